@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/colour/colour.h"
+#include "host/kinds.h"
+
+namespace ovelin::drawing {
+
+struct ImageFormat {
+    int width = 0;
+    int height = 0;
+    ImageMode mode = ImageMode::CMYK;
+    bool hasAlpha = false;
+
+    bool operator==(const ImageFormat&) const = default;
+
+    /// Colour samples to a pixel, alpha not counted.
+    int channels() const { return mode == ImageMode::CMYK ? 4 : mode == ImageMode::RGB ? 3 : 1; }
+};
+
+/// One byte a sample, interleaved, rows from the top without padding. In CMYK 0 is no ink; in the other
+/// modes 0 is black (full ink, for a duotone), and a black-and-white image holds only 0 and 255.
+struct Pixels {
+    ImageFormat format;
+    std::vector<uint8_t> samples;
+    std::vector<uint8_t> alpha;  ///< A plane of its own, not premultiplied; empty without alpha.
+
+    bool operator==(const Pixels&) const = default;
+};
+
+/// The immutable picture of a bitmap shape. It may stay encoded as it came (a JPEG file, an image of an
+/// imported PDF), so that it costs little memory and is written out again without loss.
+class Image {
+public:
+    virtual ~Image() = default;
+
+    virtual ImageFormat format() const = 0;
+    /// May decode on every call: hold on to the result. Throws HostError for damaged data.
+    virtual std::shared_ptr<const Pixels> pixels() const = 0;
+};
+
+/// An image that is just its pixels.
+class PixelImage final : public Image {
+public:
+    explicit PixelImage(Pixels pixels) : pixels_(std::make_shared<const Pixels>(std::move(pixels))) {}
+
+    ImageFormat format() const override { return pixels_->format; }
+    std::shared_ptr<const Pixels> pixels() const override { return pixels_; }
+
+private:
+    std::shared_ptr<const Pixels> pixels_;
+};
+
+/// An image laid over the unit square of a shape's own space, its first row at y = 1. A black-and-white
+/// one prints its black pixels in the shape's outline colour and its white ones in the shape's fill, if
+/// there is one.
+struct Bitmap {
+    std::shared_ptr<const Image> image;
+    std::vector<Colour> inks;  ///< Of a duotone: each prints where the image is dark.
+
+    bool operator==(const Bitmap&) const = default;
+};
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drawing/bitmap/image.h"
+#include "drawing/geometry/path.h"
+#include "drawing/model/style.h"
+#include "drawing/text/text.h"
+
+namespace ovelin::drawing {
+
+class Contents;
+/// Content of an imported PDF, kept in that file's own terms; see drawing/pdf.
+class PdfFragment;
+
+/// A shape as a plain value, cheap to copy: all that is large is shared and immutable. Readers make
+/// these, writers and painters take them; only Document gives them identity and a history.
+struct Shape {
+    ShapeType type = ShapeType::Curve;
+    std::string name;
+    /// From the shape's own space to its parent's. A layer's space is millimetres from the page centre.
+    Matrix transform;
+
+    /// The geometry of a vector shape; the edge of a bitmap, which is the unit square unless it is
+    /// cropped; the box of an embedded object or mesh; two points of a guideline.
+    Shared<Path> path;
+    Shared<Text> text;
+    Shared<Bitmap> bitmap;
+    /// What an embedded object or mesh prints, in the shape's own space.
+    std::shared_ptr<const PdfFragment> embedded;
+    /// The members of a group or compound. On any other shape, contents clipped by it and painted
+    /// between its fill and its outline. They lie in the shape's own space.
+    std::shared_ptr<const Contents> contents;
+
+    Fill fill;
+    Outline outline;
+    Transparency transparency;
+    bool overprintsFill = false;  ///< For a bitmap: its pixels.
+    bool overprintsOutline = false;
+    bool isLens = false;
+
+    bool locked = false;
+    bool contentsLocked = true;  ///< Whether clip contents follow when their container is transformed.
+    Shared<std::vector<std::string>> dataFields;
+
+    bool operator==(const Shape&) const = default;
+
+    bool hasMembers() const { return type == ShapeType::Group || isCompound(type); }
+    bool isClip() const { return contents && !hasMembers(); }
+};
+
+/// An immutable list of shapes, back to front, shared by all copies of its owner.
+class Contents {
+public:
+    explicit Contents(std::vector<Shape> shapes) : shapes_(std::move(shapes)) {}
+    /// The contents of an imported page, which `parse` turns into shapes when they are first asked for.
+    Contents(std::shared_ptr<const PdfFragment> source, std::function<std::vector<Shape>()> parse)
+        : source_(std::move(source)), parse_(std::move(parse)) {}
+
+    /// What prints in place of the shapes; null unless the contents are an imported page, unchanged.
+    const std::shared_ptr<const PdfFragment>& source() const { return source_; }
+    bool isParsed() const { return !parse_; }
+    const std::vector<Shape>& shapes() const;
+
+    std::optional<Box> bounds(const Matrix& matrix) const;
+
+private:
+    std::shared_ptr<const PdfFragment> source_;
+    mutable std::function<std::vector<Shape>()> parse_;
+    mutable std::vector<Shape> shapes_;
+    mutable std::optional<std::optional<Box>> ownBounds_;
+};
+
+Shape makeCurve(Path path, ShapeType type = ShapeType::Curve);
+Shape makeGroup(std::vector<Shape> members);
+Shape makeText(Text text);
+/// `place` maps the unit square to where the image goes.
+Shape makeBitmap(Bitmap bitmap, const Matrix& place);
+
+/// The tight box of a shape whose parent's space `parent` maps: without outline, around the glyphs of a
+/// text, the frame of a clip container. None when the shape has no extent, like an empty text.
+std::optional<Box> boundsOf(const Shape& shape, const Matrix& parent = {});
+/// The same with the outlines: a box that holds all that the shape paints. `parent` must lead to the page.
+std::optional<Box> paintedBoundsOf(const Shape& shape, const Matrix& parent = {});
+
+/// The edge of a shape in its own space: its path, its glyphs, or the edges of all its members.
+Path edgeOf(const Shape& shape);
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace ovelin {
+
+/// A file could not be read or written. The message names the file and is fit to show.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// All the bytes of a regular file. Throws FileError.
+std::string readFile(const std::filesystem::path& file);
+
+/// Lets `write` fill a new file beside `target`, then renames that into place. If anything throws,
+/// the new file is removed and an existing target stays whole.
+void replaceFile(const std::filesystem::path& target,
+                 const std::function<void(const std::filesystem::path& scratch)>& write);
+
+/// replaceFile for bytes that are at hand.
+void writeFile(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace ovelin
