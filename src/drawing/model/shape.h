@@ -15,7 +15,7 @@ namespace ovelin::drawing {
 
 class Contents;
 /// Content of an imported PDF, kept in that file's own terms; see drawing/pdf.
-class PdfFragment;
+struct PdfFragment;
 
 /// A shape as a plain value, cheap to copy: all that is large is shared and immutable. Readers make
 /// these, writers and painters take them; only Document gives them identity and a history.

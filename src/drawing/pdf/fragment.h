@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/geometry.h"
+
+namespace ovelin::drawing {
+
+/// The bytes of an imported PDF file, opened once and shared by everything taken from it. Documents keep
+/// it for as long as any of its content is in them; `.ovl` files store the bytes.
+class PdfSource {
+public:
+    /// Throws HostError naming `name` when the bytes are no PDF that MuPDF can open.
+    static std::shared_ptr<const PdfSource> fromBytes(std::string bytes, std::string name);
+    ~PdfSource();
+    PdfSource(const PdfSource&) = delete;
+    PdfSource& operator=(const PdfSource&) = delete;
+
+    const std::string& bytes() const { return bytes_; }
+    /// The file's name, for messages.
+    const std::string& name() const { return name_; }
+    /// A pdf_document*, opened on `bytes`; for drawing/pdf only.
+    void* document() const { return document_; }
+
+private:
+    PdfSource(std::string bytes, std::string name);
+
+    std::string bytes_;
+    std::string name_;
+    void* document_ = nullptr;
+};
+
+/// Content of an imported PDF kept in its file's own terms: a whole page as it came, or a piece of one
+/// that our shapes cannot express (a mesh, an object that only prints right as it is).
+struct PdfFragment {
+    std::shared_ptr<const PdfSource> source;
+    int page = 0;  ///< From 0, in the source.
+    /// Empty for the page's own contents. Otherwise a content stream over the page's resources.
+    std::string content;
+    /// From the page's PDF space (points, y up, the page's own rotation left out) to the shape's own space.
+    Matrix toShape;
+    /// The area the fragment paints in the shape's own space; for a page, its bleed box.
+    Box bounds;
+};
+
+}  // namespace ovelin::drawing
