@@ -1,0 +1,25 @@
+#include "platform/clock.h"
+
+namespace ovelin {
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    WallTime now() override { return std::chrono::system_clock::now(); }
+    Milliseconds elapsed() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+};
+
+SystemClock systemClock;
+Clock* current = &systemClock;
+
+}  // namespace
+
+Clock* installClock(Clock* replacement) {
+    Clock* previous = current;
+    current = replacement ? replacement : &systemClock;
+    return previous;
+}
+
+Clock& clock() { return *current; }
+
+}  // namespace ovelin
