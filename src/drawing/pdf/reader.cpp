@@ -1,0 +1,152 @@
+#include "drawing/pdf/reader.h"
+
+#include <mupdf/pdf.h>
+
+#include <cmath>
+
+#include "drawing/pdf/mupdf.h"
+#include "host/error.h"
+#include "platform/files.h"
+
+namespace ovelin::drawing {
+namespace {
+
+/// What a page dictionary says of its place, in PDF points.
+struct PageFrame {
+    fz_rect box{};     ///< BleedBox, else CropBox, else MediaBox.
+    int rotation = 0;  ///< Clockwise, a multiple of 90.
+    double userUnit = 1;
+};
+
+bool isUsable(fz_rect rect) {
+    return std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) &&
+           std::isfinite(rect.y1) && rect.x1 - rect.x0 >= 1 && rect.y1 - rect.y0 >= 1;
+}
+
+/// The boxes narrow one another: a CropBox within the MediaBox, a BleedBox within the CropBox.
+fz_rect narrowed(fz_context* context, pdf_obj* page, pdf_obj* key, fz_rect within) {
+    pdf_obj* value = pdf_dict_get_inheritable(context, page, key);
+    if (!pdf_is_array(context, value)) return within;
+    const fz_rect box = fz_intersect_rect(pdf_to_rect(context, value), within);
+    return isUsable(box) ? box : within;
+}
+
+PageFrame frameOf(const PdfSource& source, int page) {
+    PageFrame frame;
+    withMupdf("无法读取“" + source.name() + "”的第 " + std::to_string(page + 1) + " 页",
+              [&](fz_context* context) {
+                  auto* document = static_cast<pdf_document*>(source.document());
+                  pdf_obj* object = pdf_lookup_page_obj(context, document, page);
+                  fz_rect media =
+                      pdf_to_rect(context, pdf_dict_get_inheritable(context, object, PDF_NAME(MediaBox)));
+                  if (!isUsable(media)) media = {0, 0, 612, 792};
+                  const fz_rect crop = narrowed(context, object, PDF_NAME(CropBox), media);
+                  frame.box = narrowed(context, object, PDF_NAME(BleedBox), crop);
+                  const int rotate =
+                      pdf_to_int(context, pdf_dict_get_inheritable(context, object, PDF_NAME(Rotate)));
+                  frame.rotation = rotate % 90 == 0 ? (rotate % 360 + 360) % 360 : 0;
+                  const float unit = pdf_to_real(context, pdf_dict_get(context, object, PDF_NAME(UserUnit)));
+                  if (unit > 0 && std::isfinite(unit)) frame.userUnit = unit;
+              });
+    return frame;
+}
+
+std::string lowerExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+}  // namespace
+
+Shape embeddedObject(std::shared_ptr<const PdfFragment> fragment) {
+    Shape shape = makeCurve(Path::rectangle(fragment->bounds), ShapeType::Embedded);
+    shape.embedded = std::move(fragment);
+    return shape;
+}
+
+std::vector<Shape> parseFragment(const std::shared_ptr<const PdfFragment>& fragment) {
+    // Until the page is taken apart it stays whole, as one object that prints as it came.
+    return {embeddedObject(fragment)};
+}
+
+int pageCount(const PdfSource& source) {
+    int count = 0;
+    withMupdf("无法读取“" + source.name() + "”", [&](fz_context* context) {
+        count = pdf_count_pages(context, static_cast<pdf_document*>(source.document()));
+    });
+    return count;
+}
+
+ImportedPage importPage(std::shared_ptr<const PdfSource> source, int page) {
+    if (page < 0 || page >= pageCount(*source))
+        throw HostError("“" + source->name() + "”没有第 " + std::to_string(page + 1) + " 页");
+    const PageFrame frame = frameOf(*source, page);
+    const double scale = kMmPerPoint * frame.userUnit;
+    const Point centre{(frame.box.x0 + frame.box.x1) / 2.0, (frame.box.y0 + frame.box.y1) / 2.0};
+    const Matrix toShape = Matrix::translation(-centre)
+                               .then(Matrix::scaling(scale, scale))
+                               .then(Matrix::rotation(-frame.rotation));
+    const Box pdfBox{frame.box.x0, frame.box.y0, frame.box.x1 - frame.box.x0, frame.box.y1 - frame.box.y0};
+    const Box bounds = toShape.map(pdfBox);
+
+    auto fragment = std::make_shared<PdfFragment>();
+    fragment->source = std::move(source);
+    fragment->page = page;
+    fragment->toShape = toShape;
+    fragment->bounds = bounds;
+
+    Shape container = makeCurve(Path::rectangle(bounds), ShapeType::Rectangle);
+    container.contents = pageContents(std::move(fragment));
+    return {bounds.size(), std::move(container)};
+}
+
+std::shared_ptr<const Contents> pageContents(std::shared_ptr<const PdfFragment> page) {
+    return std::make_shared<const Contents>(page, [page] { return parseFragment(page); });
+}
+
+Reading readPdf(std::shared_ptr<const PdfSource> source) {
+    Reading reading;
+    bool repaired = false;
+    withMupdf("无法读取“" + source->name() + "”", [&](fz_context* context) {
+        repaired = pdf_was_repaired(context, static_cast<pdf_document*>(source->document()));
+    });
+    if (repaired) reading.warnings.push_back("“" + source->name() + "”已损坏，已尽量修复其交叉引用表后打开");
+    const int count = pageCount(*source);
+    reading.drawing.pages.reserve(count);
+    for (int page = 0; page < count; ++page) {
+        ImportedPage imported = importPage(source, page);
+        Page& made = reading.drawing.pages.emplace_back();
+        made.info.size = imported.size;
+        made.layers.push_back({.shapes = {std::move(imported.container)}});
+    }
+    if (!reading.drawing.pages.empty())
+        reading.drawing.master.info.size = reading.drawing.pages.front().info.size;
+    return reading;
+}
+
+Reading readPdf(std::string bytes, std::string name) {
+    return readPdf(PdfSource::fromBytes(std::move(bytes), std::move(name)));
+}
+
+Reading readPdf(const std::filesystem::path& file) {
+    std::string bytes;
+    try {
+        bytes = readFile(file);
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    }
+    return readPdf(std::move(bytes), file.filename().string());
+}
+
+Reading readForeignFile(const std::filesystem::path& file) {
+    const std::string extension = lowerExtension(file);
+    if (extension == ".pdf" || extension == ".ai") return readPdf(file);
+    if (extension == ".cdr")
+        throw HostError(
+            "“" + file.filename().string() +
+            "”是 CDR 绘图文件，本程序无法读取。请在绘制它的软件中将其导出为 PDF，再打开那个 PDF。");
+    throw HostError("无法读取“" + file.filename().string() + "”：不认识这种文件");
+}
+
+}  // namespace ovelin::drawing

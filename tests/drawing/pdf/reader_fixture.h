@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Small PDF files written by the tests themselves, object by object.
+
+namespace ovelin::test {
+
+class PdfBuilder {
+public:
+    /// Adds an object and gives its number; numbers count from 1 in the order of adding.
+    int add(std::string object) {
+        objects_.push_back(std::move(object));
+        return static_cast<int>(objects_.size());
+    }
+    int addStream(const std::string& dictionary, const std::string& data) {
+        return add("<<" + dictionary + " /Length " + std::to_string(data.size()) + ">>\nstream\n" + data +
+                   "\nendstream");
+    }
+    /// Reserves a number for an object given later by `set`.
+    int reserve() { return add("null"); }
+    void set(int number, std::string object) { objects_[number - 1] = std::move(object); }
+
+    /// The file, with `root` as its catalogue and `trailer` added to the trailer dictionary.
+    std::string file(int root, const std::string& trailer = {}) const {
+        std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            offsets.push_back(out.size());
+            out += std::to_string(i + 1) + " 0 obj\n" + objects_[i] + "\nendobj\n";
+        }
+        const size_t xref = out.size();
+        out += "xref\n0 " + std::to_string(objects_.size() + 1) + "\n0000000000 65535 f \n";
+        for (const size_t offset : offsets) {
+            const std::string digits = std::to_string(offset);
+            out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+        }
+        out += "trailer\n<</Size " + std::to_string(objects_.size() + 1) + " /Root " + std::to_string(root) +
+               " 0 R" + trailer + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return out;
+    }
+
+private:
+    std::vector<std::string> objects_;
+};
+
+struct FixturePage {
+    std::string content;
+    std::string resources = "<<>>";
+    std::string entries = "/MediaBox [0 0 200 100]";  ///< Boxes, rotation and the like.
+};
+
+/// A file of these pages, with `pagesEntries` on the page tree's root.
+inline std::string pdfOf(const std::vector<FixturePage>& pages, const std::string& pagesEntries = {},
+                         PdfBuilder builder = {}) {
+    const int tree = builder.reserve();
+    std::string kids;
+    for (const FixturePage& page : pages) {
+        const int content = builder.addStream("", page.content);
+        kids += std::to_string(builder.add("<</Type /Page /Parent " + std::to_string(tree) + " 0 R " +
+                                           page.entries + " /Resources " + page.resources + " /Contents " +
+                                           std::to_string(content) + " 0 R>>")) +
+                " 0 R ";
+    }
+    builder.set(tree, "<</Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " " +
+                          pagesEntries + ">>");
+    return builder.file(builder.add("<</Type /Catalog /Pages " + std::to_string(tree) + " 0 R>>"));
+}
+
+inline std::string pdfOf(const std::string& content, const std::string& resources = "<<>>") {
+    return pdfOf(std::vector<FixturePage>{{content, resources}});
+}
+
+}  // namespace ovelin::test
