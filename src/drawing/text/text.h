@@ -15,7 +15,7 @@ struct CharacterStyle {
     double size = 12;                ///< Points, in the shape's own space.
     bool bold = false;
     bool italic = false;
-    int underline = 0;
+    int underline = 0;         ///< 0 none, 1 single, 2 single thick, 3 and more double.
     std::optional<Fill> fill;  ///< Without them the characters take the shape's fill and outline.
     std::optional<Outline> outline;
 
@@ -85,6 +85,11 @@ private:
     mutable std::optional<TextLayout> layout_;
     bool imported_ = false;
 };
+
+/// Sets a story in the installed fonts: shaped per style run, lines broken at '\r' and '\n' and, in a
+/// frame, wherever Latin words or CJK characters allow. A font that is not installed, or that lacks a
+/// character, draws with a fallback face while the story keeps its name.
+TextLayout layoutStory(const Story& story);
 
 /// The glyphs and underlines of a run as one path in the shape's own space.
 Path outlineOf(const GlyphRun& run);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drawing/text/font.h"
+
+namespace ovelin::drawing {
+
+/// A glyph as shaping placed it, in ems. `cluster` is the first character that it stands for.
+struct ShapedGlyph {
+    uint32_t glyph = 0;
+    uint32_t cluster = 0;
+    double advance = 0;
+    Point offset;
+};
+
+/// Vertical measures of a face in ems, y up: the descender and the underline position are negative.
+struct FaceMetrics {
+    double ascender = 0.9;
+    double descender = -0.2;
+    double lineGap = 0;
+    double underlinePosition = -0.1;
+    double underlineThickness = 0.05;
+};
+
+/// A face of the installed fonts. Faces are read once and shared by every text that uses them; all
+/// members may be called from any thread.
+class InstalledFont final : public Font {
+public:
+    /// The face of that family closest to the style; null when no family of that name is installed.
+    static std::shared_ptr<const InstalledFont> find(const std::string& family, bool bold = false,
+                                                     bool italic = false);
+    /// What draws Latin and other non-CJK characters of a font that is missing or lacks them.
+    static std::shared_ptr<const InstalledFont> latinFallback(bool bold, bool italic);
+    /// What draws Chinese, Japanese and Korean characters that a font lacks.
+    static std::shared_ptr<const InstalledFont> cjkFallback();
+
+    InstalledFont(std::shared_ptr<const std::string> bytes, int faceIndex);
+    ~InstalledFont() override;
+    InstalledFont(const InstalledFont&) = delete;
+    InstalledFont& operator=(const InstalledFont&) = delete;
+
+    std::string name() const override { return family_; }
+    const Path& outline(uint32_t glyph) const override;
+    double advance(uint32_t glyph) const override;
+    std::optional<FontProgram> program() const override { return FontProgram{bytes_, faceIndex_}; }
+
+    bool isBold() const { return bold_; }
+    bool isItalic() const { return italic_; }
+    const FaceMetrics& metrics() const { return metrics_; }
+    /// The glyph that maps the character; 0 when the face lacks it.
+    uint32_t glyphFor(char32_t character) const;
+    bool has(char32_t character) const { return glyphFor(character) != 0; }
+
+    /// Shapes `length` characters from `start` of `context`, left to right.
+    std::vector<ShapedGlyph> shape(std::u32string_view context, size_t start, size_t length) const;
+
+private:
+    struct Faces;
+
+    std::shared_ptr<const std::string> bytes_;
+    int faceIndex_ = 0;
+    std::string family_;
+    bool bold_ = false;
+    bool italic_ = false;
+    FaceMetrics metrics_;
+    std::unique_ptr<Faces> faces_;
+};
+
+/// Whether a character is Chinese, Japanese or Korean, by its block.
+bool isCjk(char32_t character);
+
+}  // namespace ovelin::drawing

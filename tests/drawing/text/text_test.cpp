@@ -1,0 +1,229 @@
+#include "drawing/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include "drawing/text/installed_font.h"
+
+namespace ovelin::drawing {
+namespace {
+
+Story storyOf(std::u32string characters, CharacterStyle style = {}, std::optional<Box> frame = {},
+              TextAlignment alignment = TextAlignment::None) {
+    const size_t length = characters.size();
+    return {std::move(characters), {{length, std::move(style)}}, frame, alignment};
+}
+
+CharacterStyle font(std::string name, double size = 12) {
+    return {.fontName = std::move(name), .size = size};
+}
+
+std::u32string shown(const Story& story, const TextLayout& layout) {
+    std::u32string characters;
+    for (const GlyphRun& run : layout.runs)
+        for (const PlacedGlyph& glyph : run.glyphs)
+            characters += story.characters.substr(glyph.firstCharacter, glyph.characterCount);
+    return characters;
+}
+
+// Baselines from top to bottom, one for each line that shows.
+std::vector<double> baselines(const TextLayout& layout) {
+    std::vector<double> lines;
+    for (const GlyphRun& run : layout.runs)
+        for (const PlacedGlyph& glyph : run.glyphs)
+            if (std::none_of(lines.begin(), lines.end(),
+                             [&](double y) { return std::abs(y - glyph.origin.y) < 1e-9; }))
+                lines.push_back(glyph.origin.y);
+    std::sort(lines.rbegin(), lines.rend());
+    return lines;
+}
+
+TEST(InstalledFont, FindsFacesByFamilyAndStyleAndSharesThem) {
+    const auto regular = InstalledFont::find("Liberation Sans");
+    ASSERT_TRUE(regular);
+    EXPECT_EQ(regular->name(), "Liberation Sans");
+    EXPECT_FALSE(regular->isBold());
+    const auto bold = InstalledFont::find("liberation sans", true, false);
+    ASSERT_TRUE(bold);
+    EXPECT_TRUE(bold->isBold());
+    EXPECT_EQ(InstalledFont::find("Liberation Sans"), regular);
+    EXPECT_EQ(InstalledFont::find("No Such Typeface"), nullptr);
+    ASSERT_TRUE(InstalledFont::find("文泉驿正黑"));
+
+    const auto program = regular->program();
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->bytes->substr(0, 4), std::string("\0\1\0\0", 4));
+    EXPECT_EQ(InstalledFont::find("Liberation Sans", false, false)->program()->bytes, program->bytes);
+}
+
+TEST(InstalledFont, OutlinesAndAdvancesAreInEms) {
+    const auto face = InstalledFont::latinFallback(false, false);
+    const uint32_t h = face->glyphFor(U'H');
+    ASSERT_NE(h, 0u);
+    const auto box = face->outline(h).bounds();
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->height, 0.688, 0.01);  // Cap height of a sans face.
+    EXPECT_NEAR(face->advance(h), 0.722, 0.01);
+    EXPECT_EQ(face->outline(h).fillRule, FillRule::NonZero);
+    EXPECT_EQ(&face->outline(h), &face->outline(h));
+    EXPECT_EQ(face->glyphFor(U'印'), 0u);
+    EXPECT_NE(InstalledFont::cjkFallback()->glyphFor(U'印'), 0u);
+}
+
+TEST(Text, WidthsOfLatinAndChineseArePlausible) {
+    struct Case {
+        std::u32string characters;
+        double ems;  // Width of the line in ems.
+        double tolerance;
+    } cases[] = {
+        {U"HHHH", 4 * 0.722, 0.01},
+        {U"印前印前", 4.0, 0.05},  // Chinese characters are square.
+        {U"ab 印", 0.556 * 2 + 0.278 + 1, 0.05},
+    };
+    for (const Case& c : cases) {
+        const Text text(storyOf(c.characters, font("Arial", 72)));
+        const auto box = text.bounds();
+        ASSERT_TRUE(box);
+        const double em = 72 * kMmPerPoint;
+        const auto& last = text.layout().runs.back();
+        const double right = last.glyphs.back().origin.x + last.font->advance(last.glyphs.back().glyph) * em;
+        EXPECT_NEAR(right / em, c.ems, c.tolerance) << std::string(c.characters.begin(), c.characters.end());
+        EXPECT_EQ(shown(text.story(), text.layout()), c.characters);
+    }
+}
+
+TEST(Text, MissingFontKeepsItsNameAndDrawsWithFallbacks) {
+    const Text text(storyOf(U"A印", font("Nonexistent Grotesk")));
+    EXPECT_EQ(text.story().runs[0].style.fontName, "Nonexistent Grotesk");
+    const auto& runs = text.layout().runs;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].font->name(), "Liberation Sans");
+    EXPECT_EQ(runs[1].font->name(), "WenQuanYi Zen Hei");
+    for (const GlyphRun& run : runs) EXPECT_NE(run.glyphs.at(0).glyph, 0u);
+
+    // Chinese in an installed Latin face comes from the CJK face, character by character.
+    const Text mixed(storyOf(U"印A", font("Liberation Serif")));
+    ASSERT_EQ(mixed.layout().runs.size(), 2u);
+    EXPECT_EQ(mixed.layout().runs[0].font->name(), "WenQuanYi Zen Hei");
+    EXPECT_EQ(mixed.layout().runs[1].font->name(), "Liberation Serif");
+}
+
+TEST(Text, ArtisticTextStartsAtTheOriginAndBreaksOnlyAtLineEnds) {
+    const Text text(storyOf(U"Ab\r\nCd\nE", font("Liberation Sans", 10)));
+    const auto lines = baselines(text.layout());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], 0);
+    EXPECT_NEAR(lines[0] - lines[1], 10 * kMmPerPoint * 1.15, 0.05);
+    EXPECT_NEAR(lines[1] - lines[2], lines[0] - lines[1], 1e-9);
+    EXPECT_EQ(text.layout().runs[0].glyphs[0].origin.x, 0);
+    EXPECT_EQ(shown(text.story(), text.layout()), U"AbCdE");
+    EXPECT_FALSE(text.layout().overflows);
+}
+
+TEST(Text, BoundsHugTheGlyphs) {
+    const Text text(storyOf(U"H", font("Liberation Sans", 72)));
+    const auto box = text.bounds();
+    ASSERT_TRUE(box);
+    const double em = 72 * kMmPerPoint;
+    EXPECT_NEAR(box->y, 0, 1e-9);  // H sits on the baseline.
+    EXPECT_NEAR(box->height / em, 0.688, 0.01);
+    EXPECT_GT(box->x, 0);  // Its side bearing.
+    EXPECT_LT(box->width / em, 0.722 - 0.1);
+
+    const auto moved = text.bounds(Matrix::translation({5, 7}));
+    EXPECT_NEAR(moved->x, box->x + 5, 1e-9);
+    EXPECT_NEAR(moved->y, box->y + 7, 1e-9);
+    EXPECT_FALSE(Text(storyOf(U"   ")).bounds());
+}
+
+TEST(Text, ParagraphTextWrapsLatinAtSpacesAndChineseAnywhere) {
+    const double em = 10 * kMmPerPoint;
+    struct Case {
+        std::u32string characters;
+        double widthInEms;
+        std::vector<std::u32string> lines;
+    } cases[] = {
+        {U"aaa bbb ccc", 5, {U"aaa bbb ", U"ccc"}},
+        {U"印前印前印前印", 3.5, {U"印前印", U"前印前", U"印"}},
+        {U"印前。印", 2.5, {U"印", U"前。", U"印"}},  // A full stop never starts a line.
+        {U"mmmmm", 2, {U"mm", U"mm", U"m"}},          // A word wider than the frame is cut.
+    };
+    for (const Case& c : cases) {
+        const Story story = storyOf(c.characters, font("Arial", 10), Box{0, -100, c.widthInEms * em, 100});
+        const Text text(story);
+        std::vector<std::u32string> lines;
+        double lastY = 1e9;
+        for (const GlyphRun& run : text.layout().runs)
+            for (const PlacedGlyph& glyph : run.glyphs) {
+                if (glyph.origin.y < lastY - 1e-9) lines.emplace_back();
+                lastY = glyph.origin.y;
+                lines.back() += story.characters.substr(glyph.firstCharacter, glyph.characterCount);
+            }
+        EXPECT_EQ(lines, c.lines) << c.widthInEms;
+        EXPECT_FALSE(text.layout().overflows);
+        EXPECT_LE(text.bounds()->right(), c.widthInEms * em + 1e-6);
+    }
+}
+
+TEST(Text, ParagraphTextAlignsInItsFrame) {
+    const Box frame{10, 0, 50, 20};
+    const double size = 12 * kMmPerPoint;
+    struct Case {
+        TextAlignment alignment;
+        bool flushLeft, flushRight;
+    } cases[] = {{TextAlignment::Left, true, false},
+                 {TextAlignment::Right, false, true},
+                 {TextAlignment::Centre, false, false},
+                 {TextAlignment::Justified, true, true}};
+    for (const Case& c : cases) {
+        const Story story =
+            storyOf(U"HH HH HH HH HH HH HH HH HH", font("Liberation Sans", 12), frame, c.alignment);
+        const Text text(story);
+        const GlyphRun& run = text.layout().runs.at(0);
+        // The ink-bearing extent of the first line, by advances.
+        double left = 1e9, right = -1e9;
+        for (const PlacedGlyph& glyph : run.glyphs) {
+            if (glyph.origin.y != run.glyphs.front().origin.y ||
+                story.characters[glyph.firstCharacter] == U' ')
+                continue;
+            left = std::min(left, glyph.origin.x);
+            right = std::max(right, glyph.origin.x + run.font->advance(glyph.glyph) * size);
+        }
+        const double before = left - frame.x, after = frame.right() - right;
+        EXPECT_EQ(std::abs(before) < 1e-6, c.flushLeft) << int(c.alignment);
+        EXPECT_EQ(std::abs(after) < 1e-6, c.flushRight) << int(c.alignment);
+        if (c.alignment == TextAlignment::Centre) {
+            EXPECT_NEAR(before, after, 1e-6);
+        }
+    }
+}
+
+TEST(Text, CharactersThatDoNotFitTheFrameOverflow) {
+    const double line = 12 * kMmPerPoint * 1.2;
+    const Story story =
+        storyOf(U"印前印前印前印前", font("Arial", 12), Box{0, 0, 4 * 12 * kMmPerPoint, line * 1.5});
+    const Text text(story);
+    EXPECT_TRUE(text.layout().overflows);
+    EXPECT_EQ(shown(story, text.layout()), U"印前印前");
+    EXPECT_GE(text.bounds()->y, -1e-6);
+
+    const Text fits(storyOf(U"印前印前", font("Arial", 12), Box{0, 0, 4 * 12 * kMmPerPoint, line * 1.5}));
+    EXPECT_FALSE(fits.layout().overflows);
+}
+
+TEST(Text, UnderlineRunsUnderTheCharacters) {
+    CharacterStyle style = font("Liberation Sans", 20);
+    style.underline = 1;
+    const Story story{U"Ab Cd", {{3, style}, {2, font("Liberation Sans", 20)}}};
+    const Text text(story);
+    std::optional<Box> decoration;
+    for (const GlyphRun& run : text.layout().runs) unite(decoration, run.decoration.bounds());
+    ASSERT_TRUE(decoration);
+    EXPECT_LT(decoration->top(), 0);
+    EXPECT_NEAR(decoration->x, 0, 1e-9);
+    // Under "Ab " but not "Cd".
+    const auto& cd = text.layout().runs.back().glyphs.front();
+    EXPECT_NEAR(decoration->right(), cd.origin.x, 1e-6);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
