@@ -1,0 +1,189 @@
+#include "platform/controls/controls.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QTimer>
+#include <QtEvents>
+
+namespace ovelin {
+
+CheckBox::CheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
+
+OptionButton::OptionButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {}
+
+Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+void Frame::setBackColor(const QColor& colour) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colour);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+TextBox::TextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+
+void TextBox::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // A click that brings the focus would place the cursor after we select: let it, then select.
+    selectOnPress_ = event->reason() == Qt::MouseFocusReason;
+    if (!selectOnPress_) selectAll();
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (selectOnPress_) {
+        selectOnPress_ = false;
+        selectAll();
+    }
+}
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {}
+
+bool ComboBox::chooseText(const QString& text) {
+    const int row = findText(text, Qt::MatchExactly);
+    if (row < 0) return false;
+    setCurrentIndex(row);
+    return true;
+}
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+    connect(this, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { emit rowClicked(row(item)); });
+    connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!quiet_ && checkable_) emit rowChecked(row(item), item->checkState() == Qt::Checked);
+    });
+}
+
+int ListBox::addRow(const QString& text) {
+    quiet_ = true;
+    auto* item = new QListWidgetItem(text, this);
+    if (checkable_) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    quiet_ = false;
+    return count() - 1;
+}
+
+QString ListBox::rowText(int row) const {
+    const auto* it = item(row);
+    return it ? it->text() : QString();
+}
+
+bool ListBox::isChecked(int row) const {
+    const auto* it = item(row);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void ListBox::setChecked(int row, bool checked) {
+    if (auto* it = item(row)) {
+        quiet_ = true;
+        it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        quiet_ = false;
+    }
+}
+
+int ListBox::findRow(const QString& text) const {
+    for (int row = 0; row < count(); ++row)
+        if (item(row)->text() == text) return row;
+    return -1;
+}
+
+TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { emit nodeClicked(node); });
+}
+
+QTreeWidgetItem* TreeView::addNode(const QString& text, QTreeWidgetItem* parent) {
+    auto* node = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(this, {text});
+    if (parent) parent->setExpanded(true);
+    return node;
+}
+
+QTreeWidgetItem* TreeView::findNode(const QString& text) const {
+    const auto found = findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+ListView::ListView(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(true);
+    connect(this, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { emit rowClicked(indexOfTopLevelItem(item)); });
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (!quiet_ && checkable_ && column == 0)
+            emit rowChecked(indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+    });
+}
+
+void ListView::setColumns(const QStringList& headers) {
+    setColumnCount(int(headers.size()));
+    setHeaderLabels(headers);
+}
+
+int ListView::addRow(const QStringList& cells, bool checked) {
+    quiet_ = true;
+    auto* item = new QTreeWidgetItem(this, cells);
+    if (checkable_) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    }
+    quiet_ = false;
+    return rowCount() - 1;
+}
+
+QString ListView::cell(int row, int column) const {
+    const auto* item = topLevelItem(row);
+    return item ? item->text(column) : QString();
+}
+
+bool ListView::isChecked(int row) const {
+    const auto* item = topLevelItem(row);
+    return item && item->checkState(0) == Qt::Checked;
+}
+
+void ListView::setChecked(int row, bool checked) {
+    if (auto* item = topLevelItem(row)) {
+        quiet_ = true;
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        quiet_ = false;
+    }
+}
+
+int ListView::findRow(const QString& text) const {
+    for (int row = 0; row < rowCount(); ++row)
+        if (topLevelItem(row)->text(0) == text) return row;
+    return -1;
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setTextVisible(false);
+    setRange(0, 100);
+    setValue(0);
+}
+
+Swatch::Swatch(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::TabFocus); }
+
+void Swatch::setColour(const std::optional<QColor>& colour) {
+    colour_ = colour;
+    update();
+}
+
+void Swatch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(isDown() ? Qt::black : QColor(0x80, 0x80, 0x80), 1));
+    painter.setBrush(colour_ ? *colour_ : QColor(Qt::white));
+    painter.drawRect(box);
+    if (!colour_) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::red, 1.5));
+        painter.drawLine(box.bottomLeft(), box.topRight());
+    }
+    if (!isEnabled()) painter.fillRect(box, QColor(255, 255, 255, 128));
+}
+
+}  // namespace ovelin

@@ -1,0 +1,128 @@
+#include "platform/controls/user.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtEvents>
+
+namespace ovelin {
+namespace {
+
+QString describe(const QWidget* control) { return "“" + control->objectName() + "”"; }
+
+void requireEnabled(const QWidget* control) {
+    if (!control->isEnabled()) throw ControlError(("控件不可用：" + describe(control)).toStdString());
+}
+
+QWidget* findIn(const QString& name, const QList<QWidget*>& roots) {
+    // Shown windows first: a hidden one may hold an older control of the same name.
+    for (const bool shown : {true, false})
+        for (QWidget* root : roots) {
+            if (root->isVisible() != shown) continue;
+            if (root->objectName() == name) return root;
+            if (auto* found = root->findChild<QWidget*>(name)) return found;
+        }
+    return nullptr;
+}
+
+/// Types `text` over the whole of the line edit's text.
+void type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    if (!edit->text().isEmpty()) {
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(edit, &erase);
+    }
+    if (text.isEmpty()) return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &release);
+}
+
+bool truth(const QString& value, const QWidget* control) {
+    const QString v = value.trimmed().toLower();
+    if (v == "1" || v == "true") return true;
+    if (v == "0" || v == "false") return false;
+    throw ControlError(("勾选值只能是 1 或 0：" + describe(control)).toStdString());
+}
+
+[[noreturn]] void noRow(const QWidget* control, const QString& value) {
+    throw ControlError((describe(control) + " 中没有“" + value + "”这一行").toStdString());
+}
+
+}  // namespace
+
+QWidget* findControl(const QString& name, QWidget* root) {
+    const QList<QWidget*> roots = root ? QList<QWidget*>{root} : QApplication::topLevelWidgets();
+    QWidget* found = findIn(name, roots);
+    if (!found) {
+        const qsizetype dot = name.indexOf('.');
+        if (dot > 0)
+            if (QWidget* form = findIn(name.left(dot), roots)) found = findControl(name.mid(dot + 1), form);
+    }
+    if (!found) throw ControlError(("找不到控件：“" + name + "”").toStdString());
+    return found;
+}
+
+void bringIntoView(QWidget* control) {
+    for (QWidget* page = control; page && page->parentWidget(); page = page->parentWidget()) {
+        QWidget* holder = page->parentWidget();
+        if (auto* stack = qobject_cast<QStackedWidget*>(holder)) {
+            // The pages of a tab widget sit in its own stack.
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(page);
+            else
+                stack->setCurrentWidget(page);
+        }
+    }
+}
+
+void clickAsUser(QWidget* control) {
+    requireEnabled(control);
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button) throw ControlError(("控件不能点击：" + describe(control)).toStdString());
+    button->click();
+}
+
+void setAsUser(QWidget* control, const QString& value) {
+    requireEnabled(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        type(edit, value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        const int row = combo->findText(value, Qt::MatchExactly);
+        if (row >= 0) {
+            combo->setCurrentIndex(row);
+            emit combo->activated(row);
+            emit combo->textActivated(value);
+        } else if (combo->isEditable() && combo->lineEdit()) {
+            type(combo->lineEdit(), value);
+        } else {
+            noRow(control, value);
+        }
+    } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+        const auto items = list->findItems(value, Qt::MatchExactly);
+        if (items.isEmpty()) noRow(control, value);
+        list->setCurrentItem(items.front());
+        emit list->itemClicked(items.front());
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
+        const auto items = tree->findItems(value, Qt::MatchExactly | Qt::MatchRecursive);
+        if (items.isEmpty()) noRow(control, value);
+        tree->setCurrentItem(items.front());
+        emit tree->itemClicked(items.front(), 0);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable()) {
+        const bool wanted = truth(value, control);
+        if (button->isChecked() == wanted) return;
+        if (!wanted && button->autoExclusive())
+            throw ControlError(("选项不能直接清除，请选择另一个：" + describe(control)).toStdString());
+        button->click();
+    } else {
+        throw ControlError(("控件不能设置：" + describe(control)).toStdString());
+    }
+}
+
+}  // namespace ovelin

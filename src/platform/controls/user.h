@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <stdexcept>
+
+// What a person does to a control, handlers and all: the test driver and the interface tests act
+// through these, so that they go down the same roads as a click or a keystroke.
+
+namespace ovelin {
+
+/// A control that is not there, cannot take the action, or is disabled. The message says which.
+class ControlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The control named `name` in `root`, or in any window when `root` is null. "Form.Control" looks
+/// for the control inside the window or widget named "Form". Throws ControlError when there is none.
+QWidget* findControl(const QString& name, QWidget* root = nullptr);
+
+/// Shows the pages (of stacked widgets and tabs) that hold the control.
+void bringIntoView(QWidget* control);
+
+/// Clicks a button, check box, option or swatch. Throws ControlError when disabled.
+void clickAsUser(QWidget* control);
+
+/// Types `value` into a text box (replacing its text), chooses the row with the text `value` in a
+/// combo, list or tree, or ticks ("1") or clears ("0") a check box, option or toggle button. One
+/// that already has the value is left alone. Throws ControlError when disabled or not possible.
+void setAsUser(QWidget* control, const QString& value);
+
+}  // namespace ovelin
