@@ -92,4 +92,62 @@ enum class NodeType { Cusp = 0, Smooth = 1, Symmetrical = 2 };
 
 enum class Unit { Inch = 1, Millimetre = 3, Centimetre = 4, Point = 14 };
 
+/// Where a shape's position is taken from, and what stays put when it is resized or stretched.
+enum class ReferencePoint {
+    TopRight = 1,
+    TopMiddle = 2,
+    TopLeft = 3,
+    MiddleLeft = 4,
+    BottomLeft = 5,
+    BottomMiddle = 6,
+    BottomRight = 7,
+    MiddleRight = 8,
+    Centre = 9,
+};
+
+/// Alignment flags, which add: a horizontal part (left, right or both for the centre) and a vertical one.
+enum class Align {
+    None = 0,
+    Left = 1,
+    Right = 2,
+    HorizontalCentre = 3,
+    Top = 4,
+    Bottom = 8,
+    VerticalCentre = 12,
+    Centre = 15,
+};
+constexpr Align operator|(Align a, Align b) {
+    return static_cast<Align>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+enum class Flip { Horizontal = 1, Vertical = 2, Both = 3 };
+
+/// How a new shape's stacking place is chosen relative to another.
+enum class Order { InFront, Behind };
+
+enum class DisplayMode { Normal = 0, Wireframe = 1, Overprint = 2 };
+
+/// The file formats that import and export know, by their filter codes.
+enum class FileFormat {
+    Auto = 0,
+    Tiff = 772,
+    Jpeg = 774,
+    Psd = 788,
+    Pdf = 1283,
+    Ai = 1305,
+    Ovl = 1795,
+};
+
+/// What an export takes in.
+enum class ExportRange { Document = 0, Page = 1, Selection = 2 };
+
+enum class SegmentType { Line = 0, Curve = 1 };
+
+/// How a position along a curve is measured.
+enum class CurveMeasure {
+    Length = 0,     ///< A distance from the start, in document units.
+    Fraction = 1,   ///< A share of the whole length, 0 to 1.
+    Parameter = 2,  ///< Of one segment: its Bézier parameter, 0 to 1.
+};
+
 }  // namespace ovelin

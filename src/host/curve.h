@@ -1,0 +1,228 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/geometry.h"
+#include "host/handles.h"
+#include "host/kinds.h"
+
+// Curves and their parts. A curve taken from a shape (HostShape::Curve) is live: every change to it is a
+// change to the shape, an undo step of its own unless a command group is open. One made by
+// HostDocument::CreateCurve is free, a scratch path that belongs to nobody. Copies of a handle share
+// their curve. Coordinates are the API's (the shape's page, document unit); indices are 1-based and a
+// bad one throws HostError. Parts (subpaths, nodes, segments) are addressed by position: after a node is
+// added or removed, handles to later positions name the neighbouring parts.
+
+namespace ovelin {
+
+/// Where a point lies against a closed curve.
+enum class PointPlace { Outside = 0, OnOutline = 1, Inside = 2 };
+
+/// A crossing of two subpaths.
+struct HostCrossPoint {
+    double PositionX = 0;
+    double PositionY = 0;
+    /// Along the subpath asked of, in the measure asked for.
+    double Offset = 0;
+};
+
+/// 1-based, in order along the subpath asked of.
+class HostCrossPoints {
+public:
+    int Count() const { return static_cast<int>(points_.size()); }
+    /// Throws HostError outside 1..Count().
+    const HostCrossPoint& Item(int index) const;
+
+private:
+    friend struct drawing::api::Access;
+    std::vector<HostCrossPoint> points_;
+};
+
+class HostNode {
+public:
+    /// Its position within its subpath, 1-based.
+    int Index() const;
+    double PositionX() const;
+    double PositionY() const;
+    Point GetPosition() const;
+    NodeType Type() const;
+    void SetType(NodeType type);
+    void Move(double dx, double dy);
+    /// Moves the node to (x, y), its control points along.
+    void PlaceAt(double x, double y);
+    /// Removes the node, joining its neighbours. Throws HostError for the last node of a subpath.
+    void Delete();
+    HostSubPath SubPath() const;
+    /// The segment that ends at this node; of a first node of an open subpath, the one that starts there.
+    HostSegment Segment() const;
+    /// Selects it among the curve's selected nodes.
+    void Select();
+
+private:
+    friend struct drawing::api::Access;
+    std::shared_ptr<drawing::api::CurveSlot> curve_;
+    int subPath_ = 0;
+    int node_ = 0;
+};
+
+class HostNodeRange {
+public:
+    int Count() const;
+    HostNode Item(int index) const;
+    void Add(const HostNode& node);
+    void SetType(NodeType type);
+    /// Makes these the curve's selected nodes.
+    void CreateSelection() const;
+
+private:
+    friend struct drawing::api::Access;
+    std::vector<HostNode> nodes_;
+};
+
+class HostNodes {
+public:
+    int Count() const;
+    HostNode Item(int index) const;
+    HostNode First() const;
+    HostNode Last() const;
+    HostNodeRange All() const;
+
+private:
+    friend struct drawing::api::Access;
+    std::shared_ptr<drawing::api::CurveSlot> curve_;
+    int subPath_ = 0;  ///< 0 for all the nodes of the curve.
+};
+
+class HostSegment {
+public:
+    int Index() const;
+    SegmentType Type() const;
+    /// A line gets controls on itself, a third of the way from each end.
+    void SetType(SegmentType type);
+    double Length() const;
+    HostNode StartNode() const;
+    HostNode EndNode() const;
+    /// The point at `position` along the segment.
+    Point GetPointPosition(double position, CurveMeasure measure = CurveMeasure::Parameter) const;
+    /// Degrees of the tangent and of the normal (the tangent turned by 90) there.
+    double TangentAngleAt(double position, CurveMeasure measure = CurveMeasure::Parameter) const;
+    double PerpendicularAngleAt(double position, CurveMeasure measure = CurveMeasure::Parameter) const;
+    /// The positions, 0, 1 or 2 of them, where the tangent points at `angle`.
+    std::vector<double> FindTangentsAtAngle(double angle,
+                                            CurveMeasure measure = CurveMeasure::Parameter) const;
+    /// Splits the segment at `position`; returns the new node.
+    HostNode AddNodeAt(double position, CurveMeasure measure = CurveMeasure::Parameter);
+
+private:
+    friend struct drawing::api::Access;
+    std::shared_ptr<drawing::api::CurveSlot> curve_;
+    int subPath_ = 0;
+    int segment_ = 0;
+};
+
+class HostSegmentRange {
+public:
+    int Count() const;
+    HostSegment Item(int index) const;
+    void Add(const HostSegment& segment);
+    void SetType(SegmentType type);
+
+private:
+    friend struct drawing::api::Access;
+    std::vector<HostSegment> segments_;
+};
+
+class HostSegments {
+public:
+    int Count() const;
+    HostSegment Item(int index) const;
+    HostSegment First() const;
+    HostSegment Last() const;
+    HostSegmentRange All() const;
+
+private:
+    friend struct drawing::api::Access;
+    std::shared_ptr<drawing::api::CurveSlot> curve_;
+    int subPath_ = 0;  ///< 0 for all the segments of the curve.
+};
+
+class HostSubPath {
+public:
+    int Index() const;
+    bool Closed() const;
+    /// Closing adds a line back to the start unless the subpath already ends there.
+    void SetClosed(bool value);
+    double Length() const;
+    HostNodes Nodes() const;
+    HostSegments Segments() const;
+    HostNode StartNode() const;
+    HostNode EndNode() const;
+    /// Extends the subpath from its end (or, with `atStart`, from its start) to (x, y).
+    HostSegment AppendLineSegment(double x, double y, bool atStart = false);
+    HostSegment AppendCurveSegment(double x, double y, double control1X, double control1Y, double control2X,
+                                   double control2Y, bool atStart = false);
+    /// Adds a node at `position` along the subpath and returns it; at an existing node, that one.
+    HostNode AddNodeAt(double position, CurveMeasure measure = CurveMeasure::Length);
+    Point GetPointPosition(double position, CurveMeasure measure = CurveMeasure::Length) const;
+    double TangentAngleAt(double position, CurveMeasure measure = CurveMeasure::Length) const;
+    double PerpendicularAngleAt(double position, CurveMeasure measure = CurveMeasure::Length) const;
+    /// Where this subpath crosses `other`, in order along this one; offsets in `measure`.
+    HostCrossPoints GetIntersections(const HostSubPath& other,
+                                     CurveMeasure measure = CurveMeasure::Length) const;
+    /// Removes the subpath. Throws HostError for a curve's only subpath.
+    void Delete();
+    Box GetBoundingBox() const;
+
+private:
+    friend struct drawing::api::Access;
+    std::shared_ptr<drawing::api::CurveSlot> curve_;
+    int subPath_ = 0;
+};
+
+class HostSubPaths {
+public:
+    int Count() const;
+    HostSubPath Item(int index) const;
+
+private:
+    friend struct drawing::api::Access;
+    std::shared_ptr<drawing::api::CurveSlot> curve_;
+};
+
+class HostCurve {
+public:
+    HostCurve() = default;
+    bool IsNull() const { return !slot_; }
+
+    HostSubPaths SubPaths() const;
+    /// All the nodes, subpath after subpath.
+    HostNodes Nodes() const;
+    HostSegments Segments() const;
+    /// Whether every subpath is closed. Setting it closes or opens them all.
+    bool Closed() const;
+    void SetClosed(bool value);
+    double Length() const;
+    Box GetBoundingBox() const;
+    /// A new subpath starting at (x, y); returns it.
+    HostSubPath CreateSubPath(double x, double y);
+    /// Takes the paths of `other`.
+    void CopyAssign(const HostCurve& other);
+    /// Where the point lies against the filled area, with `tolerance` for the outline.
+    PointPlace IsOnCurve(double x, double y, double tolerance = 0.01) const;
+    bool IsPointInside(double x, double y) const;
+    /// The nearest node within `radius` of the point; none when there is none.
+    std::optional<HostNode> FindNodeAtPoint(double x, double y, double radius = 0.5) const;
+    /// The selected nodes; none until some are selected (HostNode::Select, HostNodeRange::CreateSelection).
+    HostNodeRange Selection() const;
+    /// Reverses the direction of every subpath.
+    void Reverse();
+
+private:
+    friend struct drawing::api::Access;
+    explicit HostCurve(std::shared_ptr<drawing::api::CurveSlot> slot) : slot_(std::move(slot)) {}
+    std::shared_ptr<drawing::api::CurveSlot> slot_;
+};
+
+}  // namespace ovelin

@@ -1,0 +1,435 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/geometry.h"
+#include "host/handles.h"
+#include "host/kinds.h"
+
+// Shapes, the lists they are in, and ranges of them.
+//
+// Space: lengths are in the document's unit (millimetres unless HostDocument::SetUnit says otherwise),
+// y up, angles in degrees anticlockwise. Positions count from the lower-left corner of the shape's own
+// page, shifted by HostDocument::OriginX/OriginY. The document keeps shapes against the page centre, so
+// resizing a page or moving a shape to another page keeps where it sits relative to the centre.
+// Bounds are tight and without outline: a text's hug its glyphs, a clip container's are its frame's.
+// They are rounded to 1e-9 mm, free of float noise.
+
+namespace ovelin {
+
+/// What ConvertToBitmap paints.
+struct HostBitmapOptions {
+    ImageMode mode = ImageMode::CMYK;
+    bool dithered = false;
+    bool transparentBackground = false;
+    int resolution = 300;  ///< Dots per inch, 1 to 10000.
+    bool antiAliasing = true;
+    bool useColourProfile = true;
+    bool overprintBlack = false;  ///< Black above overprintBlackLimit prints over what is below.
+    int overprintBlackLimit = 95;
+};
+
+/// One data field of a shape, a free text kept with it.
+class HostDataField {
+public:
+    std::string Value() const;
+    void SetValue(const std::string& value);
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    HostId shape_ = 0;
+    int index_ = 0;
+};
+
+class HostDataFields {
+public:
+    int Count() const;
+    /// 1-based; an index one past the end adds an empty field. Others throw HostError.
+    HostDataField Item(int index) const;
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    HostId shape_ = 0;
+};
+
+/// A shape of any kind, or the selection shape (HostDocument::SelectionShape), which stands for all that
+/// is selected: what is written to it reaches every selected shape, and what is read of it is the
+/// selection's as one block (a mixed fill reads as none).
+class HostShape {
+public:
+    /// A null shape, as returned where there is none: IsNull() is true and every other call throws.
+    HostShape() = default;
+
+    bool IsNull() const { return !document_; }
+    /// Whether the shape exists now (false once deleted, true again once the deletion is undone).
+    bool Exists() const;
+    /// The same shape.
+    bool operator==(const HostShape& other) const { return document_ == other.document_ && id_ == other.id_; }
+
+    HostId Id() const;
+    ShapeType Type() const;
+    std::string Name() const;
+    void SetName(const std::string& name);
+    HostDocument Document() const;
+    HostPage Page() const;
+    HostLayer Layer() const;
+    /// The group that holds this shape; null at the top of a layer or in a clip.
+    HostShape ParentGroup() const;
+    /// The shape whose clip holds this one, directly or within groups; null otherwise.
+    HostShape ParentPowerClip() const;
+    /// 1 for the shape in front, counting among its siblings.
+    int ZOrder() const;
+
+    // Measures, in the document's unit.
+    double Width() const;
+    double Height() const;
+    /// Scale about the reference point so that the bounds get this width or height.
+    void SetWidth(double width);
+    void SetHeight(double height);
+    /// Throws HostError for a size below 0 (0 flattens); an empty shape cannot be sized.
+    void SetSize(double width, double height);
+    Size GetSize() const;
+    Box GetBoundingBox(bool withOutline = false) const;
+    /// The reference point's position (HostDocument::ReferencePoint).
+    double PositionX() const;
+    double PositionY() const;
+    void SetPositionX(double x);
+    void SetPositionY(double y);
+    Point GetPosition() const;
+    /// Moves the shape so that its reference point comes to (x, y).
+    void SetPosition(double x, double y);
+    /// The centre of the bounds.
+    double CenterX() const;
+    double CenterY() const;
+    /// The lower-left corner of the bounds, whatever the reference point.
+    double LocationX() const;
+    double LocationY() const;
+    /// From the shape's own space to the page, in the API's coordinates.
+    Matrix GetMatrix() const;
+
+    // Transforms. On a group they apply to all members, and clip contents follow their container unless
+    // its contents are unlocked (HostPowerClip::SetLockContents).
+    void Move(double dx, double dy);
+    /// About the rotation centre, by default the centre of the bounds.
+    void Rotate(double angle);
+    void RotateAbout(double angle, double x, double y);
+    /// From the transform: one mirror of an upright shape reads 0 or 180, both mirrors 180.
+    double RotationAngle() const;
+    /// Turns the shape about its rotation centre until RotationAngle() reads `angle`.
+    void SetRotationAngle(double angle);
+    double RotationCenterX() const;
+    double RotationCenterY() const;
+    /// Kept with the shape until it is moved or resized, which bring the centre of the bounds back.
+    void SetRotationCenterX(double x);
+    void SetRotationCenterY(double y);
+    /// In place: the bounds stay where they were.
+    void Flip(ovelin::Flip axes);
+    /// Scales by the factors about the reference point. Throws HostError for a factor of 0.
+    void Stretch(double factorX, double factorY, bool stretchCharacters = false);
+    void Skew(double angleX, double angleY);
+
+    // Alignment flags add: 1 left, 2 right, 4 top, 8 bottom, 3 and 12 centre. Other shapes do not move.
+    void AlignToShape(Align align, const HostShape& other);
+    void AlignToShapeRange(Align align, const HostShapeRange& range);
+    void AlignToPage(Align align);
+    void AlignToPageCenter(Align align = Align::Centre);
+    void AlignToPoint(Align align, double x, double y);
+
+    // Stacking. A shape moves within its own parent unless said otherwise.
+    void OrderToFront();
+    void OrderToBack();
+    void OrderForwardOne();
+    void OrderBackOne();
+    /// Puts this shape directly in front of `other`, into `other`'s parent (layer, group or clip).
+    void OrderNextTo(const HostShape& other);
+    /// Puts this shape directly behind `other`, into `other`'s parent.
+    void OrderBehind(const HostShape& other);
+    /// To the top of `layer`, keeping its place on the page (and moving to the layer's page).
+    void MoveToLayer(const HostLayer& layer);
+    /// A copy on top of `layer`; returns it.
+    HostShape CopyToLayer(const HostLayer& layer) const;
+
+    // Making and unmaking.
+    /// A copy directly in front of this shape, moved by the offsets. The selection stays as it is.
+    HostShape Duplicate(double dx = 0, double dy = 0) const;
+    /// Removes the shape; its handle then throws until an undo brings it back.
+    void Delete();
+    /// Onto the clipboard; HostLayer::Paste brings it back, also in another document.
+    void Copy() const;
+    /// A group of this one shape, at its place; of the selection shape, of the selected shapes in front-
+    /// most member's place. Grouping the selection selects the group. Returns the group.
+    HostShape Group();
+    /// Of a group: dissolves it, its members taking its place. Ungrouping the selection selects the
+    /// members.
+    void Ungroup();
+    HostShapeRange UngroupToRange();
+    /// Dissolves nested groups too.
+    void UngroupAll();
+    HostShapeRange UngroupOneLevel();
+    /// Makes the shape a curve of the same look, keeping its handle. Rectangles, ellipses, polygons,
+    /// texts; groups have their members converted. Curves and bitmaps are left alone.
+    void ConvertToCurves();
+    /// Replaces the shape by a bitmap of its look (drawing/render) and returns the bitmap.
+    HostShape ConvertToBitmap(const HostBitmapOptions& options);
+    /// Of the selection shape: the selected shapes as one curve with the first one's look.
+    HostShape Combine();
+    /// Each subpath of a curve becomes a curve of its own; returns them.
+    HostShapeRange BreakApart();
+    /// Of a table: its cells and lines as plain shapes.
+    HostShapeRange BreakApartTable();
+    /// Of a compound (blend, contour, drop shadow, ...): releases its plain shapes in its place.
+    HostShapeRange Separate();
+
+    // Booleans: the result takes the target's place and look; `leaveSource`/`leaveTarget` keep those.
+    // They come from drawing/geometry's boolean operations.
+    HostShape Weld(const HostShape& target, bool leaveSource = false, bool leaveTarget = false);
+    HostShape Trim(const HostShape& target, bool leaveSource = true, bool leaveTarget = false);
+    HostShape Intersect(const HostShape& target, bool leaveSource = true, bool leaveTarget = true);
+
+    // Selection. Adds this shape to the selection, after those selected before.
+    void Select();
+    void AddToSelection();
+    void RemoveFromSelection();
+    bool Selected() const;
+
+    // Look.
+    HostFill Fill() const;
+    HostOutline Outline() const;
+    HostTransparency Transparency() const;
+    bool OverprintFill() const;
+    void SetOverprintFill(bool value);
+    bool OverprintOutline() const;
+    void SetOverprintOutline(bool value);
+    /// Of a bitmap: whether its pixels overprint.
+    bool OverprintBitmap() const;
+    void SetOverprintBitmap(bool value);
+    bool Locked() const;
+    void SetLocked(bool value);
+    bool Visible() const;
+    void SetVisible(bool value);
+
+    // Kinds.
+    /// Of a group or compound: its members, front first.
+    HostShapes Shapes() const;
+    /// Of a shape that clips contents; null for any other.
+    HostPowerClip PowerClip() const;
+    /// Puts this shape into the clip of `container`, in front of its contents. With `centre` it is
+    /// moved to the container's centre.
+    void AddToPowerClip(const HostShape& container, bool centre = false);
+    /// Throws HostError unless Type() is Text.
+    HostText Text() const;
+    /// Of a curve (or of a shape that has a path): live.
+    HostCurve Curve() const;
+    /// Throws HostError unless Type() is Bitmap.
+    HostBitmap Bitmap() const;
+    HostEffects Effects() const;
+    /// The effect that made a compound; null for a plain shape.
+    HostEffect Effect() const;
+    /// Of a symbol; throws HostError otherwise.
+    HostSymbol Symbol() const;
+    HostDataFields DataFields() const;
+    /// The sub-type of the shape's kind: the number of corners of a polygon, 1 for a rounded rectangle,
+    /// 0 otherwise.
+    int SubType() const;
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    HostId id_ = 0;
+};
+
+/// A snapshot list of shapes, in order of adding, each shape once, across pages of one document.
+/// A value: copies are independent lists. A member that has been deleted keeps its position, and is
+/// skipped by the operations (and counted by Count() until removed). Group(), Duplicate() and the like
+/// return new ranges and leave this one as it is.
+class HostShapeRange {
+public:
+    HostShapeRange() = default;
+
+    int Count() const;
+    /// 1-based. Throws HostError outside 1..Count().
+    HostShape Item(int index) const;
+    /// The first member; null when the range is empty.
+    HostShape FirstShape() const;
+    HostShape LastShape() const;
+    /// The members as a list, in the range's order.
+    HostShapes Shapes() const;
+    std::vector<HostShape> Items() const;
+    bool Contains(const HostShape& shape) const;
+    /// Index of the shape, 0 when it is not in the range.
+    int IndexOf(const HostShape& shape) const;
+
+    /// Adds at the end; a shape already in the range stays where it is. A shape of another document
+    /// throws HostError.
+    void Add(const HostShape& shape);
+    void AddRange(const HostShapeRange& range);
+    /// By 1-based position.
+    void Remove(int index);
+    void RemoveShape(const HostShape& shape);
+    void RemoveRange(const HostShapeRange& range);
+    void RemoveAll();
+    /// Another range with the same members.
+    HostShapeRange Clone() const;
+
+    /// The block's measures: the union of the members' bounds.
+    Box GetBoundingBox(bool withOutline = false) const;
+    double Width() const;
+    double Height() const;
+    double LeftX() const;
+    double RightX() const;
+    double BottomY() const;
+    double TopY() const;
+    double CenterX() const;
+    double CenterY() const;
+    Point GetPosition() const;
+
+    // The range moves, aligns, flips and turns as one block.
+    void Move(double dx, double dy);
+    void SetPosition(double x, double y);
+    /// About the block's centre.
+    void Rotate(double angle);
+    void Flip(ovelin::Flip axes);
+    void SetSize(double width, double height);
+    /// Scales the block about its reference point to the size.
+    void SetBoundingBox(double width, double height);
+    void Stretch(double factorX, double factorY, bool stretchCharacters = false);
+    void AlignToShape(Align align, const HostShape& shape);
+    void AlignToShapeRange(Align align, const HostShapeRange& range);
+    /// The block to the page of its first member.
+    void AlignToPage(Align align);
+    void AlignToPageCenter(Align align = Align::Centre);
+    /// Each member on its own to its own page.
+    void AlignShapesToPage(Align align);
+
+    /// Groups the members at the front-most member's place; the members may sit in different parents,
+    /// but not on different pages. Returns the group; an empty range gives a null shape.
+    HostShape Group();
+    /// Ungroups the groups among the members.
+    void Ungroup();
+    void UngroupAll();
+    /// Copies, each in front of its source, moved by the offsets; returns them in the same order.
+    HostShapeRange Duplicate(double dx = 0, double dy = 0) const;
+    void Delete();
+    void ConvertToCurves();
+    HostShapeRange ConvertToBitmap(const HostBitmapOptions& options);
+    /// The members as one curve, at the place and with the look of the first member.
+    HostShape Combine();
+    void MoveToLayer(const HostLayer& layer);
+    /// Puts the members into the clip of `container`, keeping their stacking order.
+    void AddToPowerClip(const HostShape& container, bool centre = false);
+    /// Within each parent, keeping their order among themselves.
+    void OrderToFront();
+    void OrderToBack();
+    void Lock();
+    void Unlock();
+    /// Copies the members onto the clipboard.
+    void Copy() const;
+
+    /// Replaces the selection with the members that exist.
+    void CreateSelection() const;
+    void AddToSelection() const;
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    std::vector<HostId> ids_;
+};
+
+/// A live list of the shapes of a page, a layer, a group or a clip, front first; or of a range's members.
+class HostShapes {
+public:
+    int Count() const;
+    /// 1-based, front first. Throws HostError outside 1..Count().
+    HostShape Item(int index) const;
+    HostShape First() const;
+    HostShape Last() const;
+    /// A range of them all, front first.
+    HostShapeRange All() const;
+    /// The first shape, front first, whose name is exactly `name` (when not empty), of `type` (when not
+    /// Any) and matching `query` (when not empty); recursive enters groups, never clips. Null when none.
+    HostShape FindShape(const std::string& name = "", ShapeType type = ShapeType::Any, bool recursive = true,
+                        const std::string& query = "") const;
+    /// All of them, in the same order. The query language is drawing/query's: "@fill.color.isWhite",
+    /// "!@com.powerclip.IsNull", "@outline.width < {0.1 mm}"; a malformed query throws HostError.
+    HostShapeRange FindShapes(const std::string& name = "", ShapeType type = ShapeType::Any,
+                              bool recursive = true, const std::string& query = "") const;
+
+private:
+    friend struct drawing::api::Access;
+    enum class Owner { Page, Layer, Shape, Clip, Range };
+    DocumentRef document_;
+    Owner owner_ = Owner::Page;
+    HostId ownerId_ = 0;
+    std::vector<HostId> ids_;  ///< Of a range.
+};
+
+/// The clip of a container: contents drawn only within its frame. Bounds of the container are its frame's.
+class HostPowerClip {
+public:
+    HostPowerClip() = default;
+    bool IsNull() const { return !document_; }
+
+    HostShape Container() const;
+    /// The contents, front first.
+    HostShapes Shapes() const;
+    /// Whether the contents follow when the container is moved, turned or sized.
+    bool LockContents() const;
+    void SetLockContents(bool value);
+    /// Takes the contents out, onto the container's layer directly in front of it; returns them.
+    HostShapeRange ExtractShapes();
+    /// Opens the contents for editing: new shapes go into the clip until FinishEditing. Edits nest.
+    void EnterEditMode();
+    void FinishEditing();
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    HostId container_ = 0;
+};
+
+/// The effect that made a compound shape.
+class HostEffect {
+public:
+    HostEffect() = default;
+    bool IsNull() const { return !document_; }
+    ShapeType Type() const;
+    /// Of a drop shadow: the shadow itself, the compound's part that Separate releases. Null otherwise.
+    HostShape DropShadow() const;
+    /// The compound shape.
+    HostShape Shape() const;
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    HostId compound_ = 0;
+};
+
+class HostEffects {
+public:
+    int Count() const;
+    HostEffect Item(int index) const;
+    /// The shape's lens; null when the shape is no lens.
+    HostShape Lens() const;
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    HostId shape_ = 0;
+};
+
+class HostSymbol {
+public:
+    /// Turns the symbol into its plain shapes, in its place; returns them.
+    HostShapeRange RevertToObjects();
+
+private:
+    friend struct drawing::api::Access;
+    DocumentRef document_;
+    HostId shape_ = 0;
+};
+
+}  // namespace ovelin
