@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <zip.h>
+#include <random>
+
+#include "drawing/formats/compare.h"
+#include "drawing/formats/ovl.h"
+#include "platform/files.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin::drawing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string packed(const std::vector<std::pair<std::string, std::string>>& entries, const fs::path& file) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    for (const auto& [name, bytes] : entries)
+        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
+    zip_close(archive);
+    return readFile(file);
+}
+
+std::vector<std::pair<std::string, std::string>> unpacked(const fs::path& file) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        std::string bytes(stat.size, '\0');
+        zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(entry, bytes.data(), stat.size);
+        zip_fclose(entry);
+        entries.emplace_back(stat.name, std::move(bytes));
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+/// Reading a mutated file either works or fails with a FileError; it never crashes or throws anything else.
+void expectReadOrRefused(const fs::path& file, const std::string& how) {
+    try {
+        loadOvl(file);
+    } catch (const FileError&) {
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << how << ": " << other.what();
+    }
+}
+
+// Bounded and seeded: the same mutations on every run. What it finds becomes a case in ovl_test.cpp.
+TEST(OvlFuzz, MutatedFilesAreReadOrRefused) {
+    const test::ScratchFolder folder;
+    const fs::path good = folder / "good.ovl", bad = folder / "bad.ovl";
+    saveOvl(test::randomDrawing(7), good);
+    const std::string bytes = readFile(good);
+    const auto entries = unpacked(good);
+    std::mt19937 random(20261228);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+
+    for (int round = 0; round < 300; ++round) {  // the archive's own bytes
+        std::string mutated = bytes;
+        for (int n = int(below(8)) + 1; n > 0; --n) mutated[below(mutated.size())] = char(below(256));
+        if (below(4) == 0) mutated.resize(below(mutated.size()));
+        writeFile(bad, mutated);
+        expectReadOrRefused(bad, "archive round " + std::to_string(round));
+    }
+
+    constexpr char kTokens[] = "0123456789-.e[]{}\",:tn";
+    for (int round = 0; round < 600; ++round) {  // the description and blobs inside a sound archive
+        auto changed = entries;
+        for (auto& [name, content] : changed) {
+            if (content.empty() || (name != "document.json" && below(3) != 0)) continue;
+            for (int n = int(below(4)) + 1; n > 0; --n) {
+                const size_t at = below(content.size());
+                // Digits for digits keep the structure, so that the checks behind the parser are reached.
+                if (std::isdigit(static_cast<unsigned char>(content[at])) && below(2))
+                    content[at] = char('0' + below(10));
+                else
+                    content[at] = kTokens[below(sizeof kTokens - 1)];
+            }
+        }
+        packed(changed, bad);
+        expectReadOrRefused(bad, "content round " + std::to_string(round));
+    }
+}
+
+}  // namespace
+}  // namespace ovelin::drawing

@@ -1,0 +1,209 @@
+#include "drawing/formats/ovl.h"
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+#include <nlohmann/json.hpp>
+
+#include "drawing/formats/compare.h"
+#include "host/error.h"
+#include "platform/files.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin::drawing {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+Drawing reopened(const Drawing& drawing, const fs::path& file) {
+    saveOvl(drawing, file);
+    return loadOvl(file);
+}
+
+/// A zip holding these entries, as a hostile or damaged file might.
+void writeZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, bytes] : entries)
+        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+/// The description and blobs of a saved file.
+std::vector<std::pair<std::string, std::string>> entriesOf(const fs::path& file) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        std::string bytes(stat.size, '\0');
+        zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_fread(entry, bytes.data(), stat.size);
+        zip_fclose(entry);
+        entries.emplace_back(stat.name, std::move(bytes));
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+Drawing smallDrawing() {
+    Drawing drawing;
+    const Shared<Ink> ink = share(Ink{"PANTONE 185 C", {0, 91, 76, 0.5}});
+    Shape rectangle = makeCurve(Path::rectangle({-10, -5, 20, 10}, {1, 0, 0.25, 0}), ShapeType::Rectangle);
+    rectangle.name = "出血框";
+    rectangle.fill = Fill::uniform(Colour::spot(ink, 37.5));
+    rectangle.outline = Outline::solid(Colour::registration(), 0.1);
+    Shape copy = rectangle;
+    copy.transform = Matrix::rotation(30).then(Matrix::translation({3.25, -1e-9}));
+    Page page{.info = {.name = "封面", .size = Size{420, 297}}};
+    page.layers.push_back({.info = {.name = "辅助线", .role = LayerRole::Guides}});
+    page.layers.push_back({.shapes = {rectangle, copy, makeGroup({rectangle, copy})}});
+    drawing.pages = {page, Page{.layers = {Layer{}}}};
+    return drawing;
+}
+
+TEST(Ovl, ASmallDrawingComesBackEqualAndShared) {
+    const test::ScratchFolder folder;
+    const Drawing drawing = smallDrawing();
+    const Drawing back = reopened(drawing, folder / "稿件.ovl");
+    EXPECT_EQ(test::differenceBetween(drawing, back), "");
+    const std::vector<Shape>& shapes = back.pages[0].layers[1].shapes;
+    EXPECT_EQ(shapes[0].path.get(), shapes[1].path.get());
+    EXPECT_EQ(shapes[0].fill.colour.ink.get(), shapes[1].fill.colour.ink.get());
+    EXPECT_EQ(shapes[2].contents->shapes()[0].path.get(), shapes[0].path.get());
+}
+
+TEST(Ovl, RandomDrawingsComeBackExactly) {
+    const test::ScratchFolder folder;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const Drawing drawing = test::randomDrawing(seed);
+        EXPECT_EQ(test::differenceBetween(drawing, reopened(drawing, folder / "随机.ovl")), "")
+            << "seed " << seed;
+    }
+}
+
+TEST(Ovl, SharedImagesAndContentsAreStoredOnce) {
+    const test::ScratchFolder folder;
+    Pixels pixels{.format = {2, 1, ImageMode::CMYK, true},
+                  .samples = {0, 255, 10, 20, 100, 0, 0, 3},
+                  .alpha = {255, 7}};
+    const Shape bitmap = makeBitmap({std::make_shared<const PixelImage>(pixels)}, Matrix::scaling(20, 10));
+    Shape other = bitmap;
+    other.bitmap = share(Bitmap{bitmap.bitmap->image});  // another bitmap, the same image
+    const Shape group = makeGroup({bitmap, other});
+    Drawing drawing;
+    drawing.pages = {Page{.layers = {Layer{.shapes = {group, group, other}}}}};
+    const Drawing back = reopened(drawing, folder / "a.ovl");
+    ASSERT_EQ(test::differenceBetween(drawing, back), "");
+    const auto& shapes = back.pages[0].layers[0].shapes;
+    EXPECT_EQ(shapes[0].contents, shapes[1].contents);
+    EXPECT_EQ(shapes[0].contents->shapes()[1].bitmap->image, shapes[2].bitmap->image);
+    EXPECT_EQ(shapes[0].contents->shapes()[0].bitmap->image, shapes[2].bitmap->image);
+    size_t blobs = 0;
+    for (const auto& [name, bytes] : entriesOf(folder / "a.ovl")) blobs += name.starts_with("blobs/");
+    EXPECT_EQ(blobs, 2u);  // samples and alpha, once
+}
+
+TEST(Ovl, AFailedSaveLeavesTheOldFileWhole) {
+    const test::ScratchFolder folder;
+    const Drawing drawing = smallDrawing();
+    saveOvl(drawing, folder / "稿件.ovl");
+    const std::string before = readFile(folder / "稿件.ovl");
+    Drawing broken = drawing;
+    broken.pages[0].layers[1].shapes[0].transform.e = std::nan("");
+    EXPECT_THROW(saveOvl(broken, folder / "稿件.ovl"), HostError);
+    EXPECT_EQ(readFile(folder / "稿件.ovl"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
+    EXPECT_THROW(saveOvl(drawing, folder / "无此文件夹" / "稿件.ovl"), FileError);
+}
+
+TEST(Ovl, ImportsAllPagesOrChosenOnesWithTheirSizes) {
+    const test::ScratchFolder folder;
+    saveOvl(smallDrawing(), folder / "a.ovl");
+    const auto all = importOvlPages(folder / "a.ovl");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].info.size, (Size{210, 297}));  // followed the master
+    const auto picked = importOvlPages(folder / "a.ovl", {1, 0});
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(picked[1].info.name, "封面");
+    EXPECT_THROW(importOvlPages(folder / "a.ovl", {2}), HostError);
+}
+
+/// A saved description changed by `edit`, written back with the blobs as they were.
+void saveEdited(const fs::path& from, const fs::path& to, const std::function<void(json&)>& edit) {
+    auto entries = entriesOf(from);
+    for (auto& [name, bytes] : entries) {
+        if (name != "document.json") continue;
+        json doc = json::parse(bytes);
+        edit(doc);
+        bytes = doc.dump();
+    }
+    writeZip(to, entries);
+}
+
+TEST(Ovl, DamagedOrNewerFilesAreRefusedByName) {
+    const test::ScratchFolder folder;
+    const fs::path good = folder / "good.ovl";
+    Drawing drawing = smallDrawing();
+    drawing.pages[0].layers[1].shapes.push_back(makeBitmap(
+        {std::make_shared<const PixelImage>(Pixels{.format = {1, 1, ImageMode::Gray}, .samples = {9}})}, {}));
+    saveOvl(drawing, good);
+    const fs::path bad = folder / "坏文件.ovl";
+    struct Case {
+        const char* name;
+        std::function<void(json&)> edit;
+        const char* says;
+    };
+    const auto firstShape = [](json& doc) -> json& { return doc["pages"][0]["layers"][1]["shapes"][0]; };
+    const Case cases[] = {
+        {"newer", [](json& doc) { doc["version"] = kOvlVersion + 1; }, "较新版本"},
+        {"not ours", [](json& doc) { doc["format"] = "other"; }, "损坏"},
+        {"missing member", [&](json& doc) { firstShape(doc).erase("fill"); }, "fill"},
+        {"wrong type", [&](json& doc) { firstShape(doc)["name"] = 3; }, "损坏"},
+        {"unknown kind", [&](json& doc) { firstShape(doc)["type"] = 8; }, "未知"},
+        {"huge number as int", [&](json& doc) { firstShape(doc)["outline"]["cap"] = 1e300; }, "损坏"},
+        {"index out of range", [&](json& doc) { firstShape(doc)["path"] = 99; }, "损坏"},
+        {"contents pointing at themselves",
+         [](json& doc) { doc["contents"][0]["shapes"][0]["contents"] = 0; }, "损坏"},
+        {"image larger than its samples", [](json& doc) { doc["images"][0]["width"] = 4000; }, "损坏"},
+        {"image of absurd size", [](json& doc) { doc["images"][0]["width"] = 1 << 30; }, "损坏"},
+        {"blob outside the file's own", [](json& doc) { doc["images"][0]["samples"] = "document.json"; },
+         "损坏"},
+        {"deep nesting",
+         [](json& doc) {
+             json deep = json::array();
+             for (int i = 0; i < 10000; ++i) {
+                 json outer = json::array();
+                 outer.push_back(std::move(deep));
+                 deep = std::move(outer);
+             }
+             doc["pages"][0]["name"] = deep;
+         },
+         "损坏"},
+    };
+    for (const Case& c : cases) {
+        saveEdited(good, bad, c.edit);
+        try {
+            loadOvl(bad);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find("坏文件.ovl"), std::string::npos) << c.name;
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+                << c.name << ": " << error.what();
+        }
+    }
+    writeFile(bad, "PK\3\4 not really");
+    EXPECT_THROW(loadOvl(bad), FileError);
+    writeZip(bad, {{"other.txt", "x"}});
+    EXPECT_THROW(loadOvl(bad), FileError);
+    const std::string whole = readFile(good);
+    writeFile(bad, whole.substr(0, whole.size() / 2));
+    EXPECT_THROW(loadOvl(bad), FileError);
+    EXPECT_THROW(loadOvl(folder / "无.ovl"), FileError);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
