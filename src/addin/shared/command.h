@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "host/host.h"
+
+// The bracket around every command that changes a document.
+
+namespace ovelin {
+
+/// The host's fast, silent state: speed mode on, events off, the document's batch state saved and its
+/// batch flag off. Ended on every way out of the scope: events back on, speed mode off, the view
+/// refreshed, the batch state restored and nothing selected.
+class BatchScope {
+public:
+    explicit BatchScope(HostDocument document);
+    ~BatchScope();
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+
+private:
+    HostApplication application_;
+    HostDocument document_;
+};
+
+/// One undo step named after the command, inside the batch. Leaving the scope normally closes the step
+/// (a command that changed nothing leaves none); leaving it by an exception, or after rollback(), takes
+/// back everything the command did. Either way the batch ends and no group stays open.
+class CommandScope {
+public:
+    CommandScope(HostDocument document, const std::string& name);
+    ~CommandScope();
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+    /// Takes back what the command did so far and closes the step now.
+    void rollback();
+
+private:
+    BatchScope batch_;
+    HostDocument document_;
+    int exceptions_;
+    bool open_ = true;
+};
+
+/// An undo step without the batch, for commands that change a document in a few calls.
+class UndoScope {
+public:
+    UndoScope(HostDocument document, const std::string& name);
+    ~UndoScope();
+    UndoScope(const UndoScope&) = delete;
+    UndoScope& operator=(const UndoScope&) = delete;
+
+private:
+    HostDocument document_;
+    int exceptions_;
+};
+
+}  // namespace ovelin
