@@ -1,0 +1,306 @@
+#include "drawing/pdf/output.h"
+
+#include <mupdf/pdf.h>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "drawing/pdf/fragment.h"
+#include "drawing/pdf/mupdf.h"
+#include "host/error.h"
+#include "platform/utf8.h"
+
+namespace ovelin::drawing {
+namespace {
+
+constexpr char kTask[] = "写出 PDF";
+
+pdf_obj* parseObject(fz_context* context, pdf_document* document, const std::string& text) {
+    fz_stream* stream =
+        fz_open_memory(context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    pdf_lexbuf lexbuf;
+    pdf_lexbuf_init(context, &lexbuf, PDF_LEXBUF_LARGE);
+    pdf_obj* object = nullptr;
+    fz_try(context) { object = pdf_parse_stm_obj(context, document, stream, &lexbuf); }
+    fz_always(context) {
+        pdf_lexbuf_fin(context, &lexbuf);
+        fz_drop_stream(context, stream);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+    return object;
+}
+
+/// The page's contents as one buffer, whether it has one stream or an array of them.
+fz_buffer* pageContents(fz_context* context, pdf_obj* page) {
+    pdf_obj* contents = pdf_dict_get(context, page, PDF_NAME(Contents));
+    if (!pdf_is_array(context, contents)) return pdf_load_stream(context, contents);
+    fz_buffer* joined = fz_new_buffer(context, 4096);
+    fz_buffer* part = nullptr;
+    fz_var(part);
+    fz_try(context) {
+        for (int i = 0; i < pdf_array_len(context, contents); ++i) {
+            part = pdf_load_stream(context, pdf_array_get(context, contents, i));
+            fz_append_buffer(context, joined, part);
+            fz_append_byte(context, joined, '\n');
+            fz_drop_buffer(context, part);
+            part = nullptr;
+        }
+    }
+    fz_catch(context) {
+        fz_drop_buffer(context, part);
+        fz_drop_buffer(context, joined);
+        fz_rethrow(context);
+    }
+    return joined;
+}
+
+}  // namespace
+
+PdfOutput::PdfOutput() {
+    withMupdf(kTask, [&](fz_context* context) {
+        pdf_document* document = pdf_create_document(context);
+        document_ = document;
+        first_ = pdf_xref_len(context, document);
+    });
+}
+
+PdfOutput::~PdfOutput() {
+    if (!document_) return;
+    try {
+        withMupdf(kTask, [&](fz_context* context) {
+            pdf_drop_document(context, static_cast<pdf_document*>(document_));
+        });
+    } catch (const HostError&) {
+    }
+}
+
+int PdfOutput::reserve() {
+    objects_.emplace_back();
+    return first_ + static_cast<int>(objects_.size()) - 1;
+}
+
+int PdfOutput::add(std::string object) {
+    const int number = reserve();
+    set(number, std::move(object));
+    return number;
+}
+
+int PdfOutput::addStream(std::string dictionary, std::shared_ptr<const std::string> data) {
+    const int number = reserve();
+    setStream(number, std::move(dictionary), std::move(data));
+    return number;
+}
+
+int PdfOutput::addStream(std::string dictionary, std::string data) {
+    return addStream(std::move(dictionary), std::make_shared<const std::string>(std::move(data)));
+}
+
+void PdfOutput::set(int number, std::string object) {
+    Planned& planned = objects_.at(number - first_);
+    planned.object = std::move(object);
+    planned.filled = true;
+}
+
+void PdfOutput::setStream(int number, std::string dictionary, std::shared_ptr<const std::string> data) {
+    set(number, std::move(dictionary));
+    objects_.at(number - first_).stream = std::move(data);
+}
+
+int PdfOutput::addImportedForm(const std::shared_ptr<const PdfSource>& source, int page,
+                               std::string content) {
+    const int number = reserve();
+    objects_.at(number - first_).filled = true;
+    imported_.push_back({number, source, page, std::move(content)});
+    return number;
+}
+
+void PdfOutput::addPage(int number) { pages_.push_back(number); }
+void PdfOutput::setInfo(int number) { info_ = number; }
+
+std::string PdfOutput::save() {
+    for (const Planned& planned : objects_)
+        if (!planned.filled) throw HostError("PDF 对象未写完");
+    // One graft map for each source, so that the resources that its pages share are copied once.
+    std::map<const PdfSource*, size_t> sourceIndex;
+    for (const Imported& imported : imported_) sourceIndex.emplace(imported.source.get(), sourceIndex.size());
+    std::vector<pdf_graft_map*> maps(sourceIndex.size(), nullptr);
+    std::vector<size_t> mapOfImport;
+    for (const Imported& imported : imported_) mapOfImport.push_back(sourceIndex.at(imported.source.get()));
+
+    bool numbersMatch = true;
+    fz_buffer* saved = nullptr;
+    withMupdf(kTask, [&](fz_context* context) {
+        auto* document = static_cast<pdf_document*>(document_);
+        pdf_obj* object = nullptr;
+        fz_buffer* buffer = nullptr;
+        fz_output* out = nullptr;
+        fz_var(object);
+        fz_var(buffer);
+        fz_var(out);
+        fz_try(context) {
+            for (size_t i = 0; i < objects_.size(); ++i) {
+                if (pdf_create_object(context, document) != first_ + static_cast<int>(i))
+                    numbersMatch = false;
+            }
+            if (!numbersMatch) fz_throw(context, FZ_ERROR_GENERIC, "object numbers moved");
+            for (size_t i = 0; i < objects_.size(); ++i) {
+                const Planned& planned = objects_[i];
+                if (planned.object.empty()) continue;  // An imported form, made below.
+                const int number = first_ + static_cast<int>(i);
+                object = parseObject(context, document, planned.object);
+                pdf_update_object(context, document, number, object);
+                pdf_drop_obj(context, object);
+                object = nullptr;
+                if (planned.stream) {
+                    buffer = fz_new_buffer_from_shared_data(
+                        context, reinterpret_cast<const unsigned char*>(planned.stream->data()),
+                        planned.stream->size());
+                    object = pdf_new_indirect(context, document, number, 0);
+                    pdf_update_stream(context, document, object, buffer, 0);
+                    pdf_drop_obj(context, object);
+                    object = nullptr;
+                    fz_drop_buffer(context, buffer);
+                    buffer = nullptr;
+                }
+            }
+            for (size_t i = 0; i < imported_.size(); ++i) {
+                const Imported& imported = imported_[i];
+                auto* source = static_cast<pdf_document*>(imported.source->document());
+                pdf_graft_map*& map = maps[mapOfImport[i]];
+                if (!map) map = pdf_new_graft_map(context, document);
+                pdf_obj* page = pdf_lookup_page_obj(context, source, imported.page);
+                object = pdf_new_dict(context, document, 6);
+                pdf_dict_put(context, object, PDF_NAME(Type), PDF_NAME(XObject));
+                pdf_dict_put(context, object, PDF_NAME(Subtype), PDF_NAME(Form));
+                pdf_dict_put_rect(
+                    context, object, PDF_NAME(BBox),
+                    pdf_dict_get_rect(context, pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox)),
+                                      nullptr));
+                pdf_obj* resources = pdf_dict_get_inheritable(context, page, PDF_NAME(Resources));
+                if (resources)
+                    pdf_dict_put_drop(context, object, PDF_NAME(Resources),
+                                      pdf_graft_mapped_object(context, map, resources));
+                pdf_obj* group = pdf_dict_get(context, page, PDF_NAME(Group));
+                if (group)
+                    pdf_dict_put_drop(context, object, PDF_NAME(Group),
+                                      pdf_graft_mapped_object(context, map, group));
+                pdf_update_object(context, document, imported.number, object);
+                pdf_drop_obj(context, object);
+                object = nullptr;
+                if (imported.content.empty()) {
+                    buffer = pageContents(context, page);
+                } else {
+                    buffer = fz_new_buffer_from_copied_data(
+                        context, reinterpret_cast<const unsigned char*>(imported.content.data()),
+                        imported.content.size());
+                }
+                object = pdf_new_indirect(context, document, imported.number, 0);
+                pdf_update_stream(context, document, object, buffer, 0);
+                pdf_drop_obj(context, object);
+                object = nullptr;
+                fz_drop_buffer(context, buffer);
+                buffer = nullptr;
+            }
+            for (int page : pages_) {
+                object = pdf_new_indirect(context, document, page, 0);
+                pdf_insert_page(context, document, pdf_count_pages(context, document), object);
+                pdf_drop_obj(context, object);
+                object = nullptr;
+            }
+            if (info_) {
+                pdf_dict_put_drop(context, pdf_trailer(context, document), PDF_NAME(Info),
+                                  pdf_new_indirect(context, document, info_, 0));
+            }
+            pdf_write_options options = pdf_default_write_options;
+            options.do_compress = 1;
+            options.do_compress_images = 1;
+            options.do_compress_fonts = 1;
+            buffer = fz_new_buffer(context, 1 << 16);
+            out = fz_new_output_with_buffer(context, buffer);
+            pdf_write_document(context, document, out, &options);
+            fz_close_output(context, out);
+            saved = buffer;
+            buffer = nullptr;
+        }
+        fz_always(context) {
+            fz_drop_output(context, out);
+            fz_drop_buffer(context, buffer);
+            pdf_drop_obj(context, object);
+            for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
+        }
+        fz_catch(context) { fz_rethrow(context); }
+    });
+    std::string bytes;
+    unsigned char* data = nullptr;
+    withMupdf(kTask, [&](fz_context* context) {
+        const size_t size = fz_buffer_storage(context, saved, &data);
+        bytes.assign(reinterpret_cast<const char*>(data), size);
+        fz_drop_buffer(context, saved);
+    });
+    return bytes;
+}
+
+std::string objectRef(int number) { return std::to_string(number) + " 0 R"; }
+
+std::string pdfName(std::string_view name) {
+    std::string out = "/";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool regular =
+            byte > 0x20 && byte < 0x7F && std::string_view("()<>[]{}/%#").find(c) == std::string_view::npos;
+        if (regular) {
+            out += c;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += '#';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
+std::string pdfHexString(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "<";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    }
+    return out + ">";
+}
+
+std::string pdfTextString(std::string_view utf8) {
+    std::string utf16 = "\xFE\xFF";
+    const auto unit = [&](char32_t u) {
+        utf16 += static_cast<char>(u >> 8);
+        utf16 += static_cast<char>(u & 0xFF);
+    };
+    for (char32_t c : decodeUtf8(utf8)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return pdfHexString(utf16);
+}
+
+std::string pdfNumber(double value, int decimals) {
+    if (!std::isfinite(value)) return "0";
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    if (rounded == 0) return "0";
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
+    std::string out(text, result.ptr);
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out;
+}
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ovelin::drawing {
+
+class PdfSource;
+
+/// The objects of a PDF file being written, numbered as they are planned. Objects are given in PDF syntax
+/// (`objectRef(n)` refers to one), so that everything but the final assembly is plain string work; the
+/// assembly, through MuPDF's document API, happens once in `save`.
+class PdfOutput {
+public:
+    PdfOutput();
+    ~PdfOutput();
+    PdfOutput(const PdfOutput&) = delete;
+    PdfOutput& operator=(const PdfOutput&) = delete;
+
+    /// A number for an object that `set` or `setStream` fills later.
+    int reserve();
+    int add(std::string object);
+    /// `dictionary` leaves out /Length and /Filter; the data is compressed on saving.
+    int addStream(std::string dictionary, std::shared_ptr<const std::string> data);
+    int addStream(std::string dictionary, std::string data);
+    void set(int number, std::string object);
+    void setStream(int number, std::string dictionary, std::shared_ptr<const std::string> data);
+
+    /// A form XObject that paints page `page` of `source` in that page's own space, its resources
+    /// copied once per source however often it is used. With `content` set, that stream replaces the
+    /// page's own contents and runs over the same resources.
+    int addImportedForm(const std::shared_ptr<const PdfSource>& source, int page, std::string content);
+
+    /// Appends a page object (a dictionary without /Parent).
+    void addPage(int number);
+    void setInfo(int number);
+
+    /// The finished file. The output is spent afterwards.
+    std::string save();
+
+private:
+    struct Planned {
+        std::string object;
+        std::shared_ptr<const std::string> stream;  ///< Null for an object that is no stream.
+        bool filled = false;
+    };
+    struct Imported {
+        int number;
+        std::shared_ptr<const PdfSource> source;
+        int page;
+        std::string content;
+    };
+
+    void* document_ = nullptr;
+    int first_ = 0;
+    std::vector<Planned> objects_;
+    std::vector<Imported> imported_;
+    std::vector<int> pages_;
+    int info_ = 0;
+};
+
+std::string objectRef(int number);
+/// A PDF name, with the bytes that a name cannot hold as #xx.
+std::string pdfName(std::string_view name);
+/// A PDF string, written in hexadecimal.
+std::string pdfHexString(std::string_view bytes);
+/// A text string: UTF-16BE with its byte-order mark.
+std::string pdfTextString(std::string_view utf8);
+/// A number without float noise or trailing zeros, with at most `decimals` decimals.
+std::string pdfNumber(double value, int decimals = 4);
+
+}  // namespace ovelin::drawing

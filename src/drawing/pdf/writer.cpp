@@ -1,0 +1,853 @@
+#include "drawing/pdf/writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "drawing/pdf/content.h"
+#include "drawing/pdf/fragment.h"
+#include "drawing/pdf/ink_space.h"
+#include "drawing/pdf/output.h"
+#include "host/error.h"
+#include "platform/files.h"
+
+namespace ovelin::drawing {
+namespace {
+
+constexpr double kPointsPerMm = 1 / kMmPerPoint;
+constexpr const char* kProcessInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
+
+std::string numbers(std::initializer_list<double> values) {
+    std::string out;
+    for (const double value : values) {
+        if (!out.empty()) out += ' ';
+        out += pdfNumber(value);
+    }
+    return out;
+}
+
+std::string numberArray(const std::vector<double>& values) {
+    std::string out = "[";
+    for (const double value : values) out += pdfNumber(value) + " ";
+    if (out.size() > 1) out.pop_back();
+    return out + "]";
+}
+
+std::string boxArray(double x0, double y0, double x1, double y1) {
+    return "[" + numbers({x0, y0, x1, y1}) + "]";
+}
+
+/// Whether a placement keeps lengths and angles, so that artwork written once in its own space prints the
+/// same under it as when it is written out in place.
+bool isRigid(const Matrix& m) {
+    const double lengthX = std::hypot(m.a, m.b), lengthY = std::hypot(m.c, m.d);
+    return std::abs(lengthX - 1) < 1e-9 && std::abs(lengthY - 1) < 1e-9 &&
+           std::abs(m.a * m.c + m.b * m.d) < 1e-9;
+}
+
+std::string blendModeName(MergeMode mode) {
+    switch (mode) {
+    case MergeMode::Difference: return "/Difference";
+    case MergeMode::Multiply: return "/Multiply";
+    case MergeMode::Lighten: return "/Lighten";
+    case MergeMode::Darken: return "/Darken";
+    case MergeMode::Colour: return "/Color";
+    case MergeMode::Hue: return "/Hue";
+    case MergeMode::Saturation: return "/Saturation";
+    case MergeMode::Luminosity: return "/Luminosity";
+    case MergeMode::Screen: return "/Screen";
+    case MergeMode::Overlay: return "/Overlay";
+    case MergeMode::SoftLight: return "/SoftLight";
+    case MergeMode::HardLight: return "/HardLight";
+    case MergeMode::ColourDodge: return "/ColorDodge";
+    case MergeMode::ColourBurn: return "/ColorBurn";
+    case MergeMode::Exclusion: return "/Exclusion";
+    default: return "";
+    }
+}
+
+/// The settings of the graphics state that a painting operation needs beyond the defaults.
+struct PaintState {
+    bool overprint = false;
+    bool overprintZeros = false;  ///< Overprint mode 0: zero components knock out.
+    double alpha = 1;
+    std::string blendMode;
+    int softMask = 0;
+
+    bool isDefault() const { return !overprint && alpha >= 1 && blendMode.empty() && !softMask; }
+    std::string dictionary(bool stroke) const {
+        std::string out = "<< /Type /ExtGState";
+        if (overprint) out += stroke ? " /OP true" : " /OP true /op true";
+        if (overprint) out += overprintZeros ? " /OPM 0" : " /OPM 1";
+        if (alpha < 1) out += (stroke ? " /CA " : " /ca ") + pdfNumber(alpha);
+        if (!blendMode.empty()) out += " /BM " + blendMode;
+        if (softMask) out += " /SMask << /Type /Mask /S /Luminosity /G " + objectRef(softMask) + " >>";
+        return out + " >>";
+    }
+};
+
+/// A colour space that a set of colours can share, and each colour's components in it.
+struct ColourSpace {
+    std::string definition;  ///< A device space's name, or the array of a special one.
+    int components = 4;
+};
+
+/// The names of the inks that a CMYK colour uses.
+std::vector<std::string> processInksOf(const Cmyk& cmyk) {
+    std::vector<std::string> inks;
+    for (int i = 0; i < 4; ++i)
+        if (cmyk[i] > 0) inks.push_back(kProcessInks[i]);
+    return inks;
+}
+
+class Writer {
+public:
+    Writer(PdfOutput& out, const PdfOptions& options) : out_(out), options_(options) {}
+
+    void countUses(const std::vector<Shape>& shapes) {
+        for (const Shape& shape : shapes) {
+            if (shape.contents && !shape.contents->source()) {
+                if (++contentsUses_[shape.contents.get()] == 1 && shape.contents->isParsed())
+                    countUses(shape.contents->shapes());
+            }
+            if (shape.path && !shape.bitmap) ++pathUses_[shape.path.get()];
+        }
+    }
+
+    void paintAll(const std::vector<Shape>& shapes, const Matrix& parent, Content& content) {
+        for (const Shape& shape : shapes) paint(shape, parent, content);
+    }
+
+    /// A page object for a content stream in millimetres from `origin` of a page of `size`.
+    int writePage(const Content& content, const Box& media, const Box& trim, const Box& bleed) {
+        const int stream = out_.addStream("<< >>", content.ops);
+        const auto box = [](const Box& b) {
+            return boxArray(b.x * kPointsPerMm, b.y * kPointsPerMm, b.right() * kPointsPerMm,
+                            b.top() * kPointsPerMm);
+        };
+        return out_.add("<< /Type /Page /MediaBox " + box(media) + " /TrimBox " + box(trim) + " /BleedBox " +
+                        box(bleed) + " /Resources " + content.resourceDictionary() + " /Contents " +
+                        objectRef(stream) + " >>");
+    }
+
+    void finish() {}
+
+private:
+    // --- Colours -----------------------------------------------------------------------------------
+
+    int colourSpaceObject(const std::string& definition) {
+        auto [it, added] = colourSpaces_.try_emplace(definition, 0);
+        if (added) it->second = out_.add(definition);
+        return it->second;
+    }
+
+    static std::string separationOf(const std::string& ink, const Cmyk& equivalent) {
+        return "[/Separation " + pdfName(ink) +
+               " /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" +
+               numbers({equivalent[0] / 100, equivalent[1] / 100, equivalent[2] / 100, equivalent[3] / 100}) +
+               "] /N 1 >>]";
+    }
+
+    /// DeviceN over the four process inks (those of them that `process` names) and spot inks, with a
+    /// calculator function that adds the inks' CMYK equivalents up.
+    static std::string deviceNOf(const std::vector<std::string>& names,
+                                 const std::vector<Cmyk>& equivalents) {
+        const int n = static_cast<int>(names.size());
+        std::string code = "{";
+        for (int out = 0; out < 4; ++out) {
+            // The stack holds the n inputs and the outputs so far; each term adds to a running sum.
+            code += "0";
+            for (int i = 0; i < n; ++i) {
+                const double share = equivalents[i][out] / 100;
+                if (share == 0) continue;
+                const int depth = (n - 1 - i) + out + 1;
+                code += " " + std::to_string(depth) + " index " + pdfNumber(share) + " mul add";
+            }
+            code += " 1 min ";
+        }
+        code += std::to_string(n + 4) + " 4 roll";
+        for (int i = 0; i < n; ++i) code += " pop";
+        code += "}";
+        std::string array = "[/DeviceN [";
+        for (const std::string& name : names) array += pdfName(name) + " ";
+        array.pop_back();
+        array += "] /DeviceCMYK " + objectRef(0) + "]";
+        return array + "\n" + code;
+    }
+
+    int deviceNObject(const std::vector<std::string>& names, const std::vector<Cmyk>& equivalents) {
+        const std::string both = deviceNOf(names, equivalents);
+        const size_t split = both.find('\n');
+        const std::string key = both;
+        auto [it, added] = colourSpaces_.try_emplace(key, 0);
+        if (added) {
+            const int function = out_.addStream(
+                "<< /FunctionType 4 /Domain [" +
+                    [&] {
+                        std::string domain;
+                        for (size_t i = 0; i < names.size(); ++i) domain += "0 1 ";
+                        return domain;
+                    }() +
+                    "] /Range [0 1 0 1 0 1 0 1] >>",
+                both.substr(split + 1));
+            std::string array = both.substr(0, split);
+            array.replace(array.find(objectRef(0)), objectRef(0).size(), objectRef(function));
+            it->second = out_.add(array);
+        }
+        return it->second;
+    }
+
+    static Cmyk equivalentOfProcess(int index) {
+        Cmyk cmyk{};
+        cmyk[index] = 100;
+        return cmyk;
+    }
+
+    /// The operators that make `colour` current for filling or stroking. Empty for no colour.
+    std::string colourOps(const Colour& colour, bool stroke, Content& content) {
+        const auto& v = colour.components;
+        const auto special = [&](int space, const std::string& tints) {
+            return content.use(ResourceKind::ColorSpace, space) + (stroke ? " CS " : " cs ") + tints +
+                   (stroke ? " SCN\n" : " scn\n");
+        };
+        const auto cmykOps = [&](const Cmyk& c) {
+            return numbers({c[0] / 100, c[1] / 100, c[2] / 100, c[3] / 100}) + (stroke ? " K\n" : " k\n");
+        };
+        if (colour.ink)
+            return special(colourSpaceObject(separationOf(colour.ink->name, colour.ink->equivalent)),
+                           pdfNumber(colour.tint() / 100));
+        switch (colour.type) {
+        case ColorType::None: return "";
+        case ColorType::CMYK:
+        case ColorType::CMY: return cmykOps(separate(colour));
+        case ColorType::Registration:
+            return special(colourSpaceObject(separationOf("All", {100, 100, 100, 100})),
+                           pdfNumber(colour.tint() / 100));
+        default: break;
+        }
+        if (options_.processColours == ProcessColours::Separated) return cmykOps(separate(colour));
+        switch (colour.type) {
+        case ColorType::Gray:
+        case ColorType::BlackAndWhite: return pdfNumber(v[0] / 255) + (stroke ? " G\n" : " g\n");
+        case ColorType::Lab: return special(colourSpaceObject(kLabSpace), numbers({v[0], v[1], v[2]}));
+        default: {
+            const Rgb rgb = rgbOf(colour);
+            return numbers({rgb[0], rgb[1], rgb[2]}) + (stroke ? " RG\n" : " rg\n");
+        }
+        }
+    }
+
+    static constexpr char kLabSpace[] =
+        "[/Lab << /WhitePoint [0.9642 1 0.8249] /Range [-128 127 -128 127] >>]";
+
+    /// A colour space that holds all of `colours`, for blends between them, and their components.
+    ColourSpace spaceFor(const std::vector<Colour>& colours, std::vector<std::vector<double>>& values) {
+        values.clear();
+        const bool asTheyAre = options_.processColours == ProcessColours::AsTheyAre;
+        const auto all = [&](auto predicate) {
+            return std::all_of(colours.begin(), colours.end(), predicate);
+        };
+        if (asTheyAre && all([](const Colour& c) {
+                return c.type == ColorType::Gray || c.type == ColorType::BlackAndWhite;
+            })) {
+            for (const Colour& c : colours) values.push_back({c.components[0] / 255});
+            return {"/DeviceGray", 1};
+        }
+        if (asTheyAre && all([](const Colour& c) { return !isInkColour(c) && c.type != ColorType::Lab; }) &&
+            !all([](const Colour& c) { return c.type == ColorType::Gray; })) {
+            for (const Colour& c : colours) {
+                const Rgb rgb = rgbOf(c);
+                values.push_back({rgb[0], rgb[1], rgb[2]});
+            }
+            return {"/DeviceRGB", 3};
+        }
+        // Inks: process when any colour has some, then each spot in order of appearance.
+        std::vector<std::string> spots;
+        std::vector<Cmyk> spotEquivalents;
+        bool process = false, registration = false;
+        for (const Colour& c : colours) {
+            if (c.ink) {
+                if (std::find(spots.begin(), spots.end(), c.ink->name) == spots.end()) {
+                    spots.push_back(c.ink->name);
+                    spotEquivalents.push_back(c.ink->equivalent);
+                }
+            } else if (c.type == ColorType::Registration) {
+                registration = true;
+            } else {
+                process = true;
+            }
+        }
+        if (registration && !process && spots.empty()) {
+            for (const Colour& c : colours) values.push_back({c.tint() / 100});
+            return {objectRef(colourSpaceObject(separationOf("All", {100, 100, 100, 100}))), 1};
+        }
+        if (registration) process = true;
+        if (spots.size() == 1 && !process) {
+            for (const Colour& c : colours) values.push_back({c.tint() / 100});
+            return {objectRef(colourSpaceObject(separationOf(spots[0], spotEquivalents[0]))), 1};
+        }
+        if (spots.empty()) {
+            for (const Colour& c : colours) {
+                const Cmyk cmyk = separate(c);
+                values.push_back({cmyk[0] / 100, cmyk[1] / 100, cmyk[2] / 100, cmyk[3] / 100});
+            }
+            return {"/DeviceCMYK", 4};
+        }
+        std::vector<std::string> names(std::begin(kProcessInks), std::end(kProcessInks));
+        std::vector<Cmyk> equivalents = {equivalentOfProcess(0), equivalentOfProcess(1),
+                                         equivalentOfProcess(2), equivalentOfProcess(3)};
+        names.insert(names.end(), spots.begin(), spots.end());
+        equivalents.insert(equivalents.end(), spotEquivalents.begin(), spotEquivalents.end());
+        for (const Colour& c : colours) {
+            std::vector<double> tints(names.size(), 0);
+            if (c.ink) {
+                tints[4 + (std::find(spots.begin(), spots.end(), c.ink->name) - spots.begin())] =
+                    c.tint() / 100;
+            } else {
+                const Cmyk cmyk = separate(c);
+                for (int i = 0; i < 4; ++i) tints[i] = cmyk[i] / 100;
+            }
+            values.push_back(tints);
+        }
+        return {objectRef(deviceNObject(names, equivalents)), static_cast<int>(names.size())};
+    }
+
+    // --- Graphics state ----------------------------------------------------------------------------
+
+    void applyState(const PaintState& state, bool stroke, Content& content) {
+        if (state.isDefault()) return;
+        const std::string dictionary = state.dictionary(stroke);
+        auto [it, added] = extGStates_.try_emplace(dictionary, 0);
+        if (added) it->second = out_.add(dictionary);
+        content << content.use(ResourceKind::ExtGState, it->second) + " gs\n";
+    }
+
+    PaintState stateFor(const Shape& shape, bool outline, const Matrix& matrix, const Box& area) {
+        PaintState state;
+        state.overprint = outline ? shape.overprintsOutline : shape.overprintsFill;
+        const Transparency& t = shape.transparency;
+        const bool applies = t.target == TransparencyTarget::FillAndOutline ||
+                             (t.target == TransparencyTarget::Outline) == outline;
+        if (t.type == TransparencyType::None || !applies) return state;
+        state.blendMode = blendModeName(t.mergeMode);
+        if (t.type == TransparencyType::Uniform) state.alpha = std::clamp(1 - t.level / 100, 0.0, 1.0);
+        if (t.type == TransparencyType::Fountain && t.fountain)
+            state.softMask = softMaskFor(*t.fountain, matrix, area);
+        return state;
+    }
+
+    /// A luminosity group of the greys of a fountain transparency, over `area` of the content's space.
+    int softMaskFor(const Fountain& fountain, const Matrix& matrix, const Box& area) {
+        std::vector<Colour> greys;
+        for (const FountainStop& stop : fountain.stops) {
+            const Cmyk ink = separate(stop.colour);
+            const double level =
+                isInkColour(stop.colour)
+                    ? 255 * (1 - std::min(1.0, (ink[0] + ink[1] + ink[2]) / 300 + ink[3] / 100))
+                    : 255 * std::clamp((rgbOf(stop.colour)[0] * 0.3 + rgbOf(stop.colour)[1] * 0.59 +
+                                        rgbOf(stop.colour)[2] * 0.11),
+                                       0.0, 1.0);
+            greys.push_back(
+                Colour::gray(stop.colour.type == ColorType::Gray ? stop.colour.components[0] : level));
+        }
+        Fountain grey = fountain;
+        for (size_t i = 0; i < grey.stops.size(); ++i) grey.stops[i].colour = greys[i];
+        Content mask;
+        const ProcessColours kept = options_.processColours;
+        options_.processColours = ProcessColours::AsTheyAre;
+        const int shading = shadingFor(grey, mask);
+        options_.processColours = kept;
+        mask << concat(fountain.transform.then(matrix)) << mask.use(ResourceKind::Shading, shading) + " sh\n";
+        return out_.addStream("<< /Type /XObject /Subtype /Form /BBox " +
+                                  boxArray(area.x, area.y, area.right(), area.top()) +
+                                  " /Group << /S /Transparency /CS /DeviceGray >> /Resources " +
+                                  mask.resourceDictionary() + " >>",
+                              mask.ops);
+    }
+
+    // --- Fountains and patterns --------------------------------------------------------------------
+
+    int shadingFor(const Fountain& fountain, Content&) {
+        std::vector<FountainStop> stops = fountain.stops;
+        if (stops.empty()) stops = {{0, Colour::black()}, {1, Colour::black()}};
+        std::sort(stops.begin(), stops.end(),
+                  [](const FountainStop& a, const FountainStop& b) { return a.position < b.position; });
+        if (stops.front().position > 0) stops.insert(stops.begin(), {0, stops.front().colour});
+        if (stops.back().position < 1) stops.push_back({1, stops.back().colour});
+        if (stops.size() == 1) stops.push_back({1, stops.front().colour});
+        std::vector<Colour> colours;
+        for (const FountainStop& stop : stops) colours.push_back(stop.colour);
+        std::vector<std::vector<double>> values;
+        const ColourSpace space = spaceFor(colours, values);
+        const auto segment = [&](size_t i) {
+            return "<< /FunctionType 2 /Domain [0 1] /C0 " + numberArray(values[i]) + " /C1 " +
+                   numberArray(values[i + 1]) + " /N 1 >>";
+        };
+        std::string function;
+        if (stops.size() == 2) {
+            function = segment(0);
+        } else {
+            std::string functions, bounds, encode;
+            for (size_t i = 0; i + 1 < stops.size(); ++i) {
+                functions += segment(i) + " ";
+                encode += "0 1 ";
+                if (i > 0) bounds += pdfNumber(stops[i].position) + " ";
+            }
+            function = "<< /FunctionType 3 /Domain [0 1] /Functions [" + functions + "] /Bounds [" + bounds +
+                       "] /Encode [" + encode + "] >>";
+        }
+        const std::string extend = std::string(" /Extend [") + (fountain.extendsStart ? "true" : "false") +
+                                   " " + (fountain.extendsEnd ? "true" : "false") + "]";
+        std::string coords;
+        if (fountain.type == FountainType::Radial) {
+            coords = "/ShadingType 3 /Coords [" +
+                     numbers({fountain.start.x, fountain.start.y, fountain.startRadius, fountain.end.x,
+                              fountain.end.y, fountain.endRadius}) +
+                     "]";
+        } else {
+            coords = "/ShadingType 2 /Coords [" +
+                     numbers({fountain.start.x, fountain.start.y, fountain.end.x, fountain.end.y}) + "]";
+        }
+        return out_.add("<< " + coords + " /ColorSpace " + space.definition + " /Function " + function +
+                        extend + " >>");
+    }
+
+    int patternFor(const Pattern& pattern, const Matrix& tileToDefault) {
+        Content tile;
+        const int rows = std::max<int>(
+            1, (static_cast<int>(pattern.cells.size()) + pattern.columns - 1) / std::max(1, pattern.columns));
+        const int columns = std::max(1, pattern.columns);
+        const double w = pattern.tile.width, h = pattern.tile.height;
+        const std::string second = colourOps(pattern.second, false, tile);
+        if (!second.empty()) tile << second << numbers({0, 0, w, h}) + " re f\n";
+        const std::string first = colourOps(pattern.first, false, tile);
+        if (!first.empty()) {
+            tile << first;
+            for (size_t i = 0; i < pattern.cells.size(); ++i) {
+                if (!pattern.cells[i]) continue;
+                const int row = static_cast<int>(i) / columns, column = static_cast<int>(i) % columns;
+                tile << numbers({column * w / columns, h - (row + 1) * h / rows, w / columns, h / rows}) +
+                            " re\n";
+            }
+            tile << "f\n";
+        }
+        return out_.addStream("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox " +
+                                  boxArray(0, 0, w, h) + " /XStep " + pdfNumber(w) + " /YStep " +
+                                  pdfNumber(h) + " /Matrix " + matrixArray(tileToDefault) + " /Resources " +
+                                  tile.resourceDictionary() + " >>",
+                              tile.ops);
+    }
+
+    // --- Shapes ------------------------------------------------------------------------------------
+
+    static std::string fillOperator(FillRule rule) { return rule == FillRule::EvenOdd ? "f*\n" : "f\n"; }
+    static std::string clipOperator(FillRule rule) { return rule == FillRule::EvenOdd ? "W* n\n" : "W n\n"; }
+
+    static Box areaOf(const Path& path, const Matrix& matrix) {
+        return path.bounds(matrix).value_or(Box{}).grown(1);
+    }
+
+    /// Takes the fill's inks out of everything below the path: an overprinting paint of those inks at 0.
+    void removeInks(const Colour& colour, const std::string& pathOps, FillRule rule, Content& content) {
+        std::vector<std::string> inks;
+        std::vector<Cmyk> equivalents;
+        if (colour.ink) {
+            inks = {colour.ink->name};
+            equivalents = {colour.ink->equivalent};
+        } else if (colour.type == ColorType::Registration) {
+            inks = {"All"};
+        } else {
+            inks = processInksOf(separate(colour));
+            for (const std::string& ink : inks)
+                equivalents.push_back(equivalentOfProcess(
+                    static_cast<int>(std::find(std::begin(kProcessInks), std::end(kProcessInks), ink) -
+                                     std::begin(kProcessInks))));
+        }
+        if (inks.empty()) return;
+        int space;
+        if (inks.size() == 1)
+            space = colourSpaceObject(
+                separationOf(inks[0], equivalents.empty() ? Cmyk{100, 100, 100, 100} : equivalents[0]));
+        else
+            space = deviceNObject(inks, equivalents);
+        std::string zeros;
+        for (size_t i = 0; i < inks.size(); ++i) zeros += "0 ";
+        content << "q\n";
+        applyState({.overprint = true, .overprintZeros = true}, false, content);
+        content << content.use(ResourceKind::ColorSpace, space) + " cs " + zeros + "scn\n"
+                << pathOps << fillOperator(rule) << "Q\n";
+    }
+
+    void paintFill(const Shape& shape, const Path& path, const Matrix& matrix, Content& content) {
+        const Fill& fill = shape.fill;
+        if (fill.type == FillType::None) return;
+        if (fill.type == FillType::Uniform && fill.colour.type == ColorType::None) return;
+        std::string pathOps;
+        const int form = sharedPathForm(shape, path, matrix, false);
+        if (!form) appendPath(pathOps, path, matrix);
+        if (fill.type == FillType::Uniform && shape.transparency.type != TransparencyType::None &&
+            shape.transparency.mergeMode == MergeMode::RemoveInks) {
+            if (form) appendPath(pathOps, path, matrix);
+            removeInks(fill.colour, pathOps, path.fillRule, content);
+            return;
+        }
+        content << "q\n";
+        applyState(stateFor(shape, false, matrix, areaOf(path, matrix)), false, content);
+        if (fill.type == FillType::Uniform) {
+            content << colourOps(fill.colour, false, content);
+            if (form)
+                content << concat(matrix) << content.use(ResourceKind::XObject, form) + " Do\n";
+            else
+                content << pathOps << fillOperator(path.fillRule);
+        } else if (fill.type == FillType::Fountain && fill.fountain) {
+            if (pathOps.empty()) appendPath(pathOps, path, matrix);
+            content << pathOps << clipOperator(path.fillRule) << concat(fill.fountain->transform.then(matrix))
+                    << content.use(ResourceKind::Shading, shadingFor(*fill.fountain, content)) + " sh\n";
+        } else if (fill.type == FillType::Pattern && fill.pattern) {
+            if (pathOps.empty()) appendPath(pathOps, path, matrix);
+            const Matrix tile = fill.pattern->transformsWithShape ? matrix : Matrix{};
+            content << "/Pattern cs " +
+                           content.use(ResourceKind::Pattern,
+                                       patternFor(*fill.pattern, tile.then(content.toDefault))) +
+                           " scn\n"
+                    << pathOps << fillOperator(path.fillRule);
+        }
+        content << "Q\n";
+    }
+
+    void paintOutline(const Shape& shape, const Path& path, const Matrix& matrix, Content& content) {
+        const Outline& outline = shape.outline;
+        if (outline.type == OutlineType::None || outline.colour.type == ColorType::None) return;
+        content << "q\n";
+        applyState(stateFor(shape, true, matrix, areaOf(path, matrix).grown(outline.width)), true, content);
+        content << colourOps(outline.colour, true, content);
+        content << pdfNumber(std::max(0.0, outline.width)) + " w " +
+                       std::to_string(static_cast<int>(outline.cap)) + " J " +
+                       std::to_string(static_cast<int>(outline.join)) + " j " +
+                       pdfNumber(std::max(1.0, outline.miterLimit)) + " M\n";
+        if (outline.dashes && !outline.dashes->lengths.empty())
+            content << numberArray(outline.dashes->lengths) + " " + pdfNumber(outline.dashes->phase) + " d\n";
+        std::string pathOps;
+        if (outline.scalesWithShape) {
+            content << concat(matrix);
+            appendPath(pathOps, path, {});
+        } else {
+            appendPath(pathOps, path, matrix);
+        }
+        content << pathOps << "S\nQ\n";
+    }
+
+    /// A form that paints `path` alone, for paths that many shapes share under rigid placements; 0 where
+    /// the path is written in place.
+    int sharedPathForm(const Shape& shape, const Path& path, const Matrix& matrix, bool) {
+        if (!shape.path || shape.path.get() != &path) return 0;
+        const auto uses = pathUses_.find(shape.path.get());
+        if (uses == pathUses_.end() || uses->second < 2 || !isRigid(matrix)) return 0;
+        auto [it, added] = pathForms_.try_emplace(shape.path.get(), 0);
+        if (added) {
+            std::string ops;
+            appendPath(ops, path, {});
+            ops += fillOperator(path.fillRule);
+            const Box area = areaOf(path, {});
+            it->second = out_.addStream("<< /Type /XObject /Subtype /Form /BBox " +
+                                            boxArray(area.x, area.y, area.right(), area.top()) + " >>",
+                                        ops);
+        }
+        return it->second;
+    }
+
+    void paintPathShape(const Shape& shape, const Path& path, const Matrix& matrix, Content& content) {
+        if (shape.outline.behindFill) paintOutline(shape, path, matrix, content);
+        paintFill(shape, path, matrix, content);
+        if (!shape.outline.behindFill) paintOutline(shape, path, matrix, content);
+    }
+
+    void paintText(const Shape& shape, const Matrix& matrix, Content& content) {
+        const Story& story = shape.text->story();
+        for (const GlyphRun& run : shape.text->layout().runs) {
+            Shape look = shape;
+            if (run.styleRun < story.runs.size()) {
+                const CharacterStyle& style = story.runs[run.styleRun].style;
+                if (style.fill) look.fill = *style.fill;
+                if (style.outline) look.outline = *style.outline;
+            }
+            paintPathShape(look, outlineOf(run), matrix, content);
+        }
+    }
+
+    int imageFor(const Bitmap& bitmap) {
+        std::string inkKey;
+        for (const Colour& ink : bitmap.inks)
+            inkKey += std::to_string(static_cast<int>(ink.type)) + (ink.ink ? ink.ink->name : "") + ";";
+        const auto key = std::make_pair(bitmap.image.get(), inkKey);
+        const auto found = images_.find(key);
+        if (found != images_.end()) return found->second;
+        const std::shared_ptr<const Pixels> pixels = bitmap.image->pixels();
+        const ImageFormat& format = pixels->format;
+        const size_t count = static_cast<size_t>(format.width) * format.height;
+        if (pixels->samples.size() < count * format.channels()) throw HostError("位图数据不完整");
+        std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
+                                 " /Height " + std::to_string(format.height);
+        std::string samples;
+        if (format.mode == ImageMode::BlackAndWhite) {
+            // An image mask: its black pixels paint in the current colour.
+            const size_t rowBytes = (static_cast<size_t>(format.width) + 7) / 8;
+            samples.assign(rowBytes * format.height, '\0');
+            for (int y = 0; y < format.height; ++y)
+                for (int x = 0; x < format.width; ++x)
+                    if (pixels->samples[static_cast<size_t>(y) * format.width + x] >= 128)
+                        samples[y * rowBytes + x / 8] |= static_cast<char>(0x80 >> (x % 8));
+            dictionary += " /ImageMask true /BitsPerComponent 1";
+        } else {
+            dictionary += " /BitsPerComponent 8 /ColorSpace ";
+            const auto* data = reinterpret_cast<const char*>(pixels->samples.data());
+            if (format.mode == ImageMode::CMYK) {
+                dictionary += "/DeviceCMYK";
+                samples.assign(data, count * 4);
+            } else if (format.mode == ImageMode::RGB) {
+                if (options_.processColours == ProcessColours::Separated) {
+                    const std::vector<uint8_t> cmyk =
+                        separateRgbPixels(std::span(pixels->samples.data(), count * 3));
+                    dictionary += "/DeviceCMYK";
+                    samples.assign(reinterpret_cast<const char*>(cmyk.data()), cmyk.size());
+                } else {
+                    dictionary += "/DeviceRGB";
+                    samples.assign(data, count * 3);
+                }
+            } else if (format.mode == ImageMode::Duotone && !bitmap.inks.empty()) {
+                std::vector<std::vector<double>> values;
+                std::vector<Colour> inks = bitmap.inks;
+                for (Colour& ink : inks)
+                    if (ink.ink) ink.components[0] = 100;
+                const ColourSpace space = spaceFor(inks, values);
+                // Each ink prints where the image is dark, at the strength it has in the duotone.
+                std::string lookup;
+                for (int level = 0; level < 256; ++level) {
+                    std::vector<double> mixed(space.components, 0);
+                    for (const std::vector<double>& ink : values)
+                        for (int i = 0; i < space.components; ++i)
+                            mixed[i] = std::min(1.0, mixed[i] + ink[i] * (255 - level) / 255);
+                    for (const double v : mixed) lookup += static_cast<char>(std::lround(v * 255));
+                }
+                dictionary += "[/Indexed " + space.definition + " 255 " + pdfHexString(lookup) + "]";
+                samples.assign(data, count);
+            } else {
+                dictionary += "/DeviceGray";
+                samples.assign(data, count);
+            }
+            if (format.hasAlpha && pixels->alpha.size() >= count) {
+                const int mask = out_.addStream(
+                    "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) + " /Height " +
+                        std::to_string(format.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+                    std::string(reinterpret_cast<const char*>(pixels->alpha.data()), count));
+                dictionary += " /SMask " + objectRef(mask);
+            }
+        }
+        const int number = out_.addStream(dictionary + " >>", std::move(samples));
+        images_.emplace(key, number);
+        return number;
+    }
+
+    void paintBitmap(const Shape& shape, const Matrix& matrix, Content& content) {
+        static const Path unitSquare = Path::rectangle({0, 0, 1, 1});
+        const Path& edge = shape.path ? *shape.path : unitSquare;
+        const bool cropped = edge.bounds() != unitSquare.bounds() || edge.subPaths.size() != 1 ||
+                             edge.subPaths[0].segments.size() != 4;
+        const bool mask = shape.bitmap->image->format().mode == ImageMode::BlackAndWhite;
+        if (mask) paintFill(shape, edge, matrix, content);
+        content << "q\n";
+        if (cropped) {
+            std::string clip;
+            appendPath(clip, edge, matrix);
+            content << clip << clipOperator(edge.fillRule);
+        }
+        applyState(stateFor(shape, false, matrix, areaOf(edge, matrix)), false, content);
+        if (mask) content << colourOps(shape.outline.colour, false, content);
+        content << concat(matrix) << content.use(ResourceKind::XObject, imageFor(*shape.bitmap)) + " Do\nQ\n";
+    }
+
+    int importedForm(const PdfFragment& fragment) {
+        const auto key = std::make_tuple(fragment.source.get(), fragment.page, fragment.content);
+        auto [it, added] = importedForms_.try_emplace(key, 0);
+        if (added) it->second = out_.addImportedForm(fragment.source, fragment.page, fragment.content);
+        return it->second;
+    }
+
+    void paintFragment(const PdfFragment& fragment, const Matrix& matrix, Content& content) {
+        if (!fragment.source) return;
+        content << "q\n";
+        std::string clip;
+        appendPath(clip, Path::rectangle(fragment.bounds), matrix);
+        content << clip << "W n\n"
+                << concat(fragment.toShape.then(matrix))
+                << content.use(ResourceKind::XObject, importedForm(fragment)) + " Do\nQ\n";
+    }
+
+    /// Members written once as a form when they appear more than once under rigid placements.
+    void paintMembers(const Contents& contents, const Matrix& matrix, Content& content) {
+        const auto uses = contentsUses_.find(&contents);
+        if (uses == contentsUses_.end() || uses->second < 2 || !isRigid(matrix)) {
+            paintAll(contents.shapes(), matrix, content);
+            return;
+        }
+        auto [it, added] = contentsForms_.try_emplace(&contents, 0);
+        if (added) {
+            Content form;
+            form.toDefault = matrix.then(content.toDefault);
+            paintAll(contents.shapes(), {}, form);
+            const Box area = contents.bounds({}).value_or(Box{}).grown(1000);
+            it->second = out_.addStream("<< /Type /XObject /Subtype /Form /BBox " +
+                                            boxArray(area.x, area.y, area.right(), area.top()) +
+                                            " /Resources " + form.resourceDictionary() + " >>",
+                                        form.ops);
+        }
+        content << "q\n" << concat(matrix) << content.use(ResourceKind::XObject, it->second) + " Do\nQ\n";
+    }
+
+    void paint(const Shape& shape, const Matrix& parent, Content& content) {
+        const Matrix matrix = shape.transform.then(parent);
+        if (shape.type == ShapeType::Guideline) return;
+        if (shape.hasMembers()) {
+            if (shape.contents) paintMembers(*shape.contents, matrix, content);
+            return;
+        }
+        if (shape.embedded) {
+            paintFragment(*shape.embedded, matrix, content);
+            return;
+        }
+        if (shape.bitmap && shape.bitmap->image) {
+            paintBitmap(shape, matrix, content);
+            return;
+        }
+        if (shape.text) {
+            paintText(shape, matrix, content);
+            return;
+        }
+        if (!shape.path) return;
+        if (!shape.contents) {
+            paintPathShape(shape, *shape.path, matrix, content);
+            return;
+        }
+        // A clip container: its fill, then its contents clipped by its path, then its outline.
+        if (shape.outline.behindFill) paintOutline(shape, *shape.path, matrix, content);
+        paintFill(shape, *shape.path, matrix, content);
+        content << "q\n";
+        std::string clip;
+        appendPath(clip, *shape.path, matrix);
+        content << clip << clipOperator(shape.path->fillRule);
+        if (shape.contents->source())
+            paintFragment(*shape.contents->source(), matrix, content);
+        else
+            paintMembers(*shape.contents, matrix, content);
+        content << "Q\n";
+        if (!shape.outline.behindFill) paintOutline(shape, *shape.path, matrix, content);
+    }
+
+    PdfOutput& out_;
+    PdfOptions options_;
+    std::map<std::string, int> colourSpaces_;
+    std::map<std::string, int> extGStates_;
+    std::map<std::pair<const Image*, std::string>, int> images_;
+    std::map<std::tuple<const PdfSource*, int, std::string>, int> importedForms_;
+    std::map<const Contents*, int> contentsUses_;
+    std::map<const Contents*, int> contentsForms_;
+    std::map<const Path*, int> pathUses_;
+    std::map<const Path*, int> pathForms_;
+};
+
+/// A page's layers that print, bottom to top, with the master's ordinary layers among them.
+std::vector<const Layer*> printedLayers(const Drawing& drawing, const Page& page) {
+    std::vector<const Layer*> pageLayers, masterLayers;
+    for (const Layer& layer : page.layers)
+        if (layer.info.role == LayerRole::Ordinary) pageLayers.push_back(&layer);
+    for (const Layer& layer : drawing.master.layers)
+        if (layer.info.role == LayerRole::Ordinary) masterLayers.push_back(&layer);
+    std::stable_sort(masterLayers.begin(), masterLayers.end(),
+                     [](const Layer* a, const Layer* b) { return a->info.level < b->info.level; });
+    std::vector<const Layer*> stack;
+    size_t next = 0;
+    for (size_t below = 0; below <= pageLayers.size(); ++below) {
+        while (next < masterLayers.size() &&
+               (static_cast<size_t>(std::max(0, masterLayers[next]->info.level)) <= below ||
+                below == pageLayers.size()))
+            stack.push_back(masterLayers[next++]);
+        if (below < pageLayers.size()) stack.push_back(pageLayers[below]);
+    }
+    std::erase_if(stack, [](const Layer* layer) { return !layer->info.visible || !layer->info.printable; });
+    return stack;
+}
+
+int writeInfo(PdfOutput& out, const PdfOptions& options) {
+    std::string info = "<< /Producer " + pdfTextString("印前Ovelin");
+    if (!options.author.empty()) info += " /Author " + pdfTextString(options.author);
+    if (!options.title.empty()) info += " /Title " + pdfTextString(options.title);
+    return out.add(info + " >>");
+}
+
+}  // namespace
+
+PdfOptions pdfOptionsOf(const DocumentInfo& info) {
+    PdfOptions options;
+    const auto setting = [&](const char* key) {
+        const auto found = info.pdfSettings.find(key);
+        return found == info.pdfSettings.end() ? std::string() : found->second;
+    };
+    options.author = setting("Author");
+    options.title = setting("Title");
+    return options;
+}
+
+std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
+    const int count = static_cast<int>(drawing.pages.size());
+    const int first = std::max(1, options.firstPage);
+    const int last = options.lastPage <= 0 ? count : std::min(count, options.lastPage);
+    if (first > last) throw HostError("没有可输出的页面");
+    PdfOutput out;
+    Writer writer(out, options);
+    for (int i = first; i <= last; ++i)
+        for (const Layer* layer : printedLayers(drawing, drawing.pages[i - 1]))
+            writer.countUses(layer->shapes);
+    for (int i = first; i <= last; ++i) {
+        const Page& page = drawing.pages[i - 1];
+        const Size size = page.info.size.value_or(drawing.master.info.size.value_or(Size{210, 297}));
+        if (!(size.width > 0 && size.height > 0)) throw HostError("页面尺寸无效");
+        const double bleed = std::max(0.0, options.bleed);
+        const Box trim{bleed, bleed, size.width, size.height};
+        const Box media = trim.grown(bleed);
+        Content content;
+        content.toDefault = Matrix::translation({size.width / 2 + bleed, size.height / 2 + bleed})
+                                .then(Matrix::scaling(kPointsPerMm, kPointsPerMm));
+        content << concat(content.toDefault);
+        for (const Layer* layer : printedLayers(drawing, page)) writer.paintAll(layer->shapes, {}, content);
+        out.addPage(writer.writePage(content, media, trim, media));
+    }
+    writer.finish();
+    out.setInfo(writeInfo(out, options));
+    return out.save();
+}
+
+void writePdf(const Drawing& drawing, const std::filesystem::path& target, const PdfOptions& options) {
+    const std::string bytes = writePdf(drawing, options);
+    writeFile(target, bytes);
+}
+
+std::string writeScenePdf(const Scene& scene, const PdfOptions& options) {
+    if (!(scene.area.width > 0 && scene.area.height > 0)) throw HostError("画面尺寸无效");
+    PdfOutput out;
+    Writer writer(out, options);
+    writer.countUses(scene.shapes);
+    Content content;
+    content.toDefault =
+        Matrix::translation({-scene.area.x, -scene.area.y}).then(Matrix::scaling(kPointsPerMm, kPointsPerMm));
+    content << concat(content.toDefault);
+    writer.paintAll(scene.shapes, {}, content);
+    const Box page{0, 0, scene.area.width, scene.area.height};
+    out.addPage(writer.writePage(content, page, page, page));
+    writer.finish();
+    out.setInfo(writeInfo(out, options));
+    return out.save();
+}
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "drawing/model/drawing.h"
+
+namespace ovelin::drawing {
+
+/// How process colours that are not CMYK reach the file.
+enum class ProcessColours {
+    /// RGB, grey and Lab stay in their own spaces (DeviceRGB, DeviceGray, Lab), for the printer's RIP to
+    /// separate: the file carries the values that the document holds.
+    AsTheyAre,
+    /// Everything that is no ink is separated by Little CMS (the default CMYK profile) into DeviceCMYK,
+    /// greys onto black alone. This is what the renderer paints, since MuPDF has no colour management here.
+    /// CMYK, spot and registration colours are never converted.
+    Separated,
+};
+
+struct PdfOptions {
+    std::string author;
+    std::string title;
+    int firstPage = 1;  ///< From 1.
+    int lastPage = 0;   ///< Inclusive; 0 is the last page.
+    /// Added around each page's trim box as its bleed box, in millimetres.
+    double bleed = 0;
+    ProcessColours processColours = ProcessColours::AsTheyAre;
+};
+
+/// The options that a document's PDF settings ask for: its author ("Author") and title ("Title").
+PdfOptions pdfOptionsOf(const DocumentInfo& info);
+
+/// The pages of `drawing` as a PDF file, each the size of its own PageInfo or the master's, with its
+/// ordinary printable layers and the master's among them. Shapes are in millimetres from the page centre.
+/// Inks are kept: CMYK as DeviceCMYK, spots as Separation colour spaces with their CMYK equivalents,
+/// registration as the Separation "All". What several shapes share (paths, pixels, fonts, imported pages)
+/// is written once. Throws HostError.
+std::string writePdf(const Drawing& drawing, const PdfOptions& options = {});
+/// The same into a file, written beside `target` and renamed into place. Throws HostError or FileError.
+void writePdf(const Drawing& drawing, const std::filesystem::path& target, const PdfOptions& options = {});
+
+/// One page holding the scene's area and its shapes, for rasterising.
+std::string writeScenePdf(const Scene& scene,
+                          const PdfOptions& options = {.processColours = ProcessColours::Separated});
+
+}  // namespace ovelin::drawing

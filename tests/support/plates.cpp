@@ -1,0 +1,136 @@
+#include "support/plates.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "platform/files.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin::test {
+namespace {
+
+/// Runs a shell command; its standard output and error, and whether it exited with 0.
+std::pair<std::string, bool> run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return {"popen failed", false};
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    const int status = pclose(pipe);
+    return {output, status == 0};
+}
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+/// An 8-bit grey TIFF as coverage, 255 for full ink.
+std::vector<unsigned char> readPlate(const std::filesystem::path& file, int& width, int& height) {
+    TIFF* tiff = TIFFOpen(file.c_str(), "r");
+    if (!tiff) {
+        ADD_FAILURE() << "cannot read " << file;
+        return {};
+    }
+    uint32_t w = 0, h = 0;
+    uint16_t bits = 0, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    std::vector<unsigned char> plate(static_cast<size_t>(w) * h);
+    std::vector<unsigned char> row(TIFFScanlineSize(tiff));
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(samples, 1);
+    for (uint32_t y = 0; y < h; ++y) {
+        TIFFReadScanline(tiff, row.data(), y);
+        for (uint32_t x = 0; x < w; ++x)
+            plate[y * w + x] = photometric == PHOTOMETRIC_MINISWHITE ? row[x] : 255 - row[x];
+    }
+    TIFFClose(tiff);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return plate;
+}
+
+}  // namespace
+
+double Plates::at(const std::string& ink, Point mm) const {
+    const auto found = plates.find(ink);
+    if (found == plates.end()) return 0;
+    const int x = static_cast<int>(std::floor(mm.x / kMmPerInch * dpi));
+    const int y = height - 1 - static_cast<int>(std::floor(mm.y / kMmPerInch * dpi));
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        ADD_FAILURE() << "(" << mm.x << ", " << mm.y << ") mm is off the page";
+        return 0;
+    }
+    return found->second[static_cast<size_t>(y) * width + x] / 2.55;
+}
+
+std::vector<std::string> Plates::inksAt(Point mm) const {
+    std::vector<std::string> inks;
+    for (const auto& [ink, plate] : plates)
+        if (at(ink, mm) > 0.5) inks.push_back(ink);
+    return inks;
+}
+
+Plates separateWithGhostscript(const std::string& pdf, double dpi, int page) {
+    const ScratchFolder folder;
+    writeFile(folder / "in.pdf", pdf);
+    const auto [output, ok] =
+        run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep -dFirstPage=" + std::to_string(page) +
+            " -dLastPage=" + std::to_string(page) + " -r" + std::to_string(dpi) +
+            " -sOutputFile=" + quoted(folder / "p.tif") + " " + quoted(folder / "in.pdf"));
+    EXPECT_TRUE(ok) << output;
+    Plates plates{.dpi = dpi};
+    // Separations are named p(INK).tif; p.tif is the composite.
+    const std::regex name(R"(p\((.*)\)\.tif)");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        std::smatch match;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, match, name))
+            plates.plates[match[1]] = readPlate(entry.path(), plates.width, plates.height);
+    }
+    EXPECT_FALSE(plates.plates.empty()) << output;
+    return plates;
+}
+
+std::string qpdfProblems(const std::string& pdf) {
+    const ScratchFolder folder;
+    writeFile(folder / "in.pdf", pdf);
+    const auto [output, ok] = run("qpdf --check " + quoted(folder / "in.pdf"));
+    // qpdf exits with 0 only when it found neither errors nor warnings.
+    const bool warned =
+        output.find("WARNING") != std::string::npos || output.find("error:") != std::string::npos;
+    const std::string problems = ok && !warned ? "" : output;
+    return problems;
+}
+
+std::vector<std::string> qpdfObjects(const std::string& pdf) {
+    const ScratchFolder folder;
+    writeFile(folder / "in.pdf", pdf);
+    const auto [output, ok] = run("qpdf --qdf --object-streams=disable " + quoted(folder / "in.pdf") + " " +
+                                  quoted(folder / "out.pdf"));
+    EXPECT_TRUE(ok) << output;
+    const std::string text = readFile(folder / "out.pdf");
+    // Each object starts on a line of its own: "N 0 obj".
+    std::vector<size_t> starts;
+    for (size_t at = text.find(" 0 obj\n"); at != std::string::npos; at = text.find(" 0 obj\n", at + 1)) {
+        size_t line = at;
+        while (line > 0 && std::isdigit(static_cast<unsigned char>(text[line - 1]))) --line;
+        if (line < at && (line == 0 || text[line - 1] == '\n')) starts.push_back(line);
+    }
+    std::vector<std::string> objects;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        objects.push_back(text.substr(starts[i], end - starts[i]));
+    }
+    return objects;
+}
+
+}  // namespace ovelin::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/geometry.h"
+
+namespace ovelin::test {
+
+/// The plates of one page as Ghostscript's separating device makes them: the independent judge of what
+/// our PDF files print.
+struct Plates {
+    double dpi = 0;
+    int width = 0;
+    int height = 0;
+    /// Coverage by ink name, 0 for none and 255 for full ink, rows from the top.
+    std::map<std::string, std::vector<unsigned char>> plates;
+
+    /// The ink's coverage, 0 to 100, at a point in millimetres from the page's lower-left corner; 0 for
+    /// an ink that has no plate.
+    double at(const std::string& ink, Point mm) const;
+    /// The inks that put anything at that point.
+    std::vector<std::string> inksAt(Point mm) const;
+};
+
+/// Separates page `page` (from 1) of a PDF with Ghostscript. Fails the test when Ghostscript fails.
+Plates separateWithGhostscript(const std::string& pdf, double dpi = 36, int page = 1);
+
+/// What `qpdf --check` says of the file; empty when it finds nothing wrong.
+std::string qpdfProblems(const std::string& pdf);
+
+/// The objects of the file as qpdf lists them, one dictionary or stream per entry, uncompressed.
+std::vector<std::string> qpdfObjects(const std::string& pdf);
+
+}  // namespace ovelin::test
