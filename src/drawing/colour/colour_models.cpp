@@ -1,4 +1,4 @@
-#include "drawing/colour/models.h"
+#include "drawing/colour/colour_models.h"
 
 #include <lcms2.h>
 
@@ -414,7 +414,7 @@ bool isSameColour(const Colour& a, const Colour& b) {
     if (a.type != b.type || a.type == ColorType::None) return false;
     const size_t count = componentCount(a.type);
     for (size_t i = 0; i < count; ++i)
-        if (std::abs(a.components[i] - b.components[i]) > 1e-9) return false;
+        if (std::abs(a.components[i] - b.components[i]) >= 0.5) return false;
     if (a.type == ColorType::Spot) return (a.ink ? a.ink->name : "") == (b.ink ? b.ink->name : "");
     return true;
 }

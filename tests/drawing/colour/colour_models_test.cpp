@@ -1,4 +1,4 @@
-#include "drawing/colour/models.h"
+#include "drawing/colour/colour_models.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +142,8 @@ TEST(ColourTests, WhiteGreySpotAndSameness) {
     EXPECT_FALSE(isSameColour(spot("Gold", {}, 30), spot("Gold", {}, 31)));
     EXPECT_FALSE(isSameColour(spot("Gold", {}, 30), spot("Silver", {}, 30)));
     EXPECT_FALSE(isSameColour(Colour::black(), Colour::gray(0)));
+    EXPECT_TRUE(isSameColour(Colour::cmyk(10, 0, 0, 0), Colour::cmyk(10.4, 0, 0, 0)));
+    EXPECT_FALSE(isSameColour(Colour::cmyk(10, 0, 0, 0), Colour::cmyk(10.5, 0, 0, 0)));
     EXPECT_FALSE(isSameColour({}, {}));  // No colour equals nothing.
 }
 

@@ -40,7 +40,7 @@ std::string colourToString(const Colour& colour);
 /// None when the text is not such a colour.
 std::optional<Colour> parseColour(std::string_view text);
 
-/// Same model and components; spot colours of the same ink name and tint.
+/// Same model and components within half a unit; spot colours also of the same ink name.
 bool isSameColour(const Colour& a, const Colour& b);
 /// Prints nothing or shows white: also a spot or registration colour of tint 0.
 bool isWhite(const Colour& colour);
