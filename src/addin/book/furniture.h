@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addin/book/geometry.h"
+#include "addin/book/planner.h"
+
+// The furniture of one book sheet as data: crop marks at the page edges, fold crosses in the gutters,
+// registration marks, the gripper label, the spine collation mark, the sheet label and the colour bar.
+// All of it is worked out from the sheet's grid, the same one the pages were placed on.
+
+namespace ovelin {
+
+struct FurnitureOptions {
+    double bleed = 0;        // of one edge
+    bool bleedMade = false;  // the pages carry their bleed on the three outer sides
+    bool gripper = false;
+    bool spine = false;
+    bool folds = false;
+    std::array<bool, 4> colours{};  // cyan, magenta, yellow, black
+};
+
+struct MarkLine {
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+};
+
+struct RegistrationMark {
+    double x = 0;  // centre
+    double y = 0;
+    bool horizontal = true;  // the long arm runs along the side it marks
+};
+
+struct SheetFurniture {
+    SheetBox content;  // the block of pages
+    /// Where the content's bleed ends: the content itself when the pages carry their bleed.
+    double bleedOffset = 0;
+    std::vector<SheetBox> trims;  // the trim box of each placed page, in the sheet's order
+    std::vector<MarkLine> crops;  // outside the bleed, 3 mm long, at every page edge
+    std::vector<MarkLine> folds;  // a cross at every meeting of a spine, spread or row fold
+    std::vector<RegistrationMark> registration;
+    /// The gripper label "咬        口": its centre and turn, when wanted.
+    std::optional<std::pair<double, double>> gripperCentre;
+    double gripperAngle = 0;
+    /// The spine collation mark: a block on the first spread's spine fold of the top row, 5 mm further
+    /// along for every signature number; its number reads with the turned pages.
+    std::optional<SheetBox> spine;
+    /// The sheet label's lower-left corner; it is at most 85 mm wide.
+    double labelX = 0;
+    double labelY = 0;
+    /// The colour bar stands on the top bleed edge, 5 mm right of the label; its patches in order.
+    std::vector<int> colourBar;  // 0 cyan, 1 magenta, 2 yellow, 3 black
+};
+
+inline constexpr double kMarkLength = 3;
+inline constexpr double kLabelWidth = 85;
+inline constexpr const char* kGripperText = "咬        口";
+
+SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, const SheetLayout& layout,
+                             const FurnitureOptions& options);
+
+}  // namespace ovelin
