@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "drawing/formats/zip.h"
+#include "drawing/pdf/fragment.h"
+#include "drawing/pdf/reader.h"
 #include "host/error.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
@@ -99,6 +101,8 @@ public:
         json result = {{"format", "ovelin"}, {"version", kOvlVersion}, {"info", info(drawing.info)}};
         result["inks"] = std::move(inks_.items);
         result["paths"] = std::move(paths_.items);
+        result["sources"] = std::move(sources_.items);
+        result["fragments"] = std::move(fragments_.items);
         result["images"] = std::move(images_.items);
         result["bitmaps"] = std::move(bitmaps_.items);
         result["texts"] = std::move(texts_.items);
@@ -113,10 +117,13 @@ public:
     }
 
 private:
+    /// Bytes that several parts share (a font program, a PDF file) are stored once.
     std::string addBlob(std::shared_ptr<const std::string> bytes) {
-        std::string name = "blobs/" + std::to_string(blobs_.size());
-        blobs_.emplace_back(name, std::move(bytes));
-        return name;
+        const auto [found, added] = blobNames_.try_emplace(bytes.get());
+        if (!added) return found->second;
+        found->second = "blobs/" + std::to_string(blobs_.size());
+        blobs_.emplace_back(found->second, std::move(bytes));
+        return found->second;
     }
 
     json info(const DocumentInfo& info) {
@@ -160,7 +167,7 @@ private:
         if (s.path) out["path"] = path(s.path.pointer());
         if (s.text) out["text"] = text(s.text.pointer());
         if (s.bitmap) out["bitmap"] = bitmap(s.bitmap.pointer());
-        if (s.embedded) throw HostError("无法保存：文档中的 PDF 内容暂不能存入文件");
+        if (s.embedded) out["embedded"] = fragment(s.embedded);
         if (s.contents) out["contents"] = contents(s.contents);
         if (s.dataFields) out["data"] = *s.dataFields;
         return out;
@@ -358,14 +365,39 @@ private:
         });
     }
 
-    size_t contents(const std::shared_ptr<const Contents>& c) {
-        return contents_.intern(c.get(), [&] {
-            if (c->source()) throw HostError("无法保存：文档中的 PDF 内容暂不能存入文件");
-            return json{{"shapes", shapes(c->shapes())}};
+    size_t source(const std::shared_ptr<const PdfSource>& source) {
+        return sources_.intern(source.get(), [&] {
+            // The source keeps its bytes for as long as it lives, and the drawing keeps it.
+            const std::shared_ptr<const std::string> bytes(source, &source->bytes());
+            return json{{"name", source->name()}, {"file", addBlob(bytes)}};
         });
     }
 
-    Table inks_, paths_, images_, bitmaps_, fonts_, texts_, contents_;
+    size_t fragment(const std::shared_ptr<const PdfFragment>& f) {
+        return fragments_.intern(f.get(), [&] {
+            if (!f->source) throw HostError("无法保存：文档中的 PDF 内容缺少来源文件");
+            json out = {{"source", source(f->source)},
+                        {"page", f->page},
+                        {"toShape", matrix(f->toShape)},
+                        {"bounds", box(f->bounds)}};
+            if (!f->content.empty())
+                out["content"] = addBlob(std::make_shared<const std::string>(f->content));
+            return out;
+        });
+    }
+
+    size_t contents(const std::shared_ptr<const Contents>& c) {
+        return contents_.intern(c.get(), [&] {
+            json out = json::object();
+            // Contents still as imported keep only where they came from: they are parsed when looked at.
+            if (c->source()) out["fragment"] = fragment(c->source());
+            if (c->isParsed() || !c->source()) out["shapes"] = shapes(c->shapes());
+            return out;
+        });
+    }
+
+    Table inks_, paths_, sources_, fragments_, images_, bitmaps_, fonts_, texts_, contents_;
+    std::unordered_map<const std::string*, std::string> blobNames_;
     std::unordered_map<const Font*, std::pair<std::shared_ptr<const Font>, std::set<uint32_t>>> fontGlyphs_;
     std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> blobs_;
 
@@ -555,6 +587,8 @@ public:
                 share(Ink{string(ink[0]), {number(ink[1]), number(ink[2]), number(ink[3]), number(ink[4])}}));
         }
         for (const json& p : array(member(doc, "paths"))) paths_.push_back(share(inlinePath(p)));
+        for (const json& p : array(member(doc, "sources"))) sources_.push_back(source(p));
+        for (const json& f : array(member(doc, "fragments"))) fragments_.push_back(fragment(f));
         for (const json& i : array(member(doc, "images"))) images_.push_back(image(i));
         for (const json& b : array(member(doc, "bitmaps"))) bitmaps_.push_back(bitmap(b));
         for (const json& f : array(member(doc, "fonts"))) fonts_.push_back(font(f));
@@ -562,8 +596,7 @@ public:
         for (const json& c : array(member(doc, "contents"))) {
             // Only earlier contents are known while this one is read: nothing can hold itself.
             depth_ = 0;
-            std::shared_ptr<const Contents> made =
-                std::make_shared<const Contents>(shapes(member(c, "shapes")));
+            std::shared_ptr<const Contents> made = contents(c);
             if (depth_ + 1 > kMaxNesting) damaged("嵌套过深");
             contentDepths_.push_back(depth_ + 1);
             contents_.push_back(std::move(made));
@@ -591,6 +624,45 @@ private:
             serial.find_first_not_of("0123456789") != std::string::npos || std::stoul(serial) >= blobCount_)
             damaged("数据名有误");
         return zip_.read(name, limit);
+    }
+
+    std::shared_ptr<const PdfSource> source(const json& value) {
+        const std::string& name = string(member(value, "name"));
+        try {
+            return PdfSource::fromBytes(blob(member(value, "file")), name);
+        } catch (const HostError&) {
+            damaged("其中的 PDF 文件“" + name + "”无法打开");
+        }
+    }
+
+    std::shared_ptr<const PdfFragment> fragment(const json& value) {
+        PdfFragment f;
+        f.source = pick(sources_, member(value, "source"));
+        f.page = int(integer(member(value, "page"), 0, INT32_MAX));
+        if (f.page >= pageCount(*f.source)) damaged("PDF 页码有误");
+        if (const json* c = optionalMember(value, "content")) {
+            f.content = blob(*c);
+            if (f.content.empty()) damaged("PDF 内容有误");
+        }
+        f.toShape = matrix(member(value, "toShape"));
+        f.bounds = box(member(value, "bounds"));
+        return std::make_shared<const PdfFragment>(std::move(f));
+    }
+
+    std::shared_ptr<const Contents> contents(const json& value) {
+        const json* from = optionalMember(value, "fragment");
+        const json* list = optionalMember(value, "shapes");
+        if (!from) {
+            if (!list) damaged("缺少“shapes”");
+            return std::make_shared<const Contents>(shapes(*list));
+        }
+        std::shared_ptr<const PdfFragment> f = pick(fragments_, *from);
+        if (list) {
+            // Parsed already, and unchanged: the shapes as they were, and the source to print them by.
+            return std::make_shared<const Contents>(f, [made = shapes(*list)] { return made; });
+        }
+        if (f->content.empty()) return pageContents(std::move(f));
+        return std::make_shared<const Contents>(f, [f] { return parseFragment(f); });
     }
 
     Page page(const json& value) {
@@ -636,6 +708,7 @@ private:
         if (const json* p = optionalMember(value, "path")) s.path = pick(paths_, *p);
         if (const json* t = optionalMember(value, "text")) s.text = pick(texts_, *t);
         if (const json* b = optionalMember(value, "bitmap")) s.bitmap = pick(bitmaps_, *b);
+        if (const json* e = optionalMember(value, "embedded")) s.embedded = pick(fragments_, *e);
         if (const json* c = optionalMember(value, "contents")) {
             const size_t at = size_t(integer(*c, 0, int64_t(contents_.size()) - 1));
             s.contents = contents_[at];
@@ -838,6 +911,8 @@ private:
     int depth_ = 0;
     std::vector<Shared<Ink>> inks_;
     std::vector<Shared<Path>> paths_;
+    std::vector<std::shared_ptr<const PdfSource>> sources_;
+    std::vector<std::shared_ptr<const PdfFragment>> fragments_;
     std::vector<std::shared_ptr<const Image>> images_;
     std::vector<std::shared_ptr<const Bitmap>> bitmaps_;
     std::vector<std::shared_ptr<const Font>> fonts_;

@@ -78,8 +78,8 @@ std::string compareShape(const Shape& a, const Shape& b, const std::string& wher
             compareFragments(a.contents->source().get(), b.contents->source().get(), where + " contents");
         !d.empty())
         return d;
-    if (a.contents->isParsed() != b.contents->isParsed()) return differs(where + " contents parsed");
-    if (!a.contents->isParsed()) return "";
+    // Contents still as imported must stay so; parsed ones may come back parsed on demand.
+    if (!a.contents->isParsed()) return b.contents->isParsed() ? differs(where + " contents parsed") : "";
     return compareShapes(a.contents->shapes(), b.contents->shapes(), where + "/");
 }
 
@@ -105,6 +105,26 @@ std::string comparePages(const Page& a, const Page& b, const std::string& where)
 }
 
 // ---------------------------------------------------------------------------------------------------
+
+/// A font of an imported file, known by its outlines, with or without its program.
+class TestFont final : public Font {
+public:
+    TestFont(std::string name, std::optional<FontProgram> program)
+        : name_(std::move(name)), program_(program) {}
+    std::string name() const override { return name_; }
+    const Path& outline(uint32_t glyph) const override {
+        auto& path = outlines_[glyph];
+        if (path.subPaths.empty()) path = Path::rectangle({0, 0, 0.5 + glyph * 0.001, 0.7});
+        return path;
+    }
+    double advance(uint32_t glyph) const override { return 0.6 + glyph / 1024.0; }
+    std::optional<FontProgram> program() const override { return program_; }
+
+private:
+    std::string name_;
+    std::optional<FontProgram> program_;
+    mutable std::map<uint32_t, Path> outlines_;
+};
 
 class Maker {
 public:
@@ -254,9 +274,32 @@ private:
         return s;
     }
 
+    Text importedText() {
+        Story s = story();
+        if (fonts_.empty()) {
+            fonts_.push_back(std::make_shared<const TestFont>("嵌入字体", std::nullopt));
+            const auto program = std::make_shared<const std::string>("\0\1\0\0 font program", 18);
+            fonts_.push_back(std::make_shared<const TestFont>("Subset+Face", FontProgram{program, 0}));
+            fonts_.push_back(std::make_shared<const TestFont>("Subset+Face2", FontProgram{program, 1}));
+        }
+        TextLayout layout{.overflows = coin()};
+        for (size_t r = 0; r < s.runs.size(); ++r) {
+            GlyphRun run{fonts_[size_t(below(int(fonts_.size())))], Matrix::scaling(real(1, 20), real(1, 20)),
+                         r};
+            for (int n = below(4); n > 0; --n)
+                run.glyphs.push_back(
+                    {uint32_t(below(3000)), point(), uint32_t(below(10)), uint32_t(below(3))});
+            if (coin()) run.decoration = path();
+            layout.runs.push_back(std::move(run));
+        }
+        return Text(std::move(s), std::move(layout));
+    }
+
     Shape shape(int depth) {
         Shape s;
-        switch (below(depth > 2 ? 4 : 6)) {
+        switch (below(depth > 2 ? 5 : 7)) {
+        case 4: s = makeText(importedText()); break;
+
         case 0:
             s = makeCurve(path(), pick({ShapeType::Curve, ShapeType::Rectangle, ShapeType::Ellipse,
                                         ShapeType::Polygon, ShapeType::Guideline}));
@@ -271,7 +314,7 @@ private:
             break;
         }
         case 3: s = makeText(Text(story())); break;
-        case 4: {
+        case 5: {
             std::vector<Shape> members;
             for (int n = below(3) + 1; n > 0; --n) members.push_back(shape(depth + 1));
             s = makeGroup(std::move(members));
@@ -324,6 +367,7 @@ private:
     std::vector<Shared<Ink>> inks_;
     std::vector<Shared<Path>> paths_;
     std::vector<std::shared_ptr<const Image>> images_;
+    std::vector<std::shared_ptr<const Font>> fonts_;
 };
 
 }  // namespace

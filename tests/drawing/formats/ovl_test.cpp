@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "drawing/formats/compare.h"
+#include "drawing/pdf/fragment.h"
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
 #include "host/error.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -130,6 +133,35 @@ TEST(Ovl, ImportsAllPagesOrChosenOnesWithTheirSizes) {
     ASSERT_EQ(picked.size(), 2u);
     EXPECT_EQ(picked[1].info.name, "封面");
     EXPECT_THROW(importOvlPages(folder / "a.ovl", {2}), HostError);
+}
+
+TEST(Ovl, ImportedPdfKeepsItsSourceOnceAndUnparsedPagesStayUnparsed) {
+    const test::ScratchFolder folder;
+    const auto source = PdfSource::fromBytes(
+        test::pdfOf({{"0 0 1 0 k 10 10 50 50 re f"}, {"1 0 0 0 k 0 0 20 20 re f"}}), "来源.pdf");
+    Drawing drawing = readPdf(source).drawing;
+    const Shape unparsed = drawing.pages[0].layers[0].shapes[0];
+    ASSERT_FALSE(unparsed.contents->isParsed());
+    Shape parsed = drawing.pages[1].layers[0].shapes[0];
+    ASSERT_FALSE(parsed.contents->shapes().empty());
+    const auto piece = std::make_shared<const PdfFragment>(PdfFragment{
+        source, 1, "1 0 0 0 k 0 0 5 5 re f", Matrix::scaling(kMmPerPoint, kMmPerPoint), {0, 0, 2, 2}});
+    drawing.pages[1].layers[0].shapes.push_back(embeddedObject(piece));
+    drawing.pages[1].layers[0].shapes.push_back(unparsed);  // a copy shares the page
+
+    const Drawing back = reopened(drawing, folder / "a.ovl");
+    EXPECT_EQ(test::differenceBetween(drawing, back), "");
+    const Shape& again = back.pages[0].layers[0].shapes[0];
+    EXPECT_FALSE(again.contents->isParsed());
+    EXPECT_EQ(again.contents, back.pages[1].layers[0].shapes[2].contents);
+    EXPECT_EQ(again.contents->source()->source, back.pages[1].layers[0].shapes[1].embedded->source);
+    // Looking inside after reopening parses the page as it would have been parsed before.
+    EXPECT_EQ(test::differenceBetween(Drawing{.pages = {Page{.layers = {Layer{.shapes = {unparsed}}}}}},
+                                      Drawing{.pages = {Page{.layers = {Layer{.shapes = {again}}}}}}),
+              "");
+    size_t pdfs = 0;
+    for (const auto& [name, bytes] : entriesOf(folder / "a.ovl")) pdfs += bytes == source->bytes();
+    EXPECT_EQ(pdfs, 1u);
 }
 
 /// A saved description changed by `edit`, written back with the blobs as they were.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+#include "drawing/pdf/reader.h"
+
+namespace ovelin::drawing {
+
+/// A file that opens as a document, chosen by its extension: our own .ovl, or another program's drawing
+/// (PDF; for those we cannot read, the error says what to do instead). Throws HostError naming the file.
+Reading readDocumentFile(const std::filesystem::path& file);
+
+}  // namespace ovelin::drawing
