@@ -50,23 +50,31 @@ std::shared_ptr<const std::string> readFontFile(const std::string& path) {
     return std::make_shared<const std::string>(std::move(bytes).str());
 }
 
-// The files read so far, by path and face index: each is read and parsed only once.
-std::shared_ptr<const InstalledFont> loadFace(const std::string& path, int index) {
+// The faces made so far, by file, face index and emboldening: each file is read and parsed only once.
+std::shared_ptr<const InstalledFont> loadFace(const std::string& path, int index, bool emboldened = false) {
     static std::mutex lock;
-    static std::map<std::pair<std::string, int>, std::shared_ptr<const InstalledFont>> loaded;
+    static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const InstalledFont>> loaded;
+    static std::map<std::string, std::shared_ptr<const std::string>> files;
     const std::lock_guard guard(lock);
-    auto& face = loaded[{path, index}];
+    auto& face = loaded[{path, index, emboldened}];
     if (!face) {
-        const auto bytes = readFontFile(path);
-        if (!bytes) return nullptr;
+        auto& bytes = files[path];
+        if (!bytes) bytes = readFontFile(path);
+        if (!bytes) {
+            files.erase(path);
+            return nullptr;
+        }
         try {
-            face = std::make_shared<const InstalledFont>(bytes, index);
+            face = std::make_shared<const InstalledFont>(bytes, index, emboldened, path);
         } catch (const std::runtime_error&) {
             return nullptr;
         }
     }
     return face;
 }
+
+// What FreeType's own emboldening adds to a stroke, in ems.
+constexpr double kEmboldening = 1.0 / 24;
 
 struct Match {
     std::string path;
@@ -174,8 +182,14 @@ struct InstalledFont::Faces {
     mutable std::unordered_map<uint32_t, Path> outlines;  // Nodes stay put, so references last.
 };
 
-InstalledFont::InstalledFont(std::shared_ptr<const std::string> bytes, int faceIndex)
-    : bytes_(std::move(bytes)), faceIndex_(faceIndex), faces_(std::make_unique<Faces>()) {
+InstalledFont::InstalledFont(std::shared_ptr<const std::string> bytes, int faceIndex, bool emboldened,
+                             std::string path)
+    : bytes_(std::move(bytes)),
+      faceIndex_(faceIndex),
+      emboldened_(emboldened),
+      extraAdvance_(emboldened ? kEmboldening : 0),
+      path_(std::move(path)),
+      faces_(std::make_unique<Faces>()) {
     {
         const std::lock_guard guard(freeTypeLock());
         if (!freeType() ||
@@ -186,7 +200,7 @@ InstalledFont::InstalledFont(std::shared_ptr<const std::string> bytes, int faceI
     FT_Face face = faces_->face;
     faces_->unitsPerEm = face->units_per_EM ? face->units_per_EM : 1000;
     family_ = face->family_name ? face->family_name : "";
-    bold_ = face->style_flags & FT_STYLE_FLAG_BOLD;
+    bold_ = emboldened_ || (face->style_flags & FT_STYLE_FLAG_BOLD);
     italic_ = face->style_flags & FT_STYLE_FLAG_ITALIC;
 
     const double em = faces_->unitsPerEm;
@@ -233,6 +247,9 @@ const Path& InstalledFont::outline(uint32_t glyph) const {
         if (FT_Load_Glyph(faces_->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ==
                 0 &&
             faces_->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (emboldened_)
+                FT_Outline_Embolden(&faces_->face->glyph->outline,
+                                    static_cast<FT_Pos>(kEmboldening * faces_->unitsPerEm));
             static const FT_Outline_Funcs funcs{&OutlineBuilder::moveTo,
                                                 &OutlineBuilder::lineTo,
                                                 &OutlineBuilder::conicTo,
@@ -248,7 +265,18 @@ const Path& InstalledFont::outline(uint32_t glyph) const {
 }
 
 double InstalledFont::advance(uint32_t glyph) const {
-    return hb_font_get_glyph_h_advance(faces_->shaper, glyph) / faces_->unitsPerEm;
+    const double advance = hb_font_get_glyph_h_advance(faces_->shaper, glyph) / faces_->unitsPerEm;
+    return advance > 0 ? advance + extraAdvance_ : advance;
+}
+
+std::optional<FontProgram> InstalledFont::program() const {
+    if (emboldened_) return std::nullopt;
+    return FontProgram{bytes_, faceIndex_};
+}
+
+std::shared_ptr<const InstalledFont> InstalledFont::emboldened() const {
+    if (emboldened_ || path_.empty()) return nullptr;
+    return loadFace(path_, faceIndex_, true);
 }
 
 uint32_t InstalledFont::glyphFor(char32_t character) const {

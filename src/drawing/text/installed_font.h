@@ -38,15 +38,22 @@ public:
     /// What draws Chinese, Japanese and Korean characters that a font lacks.
     static std::shared_ptr<const InstalledFont> cjkFallback();
 
-    InstalledFont(std::shared_ptr<const std::string> bytes, int faceIndex);
+    /// The same face drawn heavier, for a bold style of a family without a bold face. It has no program
+    /// to embed, so writers draw its glyphs as curves; its advances grow with its strokes.
+    std::shared_ptr<const InstalledFont> emboldened() const;
+
+    /// `path` is where the bytes were read, which lets the face be emboldened.
+    InstalledFont(std::shared_ptr<const std::string> bytes, int faceIndex, bool emboldened = false,
+                  std::string path = {});
     ~InstalledFont() override;
     InstalledFont(const InstalledFont&) = delete;
     InstalledFont& operator=(const InstalledFont&) = delete;
 
     std::string name() const override { return family_; }
+    const std::string& path() const { return path_; }
     const Path& outline(uint32_t glyph) const override;
     double advance(uint32_t glyph) const override;
-    std::optional<FontProgram> program() const override { return FontProgram{bytes_, faceIndex_}; }
+    std::optional<FontProgram> program() const override;
 
     bool isBold() const { return bold_; }
     bool isItalic() const { return italic_; }
@@ -63,6 +70,9 @@ private:
 
     std::shared_ptr<const std::string> bytes_;
     int faceIndex_ = 0;
+    bool emboldened_ = false;
+    double extraAdvance_ = 0;  // Of an emboldened face, in ems.
+    std::string path_;
     std::string family_;
     bool bold_ = false;
     bool italic_ = false;

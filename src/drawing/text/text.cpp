@@ -1,6 +1,8 @@
 #include "drawing/text/text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "drawing/text/installed_font.h"
 
@@ -39,8 +41,14 @@ struct StyleFaces {
 };
 
 StyleFaces facesFor(const CharacterStyle& style) {
-    return {InstalledFont::find(style.fontName, style.bold, style.italic),
-            InstalledFont::latinFallback(style.bold, style.italic), InstalledFont::cjkFallback()};
+    StyleFaces faces{InstalledFont::find(style.fontName, style.bold, style.italic),
+                     InstalledFont::latinFallback(style.bold, style.italic), InstalledFont::cjkFallback()};
+    // A family without a bold face is emboldened.
+    if (style.bold)
+        for (auto* face : {&faces.primary, &faces.latin, &faces.cjk})
+            if (*face && !(*face)->isBold())
+                if (auto heavier = (*face)->emboldened()) *face = std::move(heavier);
+    return faces;
 }
 
 // One character of a paragraph with what it takes to place it.
@@ -114,7 +122,10 @@ private:
 
     Paragraph shapeParagraph(size_t begin, size_t end) const {
         Paragraph paragraph{.begin = begin};
-        const std::u32string_view context(story_.characters.data() + begin, end - begin);
+        // Tabs have no glyph of their own and are set as spaces.
+        std::u32string shaped = story_.characters.substr(begin, end - begin);
+        std::replace(shaped.begin(), shaped.end(), U'\t', U' ');
+        const std::u32string_view context(shaped);
         for (size_t i = 0; i < context.size(); ++i) {
             const size_t run = runAt(begin + i);
             paragraph.cells.push_back({context[i], run, faces_[run].faceFor(context[i]).get()});
@@ -379,6 +390,9 @@ bool Text::operator==(const Text& other) const {
 }
 
 const TextLayout& Text::layout() const {
+    // Painters may ask from several threads; once set, a layout never changes.
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
     if (!layout_) layout_ = layoutStory(story_);
     return *layout_;
 }

@@ -107,6 +107,23 @@ TEST(Text, MissingFontKeepsItsNameAndDrawsWithFallbacks) {
     EXPECT_EQ(mixed.layout().runs[1].font->name(), "Liberation Serif");
 }
 
+TEST(Text, BoldWithoutABoldFaceIsEmboldenedAndDrawnAsCurves) {
+    CharacterStyle bold = font("WenQuanYi Zen Hei", 72);
+    bold.bold = true;
+    const Text heavy(storyOf(U"一", bold)), plain(storyOf(U"一", font("WenQuanYi Zen Hei", 72)));
+    const GlyphRun& run = heavy.layout().runs.at(0);
+    EXPECT_TRUE(static_cast<const InstalledFont&>(*run.font).isBold());
+    EXPECT_FALSE(run.font->program());
+    EXPECT_TRUE(plain.layout().runs.at(0).font->program());
+    // The stroke of 一 is thicker by the emboldening.
+    EXPECT_GT(heavy.bounds()->height, plain.bounds()->height + 0.03 * 72 * kMmPerPoint);
+
+    // A family that has a bold face uses it.
+    CharacterStyle sansBold = font("Liberation Sans");
+    sansBold.bold = true;
+    EXPECT_TRUE(Text(storyOf(U"A", sansBold)).layout().runs.at(0).font->program());
+}
+
 TEST(Text, ArtisticTextStartsAtTheOriginAndBreaksOnlyAtLineEnds) {
     const Text text(storyOf(U"Ab\r\nCd\nE", font("Liberation Sans", 10)));
     const auto lines = baselines(text.layout());
@@ -116,6 +133,9 @@ TEST(Text, ArtisticTextStartsAtTheOriginAndBreaksOnlyAtLineEnds) {
     EXPECT_NEAR(lines[1] - lines[2], lines[0] - lines[1], 1e-9);
     EXPECT_EQ(text.layout().runs[0].glyphs[0].origin.x, 0);
     EXPECT_EQ(shown(text.story(), text.layout()), U"AbCdE");
+    // A tab is set as a space, not as a missing glyph.
+    const Text tabbed(storyOf(U"a\tb", font("Liberation Sans", 10)));
+    EXPECT_NE(tabbed.layout().runs.at(0).glyphs.at(1).glyph, 0u);
     EXPECT_FALSE(text.layout().overflows);
 }
 
