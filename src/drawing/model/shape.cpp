@@ -21,6 +21,23 @@ std::optional<Box> Contents::bounds(const Matrix& matrix) const {
     return *ownBounds_ ? std::optional(matrix.map(**ownBounds_)) : std::nullopt;
 }
 
+bool Contents::operator==(const Contents& other) const {
+    if (this == &other) return true;
+    if (!isParsed() && !other.isParsed() && source_ == other.source_) return true;
+    return source_ == other.source_ && shapes() == other.shapes();
+}
+
+bool Shape::operator==(const Shape& other) const {
+    const bool sameContents =
+        contents == other.contents || (contents && other.contents && *contents == *other.contents);
+    return sameContents && type == other.type && name == other.name && transform == other.transform &&
+           path == other.path && text == other.text && bitmap == other.bitmap && embedded == other.embedded &&
+           fill == other.fill && outline == other.outline && transparency == other.transparency &&
+           overprintsFill == other.overprintsFill && overprintsOutline == other.overprintsOutline &&
+           isLens == other.isLens && locked == other.locked && contentsLocked == other.contentsLocked &&
+           dataFields == other.dataFields;
+}
+
 Shape makeCurve(Path path, ShapeType type) { return {.type = type, .path = share(std::move(path))}; }
 
 Shape makeGroup(std::vector<Shape> members) {

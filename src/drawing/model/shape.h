@@ -47,7 +47,8 @@ struct Shape {
     bool contentsLocked = true;  ///< Whether clip contents follow when their container is transformed.
     Shared<std::vector<std::string>> dataFields;
 
-    bool operator==(const Shape&) const = default;
+    /// Contents compare by their shapes, or by their source while neither is parsed.
+    bool operator==(const Shape& other) const;
 
     bool hasMembers() const { return type == ShapeType::Group || isCompound(type); }
     bool isClip() const { return contents && !hasMembers(); }
@@ -67,6 +68,8 @@ public:
     const std::vector<Shape>& shapes() const;
 
     std::optional<Box> bounds(const Matrix& matrix) const;
+
+    bool operator==(const Contents& other) const;
 
 private:
     std::shared_ptr<const PdfFragment> source_;

@@ -1,0 +1,442 @@
+#include "drawing/model/document.h"
+
+#include <algorithm>
+
+#include "host/error.h"
+
+namespace ovelin::drawing {
+
+namespace {
+
+bool holdsMembers(const Shape& shape) { return shape.contents != nullptr; }
+
+}  // namespace
+
+Document::Document() : Document(Drawing{.pages = {Page{}}}) {}
+
+Document::Document(Drawing drawing) : info_(std::move(drawing.info)) {
+    root_ = newNode(NodeKind::Root);
+    mutableNode(root_).attached = true;
+
+    const auto addLayer = [this](NodeId page, LayerInfo info) {
+        const NodeId layer = newNode(NodeKind::Layer);
+        Node& node = mutableNode(layer);
+        node.layer = std::move(info);
+        node.parent = page;
+        node.attached = true;
+        mutableNode(page).children.push_back(layer);
+        return layer;
+    };
+    const auto addPage = [&](Page& page, bool isMaster) {
+        const NodeId id = newNode(NodeKind::Page);
+        Node& node = mutableNode(id);
+        node.page = std::move(page.info);
+        node.parent = root_;
+        node.attached = true;
+        bool hasOrdinary = false, hasGuides = false, hasDesktop = false;
+        for (const Layer& layer : page.layers) {
+            hasOrdinary |= layer.info.role == LayerRole::Ordinary;
+            hasGuides |= layer.info.role == LayerRole::Guides;
+            hasDesktop |= layer.info.role == LayerRole::Desktop;
+        }
+        if (!hasOrdinary && !isMaster) addLayer(id, LayerInfo{});
+        for (Layer& layer : page.layers) {
+            const NodeId layerId = addLayer(id, std::move(layer.info));
+            for (const Shape& shape : layer.shapes) {
+                const NodeId shapeId = build(shape);
+                Node& shapeNode = mutableNode(shapeId);
+                shapeNode.parent = layerId;
+                shapeNode.attached = true;
+                mutableNode(layerId).children.push_back(shapeId);
+            }
+        }
+        if (!hasGuides) addLayer(id, LayerInfo{.name = kGuidesLayerName, .role = LayerRole::Guides});
+        if (isMaster && !hasDesktop)
+            addLayer(id, LayerInfo{.name = kDesktopLayerName, .role = LayerRole::Desktop});
+        return id;
+    };
+
+    if (!drawing.master.info.size) drawing.master.info.size = Size{210, 297};
+    master_ = addPage(drawing.master, true);
+    if (drawing.pages.empty()) drawing.pages.emplace_back();
+    for (Page& page : drawing.pages) mutableNode(root_).children.push_back(addPage(page, false));
+}
+
+// --- Reading ---------------------------------------------------------------------------------------------
+
+const Document::Node& Document::node(NodeId id) const {
+    const auto found = nodes_.find(id);
+    if (found == nodes_.end()) throw HostError("对象不存在");
+    return found->second;
+}
+
+const Document::Node& Document::node(NodeId id, NodeKind kind) const {
+    const Node& found = node(id);
+    if (found.kind != kind) throw HostError("对象的种类不对");
+    return found;
+}
+
+bool Document::alive(NodeId id) const {
+    for (;;) {
+        const auto found = nodes_.find(id);
+        if (found == nodes_.end() || !found->second.attached) return false;
+        if (found->second.kind == NodeKind::Root) return true;
+        id = found->second.parent;
+    }
+}
+
+const std::vector<NodeId>& Document::children(NodeId id) const {
+    expand(id);
+    return node(id).children;
+}
+
+size_t Document::indexOf(NodeId id) const {
+    const Node& child = node(id);
+    if (!child.attached || child.parent == 0) throw HostError("对象不在文档中");
+    const auto& siblings = children(child.parent);
+    const auto at = std::find(siblings.begin(), siblings.end(), id);
+    if (at == siblings.end()) throw HostError("对象不在文档中");
+    return static_cast<size_t>(at - siblings.begin());
+}
+
+NodeId Document::pageOf(NodeId id) const {
+    while (id != 0) {
+        const Node& current = node(id);
+        if (current.kind == NodeKind::Page) return id;
+        if (current.kind == NodeKind::Root) return 0;
+        id = current.parent;
+    }
+    return 0;
+}
+
+NodeId Document::layerOf(NodeId id) const {
+    while (id != 0) {
+        const Node& current = node(id);
+        if (current.kind == NodeKind::Layer) return id;
+        if (current.kind != NodeKind::Shape) return 0;
+        id = current.parent;
+    }
+    return 0;
+}
+
+bool Document::isClip(NodeId id) const {
+    const Node& found = node(id, NodeKind::Shape);
+    return (found.holdsContents || !found.children.empty()) && !found.shape.hasMembers();
+}
+
+const Shape& Document::shape(NodeId id) const { return node(id, NodeKind::Shape).shape; }
+
+const Shape& Document::value(NodeId id) const {
+    const Node& found = node(id, NodeKind::Shape);
+    if (found.cachedValue) return *found.cachedValue;
+    Shape whole = found.shape;
+    if (found.pending) {
+        whole.contents = found.pending;
+    } else if (found.holdsContents || !found.children.empty()) {
+        std::vector<Shape> members;
+        members.reserve(found.children.size());
+        for (NodeId child : found.children) members.push_back(value(child));
+        if (found.original && found.original->shapes() == members)
+            whole.contents = found.original;
+        else
+            whole.contents = std::make_shared<const Contents>(std::move(members));
+    }
+    found.cachedValue = std::move(whole);
+    return *found.cachedValue;
+}
+
+Size Document::pageSize(NodeId page) const {
+    const PageInfo& info = pageInfo(page);
+    if (info.size) return *info.size;
+    return pageInfo(master_).size.value_or(Size{210, 297});
+}
+
+Matrix Document::parentToLayer(NodeId id) const {
+    Matrix total;
+    NodeId at = node(id, NodeKind::Shape).parent;
+    while (at != 0) {
+        const Node& current = node(at);
+        if (current.kind != NodeKind::Shape) break;
+        total = total.then(current.shape.transform);
+        at = current.parent;
+    }
+    return total;
+}
+
+Page Document::pageValue(NodeId page) const {
+    Page result{.info = pageInfo(page)};
+    for (NodeId layer : children(page)) {
+        Layer& out = result.layers.emplace_back(Layer{.info = layerInfo(layer)});
+        for (NodeId shape : children(layer)) out.shapes.push_back(value(shape));
+    }
+    return result;
+}
+
+Drawing Document::snapshot() const {
+    Drawing result{.info = info_, .master = pageValue(master_)};
+    for (NodeId page : pages()) result.pages.push_back(pageValue(page));
+    return result;
+}
+
+// --- Building nodes --------------------------------------------------------------------------------------
+
+NodeId Document::newNode(NodeKind kind) {
+    const NodeId id = nextId_++;
+    nodes_[id].kind = kind;
+    return id;
+}
+
+NodeId Document::build(const Shape& shape) {
+    const NodeId id = newNode(NodeKind::Shape);
+    {
+        Node& created = mutableNode(id);
+        created.shape = shape;
+        created.shape.contents = nullptr;
+        created.holdsContents = holdsMembers(shape);
+        created.original = shape.contents;
+    }
+    if (!shape.contents) return id;
+    if (!shape.contents->isParsed()) {
+        mutableNode(id).pending = shape.contents;
+        return id;
+    }
+    for (const Shape& member : shape.contents->shapes()) {
+        const NodeId child = build(member);
+        Node& childNode = mutableNode(child);
+        childNode.parent = id;
+        childNode.attached = true;
+        mutableNode(id).children.push_back(child);
+    }
+    return id;
+}
+
+NodeId Document::buildCopy(NodeId source) {
+    expand(source);
+    const NodeId id = newNode(NodeKind::Shape);
+    {
+        const Node& from = node(source);
+        Node& created = mutableNode(id);
+        created.shape = from.shape;
+        created.holdsContents = from.holdsContents;
+        created.original = from.original;
+        created.pending = from.pending;
+    }
+    const std::vector<NodeId> members = node(source).children;
+    for (NodeId member : members) {
+        const NodeId child = buildCopy(member);
+        Node& childNode = mutableNode(child);
+        childNode.parent = id;
+        childNode.attached = true;
+        mutableNode(id).children.push_back(child);
+    }
+    return id;
+}
+
+void Document::expand(NodeId id) const {
+    Node& found = const_cast<Node&>(node(id));
+    if (!found.pending) return;
+    const std::shared_ptr<const Contents> contents = std::move(found.pending);
+    auto& self = const_cast<Document&>(*this);
+    for (const Shape& member : contents->shapes()) {
+        const NodeId child = self.build(member);
+        Node& childNode = self.mutableNode(child);
+        childNode.parent = id;
+        childNode.attached = true;
+        self.mutableNode(id).children.push_back(child);
+    }
+}
+
+void Document::invalidate(NodeId id) {
+    while (id != 0) {
+        const auto found = nodes_.find(id);
+        if (found == nodes_.end() || found->second.kind != NodeKind::Shape) return;
+        found->second.cachedValue.reset();
+        id = found->second.parent;
+    }
+}
+
+// --- Editing ---------------------------------------------------------------------------------------------
+
+Document::Edit Document::apply(const Edit& edit) {
+    ++revision_;
+    Node& target = mutableNode(edit.id);
+    switch (edit.type) {
+    case Edit::Type::SetShape: {
+        Edit back{.type = Edit::Type::SetShape, .id = edit.id, .shape = std::move(target.shape)};
+        target.shape = edit.shape;
+        invalidate(edit.id);
+        return back;
+    }
+    case Edit::Type::SetPage: {
+        Edit back{.type = Edit::Type::SetPage, .id = edit.id, .page = std::move(target.page)};
+        target.page = edit.page;
+        return back;
+    }
+    case Edit::Type::SetLayer: {
+        Edit back{.type = Edit::Type::SetLayer, .id = edit.id, .layer = std::move(target.layer)};
+        target.layer = edit.layer;
+        return back;
+    }
+    case Edit::Type::Attach: {
+        expand(edit.parent);
+        Node& parent = mutableNode(edit.parent);
+        const size_t index = std::min(edit.index, parent.children.size());
+        parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(index), edit.id);
+        target.parent = edit.parent;
+        target.attached = true;
+        invalidate(edit.parent);
+        return {.type = Edit::Type::Detach, .id = edit.id};
+    }
+    case Edit::Type::Detach: {
+        const NodeId parentId = target.parent;
+        Node& parent = mutableNode(parentId);
+        const auto at = std::find(parent.children.begin(), parent.children.end(), edit.id);
+        const size_t index = static_cast<size_t>(at - parent.children.begin());
+        parent.children.erase(at);
+        target.parent = 0;
+        target.attached = false;
+        invalidate(parentId);
+        return {.type = Edit::Type::Attach, .id = edit.id, .parent = parentId, .index = index};
+    }
+    }
+    throw HostError("无效的修改");
+}
+
+void Document::record(const Edit& edit) {
+    redoSteps_.clear();
+    if (openGroups_.empty()) {
+        undoSteps_.push_back(Step{.undo = {edit}});
+    } else {
+        current_.undo.push_back(edit);
+    }
+}
+
+void Document::checkParent(NodeId parent, NodeKind child) const {
+    if (!alive(parent)) throw HostError("对象不存在");
+    const NodeKind kind = node(parent).kind;
+    const bool fits = child == NodeKind::Shape   ? kind == NodeKind::Layer || kind == NodeKind::Shape
+                      : child == NodeKind::Layer ? kind == NodeKind::Page
+                                                 : kind == NodeKind::Root;
+    if (!fits) throw HostError("对象不能放在那里");
+}
+
+void Document::setShape(NodeId id, Shape shape) {
+    node(id, NodeKind::Shape);
+    shape.contents = nullptr;
+    record(apply({.type = Edit::Type::SetShape, .id = id, .shape = std::move(shape)}));
+}
+
+void Document::setPageInfo(NodeId id, PageInfo info) {
+    node(id, NodeKind::Page);
+    if (info.size && (!(info.size->width > 0) || !(info.size->height > 0))) throw HostError("页面尺寸无效");
+    record(apply({.type = Edit::Type::SetPage, .id = id, .page = std::move(info)}));
+}
+
+void Document::setLayerInfo(NodeId id, LayerInfo info) {
+    node(id, NodeKind::Layer);
+    record(apply({.type = Edit::Type::SetLayer, .id = id, .layer = std::move(info)}));
+}
+
+NodeId Document::insertShape(NodeId parent, size_t index, const Shape& shape) {
+    checkParent(parent, NodeKind::Shape);
+    const NodeId id = build(shape);
+    record(apply({.type = Edit::Type::Attach, .id = id, .parent = parent, .index = index}));
+    return id;
+}
+
+NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source) {
+    checkParent(parent, NodeKind::Shape);
+    node(source, NodeKind::Shape);
+    const NodeId id = buildCopy(source);
+    record(apply({.type = Edit::Type::Attach, .id = id, .parent = parent, .index = index}));
+    return id;
+}
+
+NodeId Document::insertPage(size_t index, PageInfo info) {
+    if (info.size && (!(info.size->width > 0) || !(info.size->height > 0))) throw HostError("页面尺寸无效");
+    const NodeId page = newNode(NodeKind::Page);
+    mutableNode(page).page = std::move(info);
+    for (LayerInfo layer : {LayerInfo{}, LayerInfo{.name = kGuidesLayerName, .role = LayerRole::Guides}}) {
+        const NodeId id = newNode(NodeKind::Layer);
+        Node& created = mutableNode(id);
+        created.layer = std::move(layer);
+        created.parent = page;
+        created.attached = true;
+        mutableNode(page).children.push_back(id);
+    }
+    record(apply({.type = Edit::Type::Attach, .id = page, .parent = root_, .index = index}));
+    return page;
+}
+
+NodeId Document::insertLayer(NodeId page, size_t index, LayerInfo info) {
+    checkParent(page, NodeKind::Layer);
+    const NodeId id = newNode(NodeKind::Layer);
+    mutableNode(id).layer = std::move(info);
+    record(apply({.type = Edit::Type::Attach, .id = id, .parent = page, .index = index}));
+    return id;
+}
+
+void Document::remove(NodeId id) {
+    if (!alive(id) || id == root_ || id == master_) throw HostError("对象不存在");
+    record(apply({.type = Edit::Type::Detach, .id = id}));
+}
+
+void Document::move(NodeId id, NodeId parent, size_t index) {
+    if (!alive(id) || id == root_ || id == master_) throw HostError("对象不存在");
+    checkParent(parent, node(id).kind);
+    for (NodeId at = parent; at != 0; at = node(at).parent)
+        if (at == id) throw HostError("对象不能放进它自己里面");
+    beginGroup();
+    record(apply({.type = Edit::Type::Detach, .id = id}));
+    record(apply({.type = Edit::Type::Attach, .id = id, .parent = parent, .index = index}));
+    endGroup();
+}
+
+// --- History ---------------------------------------------------------------------------------------------
+
+void Document::beginGroup(const std::string& name) {
+    if (openGroups_.empty()) current_ = Step{.name = name};
+    openGroups_.push_back(current_.undo.size());
+}
+
+void Document::endGroup() {
+    if (openGroups_.empty()) return;
+    openGroups_.pop_back();
+    if (!openGroups_.empty()) return;
+    if (!current_.undo.empty()) undoSteps_.push_back(std::move(current_));
+    current_ = {};
+}
+
+void Document::rollbackGroup() {
+    if (openGroups_.empty()) return;
+    const size_t start = openGroups_.back();
+    while (current_.undo.size() > start) {
+        apply(current_.undo.back());
+        current_.undo.pop_back();
+    }
+    endGroup();
+}
+
+bool Document::undo() {
+    while (!openGroups_.empty()) endGroup();
+    if (undoSteps_.empty()) return false;
+    Step step = std::move(undoSteps_.back());
+    undoSteps_.pop_back();
+    Step redo{.name = step.name};
+    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit) redo.undo.push_back(apply(*edit));
+    redoSteps_.push_back(std::move(redo));
+    return true;
+}
+
+bool Document::redo() {
+    while (!openGroups_.empty()) endGroup();
+    if (redoSteps_.empty()) return false;
+    Step step = std::move(redoSteps_.back());
+    redoSteps_.pop_back();
+    Step undo{.name = step.name};
+    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit) undo.undo.push_back(apply(*edit));
+    undoSteps_.push_back(std::move(undo));
+    return true;
+}
+
+}  // namespace ovelin::drawing

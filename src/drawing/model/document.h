@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "drawing/model/drawing.h"
+
+namespace ovelin::drawing {
+
+/// Names a node of a document: a page, a layer or a shape. Never reused within a document.
+using NodeId = std::int64_t;
+
+enum class NodeKind { Root, Page, Layer, Shape };
+
+inline constexpr char kGuidesLayerName[] = "辅助线";
+inline constexpr char kDesktopLayerName[] = "桌面";
+
+/// A drawing with identity and a history. Pages hold layers (bottom to top), layers hold shapes (back to
+/// front), and groups, compounds and clip containers hold their members or contents as nodes of their
+/// own, in the shape's own space. Every node is found by id without a search.
+///
+/// Edits are recorded as small reversible steps whose cost is that of the change. Command groups nest;
+/// only the outermost closes a step, and one that changed nothing leaves none. Every edit outside a group
+/// is a step of its own. Undo and redo replay the steps exactly: ids come back with their nodes.
+///
+/// Removed nodes stay known (`known`) but not `alive`, so that an undo can bring them back.
+class Document {
+public:
+    /// One A4 page.
+    Document();
+    /// Takes the drawing's pages and layers, adding to every page the layers it lacks: the guides layer
+    /// on top and an ordinary "图层 1" when it has no ordinary layer; the master also gets the desktop
+    /// layer. Clip contents not yet parsed stay so until something asks for them.
+    explicit Document(Drawing drawing);
+
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    /// The whole document as a value. Contents that were read and are unchanged keep their identity, so
+    /// that writers still see the imported source.
+    Drawing snapshot() const;
+
+    // Structure.
+    NodeId root() const { return root_; }
+    NodeId master() const { return master_; }
+    /// In page order, the master not counted.
+    const std::vector<NodeId>& pages() const { return children(root_); }
+    bool known(NodeId id) const { return nodes_.contains(id); }
+    /// Known and attached to the document.
+    bool alive(NodeId id) const;
+    NodeKind kind(NodeId id) const { return node(id).kind; }
+    /// 0 for the root and for nodes that are not attached.
+    NodeId parent(NodeId id) const { return node(id).parent; }
+    /// Back to front, or bottom to top. Parses clip contents when they are first asked for.
+    const std::vector<NodeId>& children(NodeId id) const;
+    /// Position among the parent's children, 0-based; throws HostError when not attached.
+    size_t indexOf(NodeId id) const;
+    /// The page or layer above a node; 0 when none (the root, a detached node).
+    NodeId pageOf(NodeId id) const;
+    NodeId layerOf(NodeId id) const;
+    /// Whether the node's contents are a clip's rather than a group's members.
+    bool isClip(NodeId id) const;
+
+    // Values.
+    /// A shape's own properties; its `contents` are null, as its members are nodes of their own.
+    const Shape& shape(NodeId id) const;
+    /// A shape's value with its members or contents, as a writer or a painter wants it. Cached.
+    const Shape& value(NodeId id) const;
+    const PageInfo& pageInfo(NodeId id) const { return node(id, NodeKind::Page).page; }
+    const LayerInfo& layerInfo(NodeId id) const { return node(id, NodeKind::Layer).layer; }
+    /// A page's size, its own or the master's.
+    Size pageSize(NodeId page) const;
+    /// Maps the space that holds a node (its parent's own space) to its layer's space, which is
+    /// millimetres from the page centre.
+    Matrix parentToLayer(NodeId id) const;
+    /// Maps a shape's own space to its layer's space.
+    Matrix toLayer(NodeId id) const { return shape(id).transform.then(parentToLayer(id)); }
+    DocumentInfo& info() { return info_; }
+    const DocumentInfo& info() const { return info_; }
+
+    // Edits. Each throws HostError, changing nothing, when an id is unknown or of the wrong kind.
+    /// Sets a shape's own properties; the members or contents it holds stay as they are, and the
+    /// `contents` of `shape` are ignored.
+    void setShape(NodeId id, Shape shape);
+    void setPageInfo(NodeId id, PageInfo info);
+    void setLayerInfo(NodeId id, LayerInfo info);
+    /// Makes nodes for the shape and its members and puts them at `index` among `parent`'s children
+    /// (a layer or a shape); an index past the end puts it in front. Returns its id.
+    NodeId insertShape(NodeId parent, size_t index, const Shape& shape);
+    /// The same for a copy of an existing node, which gets new ids throughout.
+    NodeId insertCopy(NodeId parent, size_t index, NodeId source);
+    /// A page with its guides layer and a first layer "图层 1", at `index` among the pages.
+    NodeId insertPage(size_t index, PageInfo info = {});
+    NodeId insertLayer(NodeId page, size_t index, LayerInfo info);
+    /// Detaches the node; its id stays known for undo.
+    void remove(NodeId id);
+    /// Moves the node to `index` among `parent`'s children, counted after it has been taken out.
+    void move(NodeId id, NodeId parent, size_t index);
+
+    // History.
+    void beginGroup(const std::string& name = "");
+    /// Closes the innermost group; ignored without one.
+    void endGroup();
+    /// Takes back what the innermost group did and closes it; ignored without one.
+    void rollbackGroup();
+    int groupDepth() const { return static_cast<int>(openGroups_.size()); }
+    /// Close any open groups first. False when there was nothing to take back or redo.
+    bool undo();
+    bool redo();
+    bool canUndo() const { return !undoSteps_.empty(); }
+    bool canRedo() const { return !redoSteps_.empty(); }
+    std::string undoName() const { return undoSteps_.empty() ? "" : undoSteps_.back().name; }
+    /// Grows by one with every change, undo and redo included; for views that repaint.
+    std::uint64_t revision() const { return revision_; }
+
+private:
+    struct Node {
+        NodeKind kind = NodeKind::Shape;
+        NodeId parent = 0;
+        bool attached = false;
+        bool holdsContents = false;  ///< A group's members or a clip's contents, even when empty.
+        std::vector<NodeId> children;
+        /// Contents of a shape not yet turned into nodes; null once they are.
+        std::shared_ptr<const Contents> pending;
+        /// Contents as they were read, kept while they stay the same.
+        std::shared_ptr<const Contents> original;
+        Shape shape;
+        PageInfo page;
+        LayerInfo layer;
+        mutable std::optional<Shape> cachedValue;
+    };
+
+    /// One reversible change; applying it returns the change that takes it back.
+    struct Edit {
+        enum class Type { SetShape, SetPage, SetLayer, Attach, Detach } type;
+        NodeId id = 0;
+        NodeId parent = 0;
+        size_t index = 0;
+        Shape shape;
+        PageInfo page;
+        LayerInfo layer;
+    };
+
+    struct Step {
+        std::string name;
+        std::vector<Edit> undo;  ///< In the order they were made; taken back last first.
+    };
+
+    const Node& node(NodeId id) const;
+    const Node& node(NodeId id, NodeKind kind) const;
+    Node& mutableNode(NodeId id) { return const_cast<Node&>(node(id)); }
+    NodeId newNode(NodeKind kind);
+    NodeId build(const Shape& shape);
+    NodeId buildCopy(NodeId source);
+    void expand(NodeId id) const;
+    void invalidate(NodeId id);
+    void setAttached(NodeId id, bool attached);
+    Edit apply(const Edit& edit);
+    void record(const Edit& edit);
+    void checkParent(NodeId parent, NodeKind child) const;
+    Page pageValue(NodeId page) const;
+
+    mutable std::unordered_map<NodeId, Node> nodes_;
+    mutable NodeId nextId_ = 1;
+    NodeId root_ = 0;
+    NodeId master_ = 0;
+    DocumentInfo info_;
+
+    std::vector<Step> undoSteps_;
+    std::vector<Step> redoSteps_;
+    Step current_;
+    std::vector<size_t> openGroups_;  ///< For each open group, where its edits start in current_.
+    std::uint64_t revision_ = 0;
+};
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,230 @@
+#include "drawing/model/document.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "host/error.h"
+
+namespace ovelin::drawing {
+namespace {
+
+Shape rectangle(const std::string& name, double x = 0) {
+    Shape shape = makeCurve(Path::rectangle({x, 0, 10, 5}), ShapeType::Rectangle);
+    shape.name = name;
+    return shape;
+}
+
+NodeId firstLayer(const Document& document, size_t page = 0) {
+    return document.children(document.pages().at(page)).front();
+}
+
+TEST(Document, AddsTheLayersAPageNeeds) {
+    Document document;
+    ASSERT_EQ(document.pages().size(), 1u);
+    const auto& layers = document.children(document.pages()[0]);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(document.layerInfo(layers[0]).name, "图层 1");
+    EXPECT_EQ(document.layerInfo(layers[1]).role, LayerRole::Guides);
+    const auto& master = document.children(document.master());
+    ASSERT_EQ(master.size(), 2u);
+    EXPECT_EQ(document.layerInfo(master[0]).role, LayerRole::Guides);
+    EXPECT_EQ(document.layerInfo(master[1]).role, LayerRole::Desktop);
+    EXPECT_EQ(document.pageSize(document.pages()[0]), (Size{210, 297}));
+}
+
+TEST(Document, ReadsADrawingBackAsItWas) {
+    Drawing drawing;
+    Page page;
+    page.layers.push_back(Layer{.shapes = {rectangle("a"), makeGroup({rectangle("b"), rectangle("c", 20)})}});
+    page.layers.push_back(Layer{.info = {.name = kGuidesLayerName, .role = LayerRole::Guides}});
+    drawing.pages = {page, page};
+    drawing.master.layers = {Layer{.info = {.name = kGuidesLayerName, .role = LayerRole::Guides}},
+                             Layer{.info = {.name = kDesktopLayerName, .role = LayerRole::Desktop}}};
+    const Document document(drawing);
+    EXPECT_EQ(document.snapshot(), drawing);
+    const NodeId group = document.children(firstLayer(document)).at(1);
+    EXPECT_EQ(document.children(group).size(), 2u);
+    // Unchanged members keep the very contents that were read.
+    EXPECT_EQ(document.value(group).contents, drawing.pages[0].layers[0].shapes[1].contents);
+}
+
+TEST(Document, ParsesClipContentsOnlyWhenAsked) {
+    int parsed = 0;
+    Shape clip = rectangle("clip");
+    clip.contents = std::make_shared<const Contents>(nullptr, [&] {
+        ++parsed;
+        return std::vector<Shape>{rectangle("inside")};
+    });
+    Drawing drawing{.pages = {Page{.layers = {Layer{.shapes = {clip}}}}}};
+    const Document document(drawing);
+    const NodeId id = document.children(firstLayer(document)).at(0);
+    EXPECT_EQ(document.snapshot().pages[0].layers[0].shapes[0].contents, clip.contents);
+    EXPECT_EQ(parsed, 0);
+    ASSERT_EQ(document.children(id).size(), 1u);
+    EXPECT_EQ(parsed, 1);
+    EXPECT_TRUE(document.isClip(id));
+    EXPECT_EQ(document.value(id).contents, clip.contents);
+}
+
+TEST(Document, GroupsNestAndAnEmptyOneLeavesNoStep) {
+    Document document;
+    const NodeId layer = firstLayer(document);
+    document.beginGroup("外");
+    document.beginGroup("内");
+    document.endGroup();
+    document.endGroup();
+    EXPECT_FALSE(document.canUndo());
+
+    document.beginGroup("外");
+    const NodeId a = document.insertShape(layer, 9, rectangle("a"));
+    document.beginGroup("内");
+    document.insertShape(layer, 9, rectangle("b"));
+    document.endGroup();
+    EXPECT_TRUE(document.alive(a));
+    document.endGroup();
+    EXPECT_EQ(document.undoName(), "外");
+    EXPECT_TRUE(document.undo());
+    EXPECT_TRUE(document.children(layer).empty());
+    EXPECT_FALSE(document.alive(a));
+    EXPECT_FALSE(document.canUndo());
+    EXPECT_TRUE(document.redo());
+    EXPECT_EQ(document.children(layer).size(), 2u);
+    EXPECT_TRUE(document.alive(a));
+}
+
+TEST(Document, RollsBackAnOpenGroup) {
+    Document document;
+    const NodeId layer = firstLayer(document);
+    document.insertShape(layer, 0, rectangle("kept"));
+    const Drawing before = document.snapshot();
+    document.beginGroup();
+    const NodeId b = document.insertShape(layer, 0, rectangle("b"));
+    document.beginGroup();
+    document.setShape(b, rectangle("renamed"));
+    document.rollbackGroup();
+    EXPECT_EQ(document.shape(b).name, "b");
+    document.rollbackGroup();
+    EXPECT_EQ(document.snapshot(), before);
+    EXPECT_EQ(document.groupDepth(), 0);
+    EXPECT_TRUE(document.undo());  // the first insertion, a step of its own
+    EXPECT_TRUE(document.children(layer).empty());
+}
+
+TEST(Document, RefusesBadEditsAndChangesNothing) {
+    Document document;
+    const NodeId layer = firstLayer(document);
+    const NodeId group = document.insertShape(layer, 0, makeGroup({rectangle("m")}));
+    const NodeId member = document.children(group).at(0);
+    const Drawing before = document.snapshot();
+    const auto steps = document.revision();
+    EXPECT_THROW(document.setShape(12345, rectangle("x")), HostError);
+    EXPECT_THROW(document.insertShape(document.pages()[0], 0, rectangle("x")), HostError);
+    EXPECT_THROW(document.move(group, member, 0), HostError);
+    EXPECT_THROW(document.setPageInfo(document.pages()[0], {.size = Size{0, 10}}), HostError);
+    EXPECT_THROW(document.remove(document.master()), HostError);
+    document.remove(member);
+    EXPECT_THROW(document.remove(member), HostError);
+    document.undo();
+    EXPECT_EQ(document.snapshot(), before);
+    EXPECT_GT(document.revision(), steps);
+}
+
+// Any sequence of edits, undone, gives back the same document, and redone the same result.
+TEST(Document, RandomEditsUndoAndRedoExactly) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](size_t count) {
+            return std::uniform_int_distribution<size_t>(0, count - 1)(random);
+        };
+        Document document;
+        std::vector<NodeId> shapes;
+        const auto containers = [&] {
+            std::vector<NodeId> all;
+            for (NodeId page : document.pages())
+                for (NodeId layer : document.children(page))
+                    if (document.layerInfo(layer).role == LayerRole::Ordinary) all.push_back(layer);
+            for (NodeId shape : shapes)
+                if (document.alive(shape) && document.shape(shape).type == ShapeType::Group)
+                    all.push_back(shape);
+            return all;
+        };
+        const auto aliveShapes = [&] {
+            std::vector<NodeId> all;
+            for (NodeId shape : shapes)
+                if (document.alive(shape)) all.push_back(shape);
+            return all;
+        };
+        std::vector<Drawing> states{document.snapshot()};
+        for (int step = 0; step < 60; ++step) {
+            const bool grouped = pick(3) == 0;
+            const auto revision = document.revision();
+            if (grouped) document.beginGroup("组");
+            for (int edit = 0, edits = grouped ? 3 : 1; edit < edits; ++edit) {
+                const auto live = aliveShapes();
+                const auto parents = containers();
+                switch (live.empty() ? 0 : pick(7)) {
+                case 0:
+                case 1: {
+                    const NodeId parent = parents[pick(parents.size())];
+                    Shape shape = pick(4) == 0 ? makeGroup({rectangle("m1"), rectangle("m2", 3)})
+                                               : rectangle("r" + std::to_string(step), double(pick(50)));
+                    shapes.push_back(document.insertShape(parent, pick(5), shape));
+                    if (shape.type == ShapeType::Group)
+                        for (NodeId member : document.children(shapes.back())) shapes.push_back(member);
+                    break;
+                }
+                case 2: {
+                    const NodeId shape = live[pick(live.size())];
+                    Shape changed = document.shape(shape);
+                    changed.transform = changed.transform.then(Matrix::translation({1, 2}));
+                    changed.name += "'";
+                    document.setShape(shape, changed);
+                    break;
+                }
+                case 3: document.remove(live[pick(live.size())]); break;
+                case 4: {
+                    const NodeId shape = live[pick(live.size())];
+                    const NodeId parent = parents[pick(parents.size())];
+                    try {
+                        document.move(shape, parent, pick(4));
+                    } catch (const HostError&) {  // into itself
+                    }
+                    break;
+                }
+                case 5: {
+                    const NodeId copy =
+                        document.insertCopy(parents[pick(parents.size())], 0, live[pick(live.size())]);
+                    shapes.push_back(copy);
+                    break;
+                }
+                case 6: {
+                    if (pick(2) == 0) {
+                        document.insertPage(pick(3), {.size = Size{double(100 + pick(50)), 100}});
+                    } else if (document.pages().size() > 1) {
+                        document.remove(document.pages()[pick(document.pages().size())]);
+                    } else {
+                        document.setPageInfo(document.pages()[0], {.name = "p", .size = Size{50, 60}});
+                    }
+                    break;
+                }
+                }
+            }
+            if (grouped) document.endGroup();
+            // Each step that changed anything is one undo step; an empty group leaves none.
+            if (document.revision() != revision) states.push_back(document.snapshot());
+        }
+        const Drawing last = document.snapshot();
+        for (auto state = states.rbegin() + 1; state != states.rend(); ++state) {
+            ASSERT_TRUE(document.undo()) << "seed " << seed;
+            ASSERT_EQ(document.snapshot(), *state) << "seed " << seed;
+        }
+        EXPECT_FALSE(document.undo());
+        while (document.redo()) {
+        }
+        EXPECT_EQ(document.snapshot(), last) << "seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
