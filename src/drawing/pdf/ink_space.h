@@ -17,7 +17,7 @@ using Rgb = std::array<double, 3>;
 
 /// Whether the colour prints with inks of its own: CMYK, CMY, a spot or registration.
 bool isInkColour(const Colour& colour);
-/// An RGB, HSB, HLS or YIQ colour as RGB.
+/// A colour as screen RGB.
 Rgb rgbOf(const Colour& colour);
 /// The CMYK that a colour separates into. Ink colours give their CMYK values, a spot its equivalent at its
 /// tint, registration all four at its tint.

@@ -165,7 +165,7 @@ private:
                 const int depth = (n - 1 - i) + out + 1;
                 code += " " + std::to_string(depth) + " index " + pdfNumber(share) + " mul add";
             }
-            code += " 1 min ";
+            code += " dup 1 gt { pop 1 } if ";
         }
         code += std::to_string(n + 4) + " 4 roll";
         for (int i = 0; i < n; ++i) code += " pop";
@@ -230,7 +230,7 @@ private:
         if (options_.processColours == ProcessColours::Separated) return cmykOps(separate(colour));
         switch (colour.type) {
         case ColorType::Gray:
-        case ColorType::BlackAndWhite: return pdfNumber(v[0] / 255) + (stroke ? " G\n" : " g\n");
+        case ColorType::BlackAndWhite: return pdfNumber(rgbOf(colour)[0]) + (stroke ? " G\n" : " g\n");
         case ColorType::Lab: return special(colourSpaceObject(kLabSpace), numbers({v[0], v[1], v[2]}));
         default: {
             const Rgb rgb = rgbOf(colour);
@@ -252,7 +252,7 @@ private:
         if (asTheyAre && all([](const Colour& c) {
                 return c.type == ColorType::Gray || c.type == ColorType::BlackAndWhite;
             })) {
-            for (const Colour& c : colours) values.push_back({c.components[0] / 255});
+            for (const Colour& c : colours) values.push_back({rgbOf(c)[0]});
             return {"/DeviceGray", 1};
         }
         if (asTheyAre && all([](const Colour& c) { return !isInkColour(c) && c.type != ColorType::Lab; }) &&

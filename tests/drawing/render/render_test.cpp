@@ -1,0 +1,91 @@
+#include "drawing/render/render.h"
+
+#include <gtest/gtest.h>
+
+#include "drawing/pdf/writer.h"
+#include "support/plates.h"
+
+namespace ovelin::drawing {
+namespace {
+
+Shape rectangle(Box box, Colour colour, bool overprint = false) {
+    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
+    shape.fill = Fill::uniform(std::move(colour));
+    shape.overprintsFill = overprint;
+    return shape;
+}
+
+const Shared<Ink> kGold = share(Ink{"Gold", {0, 20, 100, 0}});
+
+/// Cyan under an overprinting and a knocked-out black, a spot over both, registration, and a blend.
+Scene inkSheet() {
+    Shape fountain = rectangle({-45, -28, 90, 6}, Colour::black());
+    fountain.fill = {
+        .type = FillType::Fountain,
+        .fountain = share(Fountain{.stops = {{0, Colour::cmyk(0, 100, 0, 0)}, {1, Colour::spot(kGold)}},
+                                   .start = {-45, 0},
+                                   .end = {45, 0}})};
+    return {.area = Box::around({0, 0}, {100, 60}),
+            .shapes = {rectangle({-40, -20, 80, 40}, Colour::cmyk(100, 0, 0, 0)),
+                       rectangle({-30, -10, 20, 20}, Colour::black(), true),
+                       rectangle({10, -10, 20, 20}, Colour::black()),
+                       rectangle({-5, -5, 10, 10}, Colour::spot(kGold, 50)),
+                       rectangle({-12, 12, 10, 6}, Colour::spot(kGold), true),
+                       rectangle({40, 22, 6, 6}, Colour::registration()), fountain}};
+}
+
+TEST(Render, PlatesAgreeWithGhostscript) {
+    const Scene scene = inkSheet();
+    const double dpi = 2 * kMmPerInch;  // Two pixels a millimetre, so that edges fall between pixels.
+    const InkRaster ours = renderInks(scene, {.dpi = dpi});
+    const test::Plates judge = test::separateWithGhostscript(writeScenePdf(scene), dpi);
+    ASSERT_EQ(ours.width, judge.width);
+    ASSERT_EQ(ours.height, judge.height);
+    ASSERT_EQ(ours.inks.size(), 5u);
+    for (size_t ink = 0; ink < ours.inks.size(); ++ink) {
+        const std::string& name = ours.inks[ink].name;
+        ASSERT_TRUE(judge.plates.contains(name)) << name;
+        const std::vector<uint8_t> plate = ours.plate(ink);
+        const std::vector<unsigned char>& theirs = judge.plates.at(name);
+        // Edges may be anti-aliased differently; the areas must agree.
+        size_t differing = 0;
+        for (size_t i = 0; i < plate.size(); ++i) differing += std::abs(plate[i] - theirs[i]) > 24;
+        EXPECT_LT(differing, plate.size() / 100) << name;
+    }
+    EXPECT_EQ(ours.inks[4].equivalent, (Cmyk{0, 20, 100, 0}));
+}
+
+TEST(Render, BandsMakeTheSameImageAsOnePiece) {
+    const Scene scene = inkSheet();
+    const InkRaster whole = renderInks(scene, {.dpi = 30});
+    InkRaster banded;
+    int bands = 0, nextRow = 0;
+    renderInkBands(scene, {.dpi = 30, .bandRows = 7}, [&](const InkRaster& band, int firstRow) {
+        EXPECT_EQ(firstRow, nextRow);
+        nextRow += band.height;
+        ++bands;
+        banded.samples.insert(banded.samples.end(), band.samples.begin(), band.samples.end());
+    });
+    EXPECT_EQ(bands, (whole.height + 6) / 7);
+    ASSERT_EQ(banded.samples.size(), whole.samples.size());
+    // Shadings are sampled over each band's own box, which may move a level by one.
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.samples.size(); ++i)
+        differing += std::abs(banded.samples[i] - whole.samples[i]) > 2;
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST(Render, HiddenInksLeaveTheScreenAndTheComposite) {
+    const Scene scene{.area = {0, 0, 10, 10}, .shapes = {rectangle({0, 0, 10, 10}, Colour::spot(kGold))}};
+    const InkRaster raster = renderInks(scene, {.dpi = 10});
+    const std::vector<uint8_t> cmyk = composeCmyk(raster);
+    EXPECT_NEAR(cmyk[1], 0.2 * 255, 2);
+    EXPECT_EQ(cmyk[2], 255);
+    const std::vector<uint8_t> shown = screenRgb(raster), hidden = screenRgb(raster, {.hidden = {"Gold"}});
+    EXPECT_GT(shown[0], shown[2] + 100) << "gold on screen is yellowish";
+    EXPECT_EQ(hidden[0], 255);
+    EXPECT_EQ(hidden[2], 255);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
