@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "drawing/pdf/import_device.h"
 #include "drawing/pdf/mupdf.h"
 #include "host/error.h"
 #include "platform/files.h"
@@ -66,7 +67,12 @@ Shape embeddedObject(std::shared_ptr<const PdfFragment> fragment) {
 }
 
 std::vector<Shape> parseFragment(const std::shared_ptr<const PdfFragment>& fragment) {
-    // Until the page is taken apart it stays whole, as one object that prints as it came.
+    // A page that does not come apart into our shapes, wholly and soundly, stays as it came.
+    try {
+        ParsedPage parsed = parsePage(*fragment);
+        if (!parsed.inexpressible) return std::move(parsed.shapes);
+    } catch (const HostError&) {
+    }
     return {embeddedObject(fragment)};
 }
 

@@ -1,0 +1,124 @@
+#include "drawing/pdf/import_font.h"
+
+#include <mupdf/fitz.h>
+
+#include <map>
+
+#include "drawing/pdf/mupdf.h"
+
+namespace ovelin::drawing {
+namespace {
+
+/// Collects an outline into a path, mapping nothing: MuPDF gives it in ems already.
+struct OutlineWalk {
+    Path* path;
+    static OutlineWalk& of(void* arg) { return *static_cast<OutlineWalk*>(arg); }
+};
+
+const fz_path_walker kOutlineWalker = {
+    [](fz_context*, void* arg, float x, float y) {
+        OutlineWalk::of(arg).path->moveTo({x, y});
+    },
+    [](fz_context*, void* arg, float x, float y) {
+        Path& path = *OutlineWalk::of(arg).path;
+        if (!path.subPaths.empty()) path.subPaths.back().lineTo({x, y});
+    },
+    [](fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+        Path& path = *OutlineWalk::of(arg).path;
+        if (!path.subPaths.empty()) path.subPaths.back().curveTo({x1, y1}, {x2, y2}, {x3, y3});
+    },
+    [](fz_context*, void* arg) {
+        Path& path = *OutlineWalk::of(arg).path;
+        if (!path.subPaths.empty()) path.subPaths.back().close();
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+bool isType1(const unsigned char* data, size_t size) {
+    return (size >= 2 && data[0] == '%' && data[1] == '!') ||
+           (size >= 2 && data[0] == 0x80 && data[1] == 0x01);
+}
+
+}  // namespace
+
+std::string withoutSubsetTag(const std::string& name) {
+    if (name.size() > 7 && name[6] == '+' &&
+        std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return name.substr(7);
+    return name;
+}
+
+std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
+    // MuPDF's font stays alive while ours does, so a live entry cannot stand for another font.
+    static std::map<fz_font*, std::weak_ptr<const ImportedFont>> known;
+    if (auto existing = known[font].lock()) return existing;
+    std::shared_ptr<const ImportedFont> made(new ImportedFont(font));
+    known[font] = made;
+    std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
+    return made;
+}
+
+ImportedFont::ImportedFont(fz_font* font) : font_(font) {
+    const char* name = nullptr;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    withMupdf("无法读取字体", [&](fz_context* context) {
+        fz_keep_font(context, font);
+        name = fz_font_name(context, font);
+        bold_ = fz_font_is_bold(context, font);
+        italic_ = fz_font_is_italic(context, font);
+        unsigned char* storage = nullptr;
+        if (font->buffer) size = fz_buffer_storage(context, font->buffer, &storage);
+        data = storage;
+    });
+    name_ = withoutSubsetTag(name ? name : "");
+    if (data && size && !isType1(data, size))
+        program_ =
+            FontProgram{std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size), 0};
+}
+
+ImportedFont::~ImportedFont() {
+    try {
+        withMupdf({}, [this](fz_context* context) { fz_drop_font(context, font_); });
+    } catch (...) {
+        // A font that cannot be let go of is only a leak.
+    }
+}
+
+const Path& ImportedFont::outline(uint32_t glyph) const {
+    if (auto found = outlines_.find(glyph); found != outlines_.end()) return found->second;
+    Path& path = outlines_[glyph];
+    path.fillRule = FillRule::NonZero;
+    OutlineWalk walk{&path};
+    try {
+        withMupdf("无法读取字形", [&](fz_context* context) {
+            fz_path* outline = fz_outline_glyph(context, font_, static_cast<int>(glyph), fz_identity);
+            if (!outline) return;
+            fz_try(context) { fz_walk_path(context, outline, &kOutlineWalker, &walk); }
+            fz_always(context) { fz_drop_path(context, outline); }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    } catch (...) {
+        // A damaged glyph draws as nothing rather than stopping the page.
+        path.subPaths.clear();
+    }
+    return path;
+}
+
+double ImportedFont::advance(uint32_t glyph) const {
+    if (auto found = advances_.find(glyph); found != advances_.end()) return found->second;
+    float width = 0;
+    try {
+        withMupdf("无法读取字形", [&](fz_context* context) {
+            width = fz_advance_glyph(context, font_, static_cast<int>(glyph), 0);
+        });
+    } catch (...) {
+        width = 0;
+    }
+    return advances_[glyph] = width;
+}
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,147 @@
+#include "drawing/pdf/import_image.h"
+
+#include <mupdf/fitz.h>
+
+#include "drawing/pdf/mupdf.h"
+#include "host/error.h"
+
+namespace ovelin::drawing {
+namespace {
+
+/// A decoded pixmap, let go of on every exit.
+class HeldPixmap {
+public:
+    explicit HeldPixmap(fz_image* image) {
+        withMupdf("无法解码图像", [&](fz_context* context) {
+            pixmap_ = fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr);
+        });
+    }
+    ~HeldPixmap() {
+        try {
+            withMupdf({}, [this](fz_context* context) { fz_drop_pixmap(context, pixmap_); });
+        } catch (...) {
+            // Only memory is lost.
+        }
+    }
+    HeldPixmap(const HeldPixmap&) = delete;
+    HeldPixmap& operator=(const HeldPixmap&) = delete;
+
+    const fz_pixmap& operator*() const { return *pixmap_; }
+
+    /// The samples of channel `channel` of every pixel, one byte each.
+    std::vector<uint8_t> channel(int channel) const {
+        const fz_pixmap& pixmap = *pixmap_;
+        std::vector<uint8_t> plane(static_cast<size_t>(pixmap.w) * pixmap.h);
+        for (int y = 0; y < pixmap.h; ++y) {
+            const unsigned char* row = pixmap.samples + static_cast<ptrdiff_t>(y) * pixmap.stride;
+            for (int x = 0; x < pixmap.w; ++x)
+                plane[static_cast<size_t>(y) * pixmap.w + x] = row[x * pixmap.n + channel];
+        }
+        return plane;
+    }
+
+private:
+    fz_pixmap* pixmap_ = nullptr;
+};
+
+}  // namespace
+
+std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
+    ImageFormat format{.width = image->w, .height = image->h};
+    if (format.width <= 0 || format.height <= 0) return nullptr;
+    int type = FZ_COLORSPACE_NONE, inks = 0, xres = 0, yres = 0;
+    bool sameSizeMask = true;
+    withMupdf("无法读取图像", [&](fz_context* context) {
+        fz_colorspace* colourspace = image->colorspace;
+        if (colourspace && fz_colorspace_is_indexed(context, colourspace))
+            colourspace = colourspace->u.indexed.base;
+        if (colourspace) {
+            type = fz_colorspace_type(context, colourspace);
+            inks = fz_colorspace_n(context, colourspace);
+        }
+        fz_image_resolution(image, &xres, &yres);
+        if (image->mask) sameSizeMask = image->mask->w == image->w && image->mask->h == image->h;
+    });
+    if (image->imagemask) {
+        format.mode = ImageMode::BlackAndWhite;
+    } else {
+        switch (type) {
+        case FZ_COLORSPACE_GRAY: format.mode = ImageMode::Gray; break;
+        case FZ_COLORSPACE_RGB: format.mode = ImageMode::RGB; break;
+        case FZ_COLORSPACE_CMYK: format.mode = ImageMode::CMYK; break;
+        case FZ_COLORSPACE_SEPARATION:
+            if (inks != 1) return nullptr;
+            format.mode = ImageMode::Duotone;
+            break;
+        default: return nullptr;
+        }
+    }
+    format.hasAlpha = image->mask || image->use_colorkey;
+    if (!sameSizeMask || (image->mask && image->imagemask)) return nullptr;
+    return std::shared_ptr<const ImportedImage>(new ImportedImage(image, format, std::max(xres, yres)));
+}
+
+ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution)
+    : image_(image), format_(format), resolution_(resolution) {
+    withMupdf({}, [this](fz_context* context) { fz_keep_image(context, image_); });
+}
+
+ImportedImage::~ImportedImage() {
+    try {
+        withMupdf({}, [this](fz_context* context) { fz_drop_image(context, image_); });
+    } catch (...) {
+        // Only memory is lost.
+    }
+}
+
+std::shared_ptr<const Pixels> ImportedImage::pixels() const {
+    const HeldPixmap decoded(image_);
+    const fz_pixmap& pixmap = *decoded;
+    const int colours = pixmap.n - pixmap.alpha;
+    const bool isMask = format_.mode == ImageMode::BlackAndWhite;
+    const int wanted = isMask ? 0 : format_.channels();
+    if (pixmap.w != format_.width || pixmap.h != format_.height || colours != wanted ||
+        (isMask && !pixmap.alpha))
+        throw HostError("图像解码后的尺寸或颜色与其说明不符");
+
+    auto pixels = std::make_shared<Pixels>();
+    pixels->format = format_;
+    const size_t count = static_cast<size_t>(pixmap.w) * pixmap.h;
+    if (isMask) {
+        // The mask's alpha is where it paints; our black pixels are the ones that paint.
+        pixels->samples = decoded.channel(0);
+        for (uint8_t& sample : pixels->samples) sample = sample >= 128 ? 0 : 255;
+        pixels->format.hasAlpha = false;
+        return pixels;
+    }
+    pixels->samples.resize(count * wanted);
+    for (int c = 0; c < wanted; ++c) {
+        const std::vector<uint8_t> plane = decoded.channel(c);
+        for (size_t i = 0; i < count; ++i) pixels->samples[i * wanted + c] = plane[i];
+    }
+    // A duotone's samples count ink; ours count light.
+    if (format_.mode == ImageMode::Duotone)
+        for (uint8_t& sample : pixels->samples) sample = static_cast<uint8_t>(255 - sample);
+    if (pixmap.alpha) {
+        pixels->alpha = decoded.channel(colours);
+    } else if (image_->mask) {
+        const HeldPixmap mask(image_->mask);
+        if ((*mask).w != pixmap.w || (*mask).h != pixmap.h || (*mask).n < 1)
+            throw HostError("图像的透明蒙版与图像大小不符");
+        pixels->alpha = mask.channel(0);
+    }
+    pixels->format.hasAlpha = !pixels->alpha.empty();
+    if (!pixels->alpha.empty() && pixmap.alpha) {
+        // MuPDF premultiplies; ours are not.
+        for (size_t i = 0; i < count; ++i) {
+            const int a = pixels->alpha[i];
+            for (int c = 0; c < wanted; ++c) {
+                uint8_t& sample = pixels->samples[i * wanted + c];
+                sample = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (sample * 255 + a / 2) / a));
+            }
+        }
+    }
+    return pixels;
+}
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "drawing/bitmap/image.h"
+
+struct fz_image;
+
+namespace ovelin::drawing {
+
+/// An image of an imported PDF, kept as the file encoded it and decoded only when its pixels are asked
+/// for. Its alpha is the image's soft mask or colour-key mask.
+class ImportedImage final : public Image {
+public:
+    /// Null when our images cannot hold it: samples in inks other than grey, RGB or CMYK, or a soft mask of
+    /// another size.
+    static std::shared_ptr<const ImportedImage> of(fz_image* image);
+    ~ImportedImage() override;
+    ImportedImage(const ImportedImage&) = delete;
+    ImportedImage& operator=(const ImportedImage&) = delete;
+
+    ImageFormat format() const override { return format_; }
+    std::shared_ptr<const Pixels> pixels() const override;
+
+    /// The MuPDF image, for drawing/pdf: its compressed buffer is what the file held.
+    fz_image* image() const { return image_; }
+    /// Pixels an inch, as the file states them; 0 when it does not.
+    int resolution() const { return resolution_; }
+
+private:
+    ImportedImage(fz_image* image, ImageFormat format, int resolution);
+
+    fz_image* image_;
+    ImageFormat format_;
+    int resolution_ = 0;
+};
+
+}  // namespace ovelin::drawing
