@@ -299,9 +299,32 @@ Colour whiteIn(ColorType model) {
     }
 }
 
+Colour convertUnclamped(const Colour& colour, ColorType model);
+
 }  // namespace
 
 Colour convertColour(const Colour& colour, ColorType model) {
+    Colour converted = convertUnclamped(colour, model);
+    if (converted.type != colour.type) {
+        // Profiles and formulas can stray a little outside a model's range.
+        const std::array<double, 4> low = model == ColorType::Lab   ? std::array<double, 4>{0, -128, -128}
+                                          : model == ColorType::YIQ ? std::array<double, 4>{0, -255, -255}
+                                                                    : std::array<double, 4>{};
+        const std::array<double, 4> high =
+            model == ColorType::CMYK                             ? std::array<double, 4>{100, 100, 100, 100}
+            : model == ColorType::HSB || model == ColorType::HLS ? std::array<double, 4>{360, 100, 100}
+            : model == ColorType::Lab                            ? std::array<double, 4>{100, 127, 127}
+            : model == ColorType::BlackAndWhite                  ? std::array<double, 4>{1}
+                                                                 : std::array<double, 4>{255, 255, 255};
+        for (size_t i = 0; i < componentCount(model); ++i)
+            converted.components[i] = std::clamp(converted.components[i], low[i], high[i]);
+    }
+    return converted;
+}
+
+namespace {
+
+Colour convertUnclamped(const Colour& colour, ColorType model) {
     if (colour.type == model || colour.type == ColorType::None || !isProcess(model)) return colour;
     // Paper is white in every model.
     if (isWhite(colour)) return whiteIn(model);
@@ -340,6 +363,8 @@ Colour convertColour(const Colour& colour, ColorType model) {
     default: return colour;
     }
 }
+
+}  // namespace
 
 std::array<uint8_t, 3> toScreenRgb(const Colour& colour) {
     const Rgb rgb = rgbOf(colour);
@@ -407,7 +432,36 @@ std::optional<Colour> parseColour(std::string_view text) {
     } else if (fields.back() != "0") {
         return std::nullopt;
     }
+    if (!isInRange(colour)) return std::nullopt;
     return colour;
+}
+
+bool isInRange(const Colour& colour) {
+    using enum ColorType;
+    struct Range {
+        double low, high;
+    };
+    std::array<Range, 4> ranges{};
+    switch (colour.type) {
+    case CMYK: ranges = {{{0, 100}, {0, 100}, {0, 100}, {0, 100}}}; break;
+    case CMY:
+    case RGB: ranges = {{{0, 255}, {0, 255}, {0, 255}}}; break;
+    case HSB:
+    case HLS: ranges = {{{0, 360}, {0, 100}, {0, 100}}}; break;
+    case Gray: ranges = {{{0, 255}}}; break;
+    case BlackAndWhite: ranges = {{{0, 1}}}; break;
+    case YIQ: ranges = {{{0, 255}, {-255, 255}, {-255, 255}}}; break;
+    case Lab: ranges = {{{0, 100}, {-128, 127}, {-128, 127}}}; break;
+    case Registration:
+    case Spot: ranges = {{{0, 100}}}; break;
+    default: return colour.type == None;
+    }
+    for (size_t i = 0; i < componentCount(colour.type); ++i)
+        if (!(colour.components[i] >= ranges[i].low && colour.components[i] <= ranges[i].high)) return false;
+    if (colour.type == Spot && colour.ink)
+        for (const double c : colour.ink->equivalent)
+            if (!(c >= 0 && c <= 100)) return false;
+    return true;
 }
 
 bool isSameColour(const Colour& a, const Colour& b) {

@@ -37,8 +37,11 @@ std::array<uint8_t, 3> toScreenRgb(const Colour& colour);
 /// in the model's order, then 0. A spot colour is "SPOT,USER," tint, its ink's CMYK equivalent and then its
 /// name, which may hold commas. A colour of no model gives "".
 std::string colourToString(const Colour& colour);
-/// None when the text is not such a colour.
+/// None when the text is not such a colour, or its components are out of range.
 std::optional<Colour> parseColour(std::string_view text);
+
+/// Whether every component lies in its model's range, above; a colour of no model is.
+bool isInRange(const Colour& colour);
 
 /// Same model and components within half a unit; spot colours also of the same ink name.
 bool isSameColour(const Colour& a, const Colour& b);

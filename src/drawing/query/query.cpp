@@ -221,6 +221,9 @@ public:
     explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
     NodePtr parse() {
+        // Chains of "and" and "or" grow the tree as deep as they are long; evaluating it recurses.
+        constexpr size_t kLongest = 10000;
+        if (tokens_.size() > kLongest) fail(tokens_[kLongest].position, "起，查询条件过长");
         if (peek().kind == Token::End) return nullptr;
         NodePtr root = disjunction();
         if (peek().kind != Token::End) fail(peek().position, "有多余的内容");
@@ -257,6 +260,7 @@ private:
     }
     NodePtr negation() {
         if (isWord("not") || isSymbol("!")) {
+            const Nesting nesting(*this);
             ++at_;
             return make(Op::Not, negation());
         }
@@ -312,6 +316,7 @@ private:
             fail(token.position, "有无法识别的词“" + token.text + "”");
         case Token::Symbol:
             if (token.text == "(") {
+                const Nesting nesting(*this);
                 ++at_;
                 NodePtr inner = disjunction();
                 if (!isSymbol(")")) fail(peek().position, "缺少“)”");
@@ -319,6 +324,7 @@ private:
                 return inner;
             }
             if (token.text == "-") {
+                const Nesting nesting(*this);
                 ++at_;
                 return make(Op::Negate, factor());
             }
@@ -330,8 +336,19 @@ private:
         return std::make_shared<const Node>(Node{.leaf = true, .value = std::move(value)});
     }
 
+    // Bounds the recursion, so that no text can exhaust the stack.
+    struct Nesting {
+        static constexpr int kDeepest = 200;
+        Parser& parser;
+        explicit Nesting(Parser& p) : parser(p) {
+            if (++parser.depth_ > kDeepest) fail(parser.peek().position, "嵌套过深");
+        }
+        ~Nesting() { --parser.depth_; }
+    };
+
     std::vector<Token> tokens_;
     size_t at_ = 0;
+    int depth_ = 0;
 };
 
 // Evaluation.

@@ -41,9 +41,11 @@ TEST(ColourText, EveryModelReadsBackExactly) {
 }
 
 TEST(ColourText, RejectsWhatIsNotAColour) {
-    for (const char* text : {"", "CMYK", "CMYK,USER,0,0,0", "CMYK,USER,0,0,0,100", "CMYK,USER,0,0,0,x,0",
-                             "CMYK,USER,0,0,0,100,0,7", "cmyk,USER,0,0,0,100,0", "RGB,OTHER,1,2,3,0",
-                             "SPOT,USER,50,0,0,0", "PANTONE,USER,1,0", "CMYK,USER,0,0,0,nan,0"})
+    for (const char* text :
+         {"", "CMYK", "CMYK,USER,0,0,0", "CMYK,USER,0,0,0,100", "CMYK,USER,0,0,0,x,0",
+          "CMYK,USER,0,0,0,100,0,7", "cmyk,USER,0,0,0,100,0", "RGB,OTHER,1,2,3,0", "SPOT,USER,50,0,0,0",
+          "PANTONE,USER,1,0", "CMYK,USER,0,0,0,nan,0", "CMYK,USER,0,0,0,100.5,0", "RGB,USER,-1,0,0,0",
+          "LAB,USER,50,-129,0,0", "SPOT,USER,101,0,0,0,0,Gold", "SPOT,USER,50,0,0,0,200,Gold"})
         EXPECT_FALSE(parseColour(text)) << text;
 }
 
@@ -88,6 +90,13 @@ TEST(ColourConversion, RoundTripsThroughEachModel) {
         const Colour back = convertColour(convertColour(rgb, via), ColorType::RGB);
         for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(back.components[i], rgb.components[i], 1e-6) << int(via);
     }
+    // Whatever comes out of a conversion is a colour that its text reads back.
+    for (const Colour& from : {Colour::rgb(0, 0, 51), Colour::rgb(153, 204, 255),
+                               Colour::cmyk(100, 100, 0, 0), Colour{ColorType::Lab, {100, 127, -128}}})
+        for (const ColorType to : {ColorType::CMYK, ColorType::RGB, ColorType::Lab, ColorType::HSB,
+                                   ColorType::HLS, ColorType::YIQ})
+            EXPECT_TRUE(parseColour(colourToString(convertColour(from, to))))
+                << colourToString(from) << int(to);
     const Colour viaLab = convertColour(convertColour(rgb, ColorType::Lab), ColorType::RGB);
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(viaLab.components[i], rgb.components[i], 1.5);
 }

@@ -98,6 +98,13 @@ TEST(Query, MalformedQueriesNameWhereTheyGoWrong) {
         {"@a = maybe", "第 6 个"},
         {"'印' = @b )", "第 10 个"},
     };
+    const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+    EXPECT_THROW(Query::parse(deep), HostError);
+    EXPECT_THROW(Query::parse(std::string(100000, '!') + "1"), HostError);
+    std::string chain = "1";
+    for (int i = 0; i < 20000; ++i) chain += " or 1";
+    EXPECT_THROW(Query::parse(chain), HostError);
+    EXPECT_TRUE(Query::parse(std::string(100, '(') + "1" + std::string(100, ')')).matches(kSubject));
     for (const Case& c : cases) {
         try {
             Query::parse(c.query);
