@@ -1,0 +1,113 @@
+#include "addin/importexport/publish.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "addin/shared/names.h"
+#include "addin/shared/numbers.h"
+#include "platform/clock.h"
+#include "platform/processes.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+
+namespace ovelin {
+namespace {
+
+bool hasDocumentWindow() {
+    try {
+        return HostApplication().Windows().Count() > 0;
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+std::tm today() {
+    const std::time_t time = std::chrono::system_clock::to_time_t(now());
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
+}  // namespace
+
+std::string publishPdf(const PublishOptions& options) {
+    const std::string root = folderSetting(readSetting("PDF_PH").value_or(""));
+    if (!hasDocumentWindow()) return {};
+    if (root.empty()) {
+        showMessage("请设置PDF路径！");
+        return {};
+    }
+    HostApplication application;
+    HostDocument document = application.ActiveDocument();
+    const std::tm date = today();
+    const std::string dated = datedFolder(root, date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+    const std::string folder = documentFolder(dated, document.FileName(), options.gripper);
+    const std::string file = folder + documentBaseName(document.FileName()) + ".pdf";
+    try {
+        HostUtility utility = application.Utility();
+        if (!std::filesystem::is_directory(dated) && !utility.CreateFolder(dated))
+            throw HostError("不能建立文件夹：" + dated);
+        HostPdfSettings settings = document.PdfSettings();
+        for (const PdfPresetValue& value : pdfPreset(application.VersionMajor())) {
+            if (value.place == 3)
+                settings.SetAuthor(value.value);
+            else
+                settings.SetSetting(formatNumber(value.place), value.value);
+        }
+        if (!std::filesystem::is_directory(folder) && !utility.CreateFolder(folder))
+            throw HostError("不能建立文件夹：" + folder);
+        document.PublishToPdf(file);
+    } catch (const std::exception& error) {
+        showMessage("发布PDF失败：" + file + "\n" + error.what(), "温馨提示", MessageIcon::Warning);
+        return {};
+    }
+    showMessage("完成发布PDF！");
+    if (options.openFolder) openFolder(folder);
+    return file;
+}
+
+std::string exportJpg() {
+    const std::string folder = folderSetting(readSetting("JPG_PH").value_or(""));
+    if (folder.empty()) {
+        showMessage("请设置JPG路径！");
+        return {};
+    }
+    std::string file;
+    try {
+        HostDocument document = HostApplication().ActiveDocument();
+        file = folder + documentBaseName(document.FileName()) + ".jpg";
+        HostExportOptions options;
+        options.ColorMode = ImageMode::RGB;
+        options.ResolutionX = options.ResolutionY = 200;
+        options.Smoothing = true;
+        options.UseColorProfile = true;
+        HostExportFilter filter = document.Export(file, FileFormat::Jpeg, ExportRange::Page, options);
+        filter.SetOption("Progressive", "0");
+        filter.SetOption("Optimized", "0");
+        filter.SetOption("SubFormat", "0");
+        filter.SetOption("Compression", "10");
+        filter.SetOption("Smoothing", "10");
+        filter.Finish();
+    } catch (const std::exception& error) {
+        showMessage("导出JPG失败：" + file + "\n" + error.what(), "温馨提示", MessageIcon::Warning);
+        return {};
+    }
+    return file;
+}
+
+void clearGuideLines() {
+    if (!hasDocumentWindow()) return;
+    try {
+        HostLayer guides = HostApplication().ActiveDocument().MasterPage().GuidesLayer();
+        for (HostShape guide : guides.Shapes().All().Items()) {
+            try {
+                guide.SetLocked(false);
+            } catch (const HostError&) {
+            }
+        }
+        guides.Shapes().All().Delete();
+    } catch (const HostError&) {
+    }
+}
+
+}  // namespace ovelin
