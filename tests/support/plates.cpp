@@ -100,6 +100,16 @@ Plates separateWithGhostscript(const std::string& pdf, double dpi, int page) {
     return plates;
 }
 
+std::string textWithGhostscript(const std::string& pdf) {
+    const ScratchFolder folder;
+    writeFile(folder / "in.pdf", pdf);
+    const auto [output, ok] =
+        run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=" + quoted(folder / "out.txt") +
+            " " + quoted(folder / "in.pdf"));
+    EXPECT_TRUE(ok) << output;
+    return std::filesystem::exists(folder / "out.txt") ? readFile(folder / "out.txt") : "";
+}
+
 std::string qpdfProblems(const std::string& pdf) {
     const ScratchFolder folder;
     writeFile(folder / "in.pdf", pdf);

@@ -27,6 +27,9 @@ struct Plates {
 /// Separates page `page` (from 1) of a PDF with Ghostscript. Fails the test when Ghostscript fails.
 Plates separateWithGhostscript(const std::string& pdf, double dpi = 36, int page = 1);
 
+/// The text of a PDF as Ghostscript extracts it, through the fonts' ToUnicode maps.
+std::string textWithGhostscript(const std::string& pdf);
+
 /// What `qpdf --check` says of the file; empty when it finds nothing wrong.
 std::string qpdfProblems(const std::string& pdf);
 

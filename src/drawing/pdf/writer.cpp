@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "drawing/pdf/content.h"
+#include "drawing/pdf/fonts.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/output.h"
@@ -132,7 +133,7 @@ public:
                         objectRef(stream) + " >>");
     }
 
-    void finish() {}
+    void finish() { fonts_.finish(out_); }
 
 private:
     // --- Colours -----------------------------------------------------------------------------------
@@ -573,7 +574,27 @@ private:
                 if (style.fill) look.fill = *style.fill;
                 if (style.outline) look.outline = *style.outline;
             }
-            paintPathShape(look, outlineOf(run), matrix, content);
+            look.path = nullptr;
+            const bool embeds = fonts_.embeds(*run.font) && look.fill.type == FillType::Uniform &&
+                                !(look.transparency.type != TransparencyType::None &&
+                                  look.transparency.mergeMode == MergeMode::RemoveInks);
+            if (!embeds) {
+                paintPathShape(look, outlineOf(run), matrix, content);
+                continue;
+            }
+            // The glyphs as text, so that it prints in its own font and can be searched; outlines and
+            // underlines as curves.
+            const Path glyphs = outlineOf(run);
+            if (look.outline.behindFill) paintOutline(look, glyphs, matrix, content);
+            if (look.fill.colour.type != ColorType::None) {
+                content << "q\n";
+                applyState(stateFor(look, false, matrix, areaOf(glyphs, matrix)), false, content);
+                content << colourOps(look.fill.colour, false, content);
+                fonts_.show(run, story, matrix, out_, content);
+                content << "Q\n";
+                if (!run.decoration.subPaths.empty()) paintFill(look, run.decoration, matrix, content);
+            }
+            if (!look.outline.behindFill) paintOutline(look, glyphs, matrix, content);
         }
     }
 
@@ -747,6 +768,7 @@ private:
 
     PdfOutput& out_;
     PdfOptions options_;
+    FontWriter fonts_;
     std::map<std::string, int> colourSpaces_;
     std::map<std::string, int> extGStates_;
     std::map<std::pair<const Image*, std::string>, int> images_;

@@ -1,0 +1,187 @@
+#include "drawing/pdf/fonts.h"
+
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "drawing/pdf/output.h"
+#include "host/error.h"
+
+namespace ovelin::drawing {
+namespace {
+
+/// Whether the bytes are a TrueType or OpenType font or a collection of them, by their signature.
+bool isSfnt(const std::string& bytes) {
+    if (bytes.size() < 12) return false;
+    const std::string_view tag(bytes.data(), 4);
+    return tag == std::string_view("\0\1\0\0", 4) || tag == "true" || tag == "OTTO" || tag == "ttcf";
+}
+
+struct Subset {
+    std::string bytes;
+    bool cff = false;  ///< Outlines in a CFF table rather than TrueType glyphs.
+};
+
+/// The glyphs that the file shows, out of face `faceIndex` of the program, at their own glyph numbers.
+Subset subsetOf(const FontProgram& program, const std::map<uint32_t, std::u32string>& glyphs) {
+    hb_blob_t* blob = hb_blob_create(program.bytes->data(), static_cast<unsigned>(program.bytes->size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(program.faceIndex));
+    hb_blob_destroy(blob);
+    Subset subset;
+    hb_blob_t* cffTable = hb_face_reference_table(face, HB_TAG('C', 'F', 'F', ' '));
+    subset.cff = hb_blob_get_length(cffTable) > 0;
+    hb_blob_destroy(cffTable);
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    hb_face_t* made = nullptr;
+    if (input) {
+        hb_set_t* wanted = hb_subset_input_glyph_set(input);
+        hb_set_add(wanted, 0);
+        for (const auto& [glyph, characters] : glyphs) hb_set_add(wanted, glyph);
+        hb_subset_input_set_flags(
+            input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+        made = hb_subset_or_fail(face, input);
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    if (!made) throw HostError("无法嵌入字体");
+    hb_blob_t* result = hb_face_reference_blob(made);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(result, &length);
+    subset.bytes.assign(data, length);
+    hb_blob_destroy(result);
+    hb_face_destroy(made);
+    if (subset.bytes.empty()) throw HostError("无法嵌入字体");
+    return subset;
+}
+
+std::string utf16Hex(const std::u32string& characters) {
+    std::string utf16;
+    const auto unit = [&](char32_t u) {
+        utf16 += static_cast<char>(u >> 8);
+        utf16 += static_cast<char>(u & 0xFF);
+    };
+    for (char32_t c : characters) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return pdfHexString(utf16);
+}
+
+std::string glyphHex(uint32_t glyph) {
+    const std::string bytes{static_cast<char>(glyph >> 8 & 0xFF), static_cast<char>(glyph & 0xFF)};
+    return pdfHexString(bytes);
+}
+
+std::string toUnicodeCMap(const std::map<uint32_t, std::u32string>& glyphs) {
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<uint32_t, const std::u32string*>> mapped;
+    for (const auto& [glyph, characters] : glyphs)
+        if (!characters.empty()) mapped.emplace_back(glyph, &characters);
+    for (size_t start = 0; start < mapped.size(); start += 100) {
+        const size_t end = std::min(mapped.size(), start + 100);
+        cmap += std::to_string(end - start) + " beginbfchar\n";
+        for (size_t i = start; i < end; ++i)
+            cmap += glyphHex(mapped[i].first) + " " + utf16Hex(*mapped[i].second) + "\n";
+        cmap += "endbfchar\n";
+    }
+    return cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+/// A PostScript name for the font: its name without what a name may not hold, after a subset tag.
+std::string baseFontName(const Font& font, const std::map<uint32_t, std::u32string>& glyphs) {
+    std::string name;
+    for (const char c : font.name()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F && std::string_view("()<>[]{}/%# ").find(c) == std::string_view::npos)
+            name += c;
+    }
+    if (name.empty()) name = "Font";
+    size_t hash = std::hash<std::string>{}(font.name());
+    for (const auto& [glyph, characters] : glyphs) hash = hash * 31 + glyph;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, hash /= 26) tag += static_cast<char>('A' + hash % 26);
+    return tag + "+" + name;
+}
+
+}  // namespace
+
+bool FontWriter::embeds(const Font& font) const {
+    auto [it, added] = embeddable_.try_emplace(&font, false);
+    if (added) {
+        const std::optional<FontProgram> program = font.program();
+        it->second = program && program->bytes && isSfnt(*program->bytes);
+    }
+    return it->second;
+}
+
+void FontWriter::show(const GlyphRun& run, const Story& story, const Matrix& matrix, PdfOutput& out,
+                      Content& content) {
+    Embedded& embedded = fonts_[run.font.get()];
+    if (!embedded.font) {
+        embedded.font = run.font;
+        embedded.number = out.reserve();
+    }
+    std::string ops = "BT\n" + content.use(ResourceKind::Font, embedded.number) + " 1 Tf\n";
+    for (const PlacedGlyph& placed : run.glyphs) {
+        if (placed.glyph > 0xFFFF) continue;
+        const Matrix place = run.emToShape.then(Matrix::translation(placed.origin)).then(matrix);
+        ops += matrixArray(place).substr(1);
+        ops.pop_back();
+        ops += " Tm " + glyphHex(placed.glyph) + " Tj\n";
+        std::u32string& characters = embedded.glyphs[placed.glyph];
+        if (characters.empty() && placed.firstCharacter < story.characters.size())
+            characters = story.characters.substr(placed.firstCharacter, placed.characterCount);
+    }
+    content << ops + "ET\n";
+}
+
+void FontWriter::finish(PdfOutput& out) {
+    for (auto& [key, embedded] : fonts_) {
+        const Font& font = *embedded.font;
+        const Subset subset = subsetOf(*font.program(), embedded.glyphs);
+        const std::string name = pdfName(baseFontName(font, embedded.glyphs));
+
+        std::optional<Box> bounds;
+        std::string widths;
+        for (const auto& [glyph, characters] : embedded.glyphs) {
+            unite(bounds, font.outline(glyph).bounds());
+            widths += std::to_string(glyph) + " [" + pdfNumber(font.advance(glyph) * 1000, 1) + "] ";
+        }
+        const Box box = bounds.value_or(Box{0, -0.2, 1, 1.1});
+        const std::string bbox = "[" + pdfNumber(box.x * 1000, 0) + " " + pdfNumber(box.y * 1000, 0) + " " +
+                                 pdfNumber(box.right() * 1000, 0) + " " + pdfNumber(box.top() * 1000, 0) +
+                                 "]";
+
+        const int program = out.addStream(subset.cff ? "<< /Subtype /OpenType >>" : "<< >>", subset.bytes);
+        const int descriptor = out.add(
+            "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox " + bbox +
+            " /ItalicAngle 0 /Ascent " + pdfNumber(box.top() * 1000, 0) + " /Descent " +
+            pdfNumber(box.y * 1000, 0) + " /CapHeight " + pdfNumber(box.top() * 1000, 0) + " /StemV 80 " +
+            (subset.cff ? "/FontFile3 " : "/FontFile2 ") + objectRef(program) + " >>");
+        const int descendant = out.add(
+            std::string("<< /Type /Font /Subtype ") + (subset.cff ? "/CIDFontType0" : "/CIDFontType2") +
+            " /BaseFont " + name +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+            objectRef(descriptor) + " /DW 1000 /W [" + widths + "]" +
+            (subset.cff ? "" : " /CIDToGIDMap /Identity") + " >>");
+        const int toUnicode = out.addStream("<< >>", toUnicodeCMap(embedded.glyphs));
+        out.set(embedded.number, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+                                     " /Encoding /Identity-H /DescendantFonts [" + objectRef(descendant) +
+                                     "] /ToUnicode " + objectRef(toUnicode) + " >>");
+    }
+}
+
+}  // namespace ovelin::drawing

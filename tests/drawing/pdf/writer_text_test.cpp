@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "drawing/pdf/writer.h"
+#include "support/plates.h"
+
+namespace ovelin::drawing {
+namespace {
+
+Drawing onePage(Size size, std::vector<Shape> shapes) {
+    Drawing drawing;
+    drawing.pages.push_back({.info = {.size = size}, .layers = {{.shapes = std::move(shapes)}}});
+    return drawing;
+}
+
+Shape textShape(std::u32string characters, std::string font, double points, Point at) {
+    Story story{.characters = characters,
+                .runs = {{characters.size(), {.fontName = std::move(font), .size = points}}}};
+    Shape shape = makeText(Text(std::move(story)));
+    shape.transform = Matrix::translation(at);
+    return shape;
+}
+
+size_t countObjects(const std::vector<std::string>& objects, const std::string& what) {
+    return std::count_if(objects.begin(), objects.end(),
+                         [&](const std::string& object) { return object.find(what) != std::string::npos; });
+}
+
+double inkAround(const test::Plates& plates, const std::string& ink, Box area) {
+    double total = 0;
+    for (double x = area.x; x < area.right(); x += 0.5)
+        for (double y = area.y; y < area.top(); y += 0.5) total += plates.at(ink, {x, y});
+    return total;
+}
+
+TEST(WriterText, ChineseTextPrintsInItsEmbeddedSubsetAndStaysSearchable) {
+    const std::string pdf =
+        writePdf(onePage({120, 40}, {textShape(U"印前测试 Ovelin", "WenQuanYi Zen Hei", 24, {-55, -5})}));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    const std::vector<std::string> objects = test::qpdfObjects(pdf);
+    EXPECT_EQ(countObjects(objects, "/FontFile2"), 1u);
+    EXPECT_EQ(countObjects(objects, "/Subtype /Type0"), 1u);
+    // The face is over ten megabytes; the file holds the dozen glyphs that it shows.
+    EXPECT_LT(pdf.size(), 200'000u);
+    EXPECT_NE(test::textWithGhostscript(pdf).find("印前测试 Ovelin"), std::string::npos);
+    const test::Plates plates = test::separateWithGhostscript(pdf, 72);
+    EXPECT_GT(inkAround(plates, "Black", {5, 15, 40, 10}), 1000);
+    EXPECT_EQ(inkAround(plates, "Black", {5, 30, 110, 8}), 0) << "nothing above the line";
+}
+
+/// A font known only by its outlines: every glyph a square.
+class OutlineFont final : public Font {
+public:
+    std::string name() const override { return "Outlines"; }
+    const Path& outline(uint32_t) const override { return square_; }
+    double advance(uint32_t) const override { return 1; }
+
+private:
+    Path square_ = [] {
+        Path path = Path::rectangle({0.1, 0, 0.8, 0.8});
+        path.fillRule = FillRule::NonZero;
+        return path;
+    }();
+};
+
+TEST(WriterText, GlyphsWithoutAProgramAreDrawnAsCurvesInTheRunsColour) {
+    const Story story{.characters = U"ab",
+                      .runs = {{2, {.fill = Fill::uniform(Colour::cmyk(0, 100, 0, 0))}}}};
+    const auto font = std::make_shared<const OutlineFont>();
+    TextLayout layout{.runs = {{.font = font,
+                                .emToShape = Matrix::scaling(10, 10),
+                                .glyphs = {{.glyph = 1, .origin = {0, 0}},
+                                           {.glyph = 2, .origin = {10, 0}, .firstCharacter = 1}}}}};
+    Shape text = makeText(Text(story, std::move(layout)));
+    const std::string pdf = writePdf(onePage({40, 20}, {text}));
+    EXPECT_EQ(countObjects(test::qpdfObjects(pdf), "/Font"), 0u);
+    const test::Plates plates = test::separateWithGhostscript(pdf, 72);
+    EXPECT_NEAR(plates.at("Magenta", {20 + 5, 10 + 4}), 100, 1);
+    EXPECT_NEAR(plates.at("Magenta", {20 + 15, 10 + 4}), 100, 1);
+    EXPECT_EQ(plates.at("Black", {20 + 5, 10 + 4}), 0);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
