@@ -313,7 +313,23 @@ std::shared_ptr<const InstalledFont> InstalledFont::find(const std::string& fami
     return findCached(family, bold, italic, false);
 }
 
-std::shared_ptr<const InstalledFont> InstalledFont::latinFallback(bool bold, bool italic) {
+std::shared_ptr<const InstalledFont> InstalledFont::latinFallback(bool bold, bool italic,
+                                                                  const std::string& forFamily) {
+    // Faces drawn to the same widths as common commercial ones, so that lines break where they did.
+    static constexpr std::pair<std::string_view, const char*> twins[] = {
+        {"arial", "Liberation Sans"},
+        {"helvetica", "Liberation Sans"},
+        {"arial narrow", "Liberation Sans Narrow"},
+        {"helvetica narrow", "Liberation Sans Narrow"},
+        {"times new roman", "Liberation Serif"},
+        {"times", "Liberation Serif"},
+        {"courier new", "Liberation Mono"},
+        {"courier", "Liberation Mono"},
+    };
+    const std::string wanted = lowered(forFamily);
+    for (const auto& [family, twin] : twins)
+        if (wanted == family)
+            if (auto face = findCached(twin, bold, italic, false)) return face;
     if (auto face = findCached("Liberation Sans", bold, italic, false)) return face;
     return findCached("sans-serif", bold, italic, true);
 }

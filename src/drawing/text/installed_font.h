@@ -33,8 +33,10 @@ public:
     /// The face of that family closest to the style; null when no family of that name is installed.
     static std::shared_ptr<const InstalledFont> find(const std::string& family, bool bold = false,
                                                      bool italic = false);
-    /// What draws Latin and other non-CJK characters of a font that is missing or lacks them.
-    static std::shared_ptr<const InstalledFont> latinFallback(bool bold, bool italic);
+    /// What draws Latin and other non-CJK characters of a font that is missing or lacks them: a face with
+    /// the same widths where one is installed (Liberation Serif for Times New Roman), else Liberation Sans.
+    static std::shared_ptr<const InstalledFont> latinFallback(bool bold, bool italic,
+                                                              const std::string& forFamily = {});
     /// What draws Chinese, Japanese and Korean characters that a font lacks.
     static std::shared_ptr<const InstalledFont> cjkFallback();
 

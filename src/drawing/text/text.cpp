@@ -42,7 +42,8 @@ struct StyleFaces {
 
 StyleFaces facesFor(const CharacterStyle& style) {
     StyleFaces faces{InstalledFont::find(style.fontName, style.bold, style.italic),
-                     InstalledFont::latinFallback(style.bold, style.italic), InstalledFont::cjkFallback()};
+                     InstalledFont::latinFallback(style.bold, style.italic, style.fontName),
+                     InstalledFont::cjkFallback()};
     // A family without a bold face is emboldened.
     if (style.bold)
         for (auto* face : {&faces.primary, &faces.latin, &faces.cjk})
@@ -287,8 +288,11 @@ private:
 
         GlyphRun* current = nullptr;
         std::vector<double> cursor(line.end - line.begin, 0);  // Advance so far within each cluster.
-        for (const Glyph& glyph : paragraph.glyphs) {
-            if (glyph.cluster < line.begin || glyph.cluster >= line.end) continue;
+        // Glyphs run in character order, so a line's are one stretch of them.
+        const auto first = std::lower_bound(paragraph.glyphs.begin(), paragraph.glyphs.end(), line.begin,
+                                            [](const Glyph& glyph, size_t at) { return glyph.cluster < at; });
+        for (auto it = first; it != paragraph.glyphs.end() && it->cluster < line.end; ++it) {
+            const Glyph& glyph = *it;
             const size_t run = paragraph.cells[glyph.cluster].styleRun;
             if (!current || current->font.get() != glyph.font || current->styleRun != run) {
                 current = &result_.runs.emplace_back(GlyphRun{.font = shared(glyph.font, run),

@@ -100,6 +100,11 @@ TEST(Text, MissingFontKeepsItsNameAndDrawsWithFallbacks) {
     EXPECT_EQ(runs[1].font->name(), "WenQuanYi Zen Hei");
     for (const GlyphRun& run : runs) EXPECT_NE(run.glyphs.at(0).glyph, 0u);
 
+    // A missing face with a twin of the same widths draws with the twin.
+    EXPECT_EQ(Text(storyOf(U"A", font("Times New Roman"))).layout().runs.at(0).font->name(),
+              "Liberation Serif");
+    EXPECT_EQ(Text(storyOf(U"A", font("Courier New"))).layout().runs.at(0).font->name(), "Liberation Mono");
+
     // Chinese in an installed Latin face comes from the CJK face, character by character.
     const Text mixed(storyOf(U"印A", font("Liberation Serif")));
     ASSERT_EQ(mixed.layout().runs.size(), 2u);
