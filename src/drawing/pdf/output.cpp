@@ -175,8 +175,7 @@ std::string PdfOutput::save() {
                 pdf_dict_put(context, object, PDF_NAME(Subtype), PDF_NAME(Form));
                 pdf_dict_put_rect(
                     context, object, PDF_NAME(BBox),
-                    pdf_dict_get_rect(context, pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox)),
-                                      nullptr));
+                    pdf_to_rect(context, pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox))));
                 pdf_obj* resources = pdf_dict_get_inheritable(context, page, PDF_NAME(Resources));
                 if (resources)
                     pdf_dict_put_drop(context, object, PDF_NAME(Resources),

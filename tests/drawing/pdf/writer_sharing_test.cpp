@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/writer.h"
+#include "support/plates.h"
+
+namespace ovelin::drawing {
+namespace {
+
+Shape rectangle(Box box, Colour colour) {
+    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
+    shape.fill = Fill::uniform(std::move(colour));
+    return shape;
+}
+
+Drawing onePage(Size size, std::vector<Shape> shapes) {
+    Drawing drawing;
+    drawing.pages.push_back({.info = {.size = size}, .layers = {{.shapes = std::move(shapes)}}});
+    return drawing;
+}
+
+size_t countObjects(const std::vector<std::string>& objects, const std::string& what) {
+    return std::count_if(objects.begin(), objects.end(),
+                         [&](const std::string& object) { return object.find(what) != std::string::npos; });
+}
+
+Shape movedTo(Shape shape, Point at) {
+    shape.transform = shape.transform.then(Matrix::translation(at));
+    return shape;
+}
+
+/// A 20 x 20 mm page: a yellow square with a spot in its middle.
+ImportedPage importedArtwork() {
+    const Shared<Ink> gold = share(Ink{"Gold", {0, 20, 100, 0}});
+    const std::string bytes =
+        writePdf(onePage({20, 20}, {rectangle({-10, -10, 20, 20}, Colour::cmyk(0, 0, 100, 0)),
+                                    rectangle({-4, -4, 8, 8}, Colour::spot(gold))}));
+    return importPage(PdfSource::fromBytes(bytes, "artwork.pdf"), 0);
+}
+
+TEST(WriterSharing, RepeatedArtworkIsInTheFileOnce) {
+    const ImportedPage artwork = importedArtwork();
+    Shape group = makeGroup({rectangle({0, 0, 10, 10}, Colour::cmyk(0, 100, 0, 0)),
+                             rectangle({2, 2, 6, 6}, Colour::cmyk(100, 0, 0, 0))});
+    const auto pixels = std::make_shared<const PixelImage>(
+        Pixels{.format = {.width = 2, .height = 2, .mode = ImageMode::CMYK},
+               .samples = std::vector<uint8_t>(16, 255)});
+    const Shape bitmap = makeBitmap({.image = pixels}, Matrix::scaling(10, 10));
+
+    std::vector<Shape> shapes;
+    for (int i = 0; i < 4; ++i) {
+        shapes.push_back(movedTo(artwork.container, {-60.0 + 30 * i, 20}));
+        shapes.push_back(movedTo(group, {-70.0 + 30 * i, -10}));
+        shapes.push_back(movedTo(bitmap, {-70.0 + 30 * i, -30}));
+    }
+    const std::string pdf = writePdf(onePage({140, 80}, shapes));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+
+    const std::vector<std::string> objects = test::qpdfObjects(pdf);
+    EXPECT_EQ(countObjects(objects, "/Subtype /Form"), 2u) << "the imported page and the group";
+    EXPECT_EQ(countObjects(objects, "/Subtype /Image"), 1u);
+    EXPECT_EQ(countObjects(objects, "/Gold"), 1u) << "one colour space for the spot";
+
+    const test::Plates plates = test::separateWithGhostscript(pdf, 72);
+    for (int i = 0; i < 4; ++i) {
+        const double x = 70 - 60 + 30 * i;
+        EXPECT_NEAR(plates.at("Yellow", {x - 7, 40 + 20}), 100, 1) << "copy " << i;
+        EXPECT_NEAR(plates.at("Gold", {x, 40 + 20}), 100, 1) << "copy " << i;
+        EXPECT_NEAR(plates.at("Magenta", {x - 10 + 1, 40 - 10 + 1}), 100, 1) << "copy " << i;
+        EXPECT_NEAR(plates.at("Cyan", {x - 10 + 5, 40 - 10 + 5}), 100, 1) << "copy " << i;
+        EXPECT_NEAR(plates.at("Black", {x - 10 + 5, 40 - 30 + 5}), 100, 1) << "copy " << i;
+    }
+}
+
+TEST(WriterSharing, ImportedPagesAreClippedByTheirContainer) {
+    Shape container = importedArtwork().container;
+    container.path = share(Path::rectangle({-10, -10, 10, 20}));  // Only the left half shows.
+    const test::Plates plates = test::separateWithGhostscript(writePdf(onePage({40, 40}, {container})), 72);
+    EXPECT_NEAR(plates.at("Yellow", {20 - 7, 20}), 100, 1);
+    EXPECT_EQ(plates.at("Yellow", {20 + 7, 20}), 0);
+    EXPECT_NEAR(plates.at("Gold", {20 - 2, 20}), 100, 1);
+    EXPECT_EQ(plates.at("Gold", {20 + 2, 20}), 0);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
