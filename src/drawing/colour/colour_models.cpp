@@ -116,7 +116,10 @@ double hueOf(const Rgb& rgb) {
     return hue * 60;
 }
 
-// YIQ over RGB of 0 to 255, and its exact inverse.
+// YIQ over RGB of 0 to 1, and its exact inverse. Stored, I and Q are centred on 128 and scaled to reach
+// 1 and 255 at their extremes, so that every component is 0 to 255 and greys have 128 exactly.
+constexpr double kChromaScale[3] = {255, 127 / 0.595716, 127 / 0.522591};
+constexpr double kChromaOffset[3] = {0, 128, 128};
 constexpr double kYiq[3][3] = {
     {0.299, 0.587, 0.114}, {0.595716, -0.274453, -0.321263}, {0.211456, -0.522591, 0.311135}};
 
@@ -159,9 +162,7 @@ size_t componentCount(ColorType type) {
 }
 
 // Whether component i of the model can be negative.
-bool isSigned(ColorType type, size_t i) {
-    return (type == ColorType::Lab || type == ColorType::YIQ) && (i == 1 || i == 2);
-}
+bool isSigned(ColorType type, size_t i) { return type == ColorType::Lab && (i == 1 || i == 2); }
 
 Cmyk cmykOf(const Colour& colour);
 
@@ -185,8 +186,10 @@ Rgb rgbOf(const Colour& colour) {
     case ColorType::YIQ: {
         static const auto inverse = inverseYiq();
         Rgb rgb{};
+        double unit[3];
+        for (int i = 0; i < 3; ++i) unit[i] = (v[i] - kChromaOffset[i]) / kChromaScale[i];
         for (int r = 0; r < 3; ++r)
-            rgb[r] = (inverse[r][0] * v[0] + inverse[r][1] * v[1] + inverse[r][2] * v[2]) / 255;
+            rgb[r] = inverse[r][0] * unit[0] + inverse[r][1] * unit[1] + inverse[r][2] * unit[2];
         return rgb;
     }
     case ColorType::Lab: return Profiles::get().labToRgb({v[0], v[1], v[2]});
@@ -293,7 +296,7 @@ Colour whiteIn(ColorType model) {
     case ColorType::HLS: return {model, {0, 100, 0}};
     case ColorType::Gray: return Colour::gray(255);
     case ColorType::BlackAndWhite: return {model, {1}};
-    case ColorType::YIQ: return {model, {255, 0, 0}};
+    case ColorType::YIQ: return {model, {255, 128, 128}};
     case ColorType::Lab: return {model, {100, 0, 0}};
     default: return {model, {}};
     }
@@ -307,9 +310,8 @@ Colour convertColour(const Colour& colour, ColorType model) {
     Colour converted = convertUnclamped(colour, model);
     if (converted.type != colour.type) {
         // Profiles and formulas can stray a little outside a model's range.
-        const std::array<double, 4> low = model == ColorType::Lab   ? std::array<double, 4>{0, -128, -128}
-                                          : model == ColorType::YIQ ? std::array<double, 4>{0, -255, -255}
-                                                                    : std::array<double, 4>{};
+        const std::array<double, 4> low =
+            model == ColorType::Lab ? std::array<double, 4>{0, -128, -128} : std::array<double, 4>{};
         const std::array<double, 4> high =
             model == ColorType::CMYK                             ? std::array<double, 4>{100, 100, 100, 100}
             : model == ColorType::HSB || model == ColorType::HLS ? std::array<double, 4>{360, 100, 100}
@@ -357,7 +359,8 @@ Colour convertUnclamped(const Colour& colour, ColorType model) {
     case ColorType::YIQ: {
         std::array<double, 3> yiq{};
         for (int r = 0; r < 3; ++r)
-            yiq[r] = 255 * (kYiq[r][0] * rgb[0] + kYiq[r][1] * rgb[1] + kYiq[r][2] * rgb[2]);
+            yiq[r] = kChromaOffset[r] +
+                     kChromaScale[r] * (kYiq[r][0] * rgb[0] + kYiq[r][1] * rgb[1] + kYiq[r][2] * rgb[2]);
         return processColour(model, yiq);
     }
     default: return colour;
@@ -450,7 +453,7 @@ bool isInRange(const Colour& colour) {
     case HLS: ranges = {{{0, 360}, {0, 100}, {0, 100}}}; break;
     case Gray: ranges = {{{0, 255}}}; break;
     case BlackAndWhite: ranges = {{{0, 1}}}; break;
-    case YIQ: ranges = {{{0, 255}, {-255, 255}, {-255, 255}}}; break;
+    case YIQ: ranges = {{{0, 255}, {0, 255}, {0, 255}}}; break;
     case Lab: ranges = {{{0, 100}, {-128, 127}, {-128, 127}}}; break;
     case Registration:
     case Spot: ranges = {{{0, 100}}}; break;
@@ -483,7 +486,7 @@ bool isWhite(const Colour& colour) {
     case ColorType::HLS: return v[1] >= 100;
     case ColorType::Gray: return v[0] >= 255;
     case ColorType::BlackAndWhite: return v[0] != 0;
-    case ColorType::YIQ: return v[0] >= 255 && std::abs(v[1]) < 1e-9 && std::abs(v[2]) < 1e-9;
+    case ColorType::YIQ: return v[0] >= 255 && std::abs(v[1] - 128) < 1e-9 && std::abs(v[2] - 128) < 1e-9;
     case ColorType::Lab: return v[0] >= 100 && std::abs(v[1]) < 1e-9 && std::abs(v[2]) < 1e-9;
     case ColorType::Registration:
     case ColorType::Spot: return v[0] <= 0;
@@ -501,7 +504,7 @@ bool isGray(const Colour& colour) {
     case ColorType::RGB: return v[0] == v[1] && v[1] == v[2];
     case ColorType::HSB: return v[1] == 0;
     case ColorType::HLS: return v[2] == 0;
-    case ColorType::YIQ:
+    case ColorType::YIQ: return v[1] == 128 && v[2] == 128;
     case ColorType::Lab: return v[1] == 0 && v[2] == 0;
     default: return false;
     }

@@ -17,7 +17,7 @@
 //   HLS    hue 0 to 360, lightness and saturation 0 to 100
 //   Gray   level 0 (black) to 255 (white)
 //   BlackAndWhite  0 black, 1 white
-//   YIQ    luma 0 to 255, in-phase about -152 to 152, quadrature about -134 to 134
+//   YIQ    luma, in-phase and quadrature 0 to 255; the chromas are 128 for greys
 //   Lab    lightness 0 to 100, a and b about -128 to 127, under D50
 //   Registration, Spot  tint 0 to 100
 // Process CMYK passes through no profile on its way to CMYK; RGB and Lab reach CMYK through the press

@@ -52,6 +52,9 @@ std::shared_ptr<const std::string> readFontFile(const std::string& path) {
 
 // The faces made so far, by file, face index and emboldening: each file is read and parsed only once.
 std::shared_ptr<const InstalledFont> loadFace(const std::string& path, int index, bool emboldened = false) {
+    // FreeType's lock and library come first, so that they outlast the faces at exit.
+    static const bool freeTypeFirst = (freeTypeLock(), freeType(), true);
+    (void)freeTypeFirst;
     static std::mutex lock;
     static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const InstalledFont>> loaded;
     static std::map<std::string, std::shared_ptr<const std::string>> files;
