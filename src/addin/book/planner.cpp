@@ -106,6 +106,15 @@ BookPlan planBook(const BookRequest& request) {
     return plan;
 }
 
+std::vector<PagePlacement> outerSide(const BookScheme& scheme, int pageCount, Heads heads) {
+    const int pages = scheme.grid->signaturePages();
+    std::vector<PagePlacement> side = sideOf(scheme.grid->front, heads);
+    for (PagePlacement& placed : side)
+        if (scheme.binding == Binding::Saddle && placed.page > pages / 2)
+            placed.page = pageCount - (pages - placed.page);
+    return side;
+}
+
 std::vector<int> locksOf(const std::vector<SewingRow>& rows) {
     std::vector<int> locks;
     for (const SewingRow& row : rows) {

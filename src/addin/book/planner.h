@@ -56,6 +56,10 @@ int signaturePages(const BookScheme& scheme);
 /// imposed, and a lock that runs past the pages is cut to the whole signatures that exist.
 BookPlan planBook(const BookRequest& request);
 
+/// The front of the outermost sheet of a book of `pageCount` pages, as the scheme viewer shows it: page
+/// numbers as planBook would give them, also when the book is shorter than one signature.
+std::vector<PagePlacement> outerSide(const BookScheme& scheme, int pageCount, Heads heads);
+
 /// One sewing-list row: signatures per lock, first and last signature (from 1).
 struct SewingRow {
     int perLock = 0;

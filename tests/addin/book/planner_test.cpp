@@ -188,6 +188,18 @@ TEST(BookPlan, SchemeListsKeepTheirOrder) {
     EXPECT_EQ(bookSchemeList(BookFold::Normal).size(), 13u);
 }
 
+TEST(BookPlan, TheOuterSideAsTheViewerShowsIt) {
+    const auto outer = [](const char* name, int pages, Heads heads) {
+        SheetPlan sheet;
+        sheet.pages = outerSide(*findBookScheme(BookFold::Normal, name), pages, heads);
+        return picture(sheet);
+    };
+    EXPECT_EQ(outer("骑马订底面拼8P", 32, Heads::HeadToHead), "1t 32t 29t 4t / 8 25 28 5");
+    EXPECT_EQ(outer("骑马订底面拼8P", 16, Heads::HeadToHead), outer("胶装底面拼8P", 0, Heads::HeadToHead));
+    EXPECT_EQ(outer("骑马订自反拼4P", 0, Heads::HeadToHead), "1t 0t / 2 -1");
+    EXPECT_EQ(outer("胶装自反拼4P", 0, Heads::FootToFoot), "4 1 / 3t 2t");
+}
+
 TEST(SheetLayout, CellsAndSheetSize) {
     const struct {
         BookFold fold;
