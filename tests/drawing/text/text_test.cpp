@@ -189,22 +189,30 @@ TEST(Text, ParagraphTextWrapsLatinAtSpacesAndChineseAnywhere) {
     }
 }
 
-TEST(Text, ParagraphTextAlignsInItsFrame) {
+TEST(Text, AlignsInItsFrameOrAboutItsOrigin) {
     const Box frame{10, 0, 50, 20};
+    const Box origin{0, 0, 0, 0};  // Artistic text aligns about the origin.
     const double size = 12 * kMmPerPoint;
     struct Case {
+        std::u32string characters;
+        std::optional<Box> frame;
         TextAlignment alignment;
         bool flushLeft, flushRight;
-    } cases[] = {{TextAlignment::Left, true, false},
-                 {TextAlignment::Right, false, true},
-                 {TextAlignment::Centre, false, false},
-                 {TextAlignment::Justified, true, true}};
+    } cases[] = {
+        {U"HH HH HH HH HH HH HH HH HH", frame, TextAlignment::Left, true, false},
+        {U"HH HH HH HH HH HH HH HH HH", frame, TextAlignment::Right, false, true},
+        {U"HH HH HH HH HH HH HH HH HH", frame, TextAlignment::Centre, false, false},
+        {U"HH HH HH HH HH HH HH HH HH", frame, TextAlignment::Justified, true, true},
+        {U"印前印前印前印前印前印前印前印前印前", Box{10, 0, 50.5, 20}, TextAlignment::Justified, true, true},
+        {U"HH HH", std::nullopt, TextAlignment::None, true, false},
+        {U"HH HH", std::nullopt, TextAlignment::Right, false, true},
+        {U"HH HH", std::nullopt, TextAlignment::Centre, false, false},
+    };
     for (const Case& c : cases) {
-        const Story story =
-            storyOf(U"HH HH HH HH HH HH HH HH HH", font("Liberation Sans", 12), frame, c.alignment);
+        const Story story = storyOf(c.characters, font("Liberation Sans", 12), c.frame, c.alignment);
         const Text text(story);
         const GlyphRun& run = text.layout().runs.at(0);
-        // The ink-bearing extent of the first line, by advances.
+        // The extent of the first line by advances, its spaces aside.
         double left = 1e9, right = -1e9;
         for (const PlacedGlyph& glyph : run.glyphs) {
             if (glyph.origin.y != run.glyphs.front().origin.y ||
@@ -213,11 +221,13 @@ TEST(Text, ParagraphTextAlignsInItsFrame) {
             left = std::min(left, glyph.origin.x);
             right = std::max(right, glyph.origin.x + run.font->advance(glyph.glyph) * size);
         }
-        const double before = left - frame.x, after = frame.right() - right;
-        EXPECT_EQ(std::abs(before) < 1e-6, c.flushLeft) << int(c.alignment);
-        EXPECT_EQ(std::abs(after) < 1e-6, c.flushRight) << int(c.alignment);
+        const Box& edges = c.frame ? *c.frame : origin;
+        const double before = left - edges.x, after = edges.right() - right;
+        const std::string label = std::to_string(int(c.alignment)) + (c.frame ? " in a frame" : " artistic");
+        EXPECT_EQ(std::abs(before) < 1e-6, c.flushLeft) << label;
+        EXPECT_EQ(std::abs(after) < 1e-6, c.flushRight) << label;
         if (c.alignment == TextAlignment::Centre) {
-            EXPECT_NEAR(before, after, 1e-6);
+            EXPECT_NEAR(before, after, 1e-6) << label;
         }
     }
 }
