@@ -20,7 +20,7 @@ pdf_obj* parseObject(fz_context* context, pdf_document* document, const std::str
     fz_stream* stream =
         fz_open_memory(context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     pdf_lexbuf lexbuf;
-    pdf_lexbuf_init(context, &lexbuf, PDF_LEXBUF_LARGE);
+    pdf_lexbuf_init(context, &lexbuf, PDF_LEXBUF_SMALL);  // It grows for long tokens.
     pdf_obj* object = nullptr;
     fz_try(context) { object = pdf_parse_stm_obj(context, document, stream, &lexbuf); }
     fz_always(context) {

@@ -240,6 +240,7 @@ private:
         }
     }
 
+    static constexpr char kLinearGrey[] = "[/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 1 >>]";
     static constexpr char kLabSpace[] =
         "[/Lab << /WhitePoint [0.9642 1 0.8249] /Range [-128 127 -128 127] >>]";
 
@@ -250,6 +251,11 @@ private:
         const auto all = [&](auto predicate) {
             return std::all_of(colours.begin(), colours.end(), predicate);
         };
+        if (linearGreys_) {
+            // Masks take their luminosity from greys that are linear, as the transparency levels are.
+            for (const Colour& c : colours) values.push_back({rgbOf(c)[0]});
+            return {kLinearGrey, 1};
+        }
         if (asTheyAre && all([](const Colour& c) {
                 return c.type == ColorType::Gray || c.type == ColorType::BlackAndWhite;
             })) {
@@ -284,6 +290,8 @@ private:
             for (const Colour& c : colours) values.push_back({c.tint() / 100});
             return {objectRef(colourSpaceObject(separationOf("All", {100, 100, 100, 100}))), 1};
         }
+        // "All" cannot join other inks in one space: blended with them, registration prints on the
+        // process plates.
         if (registration) process = true;
         if (spots.size() == 1 && !process) {
             for (const Colour& c : colours) values.push_back({c.tint() / 100});
@@ -356,14 +364,13 @@ private:
         Fountain grey = fountain;
         for (size_t i = 0; i < grey.stops.size(); ++i) grey.stops[i].colour = greys[i];
         Content mask;
-        const ProcessColours kept = options_.processColours;
-        options_.processColours = ProcessColours::AsTheyAre;
+        linearGreys_ = true;
         const int shading = shadingFor(grey, mask);
-        options_.processColours = kept;
+        linearGreys_ = false;
         mask << concat(fountain.transform.then(matrix)) << mask.use(ResourceKind::Shading, shading) + " sh\n";
         return out_.addStream("<< /Type /XObject /Subtype /Form /BBox " +
                                   boxArray(area.x, area.y, area.right(), area.top()) +
-                                  " /Group << /S /Transparency /CS /DeviceGray >> /Resources " +
+                                  " /Group << /S /Transparency /CS " + kLinearGrey + " >> /Resources " +
                                   mask.resourceDictionary() + " >>",
                               mask.ops);
     }
@@ -768,6 +775,7 @@ private:
 
     PdfOutput& out_;
     PdfOptions options_;
+    bool linearGreys_ = false;
     FontWriter fonts_;
     std::map<std::string, int> colourSpaces_;
     std::map<std::string, int> extGStates_;

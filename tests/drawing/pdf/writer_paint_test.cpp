@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "drawing/pdf/writer.h"
+#include "support/plates.h"
+
+namespace ovelin::drawing {
+namespace {
+
+Shape rectangle(Box box, Colour colour) {
+    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
+    shape.fill = Fill::uniform(std::move(colour));
+    return shape;
+}
+
+Drawing onePage(Size size, std::vector<Shape> shapes) {
+    Drawing drawing;
+    drawing.pages.push_back({.info = {.size = size}, .layers = {{.shapes = std::move(shapes)}}});
+    return drawing;
+}
+
+Shape bitmap(ImageFormat format, std::vector<uint8_t> samples, Box place, std::vector<uint8_t> alpha = {}) {
+    format.hasAlpha = !alpha.empty();
+    auto image = std::make_shared<const PixelImage>(
+        Pixels{.format = format, .samples = std::move(samples), .alpha = std::move(alpha)});
+    return makeBitmap(
+        {.image = image},
+        Matrix::scaling(place.width, place.height).then(Matrix::translation({place.x, place.y})));
+}
+
+const Shared<Ink> kGold = share(Ink{"Gold", {0, 20, 100, 0}});
+constexpr Size kPage{100, 100};
+
+struct InkCase {
+    const char* what;
+    Point at;  ///< From the page centre.
+    std::map<std::string, double> inks;
+};
+
+void expectInks(const std::string& pdf, const std::vector<InkCase>& cases, double tolerance = 2) {
+    const test::Plates plates = test::separateWithGhostscript(pdf, 72);
+    for (const InkCase& c : cases) {
+        const Point onPage = c.at + Point{kPage.width / 2, kPage.height / 2};
+        for (const auto& [ink, plate] : plates.plates) {
+            const auto wanted = c.inks.find(ink);
+            EXPECT_NEAR(plates.at(ink, onPage), wanted == c.inks.end() ? 0 : wanted->second, tolerance)
+                << c.what << ", plate " << ink;
+        }
+        for (const auto& [ink, coverage] : c.inks)
+            EXPECT_TRUE(plates.plates.contains(ink)) << c.what << ": no plate " << ink;
+    }
+}
+
+TEST(WriterPaint, BitmapsPrintTheirPixelsInTheirModes) {
+    // Two pixels of CMYK; the right one half transparent over yellow.
+    const Shape cmyk = bitmap({.width = 2, .height = 1, .mode = ImageMode::CMYK},
+                              {255, 0, 0, 0, 0, 0, 0, 255}, {-40, 20, 20, 10}, {255, 0});
+    // Black and white: black pixels in the outline colour, white ones in the fill.
+    Shape mask =
+        bitmap({.width = 2, .height = 1, .mode = ImageMode::BlackAndWhite}, {0, 255}, {0, 20, 20, 10});
+    mask.fill = Fill::uniform(Colour::cmyk(0, 0, 100, 0));
+    mask.outline = Outline::solid(Colour::cmyk(0, 100, 0, 0), 0);
+    // A duotone of gold and black: both print where the image is dark.
+    Shape duotone =
+        bitmap({.width = 2, .height = 1, .mode = ImageMode::Duotone}, {0, 255}, {-40, -10, 20, 10});
+    duotone.bitmap =
+        share(Bitmap{.image = duotone.bitmap->image, .inks = {Colour::spot(kGold), Colour::black()}});
+    const std::string pdf = writePdf(
+        onePage(kPage, {rectangle({-30, 20, 10, 10}, Colour::cmyk(0, 0, 100, 0)), cmyk, mask, duotone}));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    expectInks(pdf, {
+                        {"a cyan pixel", {-35, 25}, {{"Cyan", 100}}},
+                        {"a transparent pixel shows what is below", {-25, 25}, {{"Yellow", 100}}},
+                        {"a black mask pixel", {5, 25}, {{"Magenta", 100}}},
+                        {"a white mask pixel", {15, 25}, {{"Yellow", 100}}},
+                        {"a dark duotone pixel", {-35, -5}, {{"Gold", 100}, {"Black", 100}}},
+                        {"a light duotone pixel", {-25, -5}, {}},
+                    });
+}
+
+TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
+    Shape half = rectangle({-40, 20, 20, 20}, Colour::black());
+    half.transparency = {.type = TransparencyType::Uniform, .level = 50};
+    Shape remover = rectangle({0, 20, 10, 20}, Colour::cmyk(100, 0, 0, 0));
+    remover.transparency = {.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
+    Shape fading = rectangle({-40, -30, 80, 10}, Colour::black());
+    fading.transparency = {
+        .type = TransparencyType::Fountain,
+        .fountain = share(Fountain{
+            .stops = {{0, Colour::gray(255)}, {1, Colour::gray(0)}}, .start = {-40, 0}, .end = {40, 0}})};
+    const std::string pdf = writePdf(
+        onePage(kPage, {rectangle({0, 20, 20, 20}, Colour::cmyk(100, 0, 0, 60)), half, remover, fading}));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    expectInks(pdf,
+               {
+                   {"half transparent black", {-30, 30}, {{"Black", 50}}},
+                   {"the remover takes cyan out and leaves black", {5, 30}, {{"Black", 60}}},
+                   {"beside the remover", {15, 30}, {{"Cyan", 100}, {"Black", 60}}},
+                   {"opaque end of the fountain transparency", {-39, -25}, {{"Black", 100}}},
+                   {"its middle", {0, -25}, {{"Black", 50}}},
+                   {"its clear end", {39, -25}, {}},
+               },
+               4);
+}
+
+TEST(WriterPaint, FountainsBlendInTheirStopsInks) {
+    const auto fountain = [](Colour from, Colour to, double y) {
+        Shape shape = rectangle({-40, y, 80, 10}, Colour::black());
+        shape.fill = {
+            .type = FillType::Fountain,
+            .fountain = share(Fountain{.stops = {{0, from}, {1, to}}, .start = {-40, 0}, .end = {40, 0}})};
+        return shape;
+    };
+    Shape radial = rectangle({-10, -40, 20, 20}, Colour::black());
+    radial.fill = {
+        .type = FillType::Fountain,
+        .fountain = share(Fountain{.type = FountainType::Radial,
+                                   .stops = {{0, Colour::cmyk(0, 100, 0, 0)}, {1, Colour::cmyk(0, 0, 0, 0)}},
+                                   .start = {0, -30},
+                                   .end = {0, -30},
+                                   .endRadius = 10})};
+    const std::string pdf =
+        writePdf(onePage(kPage, {fountain(Colour::spot(kGold, 0), Colour::spot(kGold), 30),
+                                 fountain(Colour::cmyk(0, 100, 0, 0), Colour::spot(kGold), 10), radial}));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    expectInks(pdf,
+               {
+                   {"a spot's tints", {0, 35}, {{"Gold", 50}}},
+                   {"process into a spot", {0, 15}, {{"Magenta", 50}, {"Gold", 50}}},
+                   {"its process end", {-39.5, 15}, {{"Magenta", 100}}},
+                   {"the centre of a radial fountain", {0, -30}, {{"Magenta", 100}}},
+                   {"half way out", {5, -30}, {{"Magenta", 50}}},
+               },
+               4);
+}
+
+TEST(WriterPaint, OutlinesKeepTheirWidthDashesAndCaps) {
+    Shape line = makeCurve(Path::line({-40, 30}, {40, 30}));
+    line.outline = Outline::solid(Colour::black(), 4);
+    line.outline.dashes = share(Dashes{.lengths = {10, 10}});
+    Shape scaled = makeCurve(Path::line({-20, 0}, {20, 0}));
+    scaled.transform = Matrix::scaling(2, 2);  // Its 2 mm pen grows to 4 mm; the other outline's does not.
+    scaled.outline = Outline::solid(Colour::cmyk(100, 0, 0, 0), 2);
+    scaled.outline.scalesWithShape = true;
+    scaled.outline.cap = LineCap::Square;
+    Shape fixed = scaled;
+    fixed.outline.scalesWithShape = false;
+    fixed.outline.colour = Colour::cmyk(0, 100, 0, 0);
+    fixed.transform = Matrix::scaling(2, 2).then(Matrix::translation({0, -20}));
+    const std::string pdf = writePdf(onePage(kPage, {line, scaled, fixed}));
+    expectInks(pdf, {
+                        {"a dash", {-35, 31.5}, {{"Black", 100}}},
+                        {"a gap", {-25, 30}, {}},
+                        {"a scaled pen", {0, 1.5}, {{"Cyan", 100}}},
+                        {"its square cap", {41.5, 0}, {{"Cyan", 100}}},
+                        {"a fixed pen", {0, -20 + 0.7}, {{"Magenta", 100}}},
+                        {"beyond it", {0, -20 + 1.5}, {}},
+                    });
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
