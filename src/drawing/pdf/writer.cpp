@@ -787,28 +787,6 @@ private:
     std::map<const Path*, int> pathForms_;
 };
 
-/// A page's layers that print, bottom to top, with the master's ordinary layers among them.
-std::vector<const Layer*> printedLayers(const Drawing& drawing, const Page& page) {
-    std::vector<const Layer*> pageLayers, masterLayers;
-    for (const Layer& layer : page.layers)
-        if (layer.info.role == LayerRole::Ordinary) pageLayers.push_back(&layer);
-    for (const Layer& layer : drawing.master.layers)
-        if (layer.info.role == LayerRole::Ordinary) masterLayers.push_back(&layer);
-    std::stable_sort(masterLayers.begin(), masterLayers.end(),
-                     [](const Layer* a, const Layer* b) { return a->info.level < b->info.level; });
-    std::vector<const Layer*> stack;
-    size_t next = 0;
-    for (size_t below = 0; below <= pageLayers.size(); ++below) {
-        while (next < masterLayers.size() &&
-               (static_cast<size_t>(std::max(0, masterLayers[next]->info.level)) <= below ||
-                below == pageLayers.size()))
-            stack.push_back(masterLayers[next++]);
-        if (below < pageLayers.size()) stack.push_back(pageLayers[below]);
-    }
-    std::erase_if(stack, [](const Layer* layer) { return !layer->info.visible || !layer->info.printable; });
-    return stack;
-}
-
 int writeInfo(PdfOutput& out, const PdfOptions& options) {
     std::string info = "<< /Producer " + pdfTextString("印前Ovelin");
     if (!options.author.empty()) info += " /Author " + pdfTextString(options.author);
@@ -817,6 +795,33 @@ int writeInfo(PdfOutput& out, const PdfOptions& options) {
 }
 
 }  // namespace
+
+std::vector<const Layer*> pageLayers(const Drawing& drawing, const Page& page, LayerUse use) {
+    std::vector<const Layer*> own, masterLayers;
+    for (const Layer& layer : page.layers)
+        if (layer.info.role == LayerRole::Ordinary) own.push_back(&layer);
+    for (const Layer& layer : drawing.master.layers)
+        if (layer.info.role == LayerRole::Ordinary) masterLayers.push_back(&layer);
+    std::stable_sort(masterLayers.begin(), masterLayers.end(),
+                     [](const Layer* a, const Layer* b) { return a->info.level < b->info.level; });
+    std::vector<const Layer*> stack;
+    size_t next = 0;
+    for (size_t below = 0; below <= own.size(); ++below) {
+        while (next < masterLayers.size() &&
+               (static_cast<size_t>(std::max(0, masterLayers[next]->info.level)) <= below ||
+                below == own.size()))
+            stack.push_back(masterLayers[next++]);
+        if (below < own.size()) stack.push_back(own[below]);
+    }
+    std::erase_if(stack, [&](const Layer* layer) {
+        return !layer->info.visible || (use == LayerUse::Print && !layer->info.printable);
+    });
+    return stack;
+}
+
+Size pageSize(const Drawing& drawing, const Page& page) {
+    return page.info.size.value_or(drawing.master.info.size.value_or(Size{210, 297}));
+}
 
 PdfOptions pdfOptionsOf(const DocumentInfo& info) {
     PdfOptions options;
@@ -837,11 +842,11 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
     PdfOutput out;
     Writer writer(out, options);
     for (int i = first; i <= last; ++i)
-        for (const Layer* layer : printedLayers(drawing, drawing.pages[i - 1]))
+        for (const Layer* layer : pageLayers(drawing, drawing.pages[i - 1], LayerUse::Print))
             writer.countUses(layer->shapes);
     for (int i = first; i <= last; ++i) {
         const Page& page = drawing.pages[i - 1];
-        const Size size = page.info.size.value_or(drawing.master.info.size.value_or(Size{210, 297}));
+        const Size size = pageSize(drawing, page);
         if (!(size.width > 0 && size.height > 0)) throw HostError("页面尺寸无效");
         const double bleed = std::max(0.0, options.bleed);
         const Box trim{bleed, bleed, size.width, size.height};
@@ -850,7 +855,8 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
         content.toDefault = Matrix::translation({size.width / 2 + bleed, size.height / 2 + bleed})
                                 .then(Matrix::scaling(kPointsPerMm, kPointsPerMm));
         content << concat(content.toDefault);
-        for (const Layer* layer : printedLayers(drawing, page)) writer.paintAll(layer->shapes, {}, content);
+        for (const Layer* layer : pageLayers(drawing, page, LayerUse::Print))
+            writer.paintAll(layer->shapes, {}, content);
         out.addPage(writer.writePage(content, media, trim, media));
     }
     writer.finish();

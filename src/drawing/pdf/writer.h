@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "drawing/model/drawing.h"
 
@@ -27,6 +28,15 @@ struct PdfOptions {
     double bleed = 0;
     ProcessColours processColours = ProcessColours::AsTheyAre;
 };
+
+/// Which layers a purpose takes: printing takes the visible printable ones, the screen all visible ones.
+enum class LayerUse { Print, Show };
+
+/// The page's ordinary layers for that use, bottom to top, with the master's ordinary layers among them
+/// at their levels.
+std::vector<const Layer*> pageLayers(const Drawing& drawing, const Page& page, LayerUse use);
+/// The size of a page: its own, else the master's.
+Size pageSize(const Drawing& drawing, const Page& page);
 
 /// The options that a document's PDF settings ask for: its author ("Author") and title ("Title").
 PdfOptions pdfOptionsOf(const DocumentInfo& info);

@@ -49,6 +49,14 @@ std::vector<uint8_t> InkRaster::plate(size_t ink) const {
     return out;
 }
 
+Scene pageScene(const Drawing& drawing, size_t page, bool printableOnly) {
+    const Page& source = drawing.pages.at(page);
+    Scene scene{.area = Box::around({0, 0}, pageSize(drawing, source))};
+    for (const Layer* layer : pageLayers(drawing, source, printableOnly ? LayerUse::Print : LayerUse::Show))
+        scene.shapes.insert(scene.shapes.end(), layer->shapes.begin(), layer->shapes.end());
+    return scene;
+}
+
 void renderInkBands(const Scene& scene, const RenderOptions& options,
                     const std::function<void(const InkRaster& band, int firstRow)>& band) {
     if (!(options.dpi > 0)) throw HostError("分辨率无效");

@@ -34,6 +34,10 @@ struct InkRaster {
     std::vector<uint8_t> plate(size_t ink) const;
 };
 
+/// A page of the drawing as a scene: its box around the page centre and the shapes of its layers for that
+/// use, the master's among them.
+Scene pageScene(const Drawing& drawing, size_t page, bool printableOnly);
+
 /// Renders the scene's area at `options.dpi` band by band, top first; `band` gets each band and the row
 /// of the whole image where it starts. Memory stays that of one band however large the area.
 /// Throws HostError.

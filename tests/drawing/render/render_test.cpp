@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/writer.h"
 #include "support/plates.h"
 
@@ -85,6 +86,36 @@ TEST(Render, HiddenInksLeaveTheScreenAndTheComposite) {
     EXPECT_GT(shown[0], shown[2] + 100) << "gold on screen is yellowish";
     EXPECT_EQ(hidden[0], 255);
     EXPECT_EQ(hidden[2], 255);
+}
+
+TEST(Render, ColoursThatAreNoInksAreSeparatedBeforeTheyAreRendered) {
+    const Colour red = Colour::rgb(230, 30, 40);
+    const Shared<Ink> gold = share(Ink{"金色", {0, 20, 100, 0}});
+    const Scene scene{
+        .area = {0, 0, 20, 10},
+        .shapes = {rectangle({0, 0, 10, 10}, red), rectangle({10, 0, 10, 10}, Colour::spot(gold, 40))}};
+    const InkRaster raster = renderInks(scene, {.dpi = 25.4});
+    ASSERT_EQ(raster.inks.size(), 5u);
+    EXPECT_EQ(raster.inks[4].name, "金色");
+    const Cmyk expected = separate(red);
+    for (size_t ink = 0; ink < 4; ++ink)
+        EXPECT_NEAR(raster.samples[(5 * 20 + 5) * 5 + ink], expected[ink] * 2.55, 2);
+    EXPECT_NEAR(raster.samples[(5 * 20 + 15) * 5 + 4], 0.4 * 255, 2);
+}
+
+TEST(Render, APageSceneHoldsWhatShowsOnThePage) {
+    Drawing drawing;
+    drawing.master.layers = {{.info = {.level = 0}, .shapes = {rectangle({-5, -5, 2, 2}, Colour::black())}}};
+    drawing.pages.push_back(
+        {.info = {.size = Size{20, 10}},
+         .layers = {{.shapes = {rectangle({0, 0, 1, 1}, Colour::black())}},
+                    {.info = {.printable = false}, .shapes = {rectangle({1, 1, 1, 1}, Colour::black())}},
+                    {.info = {.visible = false}, .shapes = {rectangle({2, 2, 1, 1}, Colour::black())}}}});
+    EXPECT_EQ(pageScene(drawing, 0, true).area, (Box{-10, -5, 20, 10}));
+    EXPECT_EQ(pageScene(drawing, 0, true).shapes.size(), 2u);
+    const Scene shown = pageScene(drawing, 0, false);
+    ASSERT_EQ(shown.shapes.size(), 3u);
+    EXPECT_EQ(shown.shapes[0], drawing.master.layers[0].shapes[0]);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "drawing/pdf/writer.h"
+#include "host/error.h"
+#include "platform/files.h"
+#include "support/plates.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin::drawing {
+namespace {
+
+Shape rectangle(Box box, Colour colour) {
+    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
+    shape.fill = Fill::uniform(std::move(colour));
+    return shape;
+}
+
+size_t countObjects(const std::vector<std::string>& objects, const std::string& what) {
+    return std::count_if(objects.begin(), objects.end(),
+                         [&](const std::string& object) { return object.find(what) != std::string::npos; });
+}
+
+/// Three pages, the second of its own size; the master adds a yellow frame corner under every page's
+/// shapes; one layer does not print.
+Drawing threePages() {
+    Drawing drawing;
+    drawing.master = {.info = {.size = Size{60, 40}},
+                      .layers = {{.info = {.name = "母版", .level = 0},
+                                  .shapes = {rectangle({-30, -20, 10, 10}, Colour::cmyk(0, 0, 100, 0))}}}};
+    const Colour colours[] = {Colour::cmyk(100, 0, 0, 0), Colour::cmyk(0, 100, 0, 0), Colour::black()};
+    for (int i = 0; i < 3; ++i) {
+        Page page;
+        if (i == 1) page.info.size = Size{80, 40};
+        page.layers.push_back({.shapes = {rectangle({-25, -15, 10, 10}, colours[i])}});
+        page.layers.push_back({.info = {.name = "草稿", .printable = false},
+                               .shapes = {rectangle({0, 0, 10, 10}, Colour::black())}});
+        drawing.pages.push_back(page);
+    }
+    drawing.info.pdfSettings["Author"] = "印刷厂";
+    return drawing;
+}
+
+TEST(WriterDocument, PagesInTheRangeWithTheirSizesMasterLayersAndAuthor) {
+    const Drawing drawing = threePages();
+    PdfOptions options = pdfOptionsOf(drawing.info);
+    options.firstPage = 2;
+    const std::string pdf = writePdf(drawing, options);
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+
+    const std::vector<std::string> objects = test::qpdfObjects(pdf);
+    EXPECT_EQ(countObjects(objects, "/Type /Page\n"), 2u);
+    EXPECT_EQ(countObjects(objects, "/Author <feff537052375382>"), 1u);
+
+    struct PageCase {
+        int page;
+        Size size;
+        const char* ink;
+    };
+    for (const PageCase& c : {PageCase{1, {80, 40}, "Magenta"}, PageCase{2, {60, 40}, "Black"}}) {
+        const test::Plates plates = test::separateWithGhostscript(pdf, 72, c.page);
+        EXPECT_NEAR(plates.width, c.size.width / kMmPerInch * 72, 1) << c.page;
+        const Point centre{c.size.width / 2, c.size.height / 2};
+        EXPECT_NEAR(plates.at(c.ink, centre + Point{-22, -12}), 100, 1) << c.page;
+        EXPECT_NEAR(plates.at("Yellow", centre + Point{-28, -18}), 100, 1)
+            << "master layer on page " << c.page;
+        EXPECT_EQ(plates.at("Yellow", centre + Point{-22, -12}), 0)
+            << "the master layer lies below the page's";
+        EXPECT_EQ(plates.at("Black", centre + Point{5, 5}), 0)
+            << "a layer that does not print, page " << c.page;
+    }
+}
+
+TEST(WriterDocument, AFileIsWrittenWholeOrNotAtAll) {
+    const test::ScratchFolder folder;
+    writeFile(folder / "印样.pdf", "old");
+    Drawing drawing = threePages();
+    EXPECT_THROW(writePdf(drawing, folder / "印样.pdf", {.firstPage = 4}), HostError);
+    EXPECT_EQ(readFile(folder / "印样.pdf"), "old");
+    writePdf(drawing, folder / "印样.pdf");
+    EXPECT_TRUE(readFile(folder / "印样.pdf").starts_with("%PDF-"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
