@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "drawing/formats/bitmap_file.h"
 #include "drawing/formats/zip.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/reader.h"
@@ -263,6 +264,15 @@ private:
 
     size_t image(const std::shared_ptr<const Image>& image) {
         return images_.intern(image.get(), [&] {
+            if (const auto* encoded = dynamic_cast<const EncodedImage*>(image.get())) {
+                // A JPEG stays a JPEG: the file as it came, which decodes to these very pixels.
+                const ImageFormat f = encoded->format();
+                return json{{"width", f.width},
+                            {"height", f.height},
+                            {"mode", code(f.mode)},
+                            {"hasAlpha", f.hasAlpha},
+                            {"file", addBlob(encoded->bytes())}};
+            }
             const std::shared_ptr<const Pixels> pixels = image->pixels();
             const ImageFormat& f = pixels->format;
             const size_t rowBytes = size_t(f.width) * size_t(f.channels());
@@ -817,6 +827,16 @@ private:
         f.hasAlpha = boolean(member(value, "hasAlpha"));
         const uint64_t rowBytes = uint64_t(f.width) * uint64_t(f.channels());
         if (rowBytes * uint64_t(f.height) > kMaxImageSamples) damaged("位图过大");
+        if (const json* file = optionalMember(value, "file")) {
+            std::shared_ptr<const EncodedImage> image;
+            try {
+                image = EncodedImage::fromBytes(std::make_shared<const std::string>(blob(*file)), "位图");
+            } catch (const HostError&) {
+                damaged("其中的位图无法读取");
+            }
+            if (image->format() != f) damaged("位图与其描述不符");
+            return image;
+        }
         Pixels pixels{.format = f};
         const std::string samples = blob(member(value, "samples"), size_t(rowBytes * uint64_t(f.height)));
         if (samples.size() != rowBytes * uint64_t(f.height)) damaged("位图数据不完整");

@@ -3,8 +3,10 @@
 #include <zip.h>
 #include <random>
 
+#include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
 #include "drawing/formats/ovl.h"
+#include "host/error.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
 
@@ -83,6 +85,33 @@ TEST(OvlFuzz, MutatedFilesAreReadOrRefused) {
         }
         packed(changed, bad);
         expectReadOrRefused(bad, "content round " + std::to_string(round));
+    }
+}
+
+TEST(BitmapFuzz, MutatedBitmapsAreReadOrRefused) {
+    const test::ScratchFolder folder;
+    Pixels pixels{.format = {9, 7, ImageMode::CMYK, true}};
+    for (int i = 0; i < 9 * 7 * 4; ++i) pixels.samples.push_back(uint8_t(i * 7));
+    pixels.alpha.assign(9 * 7, 200);
+    std::mt19937 random(1228);
+    const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    for (const BitmapFileType type : {BitmapFileType::Psd, BitmapFileType::Tiff, BitmapFileType::Jpeg}) {
+        exportBitmap(folder / "good", type, pixels);
+        const std::string bytes = readFile(folder / "good");
+        for (int round = 0; round < 1500; ++round) {
+            std::string mutated = bytes;
+            for (int n = int(below(6)) + 1; n > 0; --n) mutated[below(mutated.size())] = char(below(256));
+            if (below(5) == 0) mutated.resize(below(mutated.size()));
+            const auto shared = std::make_shared<const std::string>(mutated);
+            try {
+                const BitmapReading reading = readBitmap(shared, "fuzz");
+                reading.image->pixels();
+                if (type == BitmapFileType::Psd) readPsdLayers(mutated, "fuzz");
+            } catch (const HostError&) {
+            } catch (const std::exception& other) {
+                ADD_FAILURE() << "round " << round << ": " << other.what();
+            }
+        }
     }
 }
 

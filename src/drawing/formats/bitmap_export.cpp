@@ -1,0 +1,520 @@
+#include "drawing/formats/bitmap_export.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+#include <tiffio.h>
+
+#include "drawing/formats/pixel_limits.h"
+#include "host/error.h"
+#include "platform/files.h"
+#include "platform/utf8.h"
+
+namespace ovelin::drawing {
+namespace {
+
+[[noreturn]] void cannotWrite(const std::filesystem::path& file, const std::string& why = {}) {
+    throw FileError("无法写入文件：" + file.string() + (why.empty() ? "" : "（" + why + "）"));
+}
+
+/// What every writer does with the bands: checks that they fit and counts the rows.
+class Writer : public BandSink {
+public:
+    Writer(const std::filesystem::path& file, const ImageFormat& format) : file_(file), format_(format) {}
+
+    void write(const Pixels& band) final {
+        const ImageFormat& f = band.format;
+        const size_t rows = f.width > 0 ? band.samples.size() / (size_t(f.width) * size_t(f.channels())) : 0;
+        if (f.width != format_.width || f.mode != format_.mode || f.hasAlpha != format_.hasAlpha ||
+            f.height < 0 || size_t(f.height) != rows ||
+            band.samples.size() != rows * size_t(f.width) * size_t(f.channels()) ||
+            band.alpha.size() != (f.hasAlpha ? rows * size_t(f.width) : 0))
+            throw HostError("图像条带与图像不符");
+        if (rowsWritten_ + f.height > format_.height) throw HostError("图像条带超出了图像");
+        for (int row = 0; row < f.height; ++row) {
+            const size_t pixel = size_t(row) * size_t(f.width);
+            writeRow(band.samples.data() + pixel * size_t(f.channels()),
+                     f.hasAlpha ? band.alpha.data() + pixel : nullptr);
+            ++rowsWritten_;
+        }
+    }
+
+    void finish() {
+        if (rowsWritten_ != format_.height) throw HostError("图像还缺少一些行");
+        complete();
+    }
+
+protected:
+    /// One row of samples, and of alpha when the picture has it.
+    virtual void writeRow(const uint8_t* samples, const uint8_t* alpha) = 0;
+    virtual void complete() = 0;
+
+    std::filesystem::path file_;
+    ImageFormat format_;
+    int rowsWritten_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// JPEG. libjpeg's errors are longjmps, caught in the small functions below, with only libjpeg between.
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegState {
+    jpeg_compress_struct info{};
+    JpegError error{};
+    std::FILE* out = nullptr;
+};
+
+void jumpOnError(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    info->err->format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+bool startJpeg(JpegState* s, const ImageFormat& f, const BitmapExportOptions& options) {
+    if (setjmp(s->error.jump)) return false;
+    jpeg_create_compress(&s->info);
+    jpeg_stdio_dest(&s->info, s->out);
+    s->info.image_width = JDIMENSION(f.width);
+    s->info.image_height = JDIMENSION(f.height);
+    const bool cmyk = f.mode == ImageMode::CMYK, rgb = f.mode == ImageMode::RGB;
+    s->info.input_components = cmyk ? 4 : rgb ? 3 : 1;
+    s->info.in_color_space = cmyk ? JCS_CMYK : rgb ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&s->info);
+    jpeg_set_quality(&s->info, std::clamp(options.jpegQuality, 1, 100), TRUE);
+    // The resolution goes into the JFIF marker, which readers take from CMYK files too.
+    s->info.write_JFIF_header = TRUE;
+    s->info.density_unit = 1;
+    s->info.X_density = UINT16(std::clamp(std::lround(options.resolution.x), 1L, 65535L));
+    s->info.Y_density = UINT16(std::clamp(std::lround(options.resolution.y), 1L, 65535L));
+    jpeg_start_compress(&s->info, TRUE);
+    if (options.iccProfile)
+        jpeg_write_icc_profile(&s->info, reinterpret_cast<const JOCTET*>(options.iccProfile->data()),
+                               unsigned(options.iccProfile->size()));
+    return true;
+}
+
+bool writeJpegRow(JpegState* s, JSAMPROW row) {
+    if (setjmp(s->error.jump)) return false;
+    jpeg_write_scanlines(&s->info, &row, 1);
+    return true;
+}
+
+bool finishJpeg(JpegState* s) {
+    if (setjmp(s->error.jump)) return false;
+    jpeg_finish_compress(&s->info);
+    return true;
+}
+
+class JpegWriter final : public Writer {
+public:
+    JpegWriter(const std::filesystem::path& file, const ImageFormat& format,
+               const BitmapExportOptions& options)
+        : Writer(file, format), state_(std::make_unique<JpegState>()) {
+        state_->info.err = jpeg_std_error(&state_->error.manager);
+        state_->error.manager.error_exit = jumpOnError;
+        state_->out = std::fopen(file.c_str(), "wb");
+        if (!state_->out) cannotWrite(file);
+        if (!startJpeg(state_.get(), format, options)) cannotWrite(file, state_->error.message);
+        row_.resize(size_t(format.width) * size_t(format.channels()));
+    }
+    ~JpegWriter() override {
+        jpeg_destroy_compress(&state_->info);
+        if (state_->out) std::fclose(state_->out);
+    }
+
+private:
+    void writeRow(const uint8_t* samples, const uint8_t*) override {
+        // Photoshop's convention, which readers expect with Adobe's marker: CMYK inks stored inverted.
+        if (format_.mode == ImageMode::CMYK)
+            for (size_t i = 0; i < row_.size(); ++i) row_[i] = uint8_t(255 - samples[i]);
+        else
+            std::memcpy(row_.data(), samples, row_.size());
+        if (!writeJpegRow(state_.get(), row_.data())) cannotWrite(file_, state_->error.message);
+    }
+
+    void complete() override {
+        if (!finishJpeg(state_.get())) cannotWrite(file_, state_->error.message);
+        const bool closed = std::fclose(state_->out) == 0;
+        state_->out = nullptr;
+        if (!closed) cannotWrite(file_);
+    }
+
+    std::unique_ptr<JpegState> state_;
+    std::vector<uint8_t> row_;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// TIFF, by libtiff, a strip of rows at a time.
+
+thread_local std::string tiffMessage;
+
+void rememberTiffError(const char*, const char* format, va_list arguments) {
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    tiffMessage = message;
+}
+
+class TiffWriter final : public Writer {
+public:
+    TiffWriter(const std::filesystem::path& file, const ImageFormat& format,
+               const BitmapExportOptions& options)
+        : Writer(file, format) {
+        TIFFSetErrorHandler(rememberTiffError);
+        TIFFSetWarningHandler(nullptr);
+        const uint64_t bytes =
+            uint64_t(format.width) * uint64_t(format.height) * uint64_t(format.channels() + format.hasAlpha);
+        // Past what 32-bit offsets reach, even if nothing compresses, the file becomes a BigTIFF.
+        tiff_ = TIFFOpen(file.c_str(), bytes > (uint64_t(3) << 30) ? "w8" : "w");
+        if (!tiff_) cannotWrite(file, tiffMessage);
+        const bool bilevel = format.mode == ImageMode::BlackAndWhite;
+        const int colours = format.channels();
+        samplesPerPixel_ = colours + (format.hasAlpha ? 1 : 0);
+        TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, uint32_t(format.width));
+        TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, uint32_t(format.height));
+        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bilevel && !format.hasAlpha ? 1 : 8);
+        TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samplesPerPixel_));
+        TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+        if (format.mode == ImageMode::RGB) photometric = PHOTOMETRIC_RGB;
+        if (format.mode == ImageMode::CMYK) {
+            photometric = PHOTOMETRIC_SEPARATED;
+            TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
+        }
+        packsBits_ = bilevel && !format.hasAlpha;
+        if (packsBits_) photometric = PHOTOMETRIC_MINISWHITE;  // one bit a pixel, set for black
+        TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, photometric);
+        if (format.hasAlpha) {
+            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        }
+        TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, float(options.resolution.x));
+        TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, float(options.resolution.y));
+        if (options.lzw) {
+            TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+            if (!packsBits_) TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        } else {
+            TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        }
+        if (options.iccProfile)
+            TIFFSetField(tiff_, TIFFTAG_ICCPROFILE, uint32_t(options.iccProfile->size()),
+                         options.iccProfile->data());
+        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
+        row_.resize(packsBits_ ? (size_t(format.width) + 7) / 8
+                               : size_t(format.width) * size_t(samplesPerPixel_));
+    }
+    ~TiffWriter() override {
+        if (tiff_) TIFFClose(tiff_);
+    }
+
+private:
+    void writeRow(const uint8_t* samples, const uint8_t* alpha) override {
+        const size_t width = size_t(format_.width), colours = size_t(format_.channels());
+        if (packsBits_) {
+            std::fill(row_.begin(), row_.end(), 0);
+            for (size_t x = 0; x < width; ++x)
+                if (samples[x] < 128) row_[x / 8] |= uint8_t(0x80 >> (x % 8));
+        } else if (!alpha) {
+            std::memcpy(row_.data(), samples, row_.size());
+        } else {
+            for (size_t x = 0; x < width; ++x) {
+                std::memcpy(&row_[x * (colours + 1)], samples + x * colours, colours);
+                row_[x * (colours + 1) + colours] = alpha[x];
+            }
+        }
+        if (TIFFWriteScanline(tiff_, row_.data(), uint32_t(rowsWritten_), 0) < 0)
+            cannotWrite(file_, tiffMessage);
+    }
+
+    void complete() override {
+        TIFF* const tiff = tiff_;
+        tiff_ = nullptr;
+        const bool flushed = TIFFFlush(tiff) == 1;
+        TIFFClose(tiff);
+        if (!flushed) cannotWrite(file_, tiffMessage);
+    }
+
+    TIFF* tiff_ = nullptr;
+    int samplesPerPixel_ = 1;
+    bool packsBits_ = false;
+    std::vector<uint8_t> row_;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// PSD. Its planes follow one another, so each channel's rows are packed into a temporary file of its own
+// as they come, and the file is put together at the end.
+
+constexpr int kMaxPsdSide = 30000;
+
+class BigEndian {
+public:
+    std::string bytes;
+    void u8(uint32_t v) { bytes += char(v & 0xFF); }
+    void u16(uint32_t v) { u8(v >> 8), u8(v); }
+    void u32(uint32_t v) { u16(v >> 16), u16(v); }
+    void text(std::string_view s) { bytes += s; }
+};
+
+/// PackBits, as PSD and TIFF use it.
+void packBits(const uint8_t* row, size_t length, std::string& out) {
+    size_t at = 0;
+    while (at < length) {
+        size_t run = 1;
+        while (at + run < length && run < 128 && row[at + run] == row[at]) ++run;
+        if (run >= 2) {
+            out += char(int8_t(1 - int(run)));
+            out += char(row[at]);
+            at += run;
+            continue;
+        }
+        size_t literal = 1;
+        while (at + literal < length && literal < 128 &&
+               !(at + literal + 1 < length && row[at + literal] == row[at + literal + 1]))
+            ++literal;
+        out += char(literal - 1);
+        out.append(reinterpret_cast<const char*>(row + at), literal);
+        at += literal;
+    }
+}
+
+struct TemporaryFile {
+    std::FILE* file = std::tmpfile();
+    ~TemporaryFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+class PsdWriter final : public Writer {
+public:
+    PsdWriter(const std::filesystem::path& file, const ImageFormat& format,
+              const BitmapExportOptions& options)
+        : Writer(file, format), options_(options) {
+        channels_ = format.channels() + (format.hasAlpha ? 1 : 0);
+        for (int c = 0; c < channels_; ++c) {
+            planes_.push_back(std::make_unique<TemporaryFile>());
+            if (!planes_.back()->file) cannotWrite(file, "无法建立临时文件");
+        }
+        rowLengths_.resize(size_t(channels_));
+        out_ = std::fopen(file.c_str(), "wb");
+        if (!out_) cannotWrite(file);
+    }
+    ~PsdWriter() override {
+        if (out_) std::fclose(out_);
+    }
+
+private:
+    void writeRow(const uint8_t* samples, const uint8_t* alpha) override {
+        const size_t width = size_t(format_.width), colours = size_t(format_.channels());
+        const bool cmyk = format_.mode == ImageMode::CMYK;
+        plane_.resize(width);
+        for (int c = 0; c < channels_; ++c) {
+            if (size_t(c) < colours) {
+                for (size_t x = 0; x < width; ++x) {
+                    const uint8_t v = samples[x * colours + size_t(c)];
+                    plane_[x] = cmyk ? uint8_t(255 - v) : v;  // Photoshop keeps CMYK inverted
+                }
+            } else {
+                std::memcpy(plane_.data(), alpha, width);
+            }
+            packed_.clear();
+            packBits(plane_.data(), width, packed_);
+            if (std::fwrite(packed_.data(), 1, packed_.size(), planes_[size_t(c)]->file) != packed_.size())
+                cannotWrite(file_, "临时文件写满了");
+            rowLengths_[size_t(c)].push_back(uint16_t(packed_.size()));
+        }
+    }
+
+    uint64_t packedSize(int channel) const {
+        uint64_t total = 0;
+        for (const uint16_t length : rowLengths_[size_t(channel)]) total += length;
+        return total;
+    }
+
+    void put(const std::string& bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) cannotWrite(file_);
+    }
+
+    void copyPlane(int channel) {
+        std::FILE* from = planes_[size_t(channel)]->file;
+        std::rewind(from);
+        char buffer[1 << 16];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, from)) > 0;)
+            if (std::fwrite(buffer, 1, got, out_) != got) cannotWrite(file_);
+    }
+
+    void putRowLengths(int channel) {
+        BigEndian lengths;
+        for (const uint16_t length : rowLengths_[size_t(channel)]) lengths.u16(length);
+        put(lengths.bytes);
+    }
+
+    void complete() override {
+        const int colours = format_.channels();
+        const bool alpha = format_.hasAlpha;
+        BigEndian head;
+        head.text("8BPS");
+        head.u16(1);
+        head.text(std::string(6, '\0'));
+        head.u16(uint32_t(channels_));
+        head.u32(uint32_t(format_.height));
+        head.u32(uint32_t(format_.width));
+        head.u16(8);
+        head.u16(format_.mode == ImageMode::CMYK ? 4 : format_.mode == ImageMode::RGB ? 3 : 1);
+        head.u32(0);  // no colour table
+
+        BigEndian resources;
+        const auto resource = [&](uint32_t id, const std::string& data) {
+            resources.text("8BIM");
+            resources.u16(id);
+            resources.u16(0);  // an empty name, padded
+            resources.u32(uint32_t(data.size()));
+            resources.text(data);
+            if (data.size() % 2) resources.u8(0);
+        };
+        BigEndian resolution;
+        for (const double dpi : {options_.resolution.x, options_.resolution.y}) {
+            resolution.u32(uint32_t(std::lround(dpi * 65536)));
+            resolution.u16(1);  // shown in pixels per inch
+            resolution.u16(1);
+        }
+        resource(0x03ED, resolution.bytes);
+        if (options_.iccProfile) resource(0x040F, *options_.iccProfile);
+        head.u32(uint32_t(resources.bytes.size()));
+        head.text(resources.bytes);
+
+        // With alpha, one layer of the whole picture carries it, as Photoshop expects of transparency.
+        BigEndian layers;
+        if (alpha) {
+            layers.u16(uint32_t(
+                uint16_t(int16_t(-1))));  // one layer; the merged picture's first extra channel is alpha
+            layers.u32(0);
+            layers.u32(0);
+            layers.u32(uint32_t(format_.height));
+            layers.u32(uint32_t(format_.width));
+            layers.u16(uint32_t(channels_));
+            for (int c = 0; c < channels_; ++c) {
+                layers.u16(uint32_t(uint16_t(int16_t(c < colours ? c : -1))));
+                layers.u32(uint32_t(2 + 2 * uint64_t(format_.height) + packedSize(c)));
+            }
+            layers.text("8BIMnorm");
+            layers.u8(255);
+            layers.u8(0);
+            layers.u8(0);
+            layers.u8(0);
+            const std::string name = "Layer 1";
+            const std::u32string unicode = U"图层 1";
+            BigEndian extra;
+            extra.u32(0);
+            extra.u32(0);
+            extra.u8(uint32_t(name.size()));
+            extra.text(name);
+            while ((extra.bytes.size() - 8) % 4) extra.u8(0);
+            BigEndian luni;
+            luni.u32(uint32_t(unicode.size()));
+            for (const char32_t c : unicode) luni.u16(uint32_t(c));
+            if (luni.bytes.size() % 4) luni.u16(0);
+            extra.text("8BIMluni");
+            extra.u32(uint32_t(luni.bytes.size()));
+            extra.text(luni.bytes);
+            layers.u32(uint32_t(extra.bytes.size()));
+            layers.text(extra.bytes);
+        }
+        uint64_t channelData = 0;
+        if (alpha)
+            for (int c = 0; c < channels_; ++c)
+                channelData += 2 + 2 * uint64_t(format_.height) + packedSize(c);
+        const uint64_t layerInfo = alpha ? layers.bytes.size() + channelData : 0;
+        const uint64_t padded = layerInfo + layerInfo % 2;
+        BigEndian section;
+        section.u32(uint32_t(alpha ? 4 + padded + 4 : 0));
+        if (alpha) section.u32(uint32_t(padded));
+        put(head.bytes);
+        put(section.bytes);
+        if (alpha) {
+            put(layers.bytes);
+            for (int c = 0; c < channels_; ++c) {
+                put(std::string("\0\1", 2));
+                putRowLengths(c);
+                copyPlane(c);
+            }
+            if (layerInfo % 2) put(std::string(1, '\0'));
+            put(std::string(4, '\0'));  // no global mask
+        }
+        put(std::string("\0\1", 2));
+        for (int c = 0; c < channels_; ++c) putRowLengths(c);
+        for (int c = 0; c < channels_; ++c) copyPlane(c);
+        std::FILE* const out = out_;
+        out_ = nullptr;
+        if (std::fclose(out) != 0) cannotWrite(file_);
+    }
+
+    BitmapExportOptions options_;
+    int channels_ = 0;
+    std::vector<std::unique_ptr<TemporaryFile>> planes_;
+    std::vector<std::vector<uint16_t>> rowLengths_;
+    std::vector<uint8_t> plane_;
+    std::string packed_;
+    std::FILE* out_ = nullptr;
+};
+
+}  // namespace
+
+void exportBitmap(const std::filesystem::path& file, BitmapFileType type, const ImageFormat& format,
+                  const BitmapExportOptions& options, const std::function<void(BandSink&)>& render) {
+    if (!fitsPixelLimits(format.width, format.height, format.channels() + 1))
+        throw HostError("图像尺寸有误：" + std::to_string(format.width) + " x " +
+                        std::to_string(format.height));
+    if (format.mode == ImageMode::Paletted || format.mode == ImageMode::Duotone)
+        throw HostError("这种颜色模式的图像无法导出");
+    if (type == BitmapFileType::Psd && (format.width > kMaxPsdSide || format.height > kMaxPsdSide))
+        throw HostError("PSD 图像的边长不能超过 30000 像素");
+    if (type == BitmapFileType::Jpeg && (format.width > 65500 || format.height > 65500))
+        throw HostError("JPEG 图像的边长不能超过 65500 像素");
+    if (type != BitmapFileType::Jpeg && type != BitmapFileType::Tiff && type != BitmapFileType::Psd)
+        throw HostError("只能导出 JPEG、TIFF 和 PSD 图像");
+    replaceFile(file, [&](const std::filesystem::path& scratch) {
+        std::unique_ptr<Writer> writer;
+        if (type == BitmapFileType::Jpeg) {
+            // JPEG holds no alpha; its one-bit pictures are grey ones.
+            ImageFormat without = format;
+            without.hasAlpha = false;
+            auto jpeg = std::make_unique<JpegWriter>(scratch, without, options);
+            struct Dropping final : BandSink {
+                JpegWriter& jpeg;
+                explicit Dropping(JpegWriter& to) : jpeg(to) {}
+                void write(const Pixels& band) override {
+                    if (!band.format.hasAlpha) return jpeg.write(band);
+                    Pixels opaque{.format = band.format, .samples = band.samples};
+                    opaque.format.hasAlpha = false;
+                    jpeg.write(opaque);
+                }
+            } dropping(*jpeg);
+            render(format.hasAlpha ? static_cast<BandSink&>(dropping) : *jpeg);
+            jpeg->finish();
+            return;
+        }
+        if (type == BitmapFileType::Tiff)
+            writer = std::make_unique<TiffWriter>(scratch, format, options);
+        else
+            writer = std::make_unique<PsdWriter>(scratch, format, options);
+        render(*writer);
+        writer->finish();
+    });
+}
+
+void exportBitmap(const std::filesystem::path& file, BitmapFileType type, const Pixels& pixels,
+                  const BitmapExportOptions& options) {
+    exportBitmap(file, type, pixels.format, options, [&](BandSink& sink) { sink.write(pixels); });
+}
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,469 @@
+#include "drawing/formats/bitmap_file.h"
+
+#include <csetjmp>
+#include <cstring>
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+#include <mupdf/fitz.h>
+#include <tiffio.h>
+
+#include "drawing/formats/pixel_limits.h"
+#include "drawing/pdf/mupdf.h"
+#include "host/error.h"
+#include "platform/files.h"
+
+namespace ovelin::drawing {
+namespace {
+
+[[noreturn]] void refuse(const std::string& name, const std::string& why) {
+    throw HostError("无法读取图像“" + name + "”：" + why);
+}
+
+void checkSize(const std::string& name, int64_t width, int64_t height, int channels) {
+    if (width <= 0 || height <= 0) refuse(name, "图像为空");
+    if (!fitsPixelLimits(width, height, channels)) refuse(name, "图像过大");
+}
+
+uint8_t unpremultiplied(uint8_t value, uint8_t alpha) {
+    if (alpha == 0 || alpha == 255) return alpha == 0 ? 0 : value;
+    return uint8_t(std::min(255, (value * 255 + alpha / 2) / alpha));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// JPEG, by libjpeg. Its errors are longjmps back into decodeJpeg, which keeps all it made on the heap.
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jumpOnError(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    info->err->format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+struct JpegDecoding {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    Pixels pixels;
+    std::vector<uint8_t> row;
+};
+
+Resolution jfifResolution(int unit, double x, double y) {
+    if (unit == 1 && x > 0 && y > 0) return {x, y};
+    if (unit == 2 && x > 0 && y > 0) return {x * 2.54, y * 2.54};
+    return {};
+}
+
+}  // namespace
+
+bool fitsPixelLimits(int64_t width, int64_t height, int channels) {
+    return width > 0 && height > 0 && width <= kMaxPixelSide && height <= kMaxPixelSide &&
+           uint64_t(width) * uint64_t(height) * uint64_t(std::max(channels, 1)) <= kMaxPixelSamples;
+}
+
+Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* resolution) {
+    const auto state = std::make_unique<JpegDecoding>();
+    JpegDecoding* const s = state.get();
+    s->info.err = jpeg_std_error(&s->error.manager);
+    s->error.manager.error_exit = jumpOnError;
+    s->error.manager.output_message = [](j_common_ptr) {};
+    if (setjmp(s->error.jump)) {
+        jpeg_destroy_decompress(&s->info);
+        refuse(name, s->error.message);
+    }
+    jpeg_create_decompress(&s->info);
+    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+    jpeg_read_header(&s->info, TRUE);
+    ImageFormat& f = s->pixels.format;
+    // Photoshop's CMYK JPEGs, which carry Adobe's marker, hold the inks inverted.
+    bool inverted = false;
+    switch (s->info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        s->info.out_color_space = JCS_GRAYSCALE;
+        f.mode = ImageMode::Gray;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        s->info.out_color_space = JCS_CMYK;
+        f.mode = ImageMode::CMYK;
+        inverted = s->info.saw_Adobe_marker;
+        break;
+    default:
+        s->info.out_color_space = JCS_RGB;
+        f.mode = ImageMode::RGB;
+        break;
+    }
+    if (!fitsPixelLimits(s->info.image_width, s->info.image_height, f.channels())) {
+        jpeg_destroy_decompress(&s->info);
+        refuse(name, "图像过大");
+    }
+    jpeg_start_decompress(&s->info);
+
+    f.width = int(s->info.output_width);
+    f.height = int(s->info.output_height);
+    const size_t rowBytes = size_t(f.width) * size_t(f.channels());
+    s->pixels.samples.resize(rowBytes * size_t(f.height));
+    while (s->info.output_scanline < s->info.output_height) {
+        JSAMPROW row = s->pixels.samples.data() + rowBytes * s->info.output_scanline;
+        jpeg_read_scanlines(&s->info, &row, 1);
+    }
+    jpeg_finish_decompress(&s->info);
+    if (resolution) *resolution = jfifResolution(s->info.density_unit, s->info.X_density, s->info.Y_density);
+    jpeg_destroy_decompress(&s->info);
+    if (inverted)
+        for (uint8_t& sample : s->pixels.samples) sample = uint8_t(255 - sample);
+    return std::move(s->pixels);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TIFF, by libtiff from memory.
+
+namespace {
+
+struct MemoryFile {
+    std::string_view bytes;
+    toff_t at = 0;
+};
+
+thread_local std::string tiffMessage;
+
+void rememberTiffError(const char*, const char* format, va_list arguments) {
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    tiffMessage = message;
+}
+
+TIFF* openTiffInMemory(MemoryFile& file) {
+    TIFFSetErrorHandler(rememberTiffError);
+    TIFFSetWarningHandler(nullptr);
+    return TIFFClientOpen(
+        "memory", "rm", &file,
+        [](thandle_t handle, tdata_t buffer, tsize_t size) -> tsize_t {
+            auto* f = static_cast<MemoryFile*>(handle);
+            const toff_t count =
+                std::min<toff_t>(toff_t(size), f->at < f->bytes.size() ? f->bytes.size() - f->at : 0);
+            std::memcpy(buffer, f->bytes.data() + f->at, count);
+            f->at += count;
+            return tsize_t(count);
+        },
+        [](thandle_t, tdata_t, tsize_t) -> tsize_t { return -1; },
+        [](thandle_t handle, toff_t offset, int whence) -> toff_t {
+            auto* f = static_cast<MemoryFile*>(handle);
+            const toff_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? f->bytes.size() : 0;
+            f->at = base + offset;
+            return f->at;
+        },
+        [](thandle_t) { return 0; },
+        [](thandle_t handle) -> toff_t { return static_cast<MemoryFile*>(handle)->bytes.size(); },
+        [](thandle_t, tdata_t*, toff_t*) { return 0; }, [](thandle_t, tdata_t, toff_t) {});
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+/// The rows of one plane (or of all samples, interleaved), decoded but not yet converted.
+std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t width, uint32_t height,
+                                   size_t rowBytes, uint16_t plane) {
+    std::vector<uint8_t> rows(rowBytes * height);
+    if (TIFFIsTiled(tiff)) {
+        uint32_t tileWidth = 0, tileHeight = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+        const tmsize_t tileBytes = TIFFTileSize(tiff);
+        if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileWidth > kMaxPixelSide ||
+            tileHeight > kMaxPixelSide)
+            refuse(name, "TIFF 分块有误");
+        const size_t tileRowBytes = size_t(tileBytes) / tileHeight;
+        const size_t bitsPerPixel = rowBytes * 8 / width;  // whole bytes per pixel in tiled files
+        std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+        for (uint32_t y = 0; y < height; y += tileHeight)
+            for (uint32_t x = 0; x < width; x += tileWidth) {
+                if (TIFFReadTile(tiff, tile.data(), x, y, 0, plane) < 0)
+                    refuse(name, "TIFF 数据有误：" + tiffMessage);
+                const size_t from = size_t(x) * bitsPerPixel / 8;
+                const size_t count = std::min(tileRowBytes, rowBytes - from);
+                for (uint32_t row = 0; row < tileHeight && y + row < height; ++row)
+                    std::memcpy(rows.data() + (y + row) * rowBytes + from, tile.data() + row * tileRowBytes,
+                                count);
+            }
+        return rows;
+    }
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+    const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+    for (uint32_t strip = 0; strip < stripsPerPlane; ++strip) {
+        const uint32_t first = strip * rowsPerStrip;
+        const size_t want = size_t(std::min(rowsPerStrip, height - first)) * rowBytes;
+        if (TIFFReadEncodedStrip(tiff, strip + plane * stripsPerPlane, rows.data() + first * rowBytes,
+                                 tmsize_t(want)) < 0)
+            refuse(name, "TIFF 数据有误：" + tiffMessage);
+    }
+    return rows;
+}
+
+Pixels tiffAsRgba(TIFF* tiff, const std::string& name, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> raster(size_t(width) * height);
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+        refuse(name, "不支持这种 TIFF：" + tiffMessage);
+    Pixels pixels{.format = {int(width), int(height), ImageMode::RGB, true}};
+    pixels.samples.reserve(raster.size() * 3);
+    pixels.alpha.reserve(raster.size());
+    for (const uint32_t p : raster) {
+        const uint8_t a = uint8_t(TIFFGetA(p));
+        pixels.samples.push_back(unpremultiplied(uint8_t(TIFFGetR(p)), a));
+        pixels.samples.push_back(unpremultiplied(uint8_t(TIFFGetG(p)), a));
+        pixels.samples.push_back(unpremultiplied(uint8_t(TIFFGetB(p)), a));
+        pixels.alpha.push_back(a);
+    }
+    return pixels;
+}
+
+}  // namespace
+
+Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* resolution) {
+    MemoryFile file{bytes};
+    const std::unique_ptr<TIFF, TiffCloser> tiff(openTiffInMemory(file));
+    if (!tiff) refuse(name, "不是 TIFF 文件或已损坏");
+    TIFF* t = tiff.get();
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1, samplesPerPixel = 1, photometric = PHOTOMETRIC_MINISWHITE,
+             planar = PLANARCONFIG_CONTIG;
+    uint16_t extraCount = 0, inkSet = INKSET_CMYK, unit = RESUNIT_INCH;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inkSet);
+    checkSize(name, width, height, samplesPerPixel);
+    if (resolution) {
+        float x = 0, y = 0;
+        TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &y) && x > 0 &&
+            y > 0)
+            *resolution = unit == RESUNIT_CENTIMETER ? Resolution{x * 2.54, y * 2.54} : Resolution{x, y};
+        else
+            *resolution = {};
+    }
+
+    const int colours = samplesPerPixel - extraCount;
+    ImageFormat f{int(width), int(height), ImageMode::RGB, false};
+    if (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)
+        f.mode = bits == 1 ? ImageMode::BlackAndWhite : ImageMode::Gray;
+    else if (photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK)
+        f.mode = ImageMode::CMYK;
+    const bool direct = (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
+                         photometric == PHOTOMETRIC_RGB || f.mode == ImageMode::CMYK) &&
+                        colours == f.channels() &&
+                        (bits == 8 || bits == 16 || (bits == 1 && samplesPerPixel == 1));
+    if (!direct) return tiffAsRgba(t, name, width, height);
+
+    const bool alpha = extraCount > 0 && extraTypes &&
+                       (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool premultiplied = alpha && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+    f.hasAlpha = alpha;
+    const size_t bytesPerSample = bits == 16 ? 2 : 1;
+    // Each sample of each pixel, as 8 bits, wherever the planes put it.
+    std::vector<std::vector<uint8_t>> planes;
+    const auto sampleAt = [&](size_t pixel, int sample, size_t row) -> uint8_t {
+        const std::vector<uint8_t>& rows =
+            planar == PLANARCONFIG_SEPARATE ? planes[size_t(sample)] : planes[0];
+        const size_t perPixel = planar == PLANARCONFIG_SEPARATE ? 1 : samplesPerPixel;
+        const size_t rowBytes =
+            (planar == PLANARCONFIG_SEPARATE ? 1 : samplesPerPixel) * width * bytesPerSample;
+        if (bits == 1) {
+            const bool set = rows[row * ((width + 7) / 8) + pixel / 8] & (0x80 >> (pixel % 8));
+            return set == (photometric == PHOTOMETRIC_MINISBLACK) ? 255 : 0;
+        }
+        const size_t at =
+            row * rowBytes +
+            (pixel * perPixel + (planar == PLANARCONFIG_SEPARATE ? 0 : size_t(sample))) * bytesPerSample;
+        if (bits == 8) return rows[at];
+        uint16_t wide;
+        std::memcpy(&wide, &rows[at], 2);
+        return uint8_t((wide + 128) / 257);
+    };
+    if (planar == PLANARCONFIG_SEPARATE) {
+        for (uint16_t sample = 0; sample < samplesPerPixel; ++sample)
+            planes.push_back(readTiffPlane(t, name, width, height, width * bytesPerSample, sample));
+    } else {
+        planes.push_back(
+            readTiffPlane(t, name, width, height,
+                          bits == 1 ? (width + 7) / 8 : size_t(width) * samplesPerPixel * bytesPerSample, 0));
+    }
+    Pixels pixels{.format = f};
+    pixels.samples.reserve(size_t(width) * height * size_t(f.channels()));
+    if (alpha) pixels.alpha.reserve(size_t(width) * height);
+    for (size_t row = 0; row < height; ++row)
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t a = alpha ? sampleAt(x, colours, row) : 255;
+            for (int c = 0; c < colours; ++c) {
+                uint8_t v = sampleAt(x, c, row);
+                if (premultiplied) v = unpremultiplied(v, a);
+                if (photometric == PHOTOMETRIC_MINISWHITE && bits != 1) v = uint8_t(255 - v);
+                pixels.samples.push_back(v);
+            }
+            if (alpha) pixels.alpha.push_back(a);
+        }
+    return pixels;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// PNG, BMP, GIF and the rest, by MuPDF, whose pixmaps come premultiplied.
+
+Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resolution* resolution) {
+    Pixels pixels;
+    bool tooLarge = false;
+    int xres = 0, yres = 0;
+    withMupdf("无法读取图像“" + name + "”", [&](fz_context* context) {
+        fz_buffer* buffer = nullptr;
+        fz_image* image = nullptr;
+        fz_pixmap* pixmap = nullptr;
+        fz_var(buffer);
+        fz_var(image);
+        fz_var(pixmap);
+        fz_try(context) {
+            buffer = fz_new_buffer_from_copied_data(
+                context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+            image = fz_new_image_from_buffer(context, buffer);
+            if (!fitsPixelLimits(image->w, image->h, image->n + 1)) {
+                tooLarge = true;
+            } else {
+                pixmap = fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr);
+                fz_image_resolution(image, &xres, &yres);
+                const int alpha = fz_pixmap_alpha(context, pixmap);
+                const int n = fz_pixmap_components(context, pixmap) - alpha;
+                const int w = fz_pixmap_width(context, pixmap), h = fz_pixmap_height(context, pixmap);
+                ImageFormat& f = pixels.format;
+                f = {w, h, n == 4 ? ImageMode::CMYK : n == 3 ? ImageMode::RGB : ImageMode::Gray, alpha != 0};
+
+                const unsigned char* samples = fz_pixmap_samples(context, pixmap);
+                const ptrdiff_t stride = fz_pixmap_stride(context, pixmap);
+                const int total = n + alpha;
+                pixels.samples.resize(size_t(w) * size_t(h) * size_t(n));
+                if (alpha) pixels.alpha.resize(size_t(w) * size_t(h));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const unsigned char* p = samples + y * stride + x * total;
+                        const size_t at = size_t(y) * size_t(w) + size_t(x);
+                        const uint8_t a = alpha ? p[n] : 255;
+                        for (int c = 0; c < n; ++c)
+                            pixels.samples[at * size_t(n) + size_t(c)] = unpremultiplied(p[c], a);
+                        if (alpha) pixels.alpha[at] = a;
+                    }
+                // MuPDF keeps CMYK as inks, as we do.
+            }
+        }
+        fz_always(context) {
+            fz_drop_pixmap(context, pixmap);
+            fz_drop_image(context, image);
+            fz_drop_buffer(context, buffer);
+        }
+        fz_catch(context) { fz_rethrow(context); }
+    });
+    if (tooLarge) refuse(name, "图像过大");
+    // An alpha that is opaque everywhere (as BMP files get) is none.
+    if (pixels.format.hasAlpha &&
+        std::all_of(pixels.alpha.begin(), pixels.alpha.end(), [](uint8_t a) { return a == 255; })) {
+        pixels.format.hasAlpha = false;
+        pixels.alpha.clear();
+    }
+    // A PNG of one bit of grey is black and white.
+    if (bytes.size() > 25 && sniffBitmapFile(bytes) == BitmapFileType::Png && bytes[24] == 1 &&
+        bytes[25] == 0 && pixels.format.mode == ImageMode::Gray && !pixels.format.hasAlpha) {
+        pixels.format.mode = ImageMode::BlackAndWhite;
+        for (uint8_t& sample : pixels.samples) sample = sample < 128 ? 0 : 255;
+    }
+    if (resolution)
+        *resolution = xres > 0 && yres > 0 ? Resolution{double(xres), double(yres)} : Resolution{};
+    return pixels;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+BitmapFileType sniffBitmapFile(std::string_view b) {
+    const auto starts = [&](std::string_view prefix) { return b.substr(0, prefix.size()) == prefix; };
+    if (starts("\xFF\xD8\xFF")) return BitmapFileType::Jpeg;
+    if (starts("\x89PNG\r\n\x1A\n")) return BitmapFileType::Png;
+    if (starts("BM")) return BitmapFileType::Bmp;
+    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)) ||
+        starts(std::string_view("II+\0", 4)) || starts(std::string_view("MM\0+", 4)))
+        return BitmapFileType::Tiff;
+    if (starts("8BPS")) return BitmapFileType::Psd;
+    if (starts("GIF8") || starts(std::string_view("\0\0\0\x0CjP", 6)) || starts("\xFF\x4F\xFF\x51") ||
+        (b.size() > 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7'))
+        return BitmapFileType::Other;
+    return BitmapFileType::Unknown;
+}
+
+namespace {
+
+Pixels decode(BitmapFileType type, std::string_view bytes, const std::string& name, Resolution* resolution) {
+    switch (type) {
+    case BitmapFileType::Jpeg: return decodeJpeg(bytes, name, resolution);
+    case BitmapFileType::Tiff: return decodeTiff(bytes, name, resolution);
+    case BitmapFileType::Psd: return decodePsd(bytes, name, resolution);
+    case BitmapFileType::Png:
+    case BitmapFileType::Bmp:
+    case BitmapFileType::Other: return decodeWithMupdf(bytes, name, resolution);
+    case BitmapFileType::Unknown: break;
+    }
+    refuse(name, "不认识这种图像文件");
+}
+
+}  // namespace
+
+std::shared_ptr<const EncodedImage> EncodedImage::fromBytes(std::shared_ptr<const std::string> bytes,
+                                                            std::string name) {
+    std::shared_ptr<EncodedImage> image(new EncodedImage(std::move(bytes), std::move(name)));
+    image->type_ = sniffBitmapFile(*image->bytes_);
+    auto pixels = std::make_shared<const Pixels>(
+        decode(image->type_, *image->bytes_, image->name_, &image->resolution_));
+    image->format_ = pixels->format;
+    image->decoded_ = pixels;
+    return image;
+}
+
+std::shared_ptr<const Pixels> EncodedImage::pixels() const {
+    const std::lock_guard lock(mutex_);
+    if (auto held = decoded_.lock()) return held;
+    auto pixels = std::make_shared<const Pixels>(decode(type_, *bytes_, name_, nullptr));
+    if (pixels->format != format_) refuse(name_, "图像数据前后不一");
+    decoded_ = pixels;
+    return pixels;
+}
+
+Size BitmapReading::size() const {
+    const ImageFormat f = image->format();
+    return {f.width * kMmPerInch / resolution.x, f.height * kMmPerInch / resolution.y};
+}
+
+BitmapReading readBitmap(std::shared_ptr<const std::string> bytes, std::string name) {
+    BitmapReading reading;
+    reading.image = EncodedImage::fromBytes(std::move(bytes), std::move(name));
+    reading.resolution = reading.image->resolution();
+    return reading;
+}
+
+BitmapReading readBitmap(const std::filesystem::path& file) {
+    std::shared_ptr<const std::string> bytes;
+    try {
+        bytes = std::make_shared<const std::string>(readFile(file));
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    }
+    return readBitmap(std::move(bytes), file.filename().string());
+}
+
+}  // namespace ovelin::drawing

@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "drawing/formats/bitmap_export.h"
+#include "drawing/formats/bitmap_file.h"
+#include "drawing/formats/ovl.h"
+#include "host/error.h"
+#include "platform/files.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin::drawing {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A picture whose every sample differs from its neighbours, so that a sample put in the wrong place shows.
+Pixels sample(ImageMode mode, bool alpha, int width = 37, int height = 5) {
+    Pixels p{.format = {width, height, mode, alpha}};
+    const int channels = p.format.channels();
+    for (int i = 0; i < width * height * channels; ++i)
+        p.samples.push_back(mode == ImageMode::BlackAndWhite ? ((i * 7 / 3) % 2 ? 255 : 0)
+                                                             : uint8_t(i * 37 + i / 5));
+    if (alpha)
+        for (int i = 0; i < width * height; ++i) p.alpha.push_back(uint8_t(255 - i * 11));
+    return p;
+}
+
+const char* nameOf(ImageMode mode) {
+    switch (mode) {
+    case ImageMode::BlackAndWhite: return "1-bit";
+    case ImageMode::Gray: return "grey";
+    case ImageMode::RGB: return "RGB";
+    case ImageMode::CMYK: return "CMYK";
+    default: return "other";
+    }
+}
+
+TEST(Bitmaps, TiffAndPsdKeepEverySampleExactly) {
+    const test::ScratchFolder folder;
+    const BitmapExportOptions options{.resolution = {254.5, 150}};
+    for (const BitmapFileType type : {BitmapFileType::Tiff, BitmapFileType::Psd})
+        for (const ImageMode mode :
+             {ImageMode::BlackAndWhite, ImageMode::Gray, ImageMode::RGB, ImageMode::CMYK})
+            for (const bool alpha : {false, true}) {
+                const std::string what = std::string(type == BitmapFileType::Tiff ? "TIFF " : "PSD ") +
+                                         nameOf(mode) + (alpha ? " with alpha" : "");
+                const Pixels pixels = sample(mode, alpha);
+                const fs::path file = folder / "图像";
+                exportBitmap(file, type, pixels, options);
+                const BitmapReading reading = readBitmap(file);
+                EXPECT_EQ(reading.image->type(), type) << what;
+                Pixels expected = pixels;
+                // One bit a pixel only goes without alpha, and PSD has it only as grey.
+                if (mode == ImageMode::BlackAndWhite && (alpha || type == BitmapFileType::Psd))
+                    expected.format.mode = ImageMode::Gray;
+                EXPECT_EQ(*reading.image->pixels(), expected) << what;
+                EXPECT_EQ(reading.resolution, options.resolution) << what;
+                EXPECT_DOUBLE_EQ(reading.size().width, 37 * 25.4 / 254.5) << what;
+            }
+}
+
+TEST(Bitmaps, BandsMakeTheSameFileAsOnePictureAndMustFit) {
+    const test::ScratchFolder folder;
+    const Pixels whole = sample(ImageMode::CMYK, true, 23, 17);
+    const auto inBands = [&](BandSink& sink) {
+        for (int top = 0; top < 17; top += 7) {
+            const int rows = std::min(7, 17 - top);
+            Pixels band{.format = {23, rows, ImageMode::CMYK, true}};
+            band.samples.assign(whole.samples.begin() + top * 23 * 4,
+                                whole.samples.begin() + (top + rows) * 23 * 4);
+            band.alpha.assign(whole.alpha.begin() + top * 23, whole.alpha.begin() + (top + rows) * 23);
+            sink.write(band);
+        }
+    };
+    for (const BitmapFileType type : {BitmapFileType::Tiff, BitmapFileType::Psd, BitmapFileType::Jpeg}) {
+        exportBitmap(folder / "whole", type, whole);
+        exportBitmap(folder / "bands", type, whole.format, {}, inBands);
+        EXPECT_EQ(readFile(folder / "whole"), readFile(folder / "bands"));
+
+        const std::string before = readFile(folder / "whole");
+        const auto tooNarrow = [](BandSink& sink) { sink.write(sample(ImageMode::CMYK, true, 22, 1)); };
+        const auto tooFew = [&](BandSink& sink) { sink.write(sample(ImageMode::CMYK, true, 23, 16)); };
+        const auto tooMany = [&](BandSink& sink) {
+            sink.write(whole);
+            sink.write(sample(ImageMode::CMYK, true, 23, 1));
+        };
+        for (const auto& render :
+             {std::function<void(BandSink&)>(tooNarrow), std::function<void(BandSink&)>(tooFew),
+              std::function<void(BandSink&)>(tooMany)})
+            EXPECT_THROW(exportBitmap(folder / "whole", type, whole.format, {}, render), HostError);
+        EXPECT_EQ(readFile(folder / "whole"), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST(Bitmaps, JpegKeepsModeSizeAndResolutionAndItsInksAreNotInverted) {
+    const test::ScratchFolder folder;
+    for (const ImageMode mode : {ImageMode::Gray, ImageMode::RGB, ImageMode::CMYK}) {
+        Pixels flat{.format = {16, 8, mode, false}};
+        const uint8_t values[] = {25, 51, 76, 102};
+        for (int i = 0; i < 16 * 8; ++i)
+            for (int c = 0; c < flat.format.channels(); ++c) flat.samples.push_back(values[c]);
+        exportBitmap(folder / "a.jpg", BitmapFileType::Jpeg, flat,
+                     {.resolution = {300, 300}, .jpegQuality = 95});
+        const BitmapReading reading = readBitmap(folder / "a.jpg");
+        EXPECT_EQ(reading.image->format(), flat.format) << nameOf(mode);
+        EXPECT_EQ(reading.resolution, (Resolution{300, 300}));
+        const Pixels back = *reading.image->pixels();
+        for (size_t i = 0; i < back.samples.size(); ++i)
+            ASSERT_NEAR(back.samples[i], flat.samples[i], 2) << nameOf(mode) << " sample " << i;
+    }
+    // Quality is the trade of size for fidelity.
+    const Pixels busy = sample(ImageMode::RGB, false, 64, 64);
+    exportBitmap(folder / "low.jpg", BitmapFileType::Jpeg, busy, {.jpegQuality = 20});
+    exportBitmap(folder / "high.jpg", BitmapFileType::Jpeg, busy, {.jpegQuality = 98});
+    EXPECT_LT(readFile(folder / "low.jpg").size(), readFile(folder / "high.jpg").size());
+}
+
+TEST(Bitmaps, ProfilesAreEmbeddedWhereAsked) {
+    const test::ScratchFolder folder;
+    const auto profile = std::make_shared<const std::string>(std::string(600, 'p') + "ICC profile bytes");
+    exportBitmap(folder / "a.tif", BitmapFileType::Tiff, sample(ImageMode::CMYK, false),
+                 {.iccProfile = profile});
+    TIFF* tiff = TIFFOpen((folder / "a.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint32_t length = 0;
+    void* data = nullptr;
+    ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &data));
+    EXPECT_EQ(std::string(static_cast<const char*>(data), length), *profile);
+    TIFFClose(tiff);
+    for (const BitmapFileType type : {BitmapFileType::Jpeg, BitmapFileType::Psd}) {
+        exportBitmap(folder / "b", type, sample(ImageMode::RGB, false), {.iccProfile = profile});
+        EXPECT_NE(readFile(folder / "b").find(*profile), std::string::npos);
+        exportBitmap(folder / "b", type, sample(ImageMode::RGB, false));
+        EXPECT_EQ(readFile(folder / "b").find("ICC profile bytes"), std::string::npos);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files that other programs write, made here byte by byte.
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::string chunk;
+    for (const int shift : {24, 16, 8, 0}) chunk += char(data.size() >> shift);
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    chunk += body;
+    for (const int shift : {24, 16, 8, 0}) chunk += char(crc >> shift);
+    return chunk;
+}
+
+std::string bigEndian32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+/// A PNG of `rows` (each without its filter byte), at `dpm` dots per metre.
+std::string png(int width, int height, int depth, int colourType, const std::vector<std::string>& rows,
+                uint32_t dpm) {
+    std::string raw;
+    for (const std::string& row : rows) raw += '\0' + row;
+    std::string packed(compressBound(uLong(raw.size())), '\0');
+    uLongf size = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    packed.resize(size);
+    const std::string header = bigEndian32(uint32_t(width)) + bigEndian32(uint32_t(height)) + char(depth) +
+                               char(colourType) + std::string(3, '\0');
+    return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) +
+           pngChunk("pHYs", bigEndian32(dpm) + bigEndian32(dpm) + "\1") + pngChunk("IDAT", packed) +
+           pngChunk("IEND", "");
+}
+
+TEST(Bitmaps, PngAndBmpOfEveryKindAtTheirResolution) {
+    struct Case {
+        const char* name;
+        std::string file;
+        Pixels expected;
+        double dpi;
+    };
+    const Case cases[] = {
+        {"1-bit PNG",
+         png(10, 2, 1, 0, {"\xA5\x80", "\xFF\xC0"}, 11811),
+         {{10, 2, ImageMode::BlackAndWhite, false},
+          {255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
+         300},
+        {"grey PNG",
+         png(3, 1, 8, 0, {std::string("\x00\x80\xFF", 3)}, 3937),
+         {{3, 1, ImageMode::Gray, false}, {0, 128, 255}},
+         100},
+        {"RGBA PNG",
+         png(2, 1, 8, 6, {std::string("\xFF\x00\x00\xFF\x00\x00\xFF\x80", 8)}, 11811),
+         {{2, 1, ImageMode::RGB, true}, {255, 0, 0, 0, 0, 255}, {255, 128}},
+         300},
+        // Two pixels, blue then white, bottom row first as BMP has it; 2835 dots a metre is 72 dpi.
+        {"24-bit BMP",
+         std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\2\0\0\0\2\0\0\0\1\0\x18\0\0\0\0\0\x10\0\0\0"
+                     "\x13\x0B\0\0"
+                     "\x13\x0B\0\0\0\0\0\0\0\0\0\0"
+                     "\xFF\0\0\xFF\xFF\xFF\0\0"
+                     "\0\0\xFF\0\xFF\0\0\0",
+                     70),
+         {{2, 2, ImageMode::RGB, false}, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}},
+         72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapReading reading = readBitmap(std::make_shared<const std::string>(c.file), c.name);
+        EXPECT_EQ(*reading.image->pixels(), c.expected);
+        EXPECT_NEAR(reading.resolution.x, c.dpi, 0.5);
+        EXPECT_EQ(reading.image->format(), c.expected.format);
+    }
+}
+
+TEST(Bitmaps, TiffOfSixteenBitsInSeparatePlanesAndTiles) {
+    const test::ScratchFolder folder;
+    const fs::path file = folder / "tiles.tif";
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t width = 20, height = 18;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 100.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 100.0f);
+    const auto value = [](uint32_t x, uint32_t y, int c) {
+        return uint16_t(((x * 13 + y * 7 + c * 50) % 256) * 257);
+    };
+    std::vector<uint16_t> tile(16 * 16);
+    for (int c = 0; c < 4; ++c)
+        for (uint32_t ty = 0; ty < height; ty += 16)
+            for (uint32_t tx = 0; tx < width; tx += 16) {
+                for (uint32_t y = 0; y < 16; ++y)
+                    for (uint32_t x = 0; x < 16; ++x) tile[y * 16 + x] = value(tx + x, ty + y, c);
+                TIFFWriteTile(tiff, tile.data(), tx, ty, 0, uint16_t(c));
+            }
+    TIFFClose(tiff);
+    const BitmapReading reading = readBitmap(file);
+    const Pixels back = *reading.image->pixels();
+    ASSERT_EQ(back.format, (ImageFormat{20, 18, ImageMode::CMYK, false}));
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(back.samples[(y * width + x) * 4 + uint32_t(c)], value(x, y, c) / 257)
+                    << x << "," << y;
+    EXPECT_NEAR(reading.resolution.x, 254, 1e-9);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+class PsdBuilder {
+public:
+    void u8(uint32_t v) { bytes += char(v); }
+    void u16(uint32_t v) { u8(v >> 8), u8(v); }
+    void u32(uint32_t v) { u16(v >> 16), u16(v); }
+    std::string bytes;
+};
+
+struct PsdLayer {
+    std::string name;
+    int top, left, height, width;
+    std::vector<std::pair<int, uint8_t>> channels;  ///< id and the flat value of the plane
+    bool hidden = false;
+};
+
+/// An RGB file of 8 by 6 pixels with these layers, stored raw, and a merged picture of one grey.
+std::string psdWithLayers(const std::vector<PsdLayer>& layers) {
+    PsdBuilder file;
+    file.bytes = "8BPS";
+    file.u16(1);
+    file.bytes += std::string(6, '\0');
+    file.u16(3);
+    file.u32(6);
+    file.u32(8);
+    file.u16(8);
+    file.u16(3);
+    file.u32(0);
+    file.u32(0);
+    PsdBuilder info;
+    info.u16(uint32_t(layers.size()));
+    for (const PsdLayer& l : layers) {
+        info.u32(uint32_t(l.top));
+        info.u32(uint32_t(l.left));
+        info.u32(uint32_t(l.top + l.height));
+        info.u32(uint32_t(l.left + l.width));
+        info.u16(uint32_t(l.channels.size()));
+        for (const auto& [id, v] : l.channels) {
+            info.u16(uint32_t(uint16_t(int16_t(id))));
+            info.u32(uint32_t(2 + l.width * l.height));
+        }
+        info.bytes += "8BIMnorm";
+        info.u8(255);
+        info.u8(0);
+        info.u8(l.hidden ? 2 : 0);
+        info.u8(0);
+        PsdBuilder extra;
+        extra.u32(0);
+        extra.u32(0);
+        extra.u8(3);
+        extra.bytes += "abc";  // the Pascal name, superseded by the Unicode one
+        extra.bytes += "8BIMluni";
+        std::u16string name(l.name.begin(), l.name.end());
+        if (l.name == "背景") name = u"背景";
+        extra.u32(uint32_t(4 + 2 * name.size()));
+        extra.u32(uint32_t(name.size()));
+        for (const char16_t c : name) extra.u16(c);
+        info.u32(uint32_t(extra.bytes.size()));
+        info.bytes += extra.bytes;
+    }
+    for (const PsdLayer& l : layers)
+        for (const auto& [id, v] : l.channels) {
+            info.u16(0);
+            info.bytes += std::string(size_t(l.width * l.height), char(v));
+        }
+    file.u32(uint32_t(4 + info.bytes.size() + 4));
+    file.u32(uint32_t(info.bytes.size()));
+    file.bytes += info.bytes;
+    file.u32(0);
+    file.u16(0);
+    file.bytes += std::string(8 * 6 * 3, '\x80');
+    return file.bytes;
+}
+
+TEST(Bitmaps, PsdLayersApartOrMerged) {
+    const std::string psd = psdWithLayers({
+        {"背景", 0, 0, 6, 8, {{0, 255}, {1, 255}, {2, 255}}},
+        {"Logo", 1, 2, 2, 3, {{-1, 128}, {0, 200}, {1, 10}, {2, 20}, {-2, 0}}, true},
+    });
+    Resolution resolution{1, 1};
+    const auto layers = readPsdLayers(psd, "层.psd", &resolution);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0].name, "背景");
+    EXPECT_EQ(layers[0].image->format(), (ImageFormat{8, 6, ImageMode::RGB, false}));
+    EXPECT_EQ(layers[1].name, "Logo");
+    EXPECT_EQ(layers[1].offset, (Point{2, 1}));
+    EXPECT_FALSE(layers[1].visible);
+    const auto logo = layers[1].image->pixels();
+    EXPECT_EQ(logo->format, (ImageFormat{3, 2, ImageMode::RGB, true}));
+    EXPECT_EQ(std::vector<uint8_t>(logo->samples.begin(), logo->samples.begin() + 3),
+              (std::vector<uint8_t>{200, 10, 20}));
+    EXPECT_EQ(logo->alpha, std::vector<uint8_t>(6, 128));
+    EXPECT_EQ(resolution, Resolution{});  // none in the file
+
+    const Pixels merged = *readBitmap(std::make_shared<const std::string>(psd), "层.psd").image->pixels();
+    EXPECT_EQ(merged, (Pixels{{8, 6, ImageMode::RGB, false}, std::vector<uint8_t>(8 * 6 * 3, 0x80)}));
+
+    // Our own files with alpha carry it as a layer, which reads back as one.
+    const test::ScratchFolder folder;
+    exportBitmap(folder / "a.psd", BitmapFileType::Psd, sample(ImageMode::CMYK, true));
+    const auto ours = readPsdLayers(folder / "a.psd");
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0].name, "图层 1");
+    EXPECT_EQ(*ours[0].image->pixels(), sample(ImageMode::CMYK, true));
+}
+
+TEST(Bitmaps, EncodedImagesStayEncodedInOurDocuments) {
+    const test::ScratchFolder folder;
+    exportBitmap(folder / "photo.jpg", BitmapFileType::Jpeg, sample(ImageMode::CMYK, false));
+    const BitmapReading reading = readBitmap(folder / "photo.jpg");
+    Drawing drawing;
+    drawing.pages = {Page{.layers = {Layer{.shapes = {makeBitmap({reading.image}, {})}}}}};
+    saveOvl(drawing, folder / "a.ovl");
+    const Drawing back = loadOvl(folder / "a.ovl");
+    const auto* image =
+        dynamic_cast<const EncodedImage*>(back.pages[0].layers[0].shapes[0].bitmap->image.get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(*image->bytes(), readFile(folder / "photo.jpg"));
+    EXPECT_EQ(*image->pixels(), *reading.image->pixels());
+}
+
+TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
+    const test::ScratchFolder folder;
+    exportBitmap(folder / "a.tif", BitmapFileType::Tiff, sample(ImageMode::RGB, true));
+    exportBitmap(folder / "a.jpg", BitmapFileType::Jpeg, sample(ImageMode::RGB, false));
+    exportBitmap(folder / "a.psd", BitmapFileType::Psd, sample(ImageMode::RGB, true));
+    for (const char* name : {"a.tif", "a.jpg", "a.psd"}) {
+        const std::string whole = readFile(folder / name);
+        writeFile(folder / "坏图", whole.substr(0, whole.size() / 2));
+        try {
+            readBitmap(folder / "坏图");
+            ADD_FAILURE() << name << " cut in half was read";
+        } catch (const HostError& error) {
+            EXPECT_NE(std::string(error.what()).find("坏图"), std::string::npos) << error.what();
+        }
+    }
+    writeFile(folder / "b.txt", "hello");
+    EXPECT_THROW(readBitmap(folder / "b.txt"), HostError);
+    EXPECT_THROW(readBitmap(folder / "none.png"), HostError);
+    // A header that promises more than any picture may hold.
+    std::string huge = psdWithLayers({});
+    huge.replace(14, 8, std::string("\x00\x10\x00\x00\x00\x10\x00\x00", 8));
+    try {
+        readBitmap(std::make_shared<const std::string>(huge), "huge.psd");
+        ADD_FAILURE() << "a huge picture was read";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("过大"), std::string::npos) << error.what();
+    }
+}
+
+TEST(Bitmaps, APressSheetIsWrittenInBandsWithinItsMemory) {
+    // 1020 x 720 mm at 300 dpi in CMYK: 410 MB of samples, rendered and written a band at a time.
+    const test::ScratchFolder folder;
+    const int width = int(std::lround(1020 / 25.4 * 300)), height = int(std::lround(720 / 25.4 * 300));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        exportBitmap(folder / "sheet.tif", BitmapFileType::Tiff, {width, height, ImageMode::CMYK, false}, {},
+                     [&](BandSink& sink) {
+                         Pixels band{.format = {width, 64, ImageMode::CMYK, false}};
+                         for (int top = 0; top < height; top += 64) {
+                             band.format.height = std::min(64, height - top);
+                             band.samples.assign(size_t(width) * size_t(band.format.height) * 4,
+                                                 uint8_t(top / 64));
+                             sink.write(band);
+                         }
+                     });
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        _exit(usage.ru_maxrss < 300 * 1024 ? 0 : 1);  // kilobytes
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    TIFF* tiff = TIFFOpen((folder / "sheet.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint32_t writtenWidth = 0, writtenHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &writtenWidth);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &writtenHeight);
+    TIFFClose(tiff);
+    EXPECT_EQ(writtenWidth, uint32_t(width));
+    EXPECT_EQ(writtenHeight, uint32_t(height));
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
