@@ -145,7 +145,7 @@ private:
     }
 
     static std::string separationOf(const std::string& ink, const Cmyk& equivalent) {
-        return "[/Separation " + pdfName(ink) +
+        return "[/Separation " + pdfName(ink.empty() ? "Unnamed" : ink) +
                " /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [" +
                numbers({equivalent[0] / 100, equivalent[1] / 100, equivalent[2] / 100, equivalent[3] / 100}) +
                "] /N 1 >>]";
@@ -738,7 +738,27 @@ private:
         const Matrix matrix = shape.transform.then(parent);
         if (shape.type == ShapeType::Guideline) return;
         if (shape.hasMembers()) {
-            if (shape.contents) paintMembers(*shape.contents, matrix, content);
+            if (!shape.contents) return;
+            if (shape.transparency.type == TransparencyType::None ||
+                shape.transparency.mergeMode == MergeMode::RemoveInks) {
+                paintMembers(*shape.contents, matrix, content);
+                return;
+            }
+            // A transparent group: its members are composed first, then laid over what is below as one.
+            Content group;
+            group.toDefault = content.toDefault;
+            paintMembers(*shape.contents, matrix, group);
+            const Box area = paintedBoundsOf(shape, parent).value_or(Box{}).grown(1);
+            const int form = out_.addStream("<< /Type /XObject /Subtype /Form /BBox " +
+                                                boxArray(area.x, area.y, area.right(), area.top()) +
+                                                " /Group << /S /Transparency >> /Resources " +
+                                                group.resourceDictionary() + " >>",
+                                            group.ops);
+            content << "q\n";
+            PaintState state = stateFor(shape, false, matrix, area);
+            state.overprint = false;
+            applyState(state, false, content);
+            content << content.use(ResourceKind::XObject, form) + " Do\nQ\n";
             return;
         }
         if (shape.embedded) {

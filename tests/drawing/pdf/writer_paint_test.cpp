@@ -89,8 +89,12 @@ TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
         .type = TransparencyType::Fountain,
         .fountain = share(Fountain{
             .stops = {{0, Colour::gray(255)}, {1, Colour::gray(0)}}, .start = {-40, 0}, .end = {40, 0}})};
-    const std::string pdf = writePdf(
-        onePage(kPage, {rectangle({0, 20, 20, 20}, Colour::cmyk(100, 0, 0, 60)), half, remover, fading}));
+    // Members of a transparent group are composed first: where they overlap the group is still half.
+    Shape group = makeGroup(
+        {rectangle({-40, -5, 20, 10}, Colour::black()), rectangle({-30, -5, 20, 10}, Colour::black())});
+    group.transparency = {.type = TransparencyType::Uniform, .level = 50};
+    const std::string pdf = writePdf(onePage(
+        kPage, {rectangle({0, 20, 20, 20}, Colour::cmyk(100, 0, 0, 60)), half, remover, fading, group}));
     EXPECT_EQ(test::qpdfProblems(pdf), "");
     expectInks(pdf,
                {
@@ -100,6 +104,8 @@ TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
                    {"opaque end of the fountain transparency", {-39, -25}, {{"Black", 100}}},
                    {"its middle", {0, -25}, {{"Black", 50}}},
                    {"its clear end", {39, -25}, {}},
+                   {"a transparent group", {-35, 0}, {{"Black", 50}}},
+                   {"where its members overlap", {-25, 0}, {{"Black", 50}}},
                },
                4);
 }
@@ -133,6 +139,23 @@ TEST(WriterPaint, FountainsBlendInTheirStopsInks) {
                    {"half way out", {5, -30}, {{"Magenta", 50}}},
                },
                4);
+}
+
+TEST(WriterPaint, PatternsRepeatTheirTwoColourTile) {
+    Shape checked = rectangle({-40, -40, 80, 80}, Colour::black());
+    checked.fill = {
+        .type = FillType::Pattern,
+        .pattern = share(Pattern{.first = Colour::spot(kGold), .second = Colour::cmyk(100, 0, 0, 0)})};
+    const std::string pdf = writePdf(onePage(kPage, {checked}));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    // Tiles of 10 mm lie from the page centre; their top-left cell and bottom-right cell are set.
+    expectInks(pdf, {
+                        {"a set cell", {2.5, 7.5}, {{"Gold", 100}}},
+                        {"the next set cell", {7.5, 2.5}, {{"Gold", 100}}},
+                        {"a clear cell", {7.5, 7.5}, {{"Cyan", 100}}},
+                        {"a tile away", {-7.5, -2.5}, {{"Gold", 100}}},
+                        {"outside the shape", {45, 45}, {}},
+                    });
 }
 
 TEST(WriterPaint, OutlinesKeepTheirWidthDashesAndCaps) {

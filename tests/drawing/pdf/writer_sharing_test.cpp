@@ -84,5 +84,25 @@ TEST(WriterSharing, ImportedPagesAreClippedByTheirContainer) {
     EXPECT_EQ(plates.at("Gold", {20 + 2, 20}), 0);
 }
 
+TEST(WriterSharing, EmbeddedObjectsPrintTheirOwnContentOverThePagesResources) {
+    const std::shared_ptr<const PdfFragment> page = importedArtwork().container.contents->source();
+    // A square drawn in the page's spot colour space, which the fragment finds in the page's resources.
+    std::string spotSpace;
+    for (const std::string& object : test::qpdfObjects(page->source->bytes())) {
+        const size_t use = object.find(" cs ");
+        if (use != std::string::npos)
+            spotSpace = object.substr(object.rfind('/', use), use - object.rfind('/', use));
+    }
+    ASSERT_FALSE(spotSpace.empty());
+    auto fragment = std::make_shared<PdfFragment>(*page);
+    fragment->content = "q " + spotSpace + " cs 1 scn 0 0 10 10 re f Q";
+    const test::Plates plates =
+        test::separateWithGhostscript(writePdf(onePage({40, 40}, {embeddedObject(fragment)})), 72);
+    const Point corner = Point{20, 20} + Point{fragment->bounds.x, fragment->bounds.y};
+    EXPECT_NEAR(plates.at("Gold", corner + Point{1, 1}), 100, 1);
+    EXPECT_EQ(plates.at("Yellow", corner + Point{1, 1}), 0);
+    EXPECT_EQ(plates.at("Gold", corner + Point{5, 5}), 0);
+}
+
 }  // namespace
 }  // namespace ovelin::drawing
