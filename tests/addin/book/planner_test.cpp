@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "addin/book/geometry.h"
+#include "addin/book/paper.h"
 
 namespace ovelin {
 namespace {
@@ -224,6 +226,31 @@ TEST(SheetLayout, CellsAndSheetSize) {
         EXPECT_EQ(layout.columns, c.columns);
         EXPECT_EQ(layout.rows, c.rows);
     }
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST(SpineWidth, LeavesToATenthAndTheGlue) {
+    const struct {
+        double pages, thickness, width;
+    } cases[] = {{101, 0.1, 6.5}, {200, 0.1, 11.5}, {20, 0.085, 2.3}, {0, 0.2, 1.5}, {30, 0.05, 2.3}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(spineWidth(c.pages, c.thickness), c.width) << c.pages;
+    EXPECT_EQ(spineCaption(200, 0.1), "书脊11.5mm");
+    EXPECT_EQ(spineCaption(1, 0.1), "书脊1.5mm");
+}
+
+TEST(PageShift, GrowsTowardsTheMiddleAndPointsToTheSpine) {
+    std::vector<double> shifts;
+    for (int k = 1; k <= 16; ++k) shifts.push_back(std::round(pageShift(k, 16, 0.1) * 10) / 10);
+    EXPECT_EQ(shifts, (std::vector<double>{-0.1, 0.2, -0.3, 0.4, -0.5, 0.6, -0.7, 0.8, -0.8, 0.7, -0.6, 0.5,
+                                           -0.4, 0.3, -0.2, 0.1}));
+    shifts.clear();
+    for (int k = 1; k <= 5; ++k) shifts.push_back(pageShift(k, 5, 1));
+    EXPECT_EQ(shifts, (std::vector<double>{-1, 2, -2, 1, 0}));
 }
 
 }  // namespace
