@@ -49,17 +49,24 @@ TEST(WriterSharing, RepeatedArtworkIsInTheFileOnce) {
                .samples = std::vector<uint8_t>(16, 255)});
     const Shape bitmap = makeBitmap({.image = pixels}, Matrix::scaling(10, 10));
 
+    const Shape curve = makeCurve(Path::rectangle({0, 0, 6, 6}));
+
     std::vector<Shape> shapes;
     for (int i = 0; i < 4; ++i) {
         shapes.push_back(movedTo(artwork.container, {-60.0 + 30 * i, 20}));
         shapes.push_back(movedTo(group, {-70.0 + 30 * i, -10}));
         shapes.push_back(movedTo(bitmap, {-70.0 + 30 * i, -30}));
+        // Copies of one curve, each in its own colour and turned its own way.
+        Shape square = curve;
+        square.fill = Fill::uniform(Colour::cmyk(0, 0, 0, 25.0 * (i + 1)));
+        square.transform = Matrix::rotation(90.0 * i).about({3, 3});
+        shapes.push_back(movedTo(square, {-70.0 + 30 * i, 2}));
     }
     const std::string pdf = writePdf(onePage({140, 80}, shapes));
     EXPECT_EQ(test::qpdfProblems(pdf), "");
 
     const std::vector<std::string> objects = test::qpdfObjects(pdf);
-    EXPECT_EQ(countObjects(objects, "/Subtype /Form"), 2u) << "the imported page and the group";
+    EXPECT_EQ(countObjects(objects, "/Subtype /Form"), 3u) << "the imported page, the group and the curve";
     EXPECT_EQ(countObjects(objects, "/Subtype /Image"), 1u);
     EXPECT_EQ(countObjects(objects, "/Gold"), 1u) << "one colour space for the spot";
 
@@ -71,6 +78,7 @@ TEST(WriterSharing, RepeatedArtworkIsInTheFileOnce) {
         EXPECT_NEAR(plates.at("Magenta", {x - 10 + 1, 40 - 10 + 1}), 100, 1) << "copy " << i;
         EXPECT_NEAR(plates.at("Cyan", {x - 10 + 5, 40 - 10 + 5}), 100, 1) << "copy " << i;
         EXPECT_NEAR(plates.at("Black", {x - 10 + 5, 40 - 30 + 5}), 100, 1) << "copy " << i;
+        EXPECT_NEAR(plates.at("Black", {x - 10 + 1, 40 + 2 + 1}), 25 * (i + 1), 1) << "copy " << i;
     }
 }
 

@@ -76,6 +76,23 @@ TEST(Render, BandsMakeTheSameImageAsOnePiece) {
     EXPECT_EQ(differing, 0u);
 }
 
+TEST(Render, APressSheetRendersInBandsOfBoundedSize) {
+    // 1020 x 720 mm at 300 dpi is 400 MB of CMYK at once; in bands it stays within 64 MB a band.
+    const Scene sheet{.area = Box::around({0, 0}, {1020, 720}),
+                      .shapes = {rectangle({-500, -350, 1000, 700}, Colour::cmyk(10, 20, 30, 40))}};
+    size_t largest = 0;
+    int rows = 0, width = 0;
+    renderInkBands(sheet, {.dpi = 300}, [&](const InkRaster& band, int firstRow) {
+        EXPECT_EQ(firstRow, rows);
+        largest = std::max(largest, band.samples.size());
+        rows += band.height;
+        width = band.width;
+    });
+    EXPECT_EQ(width, 12047);
+    EXPECT_EQ(rows, 8504);
+    EXPECT_LE(largest, size_t{64} << 20);
+}
+
 TEST(Render, HiddenInksLeaveTheScreenAndTheComposite) {
     const Scene scene{.area = {0, 0, 10, 10}, .shapes = {rectangle({0, 0, 10, 10}, Colour::spot(kGold))}};
     const InkRaster raster = renderInks(scene, {.dpi = 10});
