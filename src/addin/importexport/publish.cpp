@@ -66,6 +66,16 @@ std::string publishPdf(const PublishOptions& options) {
     return file;
 }
 
+void applyFixedPdfPreset() {
+    HostPdfSettings settings = HostApplication().ActiveDocument().PdfSettings();
+    for (const PdfPresetValue& value : fixedPdfPresetValues()) {
+        if (value.place == 3)
+            settings.SetAuthor(value.value);
+        else
+            settings.SetSetting(formatNumber(value.place), value.value);
+    }
+}
+
 std::string exportJpg() {
     const std::string folder = folderSetting(readSetting("JPG_PH").value_or(""));
     if (folder.empty()) {

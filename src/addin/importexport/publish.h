@@ -31,6 +31,11 @@ struct PdfPresetValue {
 /// The preset of a host version: 14, 15, 16, and 17 for every later one. Place 3 is the author.
 std::vector<PdfPresetValue> pdfPreset(int versionMajor);
 
+/// The one fixed preset that the host toolbar gives a document's next publishing, whatever the version.
+std::vector<PdfPresetValue> fixedPdfPresetValues();
+/// Writes it into the active document's PDF settings.
+void applyFixedPdfPreset();
+
 struct PublishOptions {
     GripperSide gripper = GripperSide::Bottom;
     bool openFolder = true;  ///< Opens the document folder once published.

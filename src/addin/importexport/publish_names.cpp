@@ -98,6 +98,19 @@ std::string documentFolder(const std::string& dated, const std::string& fileName
     return dated + documentBaseName(fileName) + gripperSuffix(side) + "/";
 }
 
+std::vector<PdfPresetValue> fixedPdfPresetValues() {
+    static constexpr const char* kValues[] = {
+        "0",  "",   "Admin", "",   "",    "2",    "10",    "-1", "-1", "-1", "-1", "-1", "80", "-1",
+        "1",  "-1", "-1",    "-1", "450", "1200", "450",   "-1", "-1", "0",  "0",  "0",  "-1", "0",
+        "-1", "0",  "256",   "0",  "6",   "0",    "31750", "0",  "0",  "0",  "0",  "0",  "3",  nullptr,
+        "1",  "",   "0",     "10", "0",   "0",    "0",     "0",  "",   "",   "-1", "0",  "0",
+    };
+    std::vector<PdfPresetValue> preset;
+    for (std::size_t i = 0; i < std::size(kValues); ++i)
+        if (kValues[i]) preset.push_back({static_cast<int>(i) + 1, kValues[i]});
+    return preset;
+}
+
 std::vector<PdfPresetValue> pdfPreset(int versionMajor) {
     const int column = versionMajor <= 14 ? 0 : versionMajor >= 17 ? 3 : versionMajor - 14;
     std::vector<PdfPresetValue> preset;

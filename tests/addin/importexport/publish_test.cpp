@@ -61,5 +61,16 @@ TEST(PdfPreset, EachVersionWritesItsOwnColumn) {
     EXPECT_EQ(pdfPreset(14).back().place, 54);
 }
 
+TEST(PdfPreset, TheFixedOneSkipsOnlyPlace42) {
+    const auto preset = fixedPdfPresetValues();
+    ASSERT_EQ(preset.size(), 54u);
+    EXPECT_EQ(preset.front().place, 1);
+    EXPECT_EQ(preset.back().place, 55);
+    for (const auto& value : preset) EXPECT_NE(value.place, 42);
+    EXPECT_EQ(preset[2].value, "Admin");
+    EXPECT_EQ(preset[34].value, "31750");  // place 35
+    EXPECT_EQ(preset[41].place, 43);
+}
+
 }  // namespace
 }  // namespace ovelin

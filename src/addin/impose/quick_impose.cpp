@@ -1,0 +1,89 @@
+#include "addin/impose/quick_impose.h"
+
+#include <cmath>
+
+#include "addin/shared/command.h"
+#include "addin/shared/numbers.h"
+#include "platform/prompts.h"
+
+namespace ovelin {
+namespace {
+
+QuickResult refused(const std::string& message, MessageIcon icon = MessageIcon::None) {
+    showMessage(message, "温馨提示", icon);
+    return {message, {}};
+}
+
+void moveCorner(HostShape shape, Point corner) {
+    const Box box = shape.GetBoundingBox();
+    shape.Move(corner.x - box.x, corner.y - box.top());
+}
+
+}  // namespace
+
+QuickResult imposeMixed(HostDocument document, const QuickGridBoxes& boxes,
+                        const std::function<void()>& mark) {
+    // The boxes say millimetres, so the document works in them.
+    document.SetUnit(Unit::Millimetre);
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() < 2) return refused("请选择2个以上物件！");
+    const auto columnsText = strictNumber(boxes.columns.empty() ? "x" : boxes.columns);
+    const auto rowsText = strictNumber(boxes.rows.empty() ? "x" : boxes.rows);
+    const int columns = static_cast<int>(std::trunc(leadingNumber(boxes.columns)));
+    const int rows = static_cast<int>(std::trunc(leadingNumber(boxes.rows)));
+    if (!columnsText || !rowsText || (columns == 0 && rows == 0)) return refused("请设置好拼版数！");
+    const int cells = columns > 0 && rows == 0   ? columns
+                      : columns == 0 && rows > 0 ? rows
+                      : columns > 0 && rows > 0  ? columns * rows
+                                                 : 0;
+    if (cells != selection.Count()) return refused("请设定的拼版数跟选择物件个数一致！");
+
+    QuickResult result{"", selection};
+    {
+        CommandScope command(document, "混合拼版");
+        std::vector<Box> objects;
+        for (const HostShape& shape : selection.Items()) objects.push_back(shape.GetBoundingBox());
+        const auto corners =
+            mixedGridCorners(objects, columns, rows, leadingNumber(boxes.gapX), leadingNumber(boxes.gapY));
+        const auto shapes = selection.Items();
+        for (std::size_t i = 0; i < shapes.size(); ++i) moveCorner(shapes[i], corners[i]);
+        if (mark) {
+            selection.CreateSelection();
+            mark();
+        }
+    }
+    return result;
+}
+
+QuickResult imposeRepeated(HostDocument document, const QuickGridBoxes& boxes,
+                           const std::function<void()>& mark) {
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() == 0) return refused("没有选择物件，请选择物件", MessageIcon::Information);
+    if (selection.Count() > 1)
+        return refused("只能选择单个物件进行拼版，请重新选择物件！", MessageIcon::Information);
+    const auto columnsText = strictNumber(boxes.columns.empty() ? "x" : boxes.columns);
+    const auto rowsText = strictNumber(boxes.rows.empty() ? "x" : boxes.rows);
+    if (!columnsText || !rowsText || (std::trunc(*columnsText) == 0 && std::trunc(*rowsText) == 0))
+        return refused("请设置好拼版数", MessageIcon::Information);
+    document.SetUnit(Unit::Millimetre);
+    const int columns = static_cast<int>(std::floor(*columnsText));
+    const int rows = static_cast<int>(roundHalfEven(*rowsText));
+    const double gapX = static_cast<double>(roundHalfEven(leadingNumber(boxes.gapX)));
+    const double gapY = static_cast<double>(roundHalfEven(leadingNumber(boxes.gapY)));
+
+    QuickResult result{"", {}};
+    {
+        CommandScope command(document, "自动拼版");
+        HostShape object = selection.Item(1);
+        result.objects.Add(object);
+        for (const Point offset : repeatOffsets(object.GetBoundingBox().size(), columns, rows, gapX, gapY))
+            result.objects.Add(object.Duplicate(offset.x, offset.y));
+        if (mark && (columns > 1 || rows > 1)) {
+            result.objects.CreateSelection();
+            mark();
+        }
+    }
+    return result;
+}
+
+}  // namespace ovelin
