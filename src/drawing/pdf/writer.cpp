@@ -380,8 +380,11 @@ private:
     int shadingFor(const Fountain& fountain, Content&) {
         std::vector<FountainStop> stops = fountain.stops;
         if (stops.empty()) stops = {{0, Colour::black()}, {1, Colour::black()}};
-        std::sort(stops.begin(), stops.end(),
-                  [](const FountainStop& a, const FountainStop& b) { return a.position < b.position; });
+        for (FountainStop& stop : stops)
+            stop.position = std::isfinite(stop.position) ? std::clamp(stop.position, 0.0, 1.0) : 0;
+        std::stable_sort(stops.begin(), stops.end(), [](const FountainStop& a, const FountainStop& b) {
+            return a.position < b.position;
+        });
         if (stops.front().position > 0) stops.insert(stops.begin(), {0, stops.front().colour});
         if (stops.back().position < 1) stops.push_back({1, stops.back().colour});
         if (stops.size() == 1) stops.push_back({1, stops.front().colour});
@@ -427,7 +430,9 @@ private:
         const int rows = std::max<int>(
             1, (static_cast<int>(pattern.cells.size()) + pattern.columns - 1) / std::max(1, pattern.columns));
         const int columns = std::max(1, pattern.columns);
-        const double w = pattern.tile.width, h = pattern.tile.height;
+        // A tile without extent would repeat forever: such a pattern is its background.
+        const double w = pattern.tile.width > 0.01 ? pattern.tile.width : 1e6,
+                     h = pattern.tile.height > 0.01 ? pattern.tile.height : 1e6;
         const std::string second = colourOps(pattern.second, false, tile);
         if (!second.empty()) tile << second << numbers({0, 0, w, h}) + " re f\n";
         const std::string first = colourOps(pattern.first, false, tile);
@@ -535,7 +540,10 @@ private:
                        std::to_string(static_cast<int>(outline.cap)) + " J " +
                        std::to_string(static_cast<int>(outline.join)) + " j " +
                        pdfNumber(std::max(1.0, outline.miterLimit)) + " M\n";
-        if (outline.dashes && !outline.dashes->lengths.empty())
+        const auto& lengths = outline.dashes ? outline.dashes->lengths : std::vector<double>{};
+        const bool dashed = std::any_of(lengths.begin(), lengths.end(), [](double l) { return l > 0; }) &&
+                            std::all_of(lengths.begin(), lengths.end(), [](double l) { return l >= 0; });
+        if (dashed)
             content << numberArray(outline.dashes->lengths) + " " + pdfNumber(outline.dashes->phase) + " d\n";
         std::string pathOps;
         if (outline.scalesWithShape) {
@@ -615,7 +623,8 @@ private:
         const std::shared_ptr<const Pixels> pixels = bitmap.image->pixels();
         const ImageFormat& format = pixels->format;
         const size_t count = static_cast<size_t>(format.width) * format.height;
-        if (pixels->samples.size() < count * format.channels()) throw HostError("位图数据不完整");
+        if (format.width <= 0 || format.height <= 0 || pixels->samples.size() < count * format.channels())
+            throw HostError("位图数据不完整");
         std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
                                  " /Height " + std::to_string(format.height);
         std::string samples;
@@ -737,6 +746,9 @@ private:
     void paint(const Shape& shape, const Matrix& parent, Content& content) {
         const Matrix matrix = shape.transform.then(parent);
         if (shape.type == ShapeType::Guideline) return;
+        // A shape flattened to nothing prints nothing, and a matrix without an inverse upsets RIPs.
+        if (!std::isnormal(matrix.determinant()) || !std::isfinite(matrix.e) || !std::isfinite(matrix.f))
+            return;
         if (shape.hasMembers()) {
             if (!shape.contents) return;
             if (shape.transparency.type == TransparencyType::None ||

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "drawing/pdf/writer.h"
 #include "support/plates.h"
@@ -179,6 +180,37 @@ TEST(WriterPaint, OutlinesKeepTheirWidthDashesAndCaps) {
                         {"its square cap", {41.5, 0}, {{"Cyan", 100}}},
                         {"a fixed pen", {0, -20 + 0.7}, {{"Magenta", 100}}},
                         {"beyond it", {0, -20 + 1.5}, {}},
+                    });
+}
+
+TEST(WriterPaint, DegenerateValuesStillMakeACleanFile) {
+    Shape flat = rectangle({0, 0, 10, 10}, Colour::black());
+    flat.transform = Matrix::scaling(1, 0);
+    Shape lost = rectangle({0, 0, 10, 10}, Colour::black());
+    lost.transform = Matrix::translation({std::numeric_limits<double>::quiet_NaN(), 0});
+    Shape emptyTile = rectangle({-40, -40, 20, 20}, Colour::black());
+    emptyTile.fill = {.type = FillType::Pattern,
+                      .pattern = share(Pattern{.first = Colour::black(),
+                                               .second = Colour::cmyk(100, 0, 0, 0),
+                                               .columns = 0,
+                                               .cells = {},
+                                               .tile = {0, 0}})};
+    Shape noDashes = makeCurve(Path::line({0, -30}, {30, -30}));
+    noDashes.outline = Outline::solid(Colour::cmyk(0, 100, 0, 0), 1);
+    noDashes.outline.dashes = share(Dashes{.lengths = {0, 0}});
+    Shape wildStops = rectangle({0, 20, 20, 10}, Colour::black());
+    wildStops.fill = {.type = FillType::Fountain,
+                      .fountain = share(Fountain{
+                          .stops = {{1.5, Colour::cmyk(0, 0, 100, 0)}, {-2, Colour::cmyk(0, 0, 100, 0)}},
+                          .start = {0, 0},
+                          .end = {20, 0}})};
+    const std::string pdf = writePdf(onePage(kPage, {flat, lost, emptyTile, noDashes, wildStops}));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    expectInks(pdf, {
+                        {"a flattened shape", {5, 0}, {}},
+                        {"a pattern without a tile is its background", {-30, -30}, {{"Cyan", 100}}},
+                        {"dashes of nothing are a solid line", {15, -30}, {{"Magenta", 100}}},
+                        {"stops outside the fountain", {10, 25}, {{"Yellow", 100}}},
                     });
 }
 
