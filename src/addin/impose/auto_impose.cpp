@@ -98,7 +98,7 @@ AutoImposeResult imposeAutomatically(HostDocument document, const AutoImposeOpti
         int after = pageCount;
         std::map<int, int> placedFaces;
         for (std::size_t s = 0; s < plan.sheets.size(); ++s) {
-            const SheetPlan& sheet = plan.sheets[s];
+            const AutoSheetPlan& sheet = plan.sheets[s];
             HostPage front = document.InsertPages(1, false, after, sheet.size.width, sheet.size.height);
             front.SetName(sheet.name);
             HostLayer frontLayer = front.CreateLayer("拼版");

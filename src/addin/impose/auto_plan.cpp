@@ -135,7 +135,7 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
     }();
 
     for (int s = 0; s < sheetCount; ++s) {
-        SheetPlan sheetPlan;
+        AutoSheetPlan sheetPlan;
         const std::string number = formatNumber(firstNumber + s);
         sheetPlan.name = "第" + number + "版";
         if (options.separateBacks) {

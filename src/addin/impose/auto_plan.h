@@ -67,7 +67,7 @@ struct PlacedBack {
     double turnBy = 0;             ///< Degrees to turn the back (or the front's copy) by, anticlockwise.
 };
 
-struct SheetPlan {
+struct AutoSheetPlan {
     std::string name;      ///< "第4版面" or, self-backing, "第4版".
     std::string backName;  ///< "第4版底"; empty for a self-backing sheet.
     Size size;
@@ -81,7 +81,7 @@ struct AutoImposePlan {
     int columns = 0, rows = 0;
     int totalCopies = 0;  ///< T: the sum of the copies of the listed pages.
     Size cell;
-    std::vector<SheetPlan> sheets;
+    std::vector<AutoSheetPlan> sheets;
 };
 
 /// The title of the imposition's refusals.

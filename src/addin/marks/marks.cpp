@@ -1,5 +1,7 @@
 #include "addin/marks/marks.h"
 
+#include <cmath>
+
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -27,6 +29,78 @@ HostShape buildCross(HostDocument document, HostLayer layer, const MarkValues& v
     outline.Color().SetRegistration();
     document.ClearSelection();
     return cross;
+}
+
+/// A 5 x 3 mm patch at the page origin, without outline.
+HostShape patch(HostLayer layer, const HostColor& colour) {
+    HostShape shape = layer.CreateRectangle2(0, 0, 5, 3);
+    shape.Fill().ApplyUniformFill(colour);
+    shape.Outline().SetNoOutline();
+    return shape;
+}
+
+/// A white mark text, 1.4 times as wide as Arial at 10 points sets it; as curves unless `keepText`.
+HostShape markText(HostLayer layer, const std::string& text, bool keepText) {
+    HostShape shape = layer.CreateArtisticText(1.85, 0.3, text, 10, "Arial", TextAlignment::Centre);
+    shape.Fill().UniformColor().CMYKAssign(0, 0, 0, 0);
+    shape.Stretch(1.4, 1.0);
+    if (!keepText) shape.ConvertToCurves();
+    return shape;
+}
+
+void centreOn(HostShape shape, const HostShape& target) {
+    const Box box = shape.GetBoundingBox(), on = target.GetBoundingBox();
+    shape.Move(on.centre().x - box.centre().x, on.centre().y - box.centre().y);
+}
+
+HostShape groupOf(std::initializer_list<HostShape> shapes) {
+    HostShapeRange range;
+    for (const HostShape& shape : shapes) range.Add(shape);
+    return range.Group();
+}
+
+/// The colour bar's items, each a patch with its letter or name, side by side from the page origin.
+HostShape colourBar(HostLayer layer, const MarkOptions& options, Tally& tally) {
+    HostApplication application;
+    const double scale = options.values.length / 3;
+    std::vector<HostShape> items;
+    static constexpr const char* kLetters[] = {"C", "M", "Y", "K"};
+    for (int n = 0; n < 4; ++n) {
+        if (!options.processPatches[n]) continue;
+        attempt(tally, [&] {
+            HostShape square = patch(layer, application.CreateCMYKColor(n == 0 ? 100 : 0, n == 1 ? 100 : 0,
+                                                                        n == 2 ? 100 : 0, n == 3 ? 100 : 0));
+            HostShape letter = markText(layer, kLetters[n], false);
+            centreOn(letter, square);
+            items.push_back(groupOf({square, letter}));
+        });
+    }
+    for (const auto& [name, colourText] : options.spotPatches) {
+        attempt(tally, [&] {
+            // A colour text that names no colour gives no patch.
+            const HostColor colour = application.CreateColorFromString(colourText);
+            std::string shown = name;
+            for (const std::string_view word : {std::string_view("PANTONE"), std::string_view(" Process")})
+                for (auto at = shown.find(word); at != std::string::npos; at = shown.find(word, at))
+                    shown.erase(at, word.size());
+            HostShape square = patch(layer, colour);
+            HostShape text = markText(layer, shown, true);
+            text.SetSize(4, text.Height() - 0.5);
+            centreOn(text, square);
+            items.push_back(groupOf({square, text}));
+        });
+    }
+    if (items.empty()) return {};
+    const double step = std::floor(5 * scale);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        attempt(tally, [&] {
+            items[i].SetSize(std::floor(items[i].Width() * scale), options.values.length);
+            items[i].Move(step * static_cast<double>(i), 0);
+        });
+    }
+    HostShapeRange bar;
+    for (const HostShape& item : items) bar.Add(item);
+    return bar.Group();
 }
 
 void centreOn(HostShape shape, Point centre) {
@@ -104,6 +178,30 @@ MarksResult drawCropMarks(HostDocument document, const MarkOptions& options) {
             result.label = label;
         });
     }
+    // The colour bar on the label's line, before or after the label, grouped with it.
+    HostShape bar;
+    attempt(result.tally, [&] { bar = colourBar(layer, options, result.tally); });
+    if (!bar.IsNull()) {
+        attempt(result.tally, [&] {
+            const double labelWidth = result.label.IsNull() ? 0 : result.label.Width();
+            bar.Move(result.box.x + v.bleed + labelWidth + 5, result.box.top() + v.offset + (v.length - 3));
+            if (result.label.IsNull()) return;
+            const Box barBox = bar.GetBoundingBox(), labelBox = result.label.GetBoundingBox();
+            if (options.barBeforeLabel) {
+                bar.Move(labelBox.x - barBox.x, labelBox.centre().y - barBox.centre().y);
+                result.label.Move(barBox.width + 2, 0);
+            } else {
+                result.label.Move(0, barBox.centre().y - labelBox.centre().y);
+            }
+        });
+    }
+    attempt(result.tally, [&] {
+        if (!result.label.IsNull() && !bar.IsNull())
+            result.labelLine = groupOf({result.label, bar});
+        else
+            result.labelLine = result.label.IsNull() ? bar : result.label;
+        if (!result.labelLine.IsNull()) result.marks.Add(result.labelLine);
+    });
     document.ClearSelection();
 
     if (options.crosses) {

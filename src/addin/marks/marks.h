@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "addin/marks/crop_plan.h"
 #include "addin/shared/attempt.h"
@@ -24,14 +27,19 @@ struct MarkOptions {
     bool crosses = false;              ///< The registration style names a cross.
     bool centredCrosses = false;       ///< "十字居中".
     bool leftAndRightCrosses = false;  ///< "单对边十字".
+    /// The colour bar's process patches, C, M, Y and K, and its spot patches: a name and a colour text.
+    std::array<bool, 4> processPatches{true, true, true, true};
+    std::vector<std::pair<std::string, std::string>> spotPatches;
+    bool barBeforeLabel = true;  ///< "色标在前".
 };
 
 struct MarksResult {
     bool drawn = false;  ///< False when there was nothing to mark.
     Box box;             ///< What the marks stand around.
     HostShapeRange marks;
-    HostShape label;  ///< Null when the label had no text.
-    Tally tally;      ///< Marks made, and marks skipped because a host call failed.
+    HostShape label;      ///< Null when the label had no text.
+    HostShape labelLine;  ///< The label and the colour bar grouped; null when neither was made.
+    Tally tally;          ///< Marks made, and marks skipped because a host call failed.
 };
 
 /// Draws the marks on the active layer. Says "文件内没有物件" when there is nothing to mark.

@@ -129,7 +129,7 @@ TEST(AutoPlan, EightCardsMakeFrontAndBackSheetsWithBacksBehindFronts) {
         planAutoImposition(options, cards(8), rows({{1, 1}, {3, 1}, {5, 1}, {7, 1}}), {90, 54});
     ASSERT_TRUE(result.plan);
     ASSERT_EQ(result.plan->sheets.size(), 1u);
-    const SheetPlan& sheet = result.plan->sheets[0];
+    const AutoSheetPlan& sheet = result.plan->sheets[0];
     EXPECT_EQ(sheet.size, (Size{194, 123}));
     EXPECT_EQ(sheet.name, "第1版面");
     // Row by row from the top-left corner.
@@ -192,7 +192,7 @@ TEST(AutoPlan, SelfBackingSheetsHoldBothBlocksWithinTheirMargins) {
         const auto result =
             planAutoImposition(options, cards(8), rows({{1, 1}, {3, 1}, {5, 1}, {7, 1}}), {90, 54});
         ASSERT_TRUE(result.plan);
-        const SheetPlan& sheet = result.plan->sheets.at(0);
+        const AutoSheetPlan& sheet = result.plan->sheets.at(0);
         EXPECT_EQ(sheet.size, c.size);
         Box block = sheet.fronts[0].box;
         for (const auto& front : sheet.fronts) block = block.united(front.box);
