@@ -55,6 +55,43 @@ fz_buffer* pageContents(fz_context* context, pdf_obj* page) {
     return joined;
 }
 
+/// Carries the optional content groups of a source over, so that what its layers hide stays hidden.
+void mergeOptionalContent(fz_context* context, pdf_document* document, pdf_graft_map* map,
+                          pdf_document* source) {
+    pdf_obj* theirs = pdf_dict_getp(context, pdf_trailer(context, source), "Root/OCProperties");
+    pdf_obj* groups = pdf_dict_get(context, theirs, PDF_NAME(OCGs));
+    if (!pdf_is_array(context, groups)) return;
+    pdf_obj* root = pdf_dict_get(context, pdf_trailer(context, document), PDF_NAME(Root));
+    pdf_obj* ours = pdf_dict_get(context, root, PDF_NAME(OCProperties));
+    if (!ours) {
+        ours = pdf_dict_put_dict(context, root, PDF_NAME(OCProperties), 2);
+        pdf_dict_put_array(context, ours, PDF_NAME(OCGs), 4);
+        pdf_obj* defaults = pdf_dict_put_dict(context, ours, PDF_NAME(D), 2);
+        pdf_dict_put_array(context, defaults, PDF_NAME(OFF), 4);
+    }
+    pdf_obj* ourGroups = pdf_dict_get(context, ours, PDF_NAME(OCGs));
+    pdf_obj* ourOff = pdf_dict_getp(context, ours, "D/OFF");
+    pdf_obj* defaults = pdf_dict_get(context, theirs, PDF_NAME(D));
+    pdf_obj* on = pdf_dict_get(context, defaults, PDF_NAME(ON));
+    pdf_obj* off = pdf_dict_get(context, defaults, PDF_NAME(OFF));
+    const bool offByDefault =
+        pdf_name_eq(context, pdf_dict_get(context, defaults, PDF_NAME(BaseState)), PDF_NAME(OFF));
+    for (int i = 0; i < pdf_array_len(context, groups); ++i) {
+        pdf_obj* group = pdf_array_get(context, groups, i);
+        const bool hidden =
+            offByDefault ? !pdf_array_contains(context, on, group) : pdf_array_contains(context, off, group);
+        pdf_obj* grafted = pdf_graft_mapped_object(context, map, group);
+        fz_try(context) {
+            if (!pdf_array_contains(context, ourGroups, grafted)) {
+                pdf_array_push(context, ourGroups, grafted);
+                if (hidden) pdf_array_push(context, ourOff, grafted);
+            }
+        }
+        fz_always(context) { pdf_drop_obj(context, grafted); }
+        fz_catch(context) { fz_rethrow(context); }
+    }
+}
+
 }  // namespace
 
 PdfOutput::PdfOutput() {
@@ -201,6 +238,10 @@ std::string PdfOutput::save() {
                 fz_drop_buffer(context, buffer);
                 buffer = nullptr;
             }
+            for (const auto& [source, index] : sourceIndex)
+                if (maps[index])
+                    mergeOptionalContent(context, document, maps[index],
+                                         static_cast<pdf_document*>(source->document()));
             for (int page : pages_) {
                 object = pdf_new_indirect(context, document, page, 0);
                 pdf_insert_page(context, document, pdf_count_pages(context, document), object);

@@ -112,5 +112,43 @@ TEST(WriterSharing, EmbeddedObjectsPrintTheirOwnContentOverThePagesResources) {
     EXPECT_EQ(plates.at("Gold", corner + Point{5, 5}), 0);
 }
 
+/// A PDF file of these objects, numbered from 1, the first the catalog.
+std::string pdfFile(const std::vector<std::string>& objects) {
+    std::string file = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = file.size();
+    file += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        const std::string number = std::to_string(offset);
+        file += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    return file + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+TEST(WriterSharing, WhatTheSourcesLayersHideStaysHidden) {
+    const std::string content =
+        "/OC /Hidden BDC 0 0 1 0 k 0 0 28 28 re f EMC /OC /Shown BDC 1 0 0 0 k 28 0 28 28 re f EMC";
+    const std::string source = pdfFile({
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R 5 0 R] /D << /OFF [4 0 R] >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 56 28] /Contents 6 0 R "
+        "/Resources << /Properties << /Hidden 4 0 R /Shown 5 0 R >> >> >>",
+        "<< /Type /OCG /Name (draft) >>",
+        "<< /Type /OCG /Name (art) >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    });
+    const ImportedPage page = importPage(PdfSource::fromBytes(source, "layers.pdf"), 0);
+    const test::Plates plates =
+        test::separateWithGhostscript(writePdf(onePage({40, 20}, {page.container})), 72);
+    const double quarter = 56 * kMmPerPoint / 4;
+    EXPECT_EQ(plates.at("Yellow", {20 - quarter, 10}), 0);
+    EXPECT_NEAR(plates.at("Cyan", {20 + quarter, 10}), 100, 1);
+}
+
 }  // namespace
 }  // namespace ovelin::drawing
