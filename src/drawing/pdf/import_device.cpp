@@ -105,12 +105,75 @@ public:
         const fz_image* mask = nullptr;  ///< Of an image-mask clip.
     };
 
-    explicit PageBuilder(const PdfFragment& page) : area_(page.bounds) { levels_.push_back({}); }
+    explicit PageBuilder(const PdfFragment& page) : page_(page), area_(page.bounds) { levels_.push_back({}); }
 
     bool stopped() const { return inexpressible_ || failed_; }
     bool inexpressible() const { return inexpressible_; }
     bool failed() const { return failed_; }
     const std::string& reason() const { return reason_; }
+    /// Whether what MuPDF paints now is to be left alone: the parse stopped, or the operator that paints it
+    /// cannot be expressed and stays as it came.
+    bool skipping() const { return stopped() || opFlag_; }
+
+    /// The operator being run paints what our shapes cannot express. Outside an operator, or when the
+    /// operator cannot be taken out of the page by itself, that keeps the whole page as it came.
+    void cannotExpress(const char* what, bool mesh = false) {
+        if (!opActive_) return giveUp(what);
+        if (!opFlag_) opMesh_ = mesh;
+        opMesh_ = opMesh_ && mesh;
+        if (!opFlag_) opFlag_ = what;
+    }
+
+    /// Brackets each operator of the page's own content.
+    void beginOp() {
+        opActive_ = true;
+        opFlag_ = nullptr;
+        opDepth_ = levels_.size();
+        opMembers_ = levels_.back().members.size();
+        phantom_ = 0;
+        opBox_.reset();
+    }
+    /// The area that an operator that cannot be expressed painted; none for one that can, or that cannot be
+    /// taken out by itself, which gives up the page.
+    std::optional<Box> endOp() {
+        opActive_ = false;
+        if (!opFlag_ || stopped()) return std::nullopt;
+        const char* what = opFlag_;
+        opFlag_ = nullptr;
+        if (levels_.size() != opDepth_ || phantom_ != 0) {
+            giveUp(what);
+            return std::nullopt;
+        }
+        if (reason_.empty()) reason_ = what;
+        levels_.back().members.resize(opMembers_);
+        const Box visible = visibleArea();
+        if (!opBox_) return visible;
+        const Box& painted = *opBox_;
+        if (painted.x > visible.right() || painted.y > visible.top() || painted.right() < visible.x ||
+            painted.top() < visible.y)
+            return Box{};
+        return Box::between({std::max(painted.x, visible.x), std::max(painted.y, visible.y)},
+                            {std::min(painted.right(), visible.right()), std::min(painted.top(), visible.top())});
+    }
+    bool opIsMesh() const { return opMesh_; }
+    /// Widens the area that the operator paints, in shape space.
+    void touched(fz_rect rect) {
+        if (!opActive_ || fz_is_empty_rect(rect)) return;
+        if (fz_is_infinite_rect(rect)) return unite(opBox_, visibleArea());
+        unite(opBox_, Box::between({rect.x0, rect.y0}, {rect.x1, rect.y1}));
+    }
+    /// An embedded object that prints `content` over the page's resources.
+    void embed(std::string content, const Box& bounds, bool mesh) {
+        auto fragment = std::make_shared<PdfFragment>(page_);
+        fragment->content = std::move(content);
+        fragment->bounds = bounds;
+        Shape shape = makeCurve(Path::rectangle(bounds), mesh ? ShapeType::Mesh : ShapeType::Embedded);
+        shape.embedded = std::move(fragment);
+        add(std::move(shape));
+    }
+    /// A level that something we leave alone opened, such as a soft mask.
+    void pushPhantom() { ++phantom_; }
+
     /// Stops the parse: building the shapes went wrong.
     void fail(const std::string& what) {
         if (!stopped()) reason_ = what;
@@ -159,6 +222,7 @@ public:
 
     /// Adds a painted shape to the innermost level.
     void add(Shape shape) {
+        if (opFlag_) return;
         if (++count_ > kMostShapes) return giveUp("too many objects");
         levels_.back().members.push_back(std::move(shape));
     }
@@ -166,15 +230,18 @@ public:
     Level::Kind innermost() const { return levels_.back().kind; }
 
     void pushClip(Shape container) {
+        if (opFlag_) return pushPhantom();
         if (levels_.size() > kDeepestNesting) return giveUp("clips nested too deep");
         levels_.push_back({.kind = Level::Kind::Clip, .container = std::move(container)});
     }
     /// MuPDF clips an image by its own soft mask; our bitmaps carry it as their alpha.
     void pushImageMask(const fz_image* mask) {
+        if (opFlag_) return pushPhantom();
         if (levels_.size() > kDeepestNesting) return giveUp("clips nested too deep");
         levels_.push_back({.kind = Level::Kind::ImageMask, .mask = mask});
     }
     void pushGroup(bool isolated, bool knockout, int blend, float alpha) {
+        if (opFlag_) return pushPhantom();
         if (levels_.size() > kDeepestNesting) return giveUp("groups nested too deep");
         // The group of the page itself lies on white paper, where isolation changes nothing.
         const bool ofPage = levels_.size() == 1 && levels_[0].members.empty() && !sawGroup_;
@@ -216,8 +283,16 @@ public:
 private:
     ReadColour separationColour(const RawColour& raw);
 
+    const PdfFragment& page_;
     Box area_;
     std::vector<Level> levels_;
+    bool opActive_ = false;
+    const char* opFlag_ = nullptr;
+    bool opMesh_ = false;
+    size_t opDepth_ = 0;
+    size_t opMembers_ = 0;
+    int phantom_ = 0;
+    std::optional<Box> opBox_;
     size_t count_ = 0;
     bool sawGroup_ = false;
     bool inexpressible_ = false;
@@ -291,6 +366,10 @@ ReadColour PageBuilder::separationColour(const RawColour& raw) {
 }
 
 void PageBuilder::pop(Level::Kind kind) {
+    if (phantom_ > 0) {
+        --phantom_;
+        return;
+    }
     if (levels_.size() < 2 || levels_.back().kind != kind) return fail("unbalanced clips and groups");
     Level level = std::move(levels_.back());
     levels_.pop_back();
@@ -307,11 +386,11 @@ void PageBuilder::pop(Level::Kind kind) {
         const auto* image =
             only.bitmap ? dynamic_cast<const ImportedImage*>(only.bitmap->image.get()) : nullptr;
         if (level.members.size() != 1 || !image || image->image()->mask != level.mask)
-            return giveUp("a clip by an image");
+            return cannotExpress("a clip by an image");
         parent.push_back(std::move(level.members.front()));
         return;
     }
-    if (level.knockout) return giveUp("a knockout group");
+    if (level.knockout) return cannotExpress("a knockout group");
     const MergeMode mode = mergeModeOf(level.blend);
     if (mode == MergeMode::Normal && level.alpha >= 1) {
         // Isolation matters only to members that blend with what lies below them.
@@ -319,7 +398,7 @@ void PageBuilder::pop(Level::Kind kind) {
             !std::all_of(level.members.begin(), level.members.end(), [](const Shape& member) {
                 return member.transparency.mergeMode == MergeMode::Normal && !member.contents;
             }))
-            return giveUp("an isolated group over blending shapes");
+            return cannotExpress("an isolated group over blending shapes");
         for (Shape& member : level.members) parent.push_back(std::move(member));
         return;
     }
@@ -329,7 +408,7 @@ void PageBuilder::pop(Level::Kind kind) {
     const Transparency& own = member.transparency;
     if (level.members.size() != 1 || member.contents || own.mergeMode != MergeMode::Normal ||
         (own.type != TransparencyType::None && own.type != TransparencyType::Uniform))
-        return giveUp("a group of several shapes that blends");
+        return cannotExpress("a group of several shapes that blends");
     const double opacity = (own.type == TransparencyType::Uniform ? 1 - own.level / 100 : 1) * level.alpha;
     member.transparency = {
         .type = TransparencyType::Uniform,
@@ -375,7 +454,7 @@ Outline outlineOf(const fz_stroke_state& stroke, Colour colour, double scale, bo
 void PageBuilder::fill(const RawColour& raw, bool evenOdd, float alpha, bool overprint) {
     const ReadColour colour = colourOf(raw);
     if (colour.kind == ReadColour::Kind::Invisible) return;
-    if (colour.kind == ReadColour::Kind::Inexpressible) return giveUp("a colour of no ink we can name");
+    if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
     scratch.fillRule = evenOdd ? FillRule::EvenOdd : FillRule::NonZero;
     Shape shape = makeCurve(std::move(scratch));
     shape.fill = Fill::uniform(colour.colour);
@@ -388,7 +467,7 @@ void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, co
                          bool overprint) {
     const ReadColour colour = colourOf(raw);
     if (colour.kind == ReadColour::Kind::Invisible) return;
-    if (colour.kind == ReadColour::Kind::Inexpressible) return giveUp("a colour of no ink we can name");
+    if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
     // A pen that a skewed or stretched space deforms stays in that space.
     const std::optional<double> scale = conformalScale(ctm);
     Path path = scale ? std::move(scratch) : scratch.transformed(ctm.inverse());
@@ -423,14 +502,14 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
     shape.fill = {};
     if (fill) {
         const ReadColour colour = colourOf(*fill);
-        if (colour.kind == ReadColour::Kind::Inexpressible) return giveUp("a colour of no ink we can name");
+        if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
         if (colour.kind == ReadColour::Kind::Invisible) return;
         shape.fill = Fill::uniform(colour.colour);
         shape.overprintsFill = overprint;
     }
     if (outline) {
         const ReadColour colour = colourOf(*outline);
-        if (colour.kind == ReadColour::Kind::Inexpressible) return giveUp("a colour of no ink we can name");
+        if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
         if (colour.kind == ReadColour::Kind::Invisible) return;
         shape.outline = outlineOf(*stroke, colour.colour, ctm.meanScale(), false);
         shape.overprintsOutline = overprint;
@@ -482,12 +561,12 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
 void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool overprint,
                         const RawColour& ink) {
     auto imported = ImportedImage::of(image);
-    if (!imported) return giveUp("an image of inks we cannot hold");
+    if (!imported) return cannotExpress("an image of inks we cannot hold");
     Bitmap bitmap{.image = imported};
     if (imported->format().mode == ImageMode::Duotone) {
         const ReadColour colour = colourOf(ink);
         if (colour.kind != ReadColour::Kind::Colour || colour.colour.type != ColorType::Spot)
-            return giveUp("an image of inks we cannot hold");
+            return cannotExpress("an image of inks we cannot hold");
         bitmap.inks.push_back(colour.colour);
     }
     // MuPDF lays an image's first row at y = 0 of the unit square, ours at y = 1.
@@ -504,7 +583,7 @@ void PageBuilder::mask(fz_image* image, const Matrix& ctm, const RawColour& raw,
     auto imported = ImportedImage::of(image);
     if (colour.kind == ReadColour::Kind::Inexpressible || !imported ||
         imported->format().mode != ImageMode::BlackAndWhite)
-        return giveUp("a mask of inks we cannot hold");
+        return cannotExpress("a mask of inks we cannot hold");
     // Its black pixels print in the outline's colour, the white ones not at all.
     Shape shape = makeBitmap(Bitmap{.image = imported}, Matrix{1, 0, 0, -1, 0, 1}.then(ctm));
     shape.outline = Outline::solid(colour.colour, 0);
@@ -532,10 +611,10 @@ void PageBuilder::shade(const fz_shade& shade, const Matrix& ctm, Box area, floa
     colours.reserve(samples.size());
     for (const RawColour& raw : samples) {
         const ReadColour colour = colourOf(raw);
-        if (colour.kind != ReadColour::Kind::Colour) return giveUp("a shading in colours we cannot name");
+        if (colour.kind != ReadColour::Kind::Colour) return cannotExpress("a shading in colours we cannot name");
         if (!colours.empty() &&
             (colour.colour.type != colours.front().type || colour.colour.ink != colours.front().ink))
-            return giveUp("a shading that changes inks");
+            return cannotExpress("a shading that changes inks");
         colours.push_back(colour.colour);
     }
     // Keep the samples that a straight blend between their neighbours cannot stand for.
@@ -635,6 +714,8 @@ void fillPath(fz_context* context, fz_device* device, const fz_path* path, int e
               fz_colorspace* space, const float* colour, float alpha, fz_color_params params) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    builder.touched(fz_bound_path(context, path, nullptr, ctm));
+    if (builder.skipping()) return;
     const RawColour raw = readColour(context, space, colour);
     walk(context, builder, path, ctm);
     builder.guard([&] { builder.fill(raw, evenOdd, alpha, params.op); });
@@ -645,6 +726,8 @@ void strokePath(fz_context* context, fz_device* device, const fz_path* path, con
                 fz_color_params params) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    builder.touched(fz_bound_path(context, path, stroke, ctm));
+    if (builder.skipping()) return;
     const RawColour raw = readColour(context, space, colour);
     walk(context, builder, path, ctm);
     builder.guard([&] { builder.stroke(raw, *stroke, matrixOf(ctm), alpha, params.op); });
@@ -654,6 +737,7 @@ void clipPath(fz_context* context, fz_device* device, const fz_path* path, int e
               fz_rect) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    if (builder.skipping()) return builder.pushPhantom();
     walk(context, builder, path, ctm);
     builder.guard([&] {
         builder.scratch.fillRule = evenOdd ? FillRule::EvenOdd : FillRule::NonZero;
@@ -665,8 +749,10 @@ void fillText(fz_context* context, fz_device* device, const fz_text* text, fz_ma
               fz_colorspace* space, const float* colour, float alpha, fz_color_params params) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    builder.touched(fz_bound_text(context, text, nullptr, ctm));
+    if (builder.skipping()) return;
     for (const fz_text_span* span = text->head; span; span = span->next)
-        if (fz_font_t3_procs(context, span->font)) return builder.giveUp("a Type 3 font");
+        if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     const RawColour raw = readColour(context, space, colour);
     builder.guard([&] { builder.text(*text, matrixOf(ctm), &raw, nullptr, nullptr, alpha, params.op); });
 }
@@ -676,8 +762,10 @@ void strokeText(fz_context* context, fz_device* device, const fz_text* text, con
                 fz_color_params params) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    builder.touched(fz_bound_text(context, text, stroke, ctm));
+    if (builder.skipping()) return;
     for (const fz_text_span* span = text->head; span; span = span->next)
-        if (fz_font_t3_procs(context, span->font)) return builder.giveUp("a Type 3 font");
+        if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     const RawColour raw = readColour(context, space, colour);
     builder.guard([&] { builder.text(*text, matrixOf(ctm), nullptr, &raw, stroke, alpha, params.op); });
 }
@@ -685,7 +773,7 @@ void strokeText(fz_context* context, fz_device* device, const fz_text* text, con
 void ignoreText(fz_context* context, fz_device* device, const fz_text* text, fz_matrix ctm) {
     // Invisible text, such as the words over a scan, stays searchable.
     PageBuilder& builder = builderOf(device);
-    if (builder.stopped()) return;
+    if (builder.skipping()) return;
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), nullptr, nullptr, nullptr, 1, false); });
@@ -695,6 +783,8 @@ void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
                fz_color_params params) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    builder.touched(fz_transform_rect(fz_unit_rect, ctm));
+    if (builder.skipping()) return;
     RawColour ink;
     if (image->colorspace && fz_colorspace_type(context, image->colorspace) == FZ_COLORSPACE_SEPARATION) {
         float full[FZ_MAX_COLORS] = {1};
@@ -707,6 +797,8 @@ void fillImageMask(fz_context* context, fz_device* device, fz_image* image, fz_m
                    fz_colorspace* space, const float* colour, float alpha, fz_color_params params) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    builder.touched(fz_transform_rect(fz_unit_rect, ctm));
+    if (builder.skipping()) return;
     const RawColour raw = readColour(context, space, colour);
     builder.guard([&] { builder.mask(image, matrixOf(ctm), raw, alpha, params.op); });
 }
@@ -715,8 +807,10 @@ void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matri
                fz_color_params params) {
     PageBuilder& builder = builderOf(device);
     if (builder.stopped()) return;
+    builder.touched(fz_bound_shade(context, shade, ctm));
+    if (builder.skipping()) return;
     if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function)
-        return builder.giveUp("a mesh or function shading");
+        return builder.cannotExpress("a mesh or function shading", true);
     for (size_t i = 0; i < builder.samples.size(); ++i)
         builder.samples[i] = readColour(context, shade->colorspace, shade->function[i]);
     const fz_rect bounds = fz_bound_shade(context, shade, ctm);
@@ -754,8 +848,291 @@ void endGroup(fz_context*, fz_device* device) {
     builder.guard([&] { builder.pop(PageBuilder::Level::Kind::Group); });
 }
 
-/// What our shapes cannot hold.
-void inexpressible(fz_device* device, const char* what) { builderOf(device).giveUp(what); }
+/// What our shapes cannot hold, and which opens a level of its own that a later pop closes.
+void inexpressibleLevel(fz_device* device, const char* what, fz_rect area) {
+    PageBuilder& builder = builderOf(device);
+    if (builder.stopped()) return;
+    builder.touched(area);
+    builder.cannotExpress(what);
+    builder.pushPhantom();
+}
+
+void clipStrokePath(fz_context* context, fz_device* device, const fz_path* path, const fz_stroke_state* stroke,
+                    fz_matrix ctm, fz_rect) {
+    inexpressibleLevel(device, "a clip by an outline", fz_bound_path(context, path, stroke, ctm));
+}
+
+void clipText(fz_context* context, fz_device* device, const fz_text* text, fz_matrix ctm, fz_rect) {
+    inexpressibleLevel(device, "a clip by text", fz_bound_text(context, text, nullptr, ctm));
+}
+
+void clipStrokeText(fz_context* context, fz_device* device, const fz_text* text, const fz_stroke_state* stroke,
+                    fz_matrix ctm, fz_rect) {
+    inexpressibleLevel(device, "a clip by text", fz_bound_text(context, text, stroke, ctm));
+}
+
+void clipImageMask(fz_context*, fz_device* device, fz_image* mask, fz_matrix ctm, fz_rect) {
+    PageBuilder& builder = builderOf(device);
+    if (builder.stopped()) return;
+    builder.touched(fz_transform_rect(fz_unit_rect, ctm));
+    if (builder.skipping()) return builder.pushPhantom();
+    builder.guard([&] { builder.pushImageMask(mask); });
+}
+
+void beginMask(fz_context*, fz_device* device, fz_rect area, int, fz_colorspace*, const float*, fz_color_params) {
+    inexpressibleLevel(device, "a soft mask", area);
+}
+
+int beginTile(fz_context*, fz_device* device, fz_rect area, fz_rect, float, float, fz_matrix, int) {
+    PageBuilder& builder = builderOf(device);
+    if (builder.stopped()) return 0;
+    builder.touched(area);
+    builder.cannotExpress("a tiling pattern");
+    return 0;
+}
+
+// The page's own operators pass through a tee: to MuPDF's interpreter, which drives our device, and to
+// writers that keep them as content, so that an operator whose painting our shapes cannot express stays
+// as it came. Its content is the state that leads up to it (the graphics state, clips and text state,
+// without what was painted), the operator with its path, and the ends of what is still open.
+
+enum class Role {
+    State,   ///< Sets the graphics or text state.
+    Path,    ///< Builds the current path, or marks it as the next clip.
+    Paint,   ///< Paints or ends the current path.
+    Show,    ///< Paints a shading, an image, a form or text.
+    Marked,  ///< Marked content and compatibility sections; optional content is the interpreter's.
+    End,
+};
+
+struct Tee {
+    pdf_processor super;
+    pdf_processor* run;
+    pdf_processor* state;  ///< Into `stateBuffer`: what leads up to the current operator.
+    pdf_processor* path;   ///< Into `pathBuffer`: the path being built.
+    pdf_processor* piece;  ///< Into `pieceBuffer`: the current operator.
+    fz_buffer* stateBuffer;
+    fz_buffer* pathBuffer;
+    fz_buffer* pieceBuffer;
+    PageBuilder* builder;
+    int depth;  ///< Of q within the state.
+    int inText;
+    int clipPending;
+};
+
+std::string_view contentsOf(fz_context* context, fz_buffer* buffer) {
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, buffer, &data);
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+/// After a painting operator: keeps it as content when the device could not express it.
+void keepIfInexpressible(fz_context* context, Tee& tee, bool withPath) {
+    PageBuilder& builder = *tee.builder;
+    const std::optional<Box> bounds = builder.endOp();
+    if (!bounds) return;
+    const std::string_view state = contentsOf(context, tee.stateBuffer);
+    const std::string_view path = withPath ? contentsOf(context, tee.pathBuffer) : std::string_view();
+    const std::string_view piece = contentsOf(context, tee.pieceBuffer);
+    const int depth = tee.depth;
+    const bool inText = tee.inText;
+    builder.guard([&] {
+        std::string content;
+        content.reserve(state.size() + path.size() + piece.size() + 3 * depth + 4);
+        content.append(state).append(path).append(piece);
+        if (inText) content += "ET\n";
+        for (int i = 0; i < depth; ++i) content += "Q\n";
+        builder.embed(std::move(content), *bounds, builder.opIsMesh());
+    });
+}
+
+template <auto A, auto B>
+constexpr bool isMember() {
+    if constexpr (std::is_same_v<decltype(A), decltype(B)>)
+        return A == B;
+    else
+        return false;
+}
+
+template <typename Op>
+struct Forward;
+
+template <typename... Args>
+struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
+    template <auto Member, Role role>
+    static void call(fz_context* context, pdf_processor* processor, Args... args) {
+        Tee& tee = *reinterpret_cast<Tee*>(processor);
+        const auto send = [&](pdf_processor* to) {
+            if (to && to->*Member) (to->*Member)(context, to, args...);
+        };
+        if constexpr (role == Role::State) {
+            if constexpr (isMember<Member, &pdf_processor::op_Q>()) {
+                if (tee.depth == 0) return send(tee.run);  // A Q without its q changes nothing.
+                --tee.depth;
+            }
+            if constexpr (isMember<Member, &pdf_processor::op_q>()) ++tee.depth;
+            if constexpr (isMember<Member, &pdf_processor::op_BT>()) tee.inText = 1;
+            if constexpr (isMember<Member, &pdf_processor::op_ET>()) tee.inText = 0;
+            send(tee.state);
+            tee.builder->beginOp();
+            send(tee.run);
+            keepIfInexpressible(context, tee, false);
+        } else if constexpr (role == Role::Path) {
+            if constexpr (isMember<Member, &pdf_processor::op_W>() || isMember<Member, &pdf_processor::op_Wstar>()) tee.clipPending = 1;
+            send(tee.path);
+            send(tee.run);
+        } else if constexpr (role == Role::Paint || role == Role::Show) {
+            fz_clear_buffer(context, tee.pieceBuffer);
+            send(tee.piece);
+            tee.builder->beginOp();
+            send(tee.run);
+            keepIfInexpressible(context, tee, role == Role::Paint);
+            if constexpr (role == Role::Paint) {
+                // What is left of a path once painted is the clip it may set.
+                if (tee.clipPending) {
+                    const std::string_view path = contentsOf(context, tee.pathBuffer);
+                    fz_append_data(context, tee.stateBuffer, path.data(), path.size());
+                    tee.state->op_n(context, tee.state);
+                }
+                tee.clipPending = 0;
+                fz_clear_buffer(context, tee.pathBuffer);
+            }
+        } else if constexpr (role == Role::Marked) {
+            send(tee.run);
+        } else {
+            send(tee.run);
+            send(tee.state);
+            send(tee.path);
+            send(tee.piece);
+        }
+    }
+};
+
+#define OVELIN_TEE(op, role) \
+    tee.super.op = Forward<decltype(pdf_processor::op)>::call<&pdf_processor::op, Role::role>
+
+void setUpTee(Tee& tee) {
+    OVELIN_TEE(op_w, State);
+    OVELIN_TEE(op_j, State);
+    OVELIN_TEE(op_J, State);
+    OVELIN_TEE(op_M, State);
+    OVELIN_TEE(op_d, State);
+    OVELIN_TEE(op_ri, State);
+    OVELIN_TEE(op_i, State);
+    OVELIN_TEE(op_gs_begin, State);
+    OVELIN_TEE(op_gs_BM, State);
+    OVELIN_TEE(op_gs_ca, State);
+    OVELIN_TEE(op_gs_CA, State);
+    OVELIN_TEE(op_gs_SMask, State);
+    OVELIN_TEE(op_gs_end, State);
+    OVELIN_TEE(op_q, State);
+    OVELIN_TEE(op_Q, State);
+    OVELIN_TEE(op_cm, State);
+    OVELIN_TEE(op_m, Path);
+    OVELIN_TEE(op_l, Path);
+    OVELIN_TEE(op_c, Path);
+    OVELIN_TEE(op_v, Path);
+    OVELIN_TEE(op_y, Path);
+    OVELIN_TEE(op_h, Path);
+    OVELIN_TEE(op_re, Path);
+    OVELIN_TEE(op_S, Paint);
+    OVELIN_TEE(op_s, Paint);
+    OVELIN_TEE(op_F, Paint);
+    OVELIN_TEE(op_f, Paint);
+    OVELIN_TEE(op_fstar, Paint);
+    OVELIN_TEE(op_B, Paint);
+    OVELIN_TEE(op_Bstar, Paint);
+    OVELIN_TEE(op_b, Paint);
+    OVELIN_TEE(op_bstar, Paint);
+    OVELIN_TEE(op_n, Paint);
+    OVELIN_TEE(op_W, Path);
+    OVELIN_TEE(op_Wstar, Path);
+    OVELIN_TEE(op_BT, State);
+    OVELIN_TEE(op_ET, State);
+    OVELIN_TEE(op_Tc, State);
+    OVELIN_TEE(op_Tw, State);
+    OVELIN_TEE(op_Tz, State);
+    OVELIN_TEE(op_TL, State);
+    OVELIN_TEE(op_Tf, State);
+    OVELIN_TEE(op_Tr, State);
+    OVELIN_TEE(op_Ts, State);
+    OVELIN_TEE(op_Td, State);
+    OVELIN_TEE(op_TD, State);
+    OVELIN_TEE(op_Tm, State);
+    OVELIN_TEE(op_Tstar, State);
+    OVELIN_TEE(op_TJ, Show);
+    OVELIN_TEE(op_Tj, Show);
+    OVELIN_TEE(op_squote, Show);
+    OVELIN_TEE(op_dquote, Show);
+    OVELIN_TEE(op_d0, State);
+    OVELIN_TEE(op_d1, State);
+    OVELIN_TEE(op_CS, State);
+    OVELIN_TEE(op_cs, State);
+    OVELIN_TEE(op_SC_pattern, State);
+    OVELIN_TEE(op_sc_pattern, State);
+    OVELIN_TEE(op_SC_shade, State);
+    OVELIN_TEE(op_sc_shade, State);
+    OVELIN_TEE(op_SC_color, State);
+    OVELIN_TEE(op_sc_color, State);
+    OVELIN_TEE(op_G, State);
+    OVELIN_TEE(op_g, State);
+    OVELIN_TEE(op_RG, State);
+    OVELIN_TEE(op_rg, State);
+    OVELIN_TEE(op_K, State);
+    OVELIN_TEE(op_k, State);
+    OVELIN_TEE(op_BI, Show);
+    OVELIN_TEE(op_sh, Show);
+    OVELIN_TEE(op_Do_image, Show);
+    OVELIN_TEE(op_Do_form, Show);
+    OVELIN_TEE(op_MP, Marked);
+    OVELIN_TEE(op_DP, Marked);
+    OVELIN_TEE(op_BMC, Marked);
+    OVELIN_TEE(op_BDC, Marked);
+    OVELIN_TEE(op_EMC, Marked);
+    OVELIN_TEE(op_BX, Marked);
+    OVELIN_TEE(op_EX, Marked);
+    OVELIN_TEE(op_gs_OP, State);
+    OVELIN_TEE(op_gs_op, State);
+    OVELIN_TEE(op_gs_OPM, State);
+    OVELIN_TEE(op_gs_UseBlackPtComp, State);
+    OVELIN_TEE(op_END, End);
+    tee.super.close_processor = [](fz_context* context, pdf_processor* processor) {
+        Tee& self = *reinterpret_cast<Tee*>(processor);
+        for (pdf_processor* child : {self.run, self.state, self.path, self.piece})
+            if (child) pdf_close_processor(context, child);
+    };
+    tee.super.drop_processor = [](fz_context* context, pdf_processor* processor) {
+        Tee& self = *reinterpret_cast<Tee*>(processor);
+        for (pdf_processor* child : {self.run, self.state, self.path, self.piece}) pdf_drop_processor(context, child);
+        for (fz_buffer* buffer : {self.stateBuffer, self.pathBuffer, self.pieceBuffer}) fz_drop_buffer(context, buffer);
+    };
+}
+
+#undef OVELIN_TEE
+
+fz_device* newImportDevice(fz_context* context, PageBuilder& builder) {
+    fz_device* device = fz_new_device_of_size(context, sizeof(ImportDevice));
+    reinterpret_cast<ImportDevice*>(device)->builder = &builder;
+    device->fill_path = fillPath;
+    device->stroke_path = strokePath;
+    device->clip_path = clipPath;
+    device->clip_stroke_path = clipStrokePath;
+    device->fill_text = fillText;
+    device->stroke_text = strokeText;
+    device->clip_text = clipText;
+    device->clip_stroke_text = clipStrokeText;
+    device->ignore_text = ignoreText;
+    device->fill_shade = fillShade;
+    device->fill_image = fillImage;
+    device->fill_image_mask = fillImageMask;
+    device->clip_image_mask = clipImageMask;
+    device->pop_clip = popClip;
+    device->begin_mask = beginMask;
+    device->begin_group = beginGroup;
+    device->end_group = endGroup;
+    device->begin_tile = beginTile;
+    return device;
+}
 
 }  // namespace
 
@@ -764,60 +1141,42 @@ ParsedPage parsePage(const PdfFragment& page) {
     const Matrix& m = page.toShape;
     const fz_matrix toShape = {static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
                                static_cast<float>(m.d), static_cast<float>(m.e), static_cast<float>(m.f)};
-    withMupdf(
-        "无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页",
-        [&](fz_context* context) {
-            auto* document = static_cast<pdf_document*>(page.source->document());
-            pdf_page* loaded = pdf_load_page(context, document, page.page);
-            fz_device* device = nullptr;
-            fz_try(context) {
-                device = fz_new_device_of_size(context, sizeof(ImportDevice));
-                reinterpret_cast<ImportDevice*>(device)->builder = &builder;
-                device->fill_path = fillPath;
-                device->stroke_path = strokePath;
-                device->clip_path = clipPath;
-                device->clip_stroke_path = [](fz_context*, fz_device* d, const fz_path*,
-                                              const fz_stroke_state*, fz_matrix,
-                                              fz_rect) { inexpressible(d, "a clip by an outline"); };
-                device->fill_text = fillText;
-                device->stroke_text = strokeText;
-                device->clip_text = [](fz_context*, fz_device* d, const fz_text*, fz_matrix, fz_rect) {
-                    inexpressible(d, "a clip by text");
-                };
-                device->clip_stroke_text = [](fz_context*, fz_device* d, const fz_text*,
-                                              const fz_stroke_state*, fz_matrix,
-                                              fz_rect) { inexpressible(d, "a clip by text"); };
-                device->ignore_text = ignoreText;
-                device->fill_shade = fillShade;
-                device->fill_image = fillImage;
-                device->fill_image_mask = fillImageMask;
-                device->clip_image_mask = [](fz_context*, fz_device* d, fz_image* mask, fz_matrix, fz_rect) {
-                    PageBuilder& b = builderOf(d);
-                    b.guard([&] { b.pushImageMask(mask); });
-                };
-                device->pop_clip = popClip;
-                device->begin_mask = [](fz_context*, fz_device* d, fz_rect, int, fz_colorspace*, const float*,
-                                        fz_color_params) { inexpressible(d, "a soft mask"); };
-                device->begin_group = beginGroup;
-                device->end_group = endGroup;
-                device->begin_tile = [](fz_context*, fz_device* d, fz_rect, fz_rect, float, float, fz_matrix,
-                                        int) {
-                    inexpressible(d, "a tiling pattern");
-                    return 0;
-                };
-                fz_rect media;
-                fz_matrix pageMatrix;
-                pdf_page_transform(context, loaded, &media, &pageMatrix);
-                const fz_matrix ctm = fz_concat(fz_invert_matrix(pageMatrix), toShape);
-                pdf_run_page_contents_with_usage(context, loaded, device, ctm, "Print", &builder.cookie);
-                fz_close_device(context, device);
-            }
-            fz_always(context) {
-                fz_drop_device(context, device);
-                fz_drop_page(context, &loaded->super);
-            }
-            fz_catch(context) { fz_rethrow(context); }
-        });
+    withMupdf("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页",
+              [&](fz_context* context) {
+                  auto* document = static_cast<pdf_document*>(page.source->document());
+                  pdf_page* loaded = pdf_load_page(context, document, page.page);
+                  fz_device* device = nullptr;
+                  fz_default_colorspaces* defaults = nullptr;
+                  Tee* tee = nullptr;
+                  fz_try(context) {
+                      device = newImportDevice(context, builder);
+                      defaults = pdf_load_default_colorspaces(context, document, loaded);
+                      tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
+                      tee->builder = &builder;
+                      setUpTee(*tee);
+                      tee->super.usage = "Print";
+                      tee->stateBuffer = fz_new_buffer(context, 1024);
+                      tee->pathBuffer = fz_new_buffer(context, 256);
+                      tee->pieceBuffer = fz_new_buffer(context, 256);
+                      tee->state = pdf_new_buffer_processor(context, tee->stateBuffer, 1);
+                      tee->path = pdf_new_buffer_processor(context, tee->pathBuffer, 1);
+                      tee->piece = pdf_new_buffer_processor(context, tee->pieceBuffer, 1);
+                      // The page's own transform is left out: the run maps the page's space straight to ours.
+                      tee->run = pdf_new_run_processor(context, device, toShape, "Print", nullptr, defaults,
+                                                       &builder.cookie);
+                      pdf_process_contents(context, &tee->super, document, pdf_page_resources(context, loaded),
+                                           pdf_page_contents(context, loaded), &builder.cookie);
+                      pdf_close_processor(context, &tee->super);
+                      fz_close_device(context, device);
+                  }
+                  fz_always(context) {
+                      pdf_drop_processor(context, &tee->super);
+                      fz_drop_default_colorspaces(context, defaults);
+                      fz_drop_device(context, device);
+                      fz_drop_page(context, &loaded->super);
+                  }
+                  fz_catch(context) { fz_rethrow(context); }
+              });
     ParsedPage parsed;
     parsed.shapes = builder.finish();
     parsed.inexpressible = builder.inexpressible() || builder.failed();

@@ -27,6 +27,12 @@ bool keptWhole(const std::vector<Shape>& shapes) {
            shapes[0].embedded->content.empty();
 }
 
+/// One object that prints a piece of the page as it came.
+bool keptAsContent(const std::vector<Shape>& shapes, ShapeType type = ShapeType::Embedded) {
+    return shapes.size() == 1 && shapes[0].type == type && shapes[0].embedded &&
+           !shapes[0].embedded->content.empty();
+}
+
 Point onPage(double x, double y) { return {(x - 100) * kMm, (y - 50) * kMm}; }
 
 void expectNear(Point actual, Point expected) {
@@ -81,8 +87,8 @@ TEST(ReaderParse, FillsKeepTheirColourModelInkAndOverprint) {
         EXPECT_EQ(shapes[0].overprintsFill, c.overprint);
     }
     EXPECT_TRUE(parse("/Nothing cs 1 scn 10 20 30 40 re f", kInks, builder).empty());
-    // Process and spot ink at once: no colour of ours holds it, so the page stays as it came.
-    EXPECT_TRUE(keptWhole(parse("/Mixed cs 0.5 0.5 scn 10 20 30 40 re f", kInks, builder)));
+    // Process and spot ink at once: no colour of ours holds it, so it stays as it came.
+    EXPECT_TRUE(keptAsContent(parse("/Mixed cs 0.5 0.5 scn 10 20 30 40 re f", kInks, builder)));
 }
 
 TEST(ReaderParse, PathsAreInMillimetresAgainstThePageCentre) {
@@ -298,10 +304,10 @@ TEST(ReaderParse, AxialAndRadialShadingsBecomeFountains) {
     for (const FountainStop& stop : radial.stops)
         EXPECT_NEAR(stop.colour.components[0], stop.position * stop.position * 255, 1.01);
 
-    EXPECT_TRUE(keptWhole(parse("/Fn sh", shadings)));
+    EXPECT_TRUE(keptAsContent(parse("/Fn sh", shadings), ShapeType::Mesh));
 }
 
-TEST(ReaderParse, TransparencyBecomesOursOrKeepsThePageWhole) {
+TEST(ReaderParse, TransparencyBecomesOursOrStaysAsItCame) {
     const std::string states =
         "<</ExtGState <<"
         "/Half <</ca 0.5 /CA 0.5>> /Multiply <</BM /Multiply>> /Both <</BM /Screen /ca 0.25>>"
@@ -330,7 +336,7 @@ TEST(ReaderParse, TransparencyBecomesOursOrKeepsThePageWhole) {
         "<</ExtGState <</M <</SMask <</S /Luminosity /G " + std::to_string(mask) + " 0 R>>>>>>>>";
     const Reading reading =
         readPdf(pdfOf({FixturePage{"/M gs 0 0 100 100 re f", masked}}, {}, builder), "蒙版.pdf");
-    EXPECT_TRUE(keptWhole(reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes()));
+    EXPECT_TRUE(keptAsContent(reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes()));
 }
 
 TEST(ReaderParse, DamagedOrRunawayContentGivesWhatCanBeShownWithoutCrashing) {
