@@ -152,8 +152,9 @@ public:
         if (painted.x > visible.right() || painted.y > visible.top() || painted.right() < visible.x ||
             painted.top() < visible.y)
             return Box{};
-        return Box::between({std::max(painted.x, visible.x), std::max(painted.y, visible.y)},
-                            {std::min(painted.right(), visible.right()), std::min(painted.top(), visible.top())});
+        return Box::between(
+            {std::max(painted.x, visible.x), std::max(painted.y, visible.y)},
+            {std::min(painted.right(), visible.right()), std::min(painted.top(), visible.top())});
     }
     bool opIsMesh() const { return opMesh_; }
     /// Widens the area that the operator paints, in shape space.
@@ -200,7 +201,9 @@ public:
         }
     }
 
-    ReadColour colourOf(const RawColour& raw) {
+    /// `overprint`: whether the colour paints over what lies below, where only the inks that a separation or
+    /// DeviceN space names are painted.
+    ReadColour colourOf(const RawColour& raw, bool overprint) {
         using Kind = ReadColour::Kind;
         if (raw.unreadable) return {};
         const float* v = raw.values;
@@ -215,7 +218,7 @@ public:
         case FZ_COLORSPACE_CMYK:
             return {Kind::Colour, Colour::cmyk(percent(v[0]), percent(v[1]), percent(v[2]), percent(v[3]))};
         case FZ_COLORSPACE_LAB: return {Kind::Colour, {ColorType::Lab, {v[0], v[1], v[2], 0}}};
-        case FZ_COLORSPACE_SEPARATION: return separationColour(raw);
+        case FZ_COLORSPACE_SEPARATION: return separationColour(raw, overprint);
         default: return {};
         }
     }
@@ -281,7 +284,7 @@ public:
     std::vector<RawColour> samples = std::vector<RawColour>(256);  ///< Of a shading's function.
 
 private:
-    ReadColour separationColour(const RawColour& raw);
+    ReadColour separationColour(const RawColour& raw, bool overprint);
 
     const PdfFragment& page_;
     Box area_;
@@ -332,7 +335,7 @@ Transparency transparencyOf(float alpha, TransparencyTarget target) {
 
 }  // namespace
 
-ReadColour PageBuilder::separationColour(const RawColour& raw) {
+ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
     using Kind = ReadColour::Kind;
     // Process inks named in a separation or DeviceN space print as CMYK; one spot ink prints as itself.
     Cmyk process{};
@@ -353,6 +356,17 @@ ReadColour PageBuilder::separationColour(const RawColour& raw) {
             ++spotsInUse;
         }
     }
+    // Overprinting, such a space leaves alone the inks it does not name, which our colours cannot say unless
+    // it names one spot ink or all four process inks.
+    int named = 0, processNamed = 0;
+    for (int i = 0; i < raw.n; ++i) {
+        int component = 0;
+        if (std::strcmp(raw.names[i], "None") == 0) continue;
+        ++named;
+        processNamed += isProcessInk(raw.names[i], component);
+    }
+    if (overprint && named > 0 && !(named == 1 && processNamed == 0) && !(named == 4 && processNamed == 4))
+        return {};
     if (spotsInUse == 0) {
         if (raw.n == 1 && std::strcmp(raw.names[0], "None") == 0) return {Kind::Invisible};
         return {Kind::Colour, Colour::cmyk(process[0], process[1], process[2], process[3])};
@@ -452,9 +466,10 @@ Outline outlineOf(const fz_stroke_state& stroke, Colour colour, double scale, bo
 }  // namespace
 
 void PageBuilder::fill(const RawColour& raw, bool evenOdd, float alpha, bool overprint) {
-    const ReadColour colour = colourOf(raw);
+    const ReadColour colour = colourOf(raw, overprint);
     if (colour.kind == ReadColour::Kind::Invisible) return;
-    if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
+    if (colour.kind == ReadColour::Kind::Inexpressible)
+        return cannotExpress("a colour of no ink we can name");
     scratch.fillRule = evenOdd ? FillRule::EvenOdd : FillRule::NonZero;
     Shape shape = makeCurve(std::move(scratch));
     shape.fill = Fill::uniform(colour.colour);
@@ -465,9 +480,10 @@ void PageBuilder::fill(const RawColour& raw, bool evenOdd, float alpha, bool ove
 
 void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, const Matrix& ctm, float alpha,
                          bool overprint) {
-    const ReadColour colour = colourOf(raw);
+    const ReadColour colour = colourOf(raw, overprint);
     if (colour.kind == ReadColour::Kind::Invisible) return;
-    if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
+    if (colour.kind == ReadColour::Kind::Inexpressible)
+        return cannotExpress("a colour of no ink we can name");
     // A pen that a skewed or stretched space deforms stays in that space.
     const std::optional<double> scale = conformalScale(ctm);
     Path path = scale ? std::move(scratch) : scratch.transformed(ctm.inverse());
@@ -501,15 +517,17 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
     Shape shape = makeText(Text(Story{}));
     shape.fill = {};
     if (fill) {
-        const ReadColour colour = colourOf(*fill);
-        if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
+        const ReadColour colour = colourOf(*fill, overprint);
+        if (colour.kind == ReadColour::Kind::Inexpressible)
+            return cannotExpress("a colour of no ink we can name");
         if (colour.kind == ReadColour::Kind::Invisible) return;
         shape.fill = Fill::uniform(colour.colour);
         shape.overprintsFill = overprint;
     }
     if (outline) {
-        const ReadColour colour = colourOf(*outline);
-        if (colour.kind == ReadColour::Kind::Inexpressible) return cannotExpress("a colour of no ink we can name");
+        const ReadColour colour = colourOf(*outline, overprint);
+        if (colour.kind == ReadColour::Kind::Inexpressible)
+            return cannotExpress("a colour of no ink we can name");
         if (colour.kind == ReadColour::Kind::Invisible) return;
         shape.outline = outlineOf(*stroke, colour.colour, ctm.meanScale(), false);
         shape.overprintsOutline = overprint;
@@ -564,7 +582,7 @@ void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool ov
     if (!imported) return cannotExpress("an image of inks we cannot hold");
     Bitmap bitmap{.image = imported};
     if (imported->format().mode == ImageMode::Duotone) {
-        const ReadColour colour = colourOf(ink);
+        const ReadColour colour = colourOf(ink, overprint);
         if (colour.kind != ReadColour::Kind::Colour || colour.colour.type != ColorType::Spot)
             return cannotExpress("an image of inks we cannot hold");
         bitmap.inks.push_back(colour.colour);
@@ -578,7 +596,7 @@ void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool ov
 
 void PageBuilder::mask(fz_image* image, const Matrix& ctm, const RawColour& raw, float alpha,
                        bool overprint) {
-    const ReadColour colour = colourOf(raw);
+    const ReadColour colour = colourOf(raw, overprint);
     if (colour.kind == ReadColour::Kind::Invisible) return;
     auto imported = ImportedImage::of(image);
     if (colour.kind == ReadColour::Kind::Inexpressible || !imported ||
@@ -610,8 +628,9 @@ void PageBuilder::shade(const fz_shade& shade, const Matrix& ctm, Box area, floa
     std::vector<Colour> colours;
     colours.reserve(samples.size());
     for (const RawColour& raw : samples) {
-        const ReadColour colour = colourOf(raw);
-        if (colour.kind != ReadColour::Kind::Colour) return cannotExpress("a shading in colours we cannot name");
+        const ReadColour colour = colourOf(raw, overprint);
+        if (colour.kind != ReadColour::Kind::Colour)
+            return cannotExpress("a shading in colours we cannot name");
         if (!colours.empty() &&
             (colour.colour.type != colours.front().type || colour.colour.ink != colours.front().ink))
             return cannotExpress("a shading that changes inks");
@@ -857,8 +876,8 @@ void inexpressibleLevel(fz_device* device, const char* what, fz_rect area) {
     builder.pushPhantom();
 }
 
-void clipStrokePath(fz_context* context, fz_device* device, const fz_path* path, const fz_stroke_state* stroke,
-                    fz_matrix ctm, fz_rect) {
+void clipStrokePath(fz_context* context, fz_device* device, const fz_path* path,
+                    const fz_stroke_state* stroke, fz_matrix ctm, fz_rect) {
     inexpressibleLevel(device, "a clip by an outline", fz_bound_path(context, path, stroke, ctm));
 }
 
@@ -866,8 +885,8 @@ void clipText(fz_context* context, fz_device* device, const fz_text* text, fz_ma
     inexpressibleLevel(device, "a clip by text", fz_bound_text(context, text, nullptr, ctm));
 }
 
-void clipStrokeText(fz_context* context, fz_device* device, const fz_text* text, const fz_stroke_state* stroke,
-                    fz_matrix ctm, fz_rect) {
+void clipStrokeText(fz_context* context, fz_device* device, const fz_text* text,
+                    const fz_stroke_state* stroke, fz_matrix ctm, fz_rect) {
     inexpressibleLevel(device, "a clip by text", fz_bound_text(context, text, stroke, ctm));
 }
 
@@ -879,7 +898,8 @@ void clipImageMask(fz_context*, fz_device* device, fz_image* mask, fz_matrix ctm
     builder.guard([&] { builder.pushImageMask(mask); });
 }
 
-void beginMask(fz_context*, fz_device* device, fz_rect area, int, fz_colorspace*, const float*, fz_color_params) {
+void beginMask(fz_context*, fz_device* device, fz_rect area, int, fz_colorspace*, const float*,
+               fz_color_params) {
     inexpressibleLevel(device, "a soft mask", area);
 }
 
@@ -915,6 +935,11 @@ struct Tee {
     fz_buffer* pathBuffer;
     fz_buffer* pieceBuffer;
     PageBuilder* builder;
+    pdf_obj* resources;
+    /// Whether the fill and the stroke are in ICC-based colour, by depth of q (deeper ones count as
+    /// device colour). ICC values print converted by the profile, which our colours cannot hold.
+    unsigned char iccFill[64];
+    unsigned char iccStroke[64];
     int depth;  ///< Of q within the state.
     int inText;
     int clipPending;
@@ -954,6 +979,60 @@ constexpr bool isMember() {
         return false;
 }
 
+/// Whether a colour space, by its resource name or itself, is ICC-based, also as the base of an index.
+bool isIccBased(fz_context* context, pdf_obj* resources, pdf_obj* space, int depth = 0) {
+    if (depth > 8 || !space) return false;
+    if (pdf_is_name(context, space)) {
+        pdf_obj* named = pdf_dict_get(context, pdf_dict_get(context, resources, PDF_NAME(ColorSpace)), space);
+        return named && named != space && isIccBased(context, resources, named, depth + 1);
+    }
+    if (!pdf_is_array(context, space)) return false;
+    pdf_obj* family = pdf_array_get(context, space, 0);
+    if (pdf_name_eq(context, family, PDF_NAME(ICCBased))) return true;
+    if (pdf_name_eq(context, family, PDF_NAME(Indexed)) || pdf_name_eq(context, family, PDF_NAME(I)))
+        return isIccBased(context, resources, pdf_array_get(context, space, 1), depth + 1);
+    return false;
+}
+
+bool isIccName(fz_context* context, pdf_obj* resources, const char* name) {
+    if (!name) return false;
+    pdf_obj* named = pdf_dict_gets(context, pdf_dict_get(context, resources, PDF_NAME(ColorSpace)), name);
+    return isIccBased(context, resources, named, 1);
+}
+
+/// Whether the operator paints in ICC-based colour.
+template <auto Member, typename... Args>
+bool paintsIcc(fz_context* context, const Tee& tee, Args... args) {
+    const int level = std::min(tee.depth, 63);
+    const bool fill = tee.iccFill[level], stroke = tee.iccStroke[level];
+    using P = pdf_processor;
+    if constexpr (isMember<Member, &P::op_f>() || isMember<Member, &P::op_F>() ||
+                  isMember<Member, &P::op_fstar>())
+        return fill;
+    if constexpr (isMember<Member, &P::op_S>() || isMember<Member, &P::op_s>()) return stroke;
+    if constexpr (isMember<Member, &P::op_B>() || isMember<Member, &P::op_Bstar>() ||
+                  isMember<Member, &P::op_b>() || isMember<Member, &P::op_bstar>())
+        return fill || stroke;
+    if constexpr (isMember<Member, &P::op_TJ>() || isMember<Member, &P::op_Tj>() ||
+                  isMember<Member, &P::op_squote>() || isMember<Member, &P::op_dquote>())
+        return fill || stroke;
+    if constexpr (isMember<Member, &P::op_Do_image>()) {
+        const char* name = std::get<0>(std::tuple<Args...>(args...));
+        pdf_obj* image =
+            pdf_dict_gets(context, pdf_dict_get(context, tee.resources, PDF_NAME(XObject)), name);
+        return isIccBased(context, tee.resources, pdf_dict_get(context, image, PDF_NAME(ColorSpace)));
+    }
+    if constexpr (isMember<Member, &P::op_BI>())
+        return isIccName(context, tee.resources, std::get<1>(std::tuple<Args...>(args...)));
+    if constexpr (isMember<Member, &P::op_sh>()) {
+        const char* name = std::get<0>(std::tuple<Args...>(args...));
+        pdf_obj* shading =
+            pdf_dict_gets(context, pdf_dict_get(context, tee.resources, PDF_NAME(Shading)), name);
+        return isIccBased(context, tee.resources, pdf_dict_get(context, shading, PDF_NAME(ColorSpace)));
+    }
+    return false;
+}
+
 template <typename Op>
 struct Forward;
 
@@ -962,6 +1041,8 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
     template <auto Member, Role role>
     static void call(fz_context* context, pdf_processor* processor, Args... args) {
         Tee& tee = *reinterpret_cast<Tee*>(processor);
+        // The interpreter counts hidden optional content on the tee; the runner skips what it hides.
+        tee.run->hidden = tee.super.hidden;
         const auto send = [&](pdf_processor* to) {
             if (to && to->*Member) (to->*Member)(context, to, args...);
         };
@@ -970,7 +1051,28 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
                 if (tee.depth == 0) return send(tee.run);  // A Q without its q changes nothing.
                 --tee.depth;
             }
-            if constexpr (isMember<Member, &pdf_processor::op_q>()) ++tee.depth;
+            if constexpr (isMember<Member, &pdf_processor::op_q>()) {
+                ++tee.depth;
+                if (tee.depth < 64) {
+                    tee.iccFill[tee.depth] = tee.iccFill[tee.depth - 1];
+                    tee.iccStroke[tee.depth] = tee.iccStroke[tee.depth - 1];
+                }
+            }
+            const int level = std::min(tee.depth, 63);
+            if constexpr (isMember<Member, &pdf_processor::op_cs>())
+                tee.iccFill[level] =
+                    isIccName(context, tee.resources, std::get<0>(std::tuple<Args...>(args...)));
+            if constexpr (isMember<Member, &pdf_processor::op_CS>())
+                tee.iccStroke[level] =
+                    isIccName(context, tee.resources, std::get<0>(std::tuple<Args...>(args...)));
+            if constexpr (isMember<Member, &pdf_processor::op_g>() ||
+                          isMember<Member, &pdf_processor::op_rg>() ||
+                          isMember<Member, &pdf_processor::op_k>())
+                tee.iccFill[level] = 0;
+            if constexpr (isMember<Member, &pdf_processor::op_G>() ||
+                          isMember<Member, &pdf_processor::op_RG>() ||
+                          isMember<Member, &pdf_processor::op_K>())
+                tee.iccStroke[level] = 0;
             if constexpr (isMember<Member, &pdf_processor::op_BT>()) tee.inText = 1;
             if constexpr (isMember<Member, &pdf_processor::op_ET>()) tee.inText = 0;
             send(tee.state);
@@ -978,13 +1080,17 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
             send(tee.run);
             keepIfInexpressible(context, tee, false);
         } else if constexpr (role == Role::Path) {
-            if constexpr (isMember<Member, &pdf_processor::op_W>() || isMember<Member, &pdf_processor::op_Wstar>()) tee.clipPending = 1;
+            if constexpr (isMember<Member, &pdf_processor::op_W>() ||
+                          isMember<Member, &pdf_processor::op_Wstar>())
+                tee.clipPending = 1;
             send(tee.path);
             send(tee.run);
         } else if constexpr (role == Role::Paint || role == Role::Show) {
             fz_clear_buffer(context, tee.pieceBuffer);
             send(tee.piece);
             tee.builder->beginOp();
+            if (paintsIcc<Member>(context, tee, args...))
+                tee.builder->cannotExpress("colour by an ICC profile");
             send(tee.run);
             keepIfInexpressible(context, tee, role == Role::Paint);
             if constexpr (role == Role::Paint) {
@@ -1103,8 +1209,10 @@ void setUpTee(Tee& tee) {
     };
     tee.super.drop_processor = [](fz_context* context, pdf_processor* processor) {
         Tee& self = *reinterpret_cast<Tee*>(processor);
-        for (pdf_processor* child : {self.run, self.state, self.path, self.piece}) pdf_drop_processor(context, child);
-        for (fz_buffer* buffer : {self.stateBuffer, self.pathBuffer, self.pieceBuffer}) fz_drop_buffer(context, buffer);
+        for (pdf_processor* child : {self.run, self.state, self.path, self.piece})
+            pdf_drop_processor(context, child);
+        for (fz_buffer* buffer : {self.stateBuffer, self.pathBuffer, self.pieceBuffer})
+            fz_drop_buffer(context, buffer);
     };
 }
 
@@ -1151,10 +1259,12 @@ ParsedPage parsePage(const PdfFragment& page) {
                   fz_try(context) {
                       device = newImportDevice(context, builder);
                       defaults = pdf_load_default_colorspaces(context, document, loaded);
+                      pdf_read_ocg(context, document);  // What optional content shows in print.
                       tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
                       tee->builder = &builder;
+                      tee->resources = pdf_page_resources(context, loaded);
                       setUpTee(*tee);
-                      tee->super.usage = "Print";
+                      tee->super.usage = "View";
                       tee->stateBuffer = fz_new_buffer(context, 1024);
                       tee->pathBuffer = fz_new_buffer(context, 256);
                       tee->pieceBuffer = fz_new_buffer(context, 256);
@@ -1162,9 +1272,10 @@ ParsedPage parsePage(const PdfFragment& page) {
                       tee->path = pdf_new_buffer_processor(context, tee->pathBuffer, 1);
                       tee->piece = pdf_new_buffer_processor(context, tee->pieceBuffer, 1);
                       // The page's own transform is left out: the run maps the page's space straight to ours.
-                      tee->run = pdf_new_run_processor(context, device, toShape, "Print", nullptr, defaults,
+                      tee->run = pdf_new_run_processor(context, device, toShape, "View", nullptr, defaults,
                                                        &builder.cookie);
-                      pdf_process_contents(context, &tee->super, document, pdf_page_resources(context, loaded),
+                      pdf_process_contents(context, &tee->super, document,
+                                           pdf_page_resources(context, loaded),
                                            pdf_page_contents(context, loaded), &builder.cookie);
                       pdf_close_processor(context, &tee->super);
                       fz_close_device(context, device);

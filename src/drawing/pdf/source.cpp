@@ -5,6 +5,31 @@
 #include "host/error.h"
 
 namespace ovelin::drawing {
+namespace {
+
+/// Shows optional content as the file's default configuration says. MuPDF starts from the first of the
+/// alternative configurations when there are any; printers start from the default one.
+void showDefaultOptionalContent(fz_context* context, pdf_document* document) {
+    pdf_obj* properties = pdf_dict_getp(context, pdf_trailer(context, document), "Root/OCProperties");
+    pdf_obj* groups = pdf_dict_get(context, properties, PDF_NAME(OCGs));
+    pdf_obj* standard = pdf_dict_get(context, properties, PDF_NAME(D));
+    if (!pdf_is_array(context, groups) || !pdf_is_dict(context, standard)) return;
+    pdf_read_ocg(context, document);
+    const bool allOff =
+        pdf_name_eq(context, pdf_dict_get(context, standard, PDF_NAME(BaseState)), PDF_NAME(OFF));
+    pdf_obj* on = pdf_dict_get(context, standard, PDF_NAME(ON));
+    pdf_obj* off = pdf_dict_get(context, standard, PDF_NAME(OFF));
+    const int count = std::min(pdf_count_layers(context, document), pdf_array_len(context, groups));
+    for (int layer = 0; layer < count; ++layer) {
+        pdf_obj* group = pdf_array_get(context, groups, layer);
+        bool shown = !allOff;
+        if (pdf_array_contains(context, on, group)) shown = true;
+        if (pdf_array_contains(context, off, group)) shown = false;
+        pdf_enable_layer(context, document, layer, shown);
+    }
+}
+
+}  // namespace
 
 PdfSource::PdfSource(std::string bytes, std::string name)
     : bytes_(std::move(bytes)), name_(std::move(name)) {}
@@ -24,7 +49,12 @@ std::shared_ptr<const PdfSource> PdfSource::fromBytes(std::string bytes, std::st
         fz_catch(context) { fz_rethrow(context); }
         auto* document = static_cast<pdf_document*>(opened.document_);
         locked = pdf_needs_password(context, document) && !pdf_authenticate_password(context, document, "");
-        if (!locked) pages = pdf_count_pages(context, document);
+        if (locked) return;
+        pages = pdf_count_pages(context, document);
+        fz_try(context) { showDefaultOptionalContent(context, document); }
+        fz_catch(context) {
+            // Damaged optional content leaves MuPDF's own choice of what shows.
+        }
     });
     if (locked) throw HostError(quoted + "有密码保护，无法打开");
     if (pages <= 0) throw HostError(quoted + "没有页面，或已损坏得找不到页面");
