@@ -1,5 +1,6 @@
 #include "drawing/formats/ovl.h"
 
+#include <mupdf/fitz.h>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -8,6 +9,8 @@
 #include "drawing/formats/bitmap_file.h"
 #include "drawing/formats/zip.h"
 #include "drawing/pdf/fragment.h"
+#include "drawing/pdf/import_image.h"
+#include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/reader.h"
 #include "host/error.h"
 #include "platform/files.h"
@@ -61,6 +64,29 @@ std::vector<uint8_t> unfilterRows(const std::string& filtered, size_t rowBytes, 
 // ---------------------------------------------------------------------------------------------------
 // Writing
 
+/// The JPEG file that an image of an imported PDF came as, when it decodes to the very same pixels.
+std::shared_ptr<const std::string> jpegOf(const ImportedImage& image) {
+    std::shared_ptr<std::string> bytes;
+    std::string copied;
+    bool isJpeg = false;
+    withMupdf("", [&](fz_context* context) {
+        fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image.image());
+        if (!compressed || !compressed->buffer || compressed->params.type != FZ_IMAGE_JPEG) return;
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(context, compressed->buffer, &data);
+        isJpeg = true;
+        copied.assign(reinterpret_cast<const char*>(data), size);
+    });
+    if (!isJpeg || image.format().hasAlpha) return nullptr;
+    const auto file = std::make_shared<const std::string>(std::move(copied));
+    try {
+        const auto decoded = EncodedImage::fromBytes(file, "");
+        if (decoded->format() == image.format() && *decoded->pixels() == *image.pixels()) return file;
+    } catch (const HostError&) {
+    }
+    return nullptr;
+}
+
 double finite(double value) {
     if (!std::isfinite(value)) throw HostError("无法保存：文档中有无效的数值");
     return value;
@@ -113,17 +139,20 @@ public:
         return result;
     }
 
-    const std::vector<std::pair<std::string, std::shared_ptr<const std::string>>>& blobs() const {
-        return blobs_;
-    }
+    struct Blob {
+        std::string name;
+        std::shared_ptr<const std::string> bytes;
+        bool compress = true;  ///< Not for what is compressed already, like a JPEG.
+    };
+    const std::vector<Blob>& blobs() const { return blobs_; }
 
 private:
     /// Bytes that several parts share (a font program, a PDF file) are stored once.
-    std::string addBlob(std::shared_ptr<const std::string> bytes) {
+    std::string addBlob(std::shared_ptr<const std::string> bytes, bool compress = true) {
         const auto [found, added] = blobNames_.try_emplace(bytes.get());
         if (!added) return found->second;
         found->second = "blobs/" + std::to_string(blobs_.size());
-        blobs_.emplace_back(found->second, std::move(bytes));
+        blobs_.push_back({found->second, std::move(bytes), compress});
         return found->second;
     }
 
@@ -264,14 +293,18 @@ private:
 
     size_t image(const std::shared_ptr<const Image>& image) {
         return images_.intern(image.get(), [&] {
-            if (const auto* encoded = dynamic_cast<const EncodedImage*>(image.get())) {
-                // A JPEG stays a JPEG: the file as it came, which decodes to these very pixels.
-                const ImageFormat f = encoded->format();
+            // A JPEG stays a JPEG: the file as it came, which decodes to these very pixels.
+            std::shared_ptr<const std::string> file;
+            if (const auto* encoded = dynamic_cast<const EncodedImage*>(image.get())) file = encoded->bytes();
+            if (const auto* imported = dynamic_cast<const ImportedImage*>(image.get()))
+                file = jpegOf(*imported);
+            if (file) {
+                const ImageFormat f = image->format();
                 return json{{"width", f.width},
                             {"height", f.height},
                             {"mode", code(f.mode)},
                             {"hasAlpha", f.hasAlpha},
-                            {"file", addBlob(encoded->bytes())}};
+                            {"file", addBlob(file, false)}};
             }
             const std::shared_ptr<const Pixels> pixels = image->pixels();
             const ImageFormat& f = pixels->format;
@@ -409,7 +442,7 @@ private:
     Table inks_, paths_, sources_, fragments_, images_, bitmaps_, fonts_, texts_, contents_;
     std::unordered_map<const std::string*, std::string> blobNames_;
     std::unordered_map<const Font*, std::pair<std::shared_ptr<const Font>, std::set<uint32_t>>> fontGlyphs_;
-    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> blobs_;
+    std::vector<Blob> blobs_;
 
 public:
     json finish(const Drawing& drawing) {
@@ -960,7 +993,7 @@ void saveOvl(const Drawing& drawing, const std::filesystem::path& file) {
         ZipWriter zip(scratch);
         zip.add(kMimeEntry, std::make_shared<const std::string>(kMimeType), false);
         zip.add(kDocumentEntry, description);
-        for (const auto& [name, bytes] : writer.blobs()) zip.add(name, bytes);
+        for (const auto& blob : writer.blobs()) zip.add(blob.name, blob.bytes, blob.compress);
         zip.close();
     });
 }

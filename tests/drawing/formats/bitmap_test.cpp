@@ -9,6 +9,8 @@
 #include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/bitmap_file.h"
 #include "drawing/formats/ovl.h"
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
 #include "host/error.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -374,6 +376,38 @@ TEST(Bitmaps, EncodedImagesStayEncodedInOurDocuments) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(*image->bytes(), readFile(folder / "photo.jpg"));
     EXPECT_EQ(*image->pixels(), *reading.image->pixels());
+}
+
+TEST(Bitmaps, JpegImagesOfImportedPdfsAreStoredAsTheirFiles) {
+    const test::ScratchFolder folder;
+    exportBitmap(folder / "photo.jpg", BitmapFileType::Jpeg, sample(ImageMode::RGB, false));
+    const std::string jpeg = readFile(folder / "photo.jpg");
+    test::PdfBuilder builder;
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 37 /Height 5 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+        "/Filter /DCTDecode",
+        jpeg);
+    Drawing drawing = readPdf(test::pdfOf({{"q 37 0 0 5 10 10 cm /Im0 Do Q",
+                                            "<</XObject <</Im0 " + std::to_string(image) + " 0 R>>>>"}},
+                                          "", builder),
+                              "图.pdf")
+                          .drawing;
+    // Parsed, the page is our own shapes, among them the bitmap.
+    const Shape& page = drawing.pages[0].layers[0].shapes[0];
+    const Shape* bitmap = nullptr;
+    for (const Shape& shape : page.contents->shapes())
+        if (shape.bitmap) bitmap = &shape;
+    ASSERT_NE(bitmap, nullptr);
+    saveOvl(drawing, folder / "a.ovl");
+    const Drawing back = loadOvl(folder / "a.ovl");
+    const Shape* again = nullptr;
+    for (const Shape& shape : back.pages[0].layers[0].shapes[0].contents->shapes())
+        if (shape.bitmap) again = &shape;
+    ASSERT_NE(again, nullptr);
+    const auto* encoded = dynamic_cast<const EncodedImage*>(again->bitmap->image.get());
+    ASSERT_NE(encoded, nullptr);
+    EXPECT_EQ(*encoded->bytes(), jpeg);
+    EXPECT_EQ(*encoded->pixels(), *bitmap->bitmap->image->pixels());
 }
 
 TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {

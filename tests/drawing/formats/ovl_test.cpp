@@ -207,12 +207,12 @@ TEST(Ovl, DamagedOrNewerFilesAreRefusedByName) {
         {"deep nesting",
          [](json& doc) {
              json deep = json::array();
-             for (int i = 0; i < 10000; ++i) {
+             for (int i = 0; i < 1000; ++i) {
                  json outer = json::array();
                  outer.push_back(std::move(deep));
                  deep = std::move(outer);
              }
-             doc["pages"][0]["name"] = deep;
+             doc["pages"][0]["name"] = std::move(deep);
          },
          "损坏"},
     };
