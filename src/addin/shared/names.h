@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Names of documents and files as tools show and build them.
 
@@ -17,5 +18,14 @@ std::string folderPart(std::string_view path);
 
 /// `text` without blanks at either end.
 std::string trimmed(std::string_view text);
+
+/// The fields of a stored list, split at every single blank and each trimmed: "3  1" gives "3", "", "1".
+std::vector<std::string> splitAtBlanks(std::string_view text);
+
+/// A typed text as a field of such a list: without any blank, and "0" when nothing is left, so that the
+/// list reads back field for field.
+std::string storedField(std::string_view text);
+/// The fields as stored fields joined by single blanks.
+std::string joinFields(const std::vector<std::string>& fields);
 
 }  // namespace ovelin
