@@ -140,4 +140,12 @@ std::vector<CrossPlacement> registrationCrosses(const Box& box, const MarkValues
     return crosses;
 }
 
+std::optional<Size> plateSize(const std::string& plate) {
+    if (plate.find('*') == std::string::npos) return std::nullopt;
+    const std::string size = plate.substr(0, plate.find(' '));
+    const auto star = size.find('*');
+    const std::string second = size.substr(star + 1);
+    return Size{leadingNumber(size.substr(0, star)), leadingNumber(second.substr(0, second.find('*')))};
+}
+
 }  // namespace ovelin

@@ -86,4 +86,7 @@ Size crossSize(double length);
 std::vector<CrossPlacement> registrationCrosses(const Box& box, const MarkValues& values, bool centred,
                                                 bool leftAndRightOnly);
 
+/// The plate's size from its text, "660*550 45" giving 660 by 550 (the gripper edge first); none without "*".
+std::optional<Size> plateSize(const std::string& plate);
+
 }  // namespace ovelin

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -108,6 +109,108 @@ void centreOn(HostShape shape, Point centre) {
     shape.Move(centre.x - box.centre().x, centre.y - box.centre().y);
 }
 
+/// Turns the label line to the gripper side and lays it along the artwork; turns the gripper label.
+void layOutBySide(const MarkOptions& options, const MarksResult& result, const HostShapeRange& artwork,
+                  HostShape bar, HostShape gripperLabel, const std::vector<HostShape>& crosses,
+                  Tally& tally) {
+    const MarkValues& v = options.values;
+    const bool md1 = options.centredCrosses, md3 = options.leftAndRightCrosses, md8 = options.barAtGripper;
+    HostShape line = result.labelLine;
+    const auto crossAt = [&](int index) {
+        return index < static_cast<int>(crosses.size()) ? crosses[index] : HostShape();
+    };
+    // The crosses by their places: centred ones top, left, right, bottom; otherwise the left-top one comes
+    // after the four along the bottom and top edges, unless there are none.
+    const int leftTop = md3 ? 0 : 4;
+    double angle = 0;
+    Align barToLabel = Align::Top, lineToArtwork = Align::Left | Align::Bottom;
+    HostShape labelCross;
+    switch (options.gripperSide) {
+    case 3:
+        barToLabel = md8 ? Align::Top : Align::Bottom;
+        lineToArtwork = md8 ? (Align::Left | Align::Bottom) : (Align::Left | Align::Top);
+        break;
+    case 1:
+        angle = 180;
+        barToLabel = md8 ? Align::Bottom : Align::Top;
+        lineToArtwork = md8 ? (Align::Right | Align::Top) : (Align::Right | Align::Bottom);
+        labelCross = md1 ? crossAt(0) : crossAt(leftTop + 2);
+        break;
+    case 0:
+        angle = -90;
+        barToLabel = md8 ? Align::Right : Align::Left;
+        lineToArtwork = md8 ? (Align::Left | Align::Top) : (Align::Right | Align::Top);
+        if (md1) labelCross = crossAt(1);
+        break;
+    case 2:
+        angle = 90;
+        barToLabel = md8 ? Align::Left : Align::Right;
+        lineToArtwork = md8 ? (Align::Right | Align::Bottom) : (Align::Left | Align::Bottom);
+        if (md1) labelCross = crossAt(2);
+        break;
+    default: return;
+    }
+    if (!line.IsNull()) {
+        attempt(tally, [&] {
+            if (angle != 0) line.Rotate(angle);
+            const bool across = options.gripperSide == 1 || options.gripperSide == 3;
+            const double thickness =
+                result.label.IsNull() ? 0 : (across ? result.label.Height() : result.label.Width());
+            if (thickness > 3 && !bar.IsNull() && !result.label.IsNull())
+                bar.AlignToShape(barToLabel, result.label);
+            line.AlignToShapeRange(lineToArtwork, artwork);
+            const double h = line.Height(), w = line.Width();
+            const double along = md3 ? v.bleed + v.offset + 4 : v.bleed + v.offset + 4 + (md1 ? 0 : 20);
+            switch (options.gripperSide) {
+            case 3: line.Move(along, md8 ? -(h + v.offset) : h + v.offset); break;
+            case 1: line.Move(-along, md8 ? h + v.offset : -(h + v.offset)); break;
+            case 0:
+                line.Move(md8 ? -(w + v.offset) : w + v.offset,
+                          md3 ? -(v.offset + 20) : -(v.bleed + v.offset + 4));
+                break;
+            case 2:
+                line.Move(md8 ? w + v.offset : -(w + v.offset), md3 ? v.offset + 20 : v.bleed + v.offset + 4);
+                break;
+            }
+        });
+    }
+    if (!gripperLabel.IsNull() && options.gripperSide != 3) {
+        attempt(tally, [&] {
+            gripperLabel.Rotate(angle);
+            if (!labelCross.IsNull()) gripperLabel.AlignToShape(Align::Centre, labelCross);
+        });
+    }
+}
+
+/// Four crosses diagonally outside the corners of the artwork, both bars L long.
+std::vector<HostShape> cornerCrosses(HostDocument document, HostLayer layer, const MarkValues& v,
+                                     const HostShapeRange& artwork) {
+    const double radius = v.length / 3, reach = v.length + v.offset + v.bleed;
+    HostShape cross = groupOf({layer.CreateEllipse2(0, 0, radius, radius),
+                               layer.CreateLineSegment(-v.length / 2, 0, v.length / 2, 0),
+                               layer.CreateLineSegment(0, -1.5 * radius, 0, 1.5 * radius)});
+    cross.Fill().ApplyNoFill();
+    HostOutline outline = cross.Outline();
+    outline.SetWidth(v.lineWidth);
+    outline.Color().SetRegistration();
+    document.ClearSelection();
+    cross.AlignToShapeRange(Align::Left | Align::Bottom, artwork);
+    cross.Move(-reach, -reach);
+    std::vector<HostShape> crosses{cross};
+    const struct {
+        Align align;
+        double dx, dy;
+    } corners[] = {
+        {Align::Right, reach, 0}, {Align::Top, 0, reach}, {Align::Right | Align::Top, reach, reach}};
+    for (const auto& corner : corners) {
+        HostShape copy = cross.Duplicate();
+        copy.AlignToShapeRange(corner.align, artwork);
+        copy.Move(corner.dx, corner.dy);
+        crosses.push_back(copy);
+    }
+    return crosses;
+}
+
 }  // namespace
 
 bool fitPageToSelection(HostDocument document) {
@@ -204,19 +307,65 @@ MarksResult drawCropMarks(HostDocument document, const MarkOptions& options) {
     });
     document.ClearSelection();
 
+    std::vector<HostShape> crosses;
     if (options.crosses) {
         const auto placements =
             registrationCrosses(result.box, v, options.centredCrosses, options.leftAndRightCrosses);
         HostShape cross;
         attempt(result.tally, [&] { cross = buildCross(document, layer, v); });
         for (std::size_t i = 0; i < placements.size() && !cross.IsNull(); ++i) {
+            HostShape placed;
             attempt(result.tally, [&] {
-                HostShape placed = i == 0 ? cross : cross.Duplicate();
+                placed = i == 0 ? cross : cross.Duplicate();
                 if (placements[i].turned != (i != 0 && placements[0].turned)) placed.Rotate(90);
                 centreOn(placed, placements[i].centre);
                 result.marks.Add(placed);
             });
+            crosses.push_back(placed);  // null where it failed, so that the places keep their numbers
         }
+    }
+
+    HostShape gripperLabel;
+    if (options.gripperLabel) {
+        attempt(result.tally, [&] {
+            gripperLabel =
+                layer.CreateArtisticText(-1, 1, "咬        口", options.font.size, options.font.name);
+            gripperLabel.ConvertToCurves();
+            HostColor colour = gripperLabel.Fill().UniformColor();
+            if (options.registrationLabel)
+                colour.SetRegistration();
+            else
+                colour.CMYKAssign(0, 0, 0, 100);
+            const int on = options.centredCrosses ? 3 : options.leftAndRightCrosses ? 0 : 4;
+            if (on < static_cast<int>(crosses.size())) gripperLabel.AlignToShape(Align::Centre, crosses[on]);
+            result.marks.Add(gripperLabel);
+        });
+    }
+    layOutBySide(options, result, selection, bar, gripperLabel, crosses, result.tally);
+    if (options.cornerCrosses)
+        attempt(result.tally, [&] {
+            for (const HostShape& corner : cornerCrosses(document, layer, v, selection))
+                result.marks.Add(corner);
+        });
+    document.ClearSelection();
+
+    if (const auto plate = plateSize(options.plate); options.ctp && plate) {
+        attempt(result.tally, [&] {
+            HostShapeRange everything = result.marks.Clone();
+            everything.AddRange(selection);
+            HostShape group = everything.Group();
+            const bool across = options.gripperSide == 1 || options.gripperSide == 3;
+            document.ActivePage().SetSize(across ? plate->width : plate->height,
+                                          across ? plate->height : plate->width);
+            const double d = options.gripperMargin - v.bleed - v.length - v.offset;
+            switch (options.gripperSide) {
+            case 0: group.AlignToPage(Align::Left | Align::VerticalCentre), group.Move(d, 0); break;
+            case 1: group.AlignToPage(Align::Top | Align::HorizontalCentre), group.Move(0, -d); break;
+            case 2: group.AlignToPage(Align::Right | Align::VerticalCentre), group.Move(-d, 0); break;
+            case 3: group.AlignToPage(Align::Bottom | Align::HorizontalCentre), group.Move(0, d); break;
+            }
+            group.Select();
+        });
     }
     return result;
 }

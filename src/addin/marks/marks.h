@@ -31,6 +31,14 @@ struct MarkOptions {
     std::array<bool, 4> processPatches{true, true, true, true};
     std::vector<std::pair<std::string, std::string>> spotPatches;
     bool barBeforeLabel = true;  ///< "色标在前".
+    bool gripperLabel = false;   ///< "咬口": the label "咬        口" on the gripper side.
+    int gripperSide = 3;         ///< The plate edge the press grips: 0 left, 1 top, 2 right, 3 bottom.
+    bool barAtGripper =
+        true;  ///< "色标在咬口": the label line along the gripper edge, else the opposite one.
+    bool cornerCrosses = false;  ///< "四角十字".
+    bool ctp = false;            ///< "CTP": the page takes the plate's size and the job lies at the gripper.
+    std::string plate;           ///< The chosen plate, "660*550 45".
+    double gripperMargin = 0;    ///< "咬口" box, mm.
 };
 
 struct MarksResult {

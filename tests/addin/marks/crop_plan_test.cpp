@@ -119,5 +119,12 @@ TEST(RegistrationCrosses, StandOutsideTheArtwork) {
                             CrossPlacement{{101.5, 25}, true}, CrossPlacement{{50, -1.5}, false}));
 }
 
+TEST(Plates, GiveTheirSizeGripperEdgeFirst) {
+    EXPECT_EQ(plateSize("660*550 45"), (Size{660, 550}));
+    EXPECT_EQ(plateSize("1030*800"), (Size{1030, 800}));
+    EXPECT_EQ(plateSize("660*550*2 45"), (Size{660, 550}));
+    EXPECT_EQ(plateSize("选择CTP板材"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ovelin
