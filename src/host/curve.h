@@ -64,7 +64,7 @@ private:
     friend struct drawing::api::Access;
     std::shared_ptr<drawing::api::CurveSlot> curve_;
     int subPath_ = 0;
-    int node_ = 0;
+    int part_ = 0;
 };
 
 class HostNodeRange {
@@ -119,7 +119,7 @@ private:
     friend struct drawing::api::Access;
     std::shared_ptr<drawing::api::CurveSlot> curve_;
     int subPath_ = 0;
-    int segment_ = 0;
+    int part_ = 0;
 };
 
 class HostSegmentRange {

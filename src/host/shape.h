@@ -190,8 +190,10 @@ public:
     HostShape Trim(const HostShape& target, bool leaveSource = true, bool leaveTarget = false);
     HostShape Intersect(const HostShape& target, bool leaveSource = true, bool leaveTarget = true);
 
-    // Selection. Adds this shape to the selection, after those selected before.
+    // Selection.
+    /// Makes this shape the selection.
     void Select();
+    /// Adds it after those selected before.
     void AddToSelection();
     void RemoveFromSelection();
     bool Selected() const;
@@ -209,8 +211,6 @@ public:
     void SetOverprintBitmap(bool value);
     bool Locked() const;
     void SetLocked(bool value);
-    bool Visible() const;
-    void SetVisible(bool value);
 
     // Kinds.
     /// Of a group or compound: its members, front first.
@@ -360,7 +360,7 @@ public:
 
 private:
     friend struct drawing::api::Access;
-    enum class Owner { Page, Layer, Shape, Clip, Range };
+    enum class Owner { Page = 0, Layer = 1, Shape = 2, Clip = 3, Range = 4 };
     DocumentRef document_;
     Owner owner_ = Owner::Page;
     HostId ownerId_ = 0;
@@ -388,7 +388,7 @@ public:
 private:
     friend struct drawing::api::Access;
     DocumentRef document_;
-    HostId container_ = 0;
+    HostId shape_ = 0;
 };
 
 /// The effect that made a compound shape.
@@ -405,7 +405,7 @@ public:
 private:
     friend struct drawing::api::Access;
     DocumentRef document_;
-    HostId compound_ = 0;
+    HostId shape_ = 0;
 };
 
 class HostEffects {

@@ -1,0 +1,945 @@
+#include <algorithm>
+#include <cmath>
+
+#include "drawing/api/operations.h"
+#include "drawing/api/slots.h"
+
+namespace ovelin {
+
+using namespace drawing::api;
+using drawing::FillRule;
+using drawing::NodeId;
+using drawing::Path;
+using drawing::Shape;
+
+namespace drawing::api {
+
+std::shared_ptr<CurveSlot> CurveSlot::free(Path path) {
+    auto slot = std::make_shared<CurveSlot>();
+    slot->value_ = std::make_shared<Path>(std::move(path));
+    return slot;
+}
+
+std::shared_ptr<CurveSlot> CurveSlot::live(DocumentRef document, NodeId shape) {
+    auto slot = std::make_shared<CurveSlot>();
+    slot->document_ = std::move(document);
+    slot->shape_ = shape;
+    return slot;
+}
+
+namespace {
+
+Matrix ownToApi(const DocumentState& state, NodeId shape) {
+    return state.model.toLayer(shape).then(state.apiToLayer(state.pageFor(shape)).inverse());
+}
+
+}  // namespace
+
+Path CurveSlot::read() const {
+    if (value_) return *value_;
+    const DocumentState& state = stateOf(document_);
+    checkShape(state, shape_);
+    const Shape& shape = state.model.shape(shape_);
+    if (!shape.path) throw HostError("这个对象不是曲线");
+    return shape.path->transformed(ownToApi(state, shape_));
+}
+
+void CurveSlot::write(const Path& path) {
+    if (value_) {
+        *value_ = path;
+        return;
+    }
+    DocumentState& state = stateOf(document_);
+    checkShape(state, shape_);
+    Change change(state);
+    Shape changed = state.model.shape(shape_);
+    changed.path = share(path.transformed(ownToApi(state, shape_).inverse()));
+    if (changed.type == ShapeType::Rectangle || changed.type == ShapeType::Ellipse ||
+        changed.type == ShapeType::Polygon)
+        changed.type = ShapeType::Curve;
+    state.model.setShape(shape_, std::move(changed));
+}
+
+std::vector<std::pair<int, int>>& CurveSlot::selection() {
+    if (value_) return selection_;
+    return stateOf(document_).nodeSelection[shape_];
+}
+
+}  // namespace drawing::api
+
+namespace {
+
+// --- Curve mathematics ---
+
+Point bezier(Point p0, Point p1, Point p2, Point p3, double t) {
+    const double u = 1 - t;
+    return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
+}
+
+Point bezierTangent(Point p0, Point p1, Point p2, Point p3, double t) {
+    const double u = 1 - t;
+    return (p1 - p0) * (3 * u * u) + (p2 - p1) * (6 * u * t) + (p3 - p2) * (3 * t * t);
+}
+
+Point pointOn(const drawing::SubPath& sub, size_t segment, double t) {
+    const drawing::Segment& s = sub.segments[segment];
+    const Point from = sub.startOf(segment);
+    if (!s.curved) return from + (s.end - from) * t;
+    return bezier(from, s.control1, s.control2, s.end, t);
+}
+
+Point tangentOn(const drawing::SubPath& sub, size_t segment, double t) {
+    const drawing::Segment& s = sub.segments[segment];
+    const Point from = sub.startOf(segment);
+    if (!s.curved) return s.end - from;
+    Point tangent = bezierTangent(from, s.control1, s.control2, s.end, t);
+    if (std::hypot(tangent.x, tangent.y) < 1e-12)
+        tangent = bezierTangent(from, s.control1, s.control2, s.end, t < 0.5 ? t + 1e-6 : t - 1e-6);
+    return tangent;
+}
+
+constexpr int kSteps = 64;
+
+double segmentLength(const drawing::SubPath& sub, size_t segment, double upTo = 1) {
+    const drawing::Segment& s = sub.segments[segment];
+    const Point from = sub.startOf(segment);
+    if (!s.curved) return std::hypot(s.end.x - from.x, s.end.y - from.y) * upTo;
+    double length = 0;
+    Point last = from;
+    const int steps = std::max(1, static_cast<int>(std::ceil(kSteps * upTo)));
+    for (int i = 1; i <= steps; ++i) {
+        const Point next = pointOn(sub, segment, upTo * i / steps);
+        length += std::hypot(next.x - last.x, next.y - last.y);
+        last = next;
+    }
+    return length;
+}
+
+double subPathLength(const drawing::SubPath& sub) {
+    double length = 0;
+    for (size_t i = 0; i < sub.segments.size(); ++i) length += segmentLength(sub, i);
+    return length;
+}
+
+// The parameter on a segment at which `distance` along it is reached.
+double parameterAt(const drawing::SubPath& sub, size_t segment, double distance) {
+    const double whole = segmentLength(sub, segment);
+    if (whole <= 0) return 0;
+    if (!sub.segments[segment].curved) return std::clamp(distance / whole, 0.0, 1.0);
+    double low = 0, high = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double middle = (low + high) / 2;
+        (segmentLength(sub, segment, middle) < distance ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
+struct Place {
+    size_t segment = 0;
+    double t = 0;
+};
+
+Place placeAt(const drawing::SubPath& sub, double position, CurveMeasure measure) {
+    if (sub.segments.empty()) throw HostError("子路径没有线段");
+    double distance = position;
+    if (measure == CurveMeasure::Fraction) distance = position * subPathLength(sub);
+    if (measure == CurveMeasure::Parameter) {
+        // A parameter over the whole subpath: each segment takes an equal share.
+        const double scaled = std::clamp(position, 0.0, 1.0) * static_cast<double>(sub.segments.size());
+        const size_t segment = std::min(static_cast<size_t>(scaled), sub.segments.size() - 1);
+        return {segment, scaled - static_cast<double>(segment)};
+    }
+    if (distance < 0) throw HostError("位置超出曲线");
+    for (size_t i = 0; i < sub.segments.size(); ++i) {
+        const double length = segmentLength(sub, i);
+        if (distance <= length + 1e-9 || i + 1 == sub.segments.size())
+            return {i, parameterAt(sub, i, std::min(distance, length))};
+        distance -= length;
+    }
+    return {sub.segments.size() - 1, 1};
+}
+
+/// Splits segment `segment` at `t`; returns the index of the new node (the end of the first half).
+void splitSegment(drawing::SubPath& sub, size_t segment, double t) {
+    drawing::Segment& s = sub.segments[segment];
+    const Point from = sub.startOf(segment);
+    drawing::Segment first, second;
+    if (!s.curved) {
+        first.end = from + (s.end - from) * t;
+        second.end = s.end;
+        second.endType = s.endType;
+    } else {
+        const Point p01 = from + (s.control1 - from) * t, p12 = s.control1 + (s.control2 - s.control1) * t,
+                    p23 = s.control2 + (s.end - s.control2) * t;
+        const Point p012 = p01 + (p12 - p01) * t, p123 = p12 + (p23 - p12) * t;
+        const Point middle = p012 + (p123 - p012) * t;
+        first = {p01, p012, middle, true, NodeType::Smooth};
+        second = {p123, p23, s.end, true, s.endType};
+    }
+    sub.segments[segment] = first;
+    sub.segments.insert(sub.segments.begin() + static_cast<std::ptrdiff_t>(segment) + 1, second);
+}
+
+double angleOf(Point v) {
+    double angle = toDegrees(std::atan2(v.y, v.x));
+    if (angle < 0) angle += 360;
+    return std::round(angle * 1e9) / 1e9;
+}
+
+struct Polyline {
+    std::vector<Point> points;
+    std::vector<double> offsets;  ///< Distance along the subpath of each point.
+};
+
+Polyline flattenSub(const drawing::SubPath& sub) {
+    Polyline line;
+    line.points.push_back(sub.start);
+    line.offsets.push_back(0);
+    double offset = 0;
+    for (size_t i = 0; i < sub.segments.size(); ++i) {
+        const int steps = sub.segments[i].curved ? kSteps : 1;
+        for (int k = 1; k <= steps; ++k) {
+            const Point next = pointOn(sub, i, double(k) / steps);
+            offset += std::hypot(next.x - line.points.back().x, next.y - line.points.back().y);
+            line.points.push_back(next);
+            line.offsets.push_back(offset);
+        }
+    }
+    return line;
+}
+
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+
+}  // namespace
+
+// --- Handles on parts: each reads the path, finds its part and writes the path back -----------------------
+
+namespace {
+
+Path readCurve(const std::shared_ptr<CurveSlot>& slot) {
+    if (!slot) throw HostError("曲线不存在");
+    return slot->read();
+}
+
+drawing::SubPath& subPathOf(Path& path, int index) {
+    if (index < 1 || index > static_cast<int>(path.subPaths.size())) throw HostError("子路径序号超出范围");
+    return path.subPaths[static_cast<size_t>(index - 1)];
+}
+
+int nodeCount(const drawing::SubPath& sub) { return static_cast<int>(sub.nodeCount()); }
+
+void checkNode(const drawing::SubPath& sub, int node) {
+    if (node < 1 || node > nodeCount(sub)) throw HostError("节点序号超出范围");
+}
+
+Point nodePosition(const drawing::SubPath& sub, int node) {
+    return node == 1 ? sub.start : sub.segments[static_cast<size_t>(node - 2)].end;
+}
+
+void checkSegment(const drawing::SubPath& sub, int segment) {
+    if (segment < 1 || segment > static_cast<int>(sub.segments.size())) throw HostError("线段序号超出范围");
+}
+
+// The curve's nodes in order, as (subpath, node).
+std::vector<std::pair<int, int>> allNodes(const Path& path) {
+    std::vector<std::pair<int, int>> nodes;
+    for (size_t s = 0; s < path.subPaths.size(); ++s)
+        for (int n = 1; n <= nodeCount(path.subPaths[s]); ++n) nodes.emplace_back(static_cast<int>(s) + 1, n);
+    return nodes;
+}
+
+std::vector<std::pair<int, int>> allSegments(const Path& path) {
+    std::vector<std::pair<int, int>> segments;
+    for (size_t s = 0; s < path.subPaths.size(); ++s)
+        for (size_t n = 1; n <= path.subPaths[s].segments.size(); ++n)
+            segments.emplace_back(static_cast<int>(s) + 1, static_cast<int>(n));
+    return segments;
+}
+
+}  // namespace
+
+namespace {
+
+HostNode nodeHandle(const std::shared_ptr<CurveSlot>& slot, int subPath, int node) {
+    return Access::curvePart<HostNode>(slot, subPath, node);
+}
+
+}  // namespace
+
+int HostNode::Index() const {
+    Path path = readCurve(curve_);
+    checkNode(subPathOf(path, subPath_), part_);
+    return part_;
+}
+
+double HostNode::PositionX() const { return GetPosition().x; }
+double HostNode::PositionY() const { return GetPosition().y; }
+
+Point HostNode::GetPosition() const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkNode(sub, part_);
+    return nodePosition(sub, part_);
+}
+
+NodeType HostNode::Type() const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkNode(sub, part_);
+    if (part_ == 1) return sub.closed && !sub.segments.empty() ? sub.segments.back().endType : NodeType::Cusp;
+    return sub.segments[static_cast<size_t>(part_ - 2)].endType;
+}
+
+void HostNode::SetType(NodeType type) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkNode(sub, part_);
+    if (part_ == 1) {
+        if (sub.closed && !sub.segments.empty()) sub.segments.back().endType = type;
+    } else {
+        sub.segments[static_cast<size_t>(part_ - 2)].endType = type;
+    }
+    curve_->write(path);
+}
+
+void HostNode::Move(double dx, double dy) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkNode(sub, part_);
+    const Point by{dx, dy};
+    const auto moveEnd = [&](size_t segment) {
+        sub.segments[segment].end = sub.segments[segment].end + by;
+        if (sub.segments[segment].curved)
+            sub.segments[segment].control2 = sub.segments[segment].control2 + by;
+    };
+    const auto moveStart = [&](size_t segment) {
+        if (sub.segments[segment].curved)
+            sub.segments[segment].control1 = sub.segments[segment].control1 + by;
+    };
+    if (part_ == 1) {
+        sub.start = sub.start + by;
+        if (!sub.segments.empty()) moveStart(0);
+        if (sub.closed && !sub.segments.empty()) moveEnd(sub.segments.size() - 1);
+    } else {
+        const size_t ending = static_cast<size_t>(part_ - 2);
+        moveEnd(ending);
+        if (ending + 1 < sub.segments.size()) moveStart(ending + 1);
+    }
+    curve_->write(path);
+}
+
+void HostNode::PlaceAt(double x, double y) {
+    const Point now = GetPosition();
+    Move(x - now.x, y - now.y);
+}
+
+void HostNode::Delete() {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkNode(sub, part_);
+    if (nodeCount(sub) <= 1 || (sub.closed && nodeCount(sub) <= 2))
+        throw HostError("不能删除子路径的最后一个节点");
+    const auto join = [&](size_t first) {
+        // Segments `first` and `first + 1` become one.
+        drawing::Segment merged = sub.segments[first + 1];
+        if (sub.segments[first].curved || merged.curved) {
+            const Point from = sub.startOf(first);
+            merged.control1 = sub.segments[first].curved ? sub.segments[first].control1 : from;
+            if (!merged.curved) merged.control2 = merged.end;
+            merged.curved = true;
+        }
+        sub.segments.erase(sub.segments.begin() + static_cast<std::ptrdiff_t>(first),
+                           sub.segments.begin() + static_cast<std::ptrdiff_t>(first) + 2);
+        sub.segments.insert(sub.segments.begin() + static_cast<std::ptrdiff_t>(first), merged);
+    };
+    if (part_ == 1) {
+        if (sub.closed) {
+            // The closing segment and the first one join; the next node becomes the start.
+            sub.start = sub.segments.front().end;
+            drawing::Segment first = sub.segments.front();
+            sub.segments.erase(sub.segments.begin());
+            drawing::Segment& last = sub.segments.back();
+            if (first.curved || last.curved) {
+                last.control2 = first.curved ? first.control2 : first.end;
+                if (!last.curved) last.control1 = sub.startOf(sub.segments.size() - 1);
+                last.curved = true;
+            }
+            last.end = sub.start;
+        } else {
+            sub.start = sub.segments.front().end;
+            sub.segments.erase(sub.segments.begin());
+        }
+    } else if (static_cast<size_t>(part_ - 1) == sub.segments.size()) {
+        sub.segments.pop_back();
+    } else {
+        join(static_cast<size_t>(part_ - 2));
+    }
+    curve_->write(path);
+}
+
+HostSubPath HostNode::SubPath() const {
+    Path path = readCurve(curve_);
+    subPathOf(path, subPath_);
+    HostSubPath result = Access::curve(curve_).SubPaths().Item(subPath_);
+    return result;
+}
+
+HostSegment HostNode::Segment() const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkNode(sub, part_);
+    const int segment = part_ == 1 ? (sub.closed ? static_cast<int>(sub.segments.size()) : 1) : part_ - 1;
+    return SubPath().Segments().Item(segment);
+}
+
+void HostNode::Select() {
+    if (!curve_) throw HostError("曲线不存在");
+    auto& selected = curve_->selection();
+    const std::pair<int, int> me{subPath_, part_};
+    if (std::find(selected.begin(), selected.end(), me) == selected.end()) selected.push_back(me);
+}
+
+int HostNodeRange::Count() const { return static_cast<int>(nodes_.size()); }
+
+HostNode HostNodeRange::Item(int index) const {
+    if (index < 1 || index > Count()) throw HostError("序号超出范围");
+    return nodes_[static_cast<size_t>(index - 1)];
+}
+
+void HostNodeRange::Add(const HostNode& node) { nodes_.push_back(node); }
+
+void HostNodeRange::SetType(NodeType type) {
+    for (const HostNode& node : nodes_) {
+        HostNode copy = node;
+        copy.SetType(type);
+    }
+}
+
+void HostNodeRange::CreateSelection() const {
+    for (const HostNode& node : nodes_) {
+        HostNode copy = node;
+        copy.Select();
+    }
+}
+
+namespace {
+
+struct Parts {
+    static std::vector<HostNode> nodes(const std::shared_ptr<CurveSlot>& slot, int subPath) {
+        const Path path = readCurve(slot);
+        std::vector<HostNode> result;
+        for (const auto& [s, n] : allNodes(path))
+            if (subPath == 0 || s == subPath) result.push_back(nodeHandle(slot, s, n));
+        return result;
+    }
+};
+
+}  // namespace
+
+int HostNodes::Count() const { return static_cast<int>(Parts::nodes(curve_, subPath_).size()); }
+
+HostNode HostNodes::Item(int index) const {
+    const auto nodes = Parts::nodes(curve_, subPath_);
+    if (index < 1 || index > static_cast<int>(nodes.size())) throw HostError("节点序号超出范围");
+    return nodes[static_cast<size_t>(index - 1)];
+}
+
+HostNode HostNodes::First() const { return Item(1); }
+HostNode HostNodes::Last() const { return Item(Count()); }
+
+HostNodeRange HostNodes::All() const {
+    HostNodeRange range;
+    for (const HostNode& node : Parts::nodes(curve_, subPath_)) range.Add(node);
+    return range;
+}
+
+// --- Segments --------------------------------------------------------------------------------------------
+
+namespace {
+
+const drawing::SubPath& segmentSub(const Path& path, int subPath, int segment) {
+    const drawing::SubPath& sub = subPathOf(const_cast<Path&>(path), subPath);
+    checkSegment(sub, segment);
+    return sub;
+}
+
+double measureToT(const drawing::SubPath& sub, size_t segment, double position, CurveMeasure measure) {
+    switch (measure) {
+    case CurveMeasure::Parameter: return std::clamp(position, 0.0, 1.0);
+    case CurveMeasure::Fraction: return parameterAt(sub, segment, position * segmentLength(sub, segment));
+    case CurveMeasure::Length: return parameterAt(sub, segment, position);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int HostSegment::Index() const {
+    segmentSub(readCurve(curve_), subPath_, part_);
+    return part_;
+}
+
+SegmentType HostSegment::Type() const {
+    const Path path = readCurve(curve_);
+    return segmentSub(path, subPath_, part_).segments[static_cast<size_t>(part_ - 1)].curved
+               ? SegmentType::Curve
+               : SegmentType::Line;
+}
+
+void HostSegment::SetType(SegmentType type) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkSegment(sub, part_);
+    drawing::Segment& s = sub.segments[static_cast<size_t>(part_ - 1)];
+    const Point from = sub.startOf(static_cast<size_t>(part_ - 1));
+    if (type == SegmentType::Curve && !s.curved) {
+        s.control1 = from + (s.end - from) * (1.0 / 3);
+        s.control2 = from + (s.end - from) * (2.0 / 3);
+        s.curved = true;
+    } else if (type == SegmentType::Line && s.curved) {
+        s.control1 = s.control2 = {};
+        s.curved = false;
+    }
+    curve_->write(path);
+}
+
+double HostSegment::Length() const {
+    const Path path = readCurve(curve_);
+    return segmentLength(segmentSub(path, subPath_, part_), static_cast<size_t>(part_ - 1));
+}
+
+HostNode HostSegment::StartNode() const {
+    const Path path = readCurve(curve_);
+    segmentSub(path, subPath_, part_);
+    return nodeHandle(curve_, subPath_, part_);
+}
+
+HostNode HostSegment::EndNode() const {
+    const Path path = readCurve(curve_);
+    const drawing::SubPath& sub = segmentSub(path, subPath_, part_);
+    const int end = part_ + 1 > nodeCount(sub) ? 1 : part_ + 1;
+    return nodeHandle(curve_, subPath_, end);
+}
+
+Point HostSegment::GetPointPosition(double position, CurveMeasure measure) const {
+    const Path path = readCurve(curve_);
+    const drawing::SubPath& sub = segmentSub(path, subPath_, part_);
+    const size_t s = static_cast<size_t>(part_ - 1);
+    return pointOn(sub, s, measureToT(sub, s, position, measure));
+}
+
+double HostSegment::TangentAngleAt(double position, CurveMeasure measure) const {
+    const Path path = readCurve(curve_);
+    const drawing::SubPath& sub = segmentSub(path, subPath_, part_);
+    const size_t s = static_cast<size_t>(part_ - 1);
+    return angleOf(tangentOn(sub, s, measureToT(sub, s, position, measure)));
+}
+
+double HostSegment::PerpendicularAngleAt(double position, CurveMeasure measure) const {
+    double angle = TangentAngleAt(position, measure) + 90;
+    return angle >= 360 ? angle - 360 : angle;
+}
+
+std::vector<double> HostSegment::FindTangentsAtAngle(double angle, CurveMeasure measure) const {
+    const Path path = readCurve(curve_);
+    const drawing::SubPath& sub = segmentSub(path, subPath_, part_);
+    const size_t s = static_cast<size_t>(part_ - 1);
+    const drawing::Segment& seg = sub.segments[s];
+    const Point from = sub.startOf(s);
+    const Point d = Matrix::rotation(angle).mapVector({1, 0});
+    std::vector<double> found;
+    if (!seg.curved) {
+        const Point v = seg.end - from;
+        if (std::abs(cross(v, d)) < 1e-9 * std::hypot(v.x, v.y) && v.x * d.x + v.y * d.y > 0)
+            found.push_back(0);
+    } else {
+        // The tangent's cross product with d is a quadratic in t.
+        const Point a = seg.control1 - from, b = seg.control2 - seg.control1, c = seg.end - seg.control2;
+        const double ka = cross(a, d), kb = cross(b, d), kc = cross(c, d);
+        const double qa = ka - 2 * kb + kc, qb = 2 * (kb - ka), qc = ka;
+        std::vector<double> roots;
+        if (std::abs(qa) < 1e-12) {
+            if (std::abs(qb) > 1e-12) roots.push_back(-qc / qb);
+        } else {
+            const double disc = qb * qb - 4 * qa * qc;
+            if (disc >= 0) {
+                roots.push_back((-qb - std::sqrt(disc)) / (2 * qa));
+                roots.push_back((-qb + std::sqrt(disc)) / (2 * qa));
+            }
+        }
+        std::sort(roots.begin(), roots.end());
+        for (double t : roots) {
+            if (t < -1e-9 || t > 1 + 1e-9) continue;
+            t = std::clamp(t, 0.0, 1.0);
+            const Point tangent = bezierTangent(from, seg.control1, seg.control2, seg.end, t);
+            if (tangent.x * d.x + tangent.y * d.y <= 0) continue;
+            if (!found.empty() && std::abs(found.back() - t) < 1e-9) continue;
+            found.push_back(t);
+        }
+    }
+    if (measure != CurveMeasure::Parameter) {
+        const double whole = segmentLength(sub, s);
+        for (double& t : found)
+            t = measure == CurveMeasure::Length ? segmentLength(sub, s, t)
+                                                : (whole > 0 ? segmentLength(sub, s, t) / whole : 0);
+    }
+    return found;
+}
+
+HostNode HostSegment::AddNodeAt(double position, CurveMeasure measure) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    checkSegment(sub, part_);
+    const size_t s = static_cast<size_t>(part_ - 1);
+    const double t = measureToT(sub, s, position, measure);
+    if (t <= 1e-9) return StartNode();
+    if (t >= 1 - 1e-9) return EndNode();
+    splitSegment(sub, s, t);
+    curve_->write(path);
+    return nodeHandle(curve_, subPath_, part_ + 1);
+}
+
+int HostSegmentRange::Count() const { return static_cast<int>(segments_.size()); }
+
+HostSegment HostSegmentRange::Item(int index) const {
+    if (index < 1 || index > Count()) throw HostError("序号超出范围");
+    return segments_[static_cast<size_t>(index - 1)];
+}
+
+void HostSegmentRange::Add(const HostSegment& segment) { segments_.push_back(segment); }
+
+void HostSegmentRange::SetType(SegmentType type) {
+    for (const HostSegment& segment : segments_) {
+        HostSegment copy = segment;
+        copy.SetType(type);
+    }
+}
+
+int HostSegments::Count() const {
+    const Path path = readCurve(curve_);
+    if (subPath_ != 0) return static_cast<int>(subPathOf(const_cast<Path&>(path), subPath_).segments.size());
+    return static_cast<int>(allSegments(path).size());
+}
+
+HostSegment HostSegments::Item(int index) const {
+    const Path path = readCurve(curve_);
+    if (subPath_ != 0) {
+        checkSegment(subPathOf(const_cast<Path&>(path), subPath_), index);
+        return Access::curvePart<HostSegment>(curve_, subPath_, index);
+    }
+    const auto all = allSegments(path);
+    if (index < 1 || index > static_cast<int>(all.size())) throw HostError("线段序号超出范围");
+    const auto& [subPath, segment] = all[static_cast<size_t>(index - 1)];
+    return Access::curvePart<HostSegment>(curve_, subPath, segment);
+}
+
+HostSegment HostSegments::First() const { return Item(1); }
+HostSegment HostSegments::Last() const { return Item(Count()); }
+
+HostSegmentRange HostSegments::All() const {
+    HostSegmentRange range;
+    for (int i = 1, count = Count(); i <= count; ++i) range.Add(Item(i));
+    return range;
+}
+
+// --- Subpaths --------------------------------------------------------------------------------------------
+
+int HostSubPath::Index() const {
+    Path path = readCurve(curve_);
+    subPathOf(path, subPath_);
+    return subPath_;
+}
+
+bool HostSubPath::Closed() const {
+    Path path = readCurve(curve_);
+    return subPathOf(path, subPath_).closed;
+}
+
+void HostSubPath::SetClosed(bool value) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    if (sub.closed == value) return;
+    if (value) {
+        if (sub.segments.empty()) throw HostError("子路径太短，不能闭合");
+        sub.close();
+        sub.closed = true;
+    } else {
+        sub.closed = false;
+    }
+    curve_->write(path);
+}
+
+double HostSubPath::Length() const {
+    Path path = readCurve(curve_);
+    return subPathLength(subPathOf(path, subPath_));
+}
+
+HostNodes HostSubPath::Nodes() const {
+    Path path = readCurve(curve_);
+    subPathOf(path, subPath_);
+    return Access::curvePart<HostNodes>(curve_, subPath_);
+}
+
+HostSegments HostSubPath::Segments() const {
+    Path path = readCurve(curve_);
+    subPathOf(path, subPath_);
+    return Access::curvePart<HostSegments>(curve_, subPath_);
+}
+
+HostNode HostSubPath::StartNode() const { return Nodes().First(); }
+HostNode HostSubPath::EndNode() const { return Nodes().Last(); }
+
+HostSegment HostSubPath::AppendLineSegment(double x, double y, bool atStart) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    if (sub.closed) throw HostError("闭合的子路径不能延长");
+    if (atStart) {
+        sub.segments.insert(sub.segments.begin(), drawing::Segment{.end = sub.start});
+        sub.start = {x, y};
+    } else {
+        sub.lineTo({x, y});
+    }
+    curve_->write(path);
+    return Segments().Item(atStart ? 1 : static_cast<int>(sub.segments.size()));
+}
+
+HostSegment HostSubPath::AppendCurveSegment(double x, double y, double c1x, double c1y, double c2x,
+                                            double c2y, bool atStart) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    if (sub.closed) throw HostError("闭合的子路径不能延长");
+    if (atStart) {
+        sub.segments.insert(sub.segments.begin(), drawing::Segment{{c2x, c2y}, {c1x, c1y}, sub.start, true});
+        sub.start = {x, y};
+    } else {
+        sub.curveTo({c1x, c1y}, {c2x, c2y}, {x, y});
+    }
+    curve_->write(path);
+    return Segments().Item(atStart ? 1 : static_cast<int>(sub.segments.size()));
+}
+
+HostNode HostSubPath::AddNodeAt(double position, CurveMeasure measure) {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    const Place place = placeAt(sub, position, measure);
+    if (place.t <= 1e-9) return nodeHandle(curve_, subPath_, static_cast<int>(place.segment) + 1);
+    if (place.t >= 1 - 1e-9) {
+        const int end = static_cast<int>(place.segment) + 2;
+        return nodeHandle(curve_, subPath_, end > nodeCount(sub) ? 1 : end);
+    }
+    splitSegment(sub, place.segment, place.t);
+    curve_->write(path);
+    return nodeHandle(curve_, subPath_, static_cast<int>(place.segment) + 2);
+}
+
+Point HostSubPath::GetPointPosition(double position, CurveMeasure measure) const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    const Place place = placeAt(sub, position, measure);
+    return pointOn(sub, place.segment, place.t);
+}
+
+double HostSubPath::TangentAngleAt(double position, CurveMeasure measure) const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    const Place place = placeAt(sub, position, measure);
+    return angleOf(tangentOn(sub, place.segment, place.t));
+}
+
+double HostSubPath::PerpendicularAngleAt(double position, CurveMeasure measure) const {
+    double angle = TangentAngleAt(position, measure) + 90;
+    return angle >= 360 ? angle - 360 : angle;
+}
+
+HostCrossPoints HostSubPath::GetIntersections(const HostSubPath& other, CurveMeasure measure) const {
+    Path mine = readCurve(curve_);
+    Path theirs = readCurve(other.curve_);
+    const drawing::SubPath& a = subPathOf(mine, subPath_);
+    const drawing::SubPath& b = subPathOf(theirs, other.subPath_);
+    const Polyline pa = flattenSub(a), pb = flattenSub(b);
+    const double whole = pa.offsets.back();
+    HostCrossPoints result;
+    for (size_t i = 0; i + 1 < pa.points.size(); ++i) {
+        const Point p = pa.points[i], r = pa.points[i + 1] - p;
+        for (size_t j = 0; j + 1 < pb.points.size(); ++j) {
+            const Point q = pb.points[j], s = pb.points[j + 1] - q;
+            const double denominator = cross(r, s);
+            if (std::abs(denominator) < 1e-15) continue;
+            const double t = cross(q - p, s) / denominator, u = cross(q - p, r) / denominator;
+            if (t < 0 || t >= 1 || u < 0 || u > 1) continue;
+            const Point at = p + r * t;
+            const double along = pa.offsets[i] + (pa.offsets[i + 1] - pa.offsets[i]) * t;
+            const bool repeated = std::any_of(
+                Access::points(result).begin(), Access::points(result).end(), [&](const HostCrossPoint& c) {
+                    return std::hypot(c.PositionX - at.x, c.PositionY - at.y) < 1e-7;
+                });
+            if (repeated) continue;
+            const double offset = measure == CurveMeasure::Length ? along : (whole > 0 ? along / whole : 0);
+            Access::points(result).push_back({at.x, at.y, offset});
+        }
+    }
+    std::sort(Access::points(result).begin(), Access::points(result).end(),
+              [](const HostCrossPoint& x, const HostCrossPoint& y) { return x.Offset < y.Offset; });
+    return result;
+}
+
+void HostSubPath::Delete() {
+    Path path = readCurve(curve_);
+    subPathOf(path, subPath_);
+    if (path.subPaths.size() == 1) throw HostError("不能删除曲线唯一的子路径");
+    path.subPaths.erase(path.subPaths.begin() + subPath_ - 1);
+    curve_->write(path);
+}
+
+Box HostSubPath::GetBoundingBox() const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    return Path{.subPaths = {sub}}.bounds().value_or(Box{sub.start.x, sub.start.y, 0, 0});
+}
+
+const HostCrossPoint& HostCrossPoints::Item(int index) const {
+    if (index < 1 || index > Count()) throw HostError("序号超出范围");
+    return points_[static_cast<size_t>(index - 1)];
+}
+
+int HostSubPaths::Count() const { return static_cast<int>(readCurve(curve_).subPaths.size()); }
+
+HostSubPath HostSubPaths::Item(int index) const {
+    Path path = readCurve(curve_);
+    subPathOf(path, index);
+    return Access::curvePart<HostSubPath>(curve_, index);
+}
+
+// --- Curve -----------------------------------------------------------------------------------------------
+
+HostSubPaths HostCurve::SubPaths() const {
+    readCurve(slot_);
+    return Access::curvePart<HostSubPaths>(slot_);
+}
+
+HostNodes HostCurve::Nodes() const {
+    readCurve(slot_);
+    return Access::curvePart<HostNodes>(slot_);
+}
+
+HostSegments HostCurve::Segments() const {
+    readCurve(slot_);
+    return Access::curvePart<HostSegments>(slot_);
+}
+
+bool HostCurve::Closed() const {
+    const Path path = readCurve(slot_);
+    return !path.subPaths.empty() && std::all_of(path.subPaths.begin(), path.subPaths.end(),
+                                                 [](const drawing::SubPath& s) { return s.closed; });
+}
+
+void HostCurve::SetClosed(bool value) {
+    Path path = readCurve(slot_);
+    for (drawing::SubPath& sub : path.subPaths) {
+        if (value && !sub.closed && !sub.segments.empty()) {
+            sub.close();
+            sub.closed = true;
+        } else if (!value) {
+            sub.closed = false;
+        }
+    }
+    slot_->write(path);
+}
+
+double HostCurve::Length() const {
+    const Path path = readCurve(slot_);
+    double length = 0;
+    for (const drawing::SubPath& sub : path.subPaths) length += subPathLength(sub);
+    return length;
+}
+
+Box HostCurve::GetBoundingBox() const { return readCurve(slot_).bounds().value_or(Box{}); }
+
+HostSubPath HostCurve::CreateSubPath(double x, double y) {
+    Path path = readCurve(slot_);
+    path.moveTo({x, y});
+    slot_->write(path);
+    return SubPaths().Item(static_cast<int>(path.subPaths.size()));
+}
+
+void HostCurve::CopyAssign(const HostCurve& other) {
+    const Path path = readCurve(other.slot_);
+    if (!slot_) throw HostError("曲线不存在");
+    slot_->write(path);
+}
+
+PointPlace HostCurve::IsOnCurve(double x, double y, double tolerance) const {
+    const Path path = readCurve(slot_);
+    const Point p{x, y};
+    bool inside = false;
+    int winding = 0, crossings = 0;
+    for (const drawing::SubPath& sub : path.subPaths) {
+        const Polyline line = flattenSub(sub);
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+            const Point a = line.points[i], b = line.points[i + 1], ab = b - a;
+            const double length = ab.x * ab.x + ab.y * ab.y;
+            const double t =
+                length > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length, 0.0, 1.0) : 0;
+            const Point nearest = a + ab * t;
+            if (std::hypot(p.x - nearest.x, p.y - nearest.y) <= tolerance) return PointPlace::OnOutline;
+        }
+        if (!sub.closed) continue;
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+            const Point a = line.points[i], b = line.points[i + 1];
+            if ((a.y <= p.y) != (b.y <= p.y)) {
+                const double cx = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+                if (cx > p.x) {
+                    ++crossings;
+                    winding += b.y > a.y ? 1 : -1;
+                }
+            }
+        }
+    }
+    inside = path.fillRule == FillRule::EvenOdd ? crossings % 2 == 1 : winding != 0;
+    return inside ? PointPlace::Inside : PointPlace::Outside;
+}
+
+bool HostCurve::IsPointInside(double x, double y) const { return IsOnCurve(x, y, 0) != PointPlace::Outside; }
+
+std::optional<HostNode> HostCurve::FindNodeAtPoint(double x, double y, double radius) const {
+    const Path path = readCurve(slot_);
+    std::optional<HostNode> best;
+    double nearest = radius;
+    for (const auto& [s, n] : allNodes(path)) {
+        const Point at = nodePosition(path.subPaths[static_cast<size_t>(s - 1)], n);
+        const double distance = std::hypot(at.x - x, at.y - y);
+        if (distance <= nearest) {
+            nearest = distance;
+            best = nodeHandle(slot_, s, n);
+        }
+    }
+    return best;
+}
+
+HostNodeRange HostCurve::Selection() const {
+    readCurve(slot_);
+    HostNodeRange range;
+    const Path path = readCurve(slot_);
+    for (const auto& [s, n] : slot_->selection()) {
+        if (s < 1 || s > static_cast<int>(path.subPaths.size()) ||
+            n > nodeCount(path.subPaths[static_cast<size_t>(s - 1)]))
+            continue;
+        range.Add(nodeHandle(slot_, s, n));
+    }
+    return range;
+}
+
+void HostCurve::Reverse() {
+    Path path = readCurve(slot_);
+    for (drawing::SubPath& sub : path.subPaths) {
+        drawing::SubPath reversed{.start = sub.end(), .closed = sub.closed};
+        for (size_t i = sub.segments.size(); i-- > 0;) {
+            const drawing::Segment& s = sub.segments[i];
+            reversed.segments.push_back({s.control2, s.control1, sub.startOf(i), s.curved, s.endType});
+        }
+        sub = std::move(reversed);
+    }
+    slot_->write(path);
+}
+
+}  // namespace ovelin

@@ -1,0 +1,356 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "drawing/api/operations.h"
+#include "drawing/api/slots.h"
+#include "drawing/formats/ovl.h"
+#include "platform/prompts.h"
+
+namespace ovelin {
+
+using namespace drawing::api;
+using drawing::NodeId;
+
+int HostDocument::Index() const {
+    DocumentState& state = stateOf(document_);
+    const auto& all = state.app()->documents;
+    const auto at = std::find(all.begin(), all.end(), document_);
+    return at == all.end() ? 0 : static_cast<int>(at - all.begin()) + 1;
+}
+
+void HostDocument::Activate() {
+    DocumentState& state = stateOf(document_);
+    state.app()->active = document_;
+    state.touch();
+}
+
+void HostDocument::Close() {
+    DocumentState& state = stateOf(document_);
+    state.app()->close(document_);
+}
+
+std::string HostDocument::FileName() const { return stateOf(document_).fileName; }
+std::string HostDocument::FilePath() const { return stateOf(document_).folder; }
+std::string HostDocument::FullFileName() const {
+    const DocumentState& state = stateOf(document_);
+    return state.folder + state.fileName;
+}
+
+bool HostDocument::Dirty() const {
+    const DocumentState& state = stateOf(document_);
+    return state.model.revision() != state.savedRevision;
+}
+
+void HostDocument::Save() {
+    DocumentState& state = stateOf(document_);
+    if (state.folder.empty()) throw HostError("文档还没有保存过，请另存为");
+    SaveAs(state.folder + state.fileName);
+}
+
+void HostDocument::SaveAs(const std::string& path) {
+    DocumentState& state = stateOf(document_);
+    const std::filesystem::path file(path);
+    drawing::saveOvl(state.model.snapshot(), file);
+    state.fileName = file.filename().string();
+    state.folder = file.has_parent_path() ? file.parent_path().generic_string() + "/" : "";
+    state.savedRevision = state.model.revision();
+    state.touch();
+}
+
+Unit HostDocument::Unit() const { return stateOf(document_).model.info().unit; }
+
+void HostDocument::SetUnit(ovelin::Unit unit) {
+    switch (unit) {
+    case Unit::Inch:
+    case Unit::Millimetre:
+    case Unit::Centimetre:
+    case Unit::Point: break;
+    default: throw HostError("未知的单位");
+    }
+    stateOf(document_).model.info().unit = unit;
+}
+
+double HostDocument::OriginX() const {
+    const DocumentState& state = stateOf(document_);
+    return state.fromMm(state.model.info().originShift.x);
+}
+
+double HostDocument::OriginY() const {
+    const DocumentState& state = stateOf(document_);
+    return state.fromMm(state.model.info().originShift.y);
+}
+
+void HostDocument::SetOriginX(double x) {
+    DocumentState& state = stateOf(document_);
+    state.model.info().originShift.x = state.toMm(x);
+}
+
+void HostDocument::SetOriginY(double y) {
+    DocumentState& state = stateOf(document_);
+    state.model.info().originShift.y = state.toMm(y);
+}
+
+double HostDocument::DrawingOriginX() const { return OriginX(); }
+double HostDocument::DrawingOriginY() const { return OriginY(); }
+void HostDocument::SetDrawingOriginX(double x) { SetOriginX(x); }
+void HostDocument::SetDrawingOriginY(double y) { SetOriginY(y); }
+
+ReferencePoint HostDocument::ReferencePoint() const { return stateOf(document_).reference; }
+
+void HostDocument::SetReferencePoint(ovelin::ReferencePoint point) {
+    if (static_cast<int>(point) < 1 || static_cast<int>(point) > 9) throw HostError("参考点无效");
+    stateOf(document_).reference = point;
+}
+
+HostPages HostDocument::Pages() const {
+    stateOf(document_);
+    return Access::ofDocument<HostPages>(document_);
+}
+
+HostPage HostDocument::MasterPage() const {
+    return Access::page(document_, stateOf(document_).model.master());
+}
+
+HostPage HostDocument::ActivePage() const {
+    DocumentState& state = stateOf(document_);
+    if (!state.model.alive(state.activePage)) state.activePage = state.model.pages().front();
+    return Access::page(document_, state.activePage);
+}
+
+HostLayer HostDocument::ActiveLayer() const {
+    DocumentState& state = stateOf(document_);
+    return Access::layer(document_, state.activeLayer(Access::id(ActivePage())));
+}
+
+HostShape HostDocument::ActiveShape() const {
+    DocumentState& state = stateOf(document_);
+    const auto selected = state.selected();
+    return selected.empty() ? HostShape{} : Access::shape(document_, selected.back());
+}
+
+namespace {
+
+NodeId insertPagesAt(DocumentState& state, size_t position, int count, double width, double height) {
+    if (count < 1) throw HostError("页数无效");
+    if (width < 0 || height < 0 || (width > 0) != (height > 0)) throw HostError("页面尺寸无效");
+    drawing::PageInfo info;
+    if (width > 0) info.size = Size{state.toMm(width), state.toMm(height)};
+    NodeId first = 0;
+    for (int i = 0; i < count; ++i) {
+        const NodeId page = state.model.insertPage(position + static_cast<size_t>(i), info);
+        if (i == 0) first = page;
+    }
+    state.activePage = first;
+    state.selection.clear();
+    return first;
+}
+
+}  // namespace
+
+HostPage HostDocument::InsertPages(int count, bool before, int index, double width, double height) {
+    DocumentState& state = stateOf(document_);
+    const int pages = static_cast<int>(state.model.pages().size());
+    if (index < 0 || index > pages || (index == 0 && before)) throw HostError("页码超出范围");
+    const size_t position =
+        index == 0 ? static_cast<size_t>(pages) : static_cast<size_t>(before ? index - 1 : index);
+    Change change(state);
+    return Access::page(document_, insertPagesAt(state, position, count, width, height));
+}
+
+HostPage HostDocument::InsertPagesAt(int index, bool before, int count) {
+    return InsertPages(count, before, index);
+}
+
+HostPage HostDocument::AddPages(int count) { return InsertPages(count, false, 0); }
+
+void HostDocument::DeletePages(int first, int count) {
+    DocumentState& state = stateOf(document_);
+    const auto pages = state.model.pages();
+    if (count < 1 || first < 1 || first + count - 1 > static_cast<int>(pages.size()))
+        throw HostError("页码超出范围");
+    if (count == static_cast<int>(pages.size())) throw HostError("不能删除唯一的页面");
+    Change change(state);
+    for (int i = 0; i < count; ++i) state.model.remove(pages[static_cast<size_t>(first - 1 + i)]);
+    if (!state.model.alive(state.activePage)) {
+        state.activePage =
+            state.model.pages()[std::min(static_cast<size_t>(first - 1), state.model.pages().size() - 1)];
+        state.selection.clear();
+    }
+}
+
+HostShape HostDocument::SelectionShape() const {
+    stateOf(document_);
+    return Access::shape(document_, kSelectionShape);
+}
+
+HostShapeRange HostDocument::SelectionRange() const {
+    return Access::range(document_, stateOf(document_).selected());
+}
+
+void HostDocument::ClearSelection() {
+    DocumentState& state = stateOf(document_);
+    state.selection.clear();
+    state.touch();
+}
+
+void HostDocument::SelectShapes(const std::vector<HostShape>& shapes) {
+    DocumentState& state = stateOf(document_);
+    std::vector<NodeId> ids;
+    for (const HostShape& shape : shapes) {
+        if (Access::documentOf(shape) != document_) throw HostError("对象不在这个文档中");
+        if (Access::id(shape) == kSelectionShape) {
+            for (NodeId id : state.selected()) ids.push_back(id);
+        } else {
+            ids.push_back(Access::id(shape));
+        }
+    }
+    select(state, ids, false);
+}
+
+void HostDocument::SelectShapes(const HostShapeRange& shapes) {
+    DocumentState& state = stateOf(document_);
+    std::vector<NodeId> ids;
+    if (!Access::ids(shapes).empty() && Access::documentOf(shapes) != document_)
+        throw HostError("对象不在这个文档中");
+    for (NodeId id : Access::ids(shapes))
+        if (state.model.alive(id)) ids.push_back(id);
+    select(state, ids, false);
+}
+
+void HostDocument::SelectRanges(const std::vector<HostShapeRange>& ranges) {
+    DocumentState& state = stateOf(document_);
+    std::vector<NodeId> ids;
+    for (const HostShapeRange& range : ranges) {
+        if (!Access::ids(range).empty() && Access::documentOf(range) != document_)
+            throw HostError("对象不在这个文档中");
+        for (NodeId id : Access::ids(range))
+            if (state.model.alive(id)) ids.push_back(id);
+    }
+    select(state, ids, true);
+}
+
+void HostDocument::BeginCommandGroup(const std::string& name) {
+    DocumentState& state = stateOf(document_);
+    state.model.beginGroup(name);
+}
+
+void HostDocument::EndCommandGroup() {
+    DocumentState& state = stateOf(document_);
+    state.model.endGroup();
+    state.touch();
+}
+
+void HostDocument::RollbackCommandGroup() {
+    DocumentState& state = stateOf(document_);
+    state.model.rollbackGroup();
+    state.touch();
+}
+
+bool HostDocument::InCommandGroup() const { return stateOf(document_).model.groupDepth() > 0; }
+
+void HostDocument::Undo(int levels) {
+    DocumentState& state = stateOf(document_);
+    for (int i = 0; i < levels && state.model.undo(); ++i) {
+    }
+    state.touch();
+}
+
+void HostDocument::Redo(int levels) {
+    DocumentState& state = stateOf(document_);
+    for (int i = 0; i < levels && state.model.redo(); ++i) {
+    }
+    state.touch();
+}
+
+bool HostDocument::CanUndo() const { return stateOf(document_).model.canUndo(); }
+bool HostDocument::CanRedo() const { return stateOf(document_).model.canRedo(); }
+std::string HostDocument::UndoName() const { return stateOf(document_).model.undoName(); }
+
+void HostDocument::BatchSaveState() {
+    DocumentState& state = stateOf(document_);
+    state.savedBatches.push_back({state.batchFlag, state.selection, state.activePage});
+}
+
+void HostDocument::BatchRestoreState() {
+    DocumentState& state = stateOf(document_);
+    if (state.savedBatches.empty()) return;
+    BatchState saved = std::move(state.savedBatches.back());
+    state.savedBatches.pop_back();
+    state.batchFlag = saved.flag;
+    if (state.model.alive(saved.activePage)) state.activePage = saved.activePage;
+    state.selection = std::move(saved.selection);
+    state.touch();
+}
+
+bool HostDocument::BatchFlag() const { return stateOf(document_).batchFlag; }
+void HostDocument::SetBatchFlag(bool value) { stateOf(document_).batchFlag = value; }
+
+bool HostDocument::IsEditing() const {
+    DocumentState& state = stateOf(document_);
+    std::erase_if(state.editing, [&](NodeId id) { return !state.model.alive(id); });
+    return !state.editing.empty();
+}
+
+HostPowerClip HostDocument::ActivePowerClip() const {
+    if (!IsEditing()) return {};
+    return Access::ofShape<HostPowerClip>(document_, stateOf(document_).editing.back());
+}
+
+HostCurve HostDocument::CreateCurve() const {
+    stateOf(document_);
+    return Access::curve(CurveSlot::free());
+}
+
+namespace {
+
+std::optional<HostPick> pick(const DocumentRef& document, const std::string& hint, bool area) {
+    stateOf(document);
+    const auto answer = prompter().pick(hint, area);
+    if (!answer) return std::nullopt;
+    return HostPick{answer->x, answer->y, answer->width, answer->height};
+}
+
+}  // namespace
+
+std::optional<HostPick> HostDocument::WaitUserClick(const std::string& hint) {
+    return pick(document_, hint, false);
+}
+std::optional<HostPick> HostDocument::WaitUserArea(const std::string& hint) {
+    return pick(document_, hint, true);
+}
+
+HostPdfSettings HostDocument::PdfSettings() const {
+    stateOf(document_);
+    return Access::ofDocument<HostPdfSettings>(document_);
+}
+
+HostPrintSettings HostDocument::PrintSettings() const {
+    stateOf(document_);
+    return Access::ofDocument<HostPrintSettings>(document_);
+}
+
+HostWindow HostDocument::ActiveWindow() const {
+    stateOf(document_);
+    return Access::ofDocument<HostWindow>(document_);
+}
+
+// --- Pages -----------------------------------------------------------------------------------------------
+
+int HostPages::Count() const { return static_cast<int>(stateOf(document_).model.pages().size()); }
+
+HostPage HostPages::Item(int index) const {
+    const auto& pages = stateOf(document_).model.pages();
+    if (index < 1 || index > static_cast<int>(pages.size())) throw HostError("页码超出范围");
+    return Access::page(document_, pages[static_cast<size_t>(index - 1)]);
+}
+
+HostPage HostPages::First() const { return Item(1); }
+HostPage HostPages::Last() const { return Item(Count()); }
+
+std::vector<HostPage> HostPages::Items() const {
+    std::vector<HostPage> result;
+    for (NodeId page : stateOf(document_).model.pages()) result.push_back(Access::page(document_, page));
+    return result;
+}
+
+}  // namespace ovelin

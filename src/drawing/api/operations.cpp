@@ -1,0 +1,411 @@
+#include "drawing/api/operations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "drawing/query/query.h"
+
+namespace ovelin::drawing::api {
+
+void checkShape(const DocumentState& document, NodeId id) {
+    document.check();
+    if (id <= 0 || !document.model.alive(id) || document.model.kind(id) != NodeKind::Shape)
+        throw HostError("对象不存在");
+}
+
+void checkPage(const DocumentState& document, NodeId id) {
+    document.check();
+    if (!document.model.alive(id) || document.model.kind(id) != NodeKind::Page) throw HostError("页面不存在");
+}
+
+void checkLayer(const DocumentState& document, NodeId id) {
+    document.check();
+    if (!document.model.alive(id) || document.model.kind(id) != NodeKind::Layer)
+        throw HostError("图层不存在");
+}
+
+std::optional<Box> layerBounds(const DocumentState& document, NodeId id, bool withOutline) {
+    const Shape& value = document.model.value(id);
+    const Matrix parent = document.model.parentToLayer(id);
+    return withOutline ? paintedBoundsOf(value, parent) : boundsOf(value, parent);
+}
+
+std::optional<Box> unitedBounds(const DocumentState& document, const std::vector<NodeId>& ids,
+                                bool withOutline) {
+    std::optional<Box> total;
+    for (NodeId id : ids) unite(total, layerBounds(document, id, withOutline));
+    return total;
+}
+
+Box requireBounds(const DocumentState& document, const std::vector<NodeId>& ids) {
+    const auto bounds = unitedBounds(document, ids);
+    if (!bounds) throw HostError("对象没有尺寸");
+    return *bounds;
+}
+
+Point referencePoint(const Box& box, ReferencePoint point) {
+    switch (point) {
+    case ReferencePoint::TopRight: return {box.right(), box.top()};
+    case ReferencePoint::TopMiddle: return {box.centre().x, box.top()};
+    case ReferencePoint::TopLeft: return {box.x, box.top()};
+    case ReferencePoint::MiddleLeft: return {box.x, box.centre().y};
+    case ReferencePoint::BottomLeft: return {box.x, box.y};
+    case ReferencePoint::BottomMiddle: return {box.centre().x, box.y};
+    case ReferencePoint::BottomRight: return {box.right(), box.y};
+    case ReferencePoint::MiddleRight: return {box.right(), box.centre().y};
+    case ReferencePoint::Centre: break;
+    }
+    return box.centre();
+}
+
+Point alignment(const Box& moving, const Box& target, Align align) {
+    const int flags = static_cast<int>(align);
+    Point delta;
+    switch (flags & 3) {
+    case 1: delta.x = target.x - moving.x; break;
+    case 2: delta.x = target.right() - moving.right(); break;
+    case 3: delta.x = target.centre().x - moving.centre().x; break;
+    default: break;
+    }
+    switch (flags & 12) {
+    case 4: delta.y = target.top() - moving.top(); break;
+    case 8: delta.y = target.y - moving.y; break;
+    case 12: delta.y = target.centre().y - moving.centre().y; break;
+    default: break;
+    }
+    return delta;
+}
+
+Box pageBox(const DocumentState& document, NodeId page) {
+    return Box::around({0, 0}, document.model.pageSize(page));
+}
+
+void transformShape(DocumentState& document, NodeId id, const Matrix& matrix) {
+    Document& model = document.model;
+    const Matrix parent = model.parentToLayer(id);
+    Shape changed = model.shape(id);
+    const Matrix before = changed.transform;
+    changed.transform = before.then(parent).then(matrix).then(parent.inverse());
+    const bool keepContents = model.isClip(id) && !changed.contentsLocked;
+    const Matrix after = changed.transform;
+    model.setShape(id, std::move(changed));
+    if (keepContents) {
+        const Matrix undo = before.then(after.inverse());
+        for (NodeId child : std::vector<NodeId>(model.children(id))) {
+            Shape content = model.shape(child);
+            content.transform = content.transform.then(undo);
+            model.setShape(child, std::move(content));
+        }
+    }
+    auto centre = document.rotationCentres.find(id);
+    if (centre != document.rotationCentres.end()) centre->second.first = matrix.map(centre->second.first);
+}
+
+void transformShapes(DocumentState& document, const std::vector<NodeId>& ids, const Matrix& matrix) {
+    for (NodeId id : outermost(document, ids)) transformShape(document, id, matrix);
+}
+
+namespace {
+
+// Where a shape lies in its page's stacking: the layer's place, then its place at every level.
+std::vector<size_t> stackingKey(const Document& model, NodeId id) {
+    std::vector<size_t> key;
+    for (NodeId at = id; at != 0 && model.kind(at) != NodeKind::Page; at = model.parent(at))
+        key.push_back(model.indexOf(at));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+}  // namespace
+
+std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> ids) {
+    std::vector<std::pair<std::vector<size_t>, NodeId>> keyed;
+    for (NodeId id : ids) keyed.emplace_back(stackingKey(document.model, id), id);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<NodeId> result;
+    for (const auto& [key, id] : keyed) result.push_back(id);
+    return result;
+}
+
+std::vector<NodeId> outermost(const DocumentState& document, const std::vector<NodeId>& ids) {
+    const std::set<NodeId> all(ids.begin(), ids.end());
+    std::set<NodeId> seen;
+    std::vector<NodeId> result;
+    for (NodeId id : ids) {
+        if (!seen.insert(id).second) continue;
+        bool inner = false;
+        for (NodeId at = document.model.parent(id); at != 0 && !inner; at = document.model.parent(at))
+            inner = all.contains(at);
+        if (!inner) result.push_back(id);
+    }
+    return result;
+}
+
+void reparent(DocumentState& document, NodeId id, NodeId parent, size_t index) {
+    Document& model = document.model;
+    const Matrix world = model.toLayer(id);
+    model.move(id, parent, index);
+    Shape moved = model.shape(id);
+    moved.transform = world.then(model.parentToLayer(id).inverse());
+    if (!(moved.transform == model.shape(id).transform)) model.setShape(id, std::move(moved));
+}
+
+NodeId groupShapes(DocumentState& document, const std::vector<NodeId>& ids) {
+    for (NodeId id : ids) checkShape(document, id);
+    const std::vector<NodeId> members = stacked(document, outermost(document, ids));
+    if (members.empty()) return 0;
+    Document& model = document.model;
+    const NodeId page = model.pageOf(members.front());
+    for (NodeId id : members)
+        if (model.pageOf(id) != page) throw HostError("不能群组不同页面上的对象");
+    const NodeId front = members.back();
+    const NodeId parent = model.parent(front);
+    const NodeId group = model.insertShape(parent, model.indexOf(front) + 1, makeGroup({}));
+    for (NodeId id : members) reparent(document, id, group, model.children(group).size());
+    return group;
+}
+
+std::vector<NodeId> ungroupShape(DocumentState& document, NodeId group) {
+    checkShape(document, group);
+    Document& model = document.model;
+    if (!model.shape(group).hasMembers()) return {};
+    const NodeId parent = model.parent(group);
+    size_t index = model.indexOf(group);
+    const std::vector<NodeId> members = model.children(group);
+    for (NodeId id : members) reparent(document, id, parent, index++);
+    model.remove(group);
+    std::erase(document.selection, group);
+    return members;
+}
+
+std::vector<NodeId> ungroupAll(DocumentState& document, NodeId group) {
+    std::vector<NodeId> result;
+    for (NodeId member : ungroupShape(document, group)) {
+        if (document.model.shape(member).type == ShapeType::Group) {
+            for (NodeId inner : ungroupAll(document, member)) result.push_back(inner);
+        } else {
+            result.push_back(member);
+        }
+    }
+    return result;
+}
+
+NodeId duplicateShape(DocumentState& document, NodeId id, Point offset) {
+    checkShape(document, id);
+    Document& model = document.model;
+    const NodeId copy = model.insertCopy(model.parent(id), model.indexOf(id) + 1, id);
+    if (offset.x != 0 || offset.y != 0) transformShape(document, copy, Matrix::translation(offset));
+    return copy;
+}
+
+void deleteShape(DocumentState& document, NodeId id) {
+    checkShape(document, id);
+    document.model.remove(id);
+    std::erase(document.selection, id);
+}
+
+void convertToCurves(DocumentState& document, NodeId id) {
+    Document& model = document.model;
+    const Shape& shape = model.shape(id);
+    if (shape.hasMembers()) {
+        for (NodeId member : std::vector<NodeId>(model.children(id))) convertToCurves(document, member);
+        return;
+    }
+    switch (shape.type) {
+    case ShapeType::Rectangle:
+    case ShapeType::Ellipse:
+    case ShapeType::Polygon: {
+        Shape changed = shape;
+        changed.type = ShapeType::Curve;
+        model.setShape(id, std::move(changed));
+        return;
+    }
+    case ShapeType::Text: {
+        const Shape value = model.value(id);
+        const auto& runs = value.text->story().runs;
+        const bool ownStyles = std::any_of(runs.begin(), runs.end(), [](const StyleRun& run) {
+            return run.style.fill.has_value() || run.style.outline.has_value();
+        });
+        Shape changed = shape;
+        changed.type = ShapeType::Curve;
+        changed.text = nullptr;
+        if (!ownStyles) {
+            changed.path = share(edgeOf(value));
+            model.setShape(id, std::move(changed));
+            return;
+        }
+        // Characters with a look of their own become curves of their own, in a group in the text's place.
+        changed.type = ShapeType::Group;
+        changed.path = nullptr;
+        changed.fill = {};
+        changed.outline = {};
+        model.setShape(id, changed);
+        for (const GlyphRun& run : value.text->layout().runs) {
+            const CharacterStyle& style = runs.at(run.styleRun).style;
+            Shape piece = makeCurve(outlineOf(run));
+            piece.fill = style.fill.value_or(shape.fill);
+            piece.outline = style.outline.value_or(shape.outline);
+            piece.overprintsFill = shape.overprintsFill;
+            piece.overprintsOutline = shape.overprintsOutline;
+            model.insertShape(id, model.children(id).size(), piece);
+        }
+        return;
+    }
+    default: return;
+    }
+}
+
+std::vector<NodeId> childrenFrontFirst(const DocumentState& document, NodeId parent) {
+    const auto& children = document.model.children(parent);
+    return {children.rbegin(), children.rend()};
+}
+
+std::vector<NodeId> pageShapes(const DocumentState& document, NodeId page) {
+    std::vector<NodeId> result;
+    const auto& layers = document.model.children(page);
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        if (document.model.layerInfo(*layer).role != LayerRole::Ordinary) continue;
+        for (NodeId shape : childrenFrontFirst(document, *layer)) result.push_back(shape);
+    }
+    return result;
+}
+
+namespace {
+
+using Polyline = std::vector<Point>;
+
+std::vector<Polyline> flatten(const Path& path) {
+    std::vector<Polyline> lines;
+    for (const SubPath& sub : path.subPaths) {
+        Polyline& line = lines.emplace_back();
+        line.push_back(sub.start);
+        Point from = sub.start;
+        for (const Segment& segment : sub.segments) {
+            if (!segment.curved) {
+                line.push_back(segment.end);
+            } else {
+                for (int step = 1; step <= 16; ++step) {
+                    const double t = step / 16.0, u = 1 - t;
+                    line.push_back(from * (u * u * u) + segment.control1 * (3 * u * u * t) +
+                                   segment.control2 * (3 * u * t * t) + segment.end * (t * t * t));
+                }
+            }
+            from = segment.end;
+        }
+        if (sub.closed && !(line.back() == line.front())) line.push_back(line.front());
+    }
+    return lines;
+}
+
+double distanceToSegment(Point p, Point a, Point b) {
+    const Point ab = b - a, ap = p - a;
+    const double length = ab.x * ab.x + ab.y * ab.y;
+    const double t = length > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / length, 0.0, 1.0) : 0;
+    const Point nearest = a + ab * t;
+    return std::hypot(p.x - nearest.x, p.y - nearest.y);
+}
+
+bool inside(const std::vector<Polyline>& lines, Point p, FillRule rule) {
+    int winding = 0, crossings = 0;
+    for (const Polyline& line : lines) {
+        for (size_t i = 0; i < line.size(); ++i) {
+            const Point a = line[i], b = line[(i + 1) % line.size()];
+            if ((a.y <= p.y) != (b.y <= p.y)) {
+                const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+                if (x > p.x) {
+                    ++crossings;
+                    winding += b.y > a.y ? 1 : -1;
+                }
+            }
+        }
+    }
+    return rule == FillRule::EvenOdd ? crossings % 2 == 1 : winding != 0;
+}
+
+bool nearEdge(const std::vector<Polyline>& lines, Point p, double tolerance) {
+    for (const Polyline& line : lines)
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            if (distanceToSegment(p, line[i], line[i + 1]) <= tolerance) return true;
+    return false;
+}
+
+bool hits(const Shape& shape, const Matrix& parent, Point p, double tolerance) {
+    const Matrix matrix = shape.transform.then(parent);
+    if (shape.hasMembers()) {
+        if (!shape.contents) return false;
+        for (const Shape& member : shape.contents->shapes())
+            if (hits(member, matrix, p, tolerance)) return true;
+        return false;
+    }
+    if (shape.type == ShapeType::Guideline) return false;
+    if (shape.text) {
+        const auto box = shape.text->bounds(matrix);
+        return box && box->grown(tolerance).contains(p);
+    }
+    if (!shape.path) {
+        const auto box = boundsOf(shape, parent);
+        return box && box->grown(tolerance).contains(p);
+    }
+    const auto lines = flatten(shape.path->transformed(matrix));
+    const bool within = inside(lines, p, shape.path->fillRule);
+    if (shape.isClip() && within) {
+        for (const Shape& content : shape.contents->shapes())
+            if (hits(content, matrix, p, tolerance)) return true;
+    }
+    if (within && (shape.fill.type != FillType::None || shape.bitmap || shape.embedded)) return true;
+    double pen = tolerance;
+    if (shape.outline.type != OutlineType::None)
+        pen += shape.outline.width * (shape.outline.scalesWithShape ? matrix.meanScale() : 1) / 2;
+    return nearEdge(lines, p, std::max(pen, 1e-6));
+}
+
+}  // namespace
+
+bool hitsShape(const DocumentState& document, NodeId id, Point point, double tolerance) {
+    return hits(document.model.value(id), document.model.parentToLayer(id), point, tolerance);
+}
+
+std::vector<NodeId> findShapes(const DocumentState& document, const std::vector<NodeId>& roots,
+                               const std::string& name, ShapeType type, bool recursive,
+                               const std::string& query, bool firstOnly) {
+    const Query parsed = Query::parse(query);
+    const Document& model = document.model;
+    std::vector<NodeId> found;
+    const auto visit = [&](auto&& self, NodeId id) -> bool {
+        const Shape& shape = model.shape(id);
+        bool matches = (name.empty() || shape.name == name) && (type == ShapeType::Any || shape.type == type);
+        if (matches && !parsed.isEmpty()) {
+            const NodeId page = document.pageFor(id);
+            const Size size = model.pageSize(page);
+            const Point shift = model.info().originShift;
+            const ShapeQueryContext context{
+                .parent = model.parentToLayer(id),
+                .pageCorner = {shift.x - size.width / 2, shift.y - size.height / 2}};
+            matches = matchesQuery(parsed, model.value(id), context, model.info().unit);
+        }
+        if (matches) {
+            found.push_back(id);
+            if (firstOnly) return true;
+        }
+        if (recursive && shape.hasMembers())
+            for (NodeId member : childrenFrontFirst(document, id))
+                if (self(self, member)) return true;
+        return false;
+    };
+    for (NodeId root : roots)
+        if (visit(visit, root)) break;
+    return found;
+}
+
+void select(DocumentState& document, const std::vector<NodeId>& ids, bool replace) {
+    for (NodeId id : ids) checkShape(document, id);
+    if (replace) document.selection.clear();
+    for (NodeId id : ids)
+        if (std::find(document.selection.begin(), document.selection.end(), id) == document.selection.end())
+            document.selection.push_back(id);
+    document.touch();
+}
+
+}  // namespace ovelin::drawing::api

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drawing/api/state.h"
+
+// The work behind the shape and range handles, on node ids. Boxes and points here are in layer space
+// (millimetres from the page centre); the handles convert. Edits must run inside a Change.
+
+namespace ovelin::drawing::api {
+
+/// Throws HostError unless `id` is a shape that exists.
+void checkShape(const DocumentState& document, NodeId id);
+void checkPage(const DocumentState& document, NodeId id);
+void checkLayer(const DocumentState& document, NodeId id);
+
+std::optional<Box> layerBounds(const DocumentState& document, NodeId id, bool withOutline = false);
+std::optional<Box> unitedBounds(const DocumentState& document, const std::vector<NodeId>& ids,
+                                bool withOutline = false);
+/// Throws HostError for shapes without extent, such as an empty text.
+Box requireBounds(const DocumentState& document, const std::vector<NodeId>& ids);
+Point referencePoint(const Box& box, ReferencePoint point);
+/// What moves `moving` into line with `target`.
+Point alignment(const Box& moving, const Box& target, Align align);
+/// The page box, in layer space.
+Box pageBox(const DocumentState& document, NodeId page);
+
+/// Applies `matrix` (layer space) to a shape. Clip contents that are not locked stay where they are.
+void transformShape(DocumentState& document, NodeId id, const Matrix& matrix);
+void transformShapes(DocumentState& document, const std::vector<NodeId>& ids, const Matrix& matrix);
+
+/// Back to front, as they are stacked on their page (layer, then place within it).
+std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> ids);
+/// Drops repeats and shapes within others of the list.
+std::vector<NodeId> outermost(const DocumentState& document, const std::vector<NodeId>& ids);
+
+/// A group of the shapes at the front-most one's place; 0 for none. Throws across pages.
+NodeId groupShapes(DocumentState& document, const std::vector<NodeId>& ids);
+/// Dissolves a group or compound into its parent; returns its members, back to front.
+std::vector<NodeId> ungroupShape(DocumentState& document, NodeId group);
+std::vector<NodeId> ungroupAll(DocumentState& document, NodeId group);
+NodeId duplicateShape(DocumentState& document, NodeId id, Point offset);
+void deleteShape(DocumentState& document, NodeId id);
+void convertToCurves(DocumentState& document, NodeId id);
+/// Moves the shape to the top of `parent`, keeping its place on the page.
+void reparent(DocumentState& document, NodeId id, NodeId parent, size_t index);
+
+/// The top-level shapes of a page's ordinary layers, front first.
+std::vector<NodeId> pageShapes(const DocumentState& document, NodeId page);
+/// Front first.
+std::vector<NodeId> childrenFrontFirst(const DocumentState& document, NodeId parent);
+/// Whether the shape paints at the point, within `tolerance` millimetres.
+bool hitsShape(const DocumentState& document, NodeId id, Point point, double tolerance);
+
+/// The shapes under `roots` (front first) that match, entering groups when `recursive` but never
+/// clips. A malformed query throws HostError before anything is looked at.
+std::vector<NodeId> findShapes(const DocumentState& document, const std::vector<NodeId>& roots,
+                               const std::string& name, ShapeType type, bool recursive,
+                               const std::string& query, bool firstOnly = false);
+
+/// Selection.
+void select(DocumentState& document, const std::vector<NodeId>& ids, bool replace);
+
+}  // namespace ovelin::drawing::api

@@ -1,0 +1,499 @@
+#include <algorithm>
+#include <cmath>
+
+#include "drawing/api/operations.h"
+#include "drawing/api/slots.h"
+
+namespace ovelin {
+
+using namespace drawing::api;
+using drawing::Colour;
+using drawing::Fill;
+using drawing::Fountain;
+using drawing::FountainStop;
+using drawing::NodeId;
+using drawing::Outline;
+using drawing::Pattern;
+using drawing::Shape;
+using drawing::Transparency;
+
+namespace {
+
+std::vector<NodeId> painted(const DocumentRef& document, NodeId id) {
+    return paintingShapes(stateOf(document), id);
+}
+
+/// Changes every painting shape of the handle, as one step.
+void changeEach(const DocumentRef& document, NodeId id, const std::function<void(Shape&)>& change) {
+    DocumentState& state = stateOf(document);
+    const auto shapes = paintingShapes(state, id);
+    Change scope(state);
+    for (NodeId shape : shapes) {
+        Shape changed = state.model.shape(shape);
+        change(changed);
+        if (!(changed == state.model.shape(shape))) state.model.setShape(shape, std::move(changed));
+    }
+}
+
+/// The value that all painting shapes share, or `mixed`.
+template <typename Value>
+Value shared(const DocumentRef& document, NodeId id, const std::function<Value(const Shape&)>& read,
+             Value mixed) {
+    DocumentState& state = stateOf(document);
+    const auto shapes = paintingShapes(state, id);
+    if (shapes.empty()) return mixed;
+    const Value first = read(state.model.shape(shapes.front()));
+    for (NodeId shape : shapes)
+        if (!(read(state.model.shape(shape)) == first)) return mixed;
+    return first;
+}
+
+const Shape& firstPainted(const DocumentRef& document, NodeId id) {
+    DocumentState& state = stateOf(document);
+    const auto shapes = paintingShapes(state, id);
+    if (shapes.empty()) throw HostError("群组中没有对象");
+    return state.model.shape(shapes.front());
+}
+
+std::shared_ptr<ColourSlot> liveColour(const DocumentRef& document, std::function<Colour()> read,
+                                       std::function<void(const Colour&)> write) {
+    return ColourSlot::live(document, std::move(read), std::move(write));
+}
+
+// --- Fountains: of the fill or of the transparency ---
+
+const drawing::Shared<Fountain>& fountainOf(const Shape& shape, bool ofTransparency) {
+    return ofTransparency ? shape.transparency.fountain : shape.fill.fountain;
+}
+
+void setFountain(Shape& shape, bool ofTransparency, Fountain fountain) {
+    (ofTransparency ? shape.transparency.fountain : shape.fill.fountain) =
+        drawing::share(std::move(fountain));
+}
+
+const Fountain& requireFountain(const DocumentRef& document, NodeId id, bool ofTransparency) {
+    const Shape& shape = firstPainted(document, id);
+    const auto& fountain = fountainOf(shape, ofTransparency);
+    if (!fountain) throw HostError("不是渐变填充");
+    return *fountain;
+}
+
+void changeFountains(const DocumentRef& document, NodeId id, bool ofTransparency,
+                     const std::function<void(Fountain&)>& change) {
+    changeEach(document, id, [&](Shape& shape) {
+        const auto& fountain = fountainOf(shape, ofTransparency);
+        if (!fountain) return;
+        Fountain changed = *fountain;
+        change(changed);
+        setFountain(shape, ofTransparency, std::move(changed));
+    });
+}
+
+// The own-space box of a painting shape.
+Box ownBox(const Shape& shape) {
+    const auto box = boundsOf(shape, shape.transform.inverse());
+    return box.value_or(Box{0, 0, 1, 1});
+}
+
+Fountain fountainAcross(const Box& box, const Colour& start, const Colour& end, FountainType type,
+                        double angle) {
+    Fountain fountain{.type = type, .stops = {{0, start}, {1, end}}};
+    const Point centre = box.centre();
+    if (type == FountainType::Radial) {
+        fountain.start = fountain.end = centre;
+        fountain.endRadius = std::hypot(box.width, box.height) / 2;
+        return fountain;
+    }
+    const Point direction = Matrix::rotation(angle).mapVector({1, 0});
+    const double reach = std::abs(direction.x) * box.width / 2 + std::abs(direction.y) * box.height / 2;
+    fountain.start = centre - direction * reach;
+    fountain.end = centre + direction * reach;
+    return fountain;
+}
+
+}  // namespace
+
+// --- Fill ------------------------------------------------------------------------------------------------
+
+FillType HostFill::Type() const {
+    return shared<FillType>(
+        document_, shape_, [](const Shape& s) { return s.fill.type; }, FillType::None);
+}
+
+void HostFill::ApplyNoFill() {
+    changeEach(document_, shape_, [](Shape& s) { s.fill = {}; });
+}
+
+HostColor HostFill::UniformColor() const {
+    painted(document_, shape_);
+    const DocumentRef document = document_;
+    const NodeId id = shape_;
+    return Access::colour(liveColour(
+        document,
+        [document, id] {
+            return shared<Colour>(
+                document, id,
+                [](const Shape& s) { return s.fill.type == FillType::Uniform ? s.fill.colour : Colour{}; },
+                Colour{});
+        },
+        [document, id](const Colour& colour) {
+            changeEach(document, id, [&](Shape& s) { s.fill = Fill::uniform(colour); });
+        }));
+}
+
+void HostFill::ApplyUniformFill(const HostColor& colour) {
+    const auto& slot = Access::slot(colour);
+    if (!slot) throw HostError("颜色不存在");
+    const Colour value = slot->read();
+    changeEach(document_, shape_,
+               [&](Shape& s) { s.fill = value.type == ColorType::None ? Fill{} : Fill::uniform(value); });
+}
+
+void HostFill::ApplyFountainFill(const HostColor& start, const HostColor& end, FountainType type,
+                                 double angle) {
+    if (!Access::slot(start) || !Access::slot(end)) throw HostError("颜色不存在");
+    if (type != FountainType::Linear && type != FountainType::Radial) throw HostError("渐变类型无效");
+    const Colour from = Access::slot(start)->read(), to = Access::slot(end)->read();
+    changeEach(document_, shape_, [&](Shape& s) {
+        s.fill = Fill{.type = FillType::Fountain,
+                      .fountain = drawing::share(fountainAcross(ownBox(s), from, to, type, angle))};
+    });
+}
+
+HostFountainFill HostFill::Fountain() const {
+    if (Type() != FillType::Fountain) throw HostError("不是渐变填充");
+    return Access::ofFountain<HostFountainFill>(document_, shape_, false);
+}
+
+HostPatternFill HostFill::Pattern() const {
+    if (Type() != FillType::Pattern) throw HostError("不是图样填充");
+    return Access::ofFountain<HostPatternFill>(document_, shape_, false);
+}
+
+// --- Fountains -------------------------------------------------------------------------------------------
+
+FountainType HostFountainFill::Type() const {
+    return requireFountain(document_, shape_, ofTransparency_).type;
+}
+
+void HostFountainFill::SetType(FountainType type) {
+    if (type != FountainType::Linear && type != FountainType::Radial) throw HostError("渐变类型无效");
+    requireFountain(document_, shape_, ofTransparency_);
+    changeFountains(document_, shape_, ofTransparency_, [&](Fountain& f) {
+        if (f.type == type) return;
+        f.type = type;
+        if (type == FountainType::Radial) {
+            const Point centre = (f.start + f.end) * 0.5;
+            f.endRadius = std::hypot(f.end.x - f.start.x, f.end.y - f.start.y) / 2;
+            f.start = f.end = centre;
+            f.startRadius = 0;
+        }
+    });
+}
+
+HostFountainColors HostFountainFill::Colors() const {
+    requireFountain(document_, shape_, ofTransparency_);
+    return Access::ofFountain<HostFountainColors>(document_, shape_, ofTransparency_);
+}
+
+HostColor HostFountainFill::StartColor() const { return Colors().Item(1).Color(); }
+HostColor HostFountainFill::EndColor() const {
+    const HostFountainColors colours = Colors();
+    return colours.Item(colours.Count()).Color();
+}
+
+double HostFountainFill::Angle() const {
+    const Fountain& fountain = requireFountain(document_, shape_, ofTransparency_);
+    DocumentState& state = stateOf(document_);
+    const NodeId shape = paintingShapes(state, shape_).front();
+    const Matrix toPage = fountain.transform.then(state.model.toLayer(shape));
+    const Point direction = toPage.mapVector(fountain.end - fountain.start);
+    if (direction.x == 0 && direction.y == 0) return 0;
+    double angle = toDegrees(std::atan2(direction.y, direction.x));
+    if (angle < 0) angle += 360;
+    return std::round(angle * 1e9) / 1e9;
+}
+
+int HostFountainColors::Count() const {
+    return static_cast<int>(requireFountain(document_, shape_, ofTransparency_).stops.size());
+}
+
+HostFountainColor HostFountainColors::Item(int index) const {
+    if (index < 1 || index > Count()) throw HostError("序号超出范围");
+    return Access::indexed(Access::ofFountain<HostFountainColor>(document_, shape_, ofTransparency_), index);
+}
+
+HostColor HostFountainColor::Color() const {
+    requireFountain(document_, shape_, ofTransparency_);
+    const DocumentRef document = document_;
+    const NodeId id = shape_;
+    const bool transparency = ofTransparency_;
+    const size_t stop = static_cast<size_t>(index_ - 1);
+    return Access::colour(liveColour(
+        document,
+        [=] {
+            const Fountain& fountain = requireFountain(document, id, transparency);
+            return stop < fountain.stops.size() ? fountain.stops[stop].colour : Colour{};
+        },
+        [=](const Colour& colour) {
+            changeFountains(document, id, transparency, [&](Fountain& f) {
+                if (stop < f.stops.size()) f.stops[stop].colour = colour;
+            });
+        }));
+}
+
+double HostFountainColor::Position() const {
+    const Fountain& fountain = requireFountain(document_, shape_, ofTransparency_);
+    const size_t stop = static_cast<size_t>(index_ - 1);
+    if (stop >= fountain.stops.size()) throw HostError("序号超出范围");
+    return std::round(fountain.stops[stop].position * 100 * 1e9) / 1e9;
+}
+
+void HostFountainColor::SetPosition(double position) {
+    const Fountain& fountain = requireFountain(document_, shape_, ofTransparency_);
+    const size_t stop = static_cast<size_t>(index_ - 1);
+    if (stop == 0 || stop + 1 >= fountain.stops.size()) throw HostError("渐变的两端不能移动");
+    const double at = position / 100;
+    if (!(at >= fountain.stops[stop - 1].position && at <= fountain.stops[stop + 1].position))
+        throw HostError("位置超出范围");
+    changeFountains(document_, shape_, ofTransparency_, [&](Fountain& f) {
+        if (stop + 1 < f.stops.size()) f.stops[stop].position = at;
+    });
+}
+
+// --- Patterns --------------------------------------------------------------------------------------------
+
+namespace {
+
+const drawing::Shared<Pattern>& patternOf(const Shape& shape, bool ofTransparency) {
+    return ofTransparency ? shape.transparency.pattern : shape.fill.pattern;
+}
+
+const Pattern& requirePattern(const DocumentRef& document, NodeId id, bool ofTransparency) {
+    const auto& pattern = patternOf(firstPainted(document, id), ofTransparency);
+    if (!pattern) throw HostError("不是图样填充");
+    return *pattern;
+}
+
+void changePatterns(const DocumentRef& document, NodeId id, bool ofTransparency,
+                    const std::function<void(Pattern&)>& change) {
+    changeEach(document, id, [&](Shape& shape) {
+        const auto& pattern = patternOf(shape, ofTransparency);
+        if (!pattern) return;
+        Pattern changed = *pattern;
+        change(changed);
+        (ofTransparency ? shape.transparency.pattern : shape.fill.pattern) =
+            drawing::share(std::move(changed));
+    });
+}
+
+HostColor patternColour(const DocumentRef& document, NodeId id, bool ofTransparency, bool first) {
+    requirePattern(document, id, ofTransparency);
+    return Access::colour(liveColour(
+        document,
+        [=] {
+            const Pattern& pattern = requirePattern(document, id, ofTransparency);
+            return first ? pattern.first : pattern.second;
+        },
+        [=](const Colour& colour) {
+            changePatterns(document, id, ofTransparency,
+                           [&](Pattern& p) { (first ? p.first : p.second) = colour; });
+        }));
+}
+
+}  // namespace
+
+HostColor HostPatternFill::FirstColor() const {
+    return patternColour(document_, shape_, ofTransparency_, true);
+}
+HostColor HostPatternFill::SecondColor() const {
+    return patternColour(document_, shape_, ofTransparency_, false);
+}
+
+bool HostPatternFill::TransformWithShape() const {
+    return requirePattern(document_, shape_, ofTransparency_).transformsWithShape;
+}
+
+void HostPatternFill::SetTransformWithShape(bool value) {
+    requirePattern(document_, shape_, ofTransparency_);
+    changePatterns(document_, shape_, ofTransparency_, [&](Pattern& p) { p.transformsWithShape = value; });
+}
+
+// --- Outline ---------------------------------------------------------------------------------------------
+
+OutlineType HostOutline::Type() const {
+    return shared<OutlineType>(
+        document_, shape_, [](const Shape& s) { return s.outline.type; }, OutlineType::None);
+}
+
+void HostOutline::SetNoOutline() {
+    changeEach(document_, shape_, [](Shape& s) { s.outline.type = OutlineType::None; });
+}
+
+namespace {
+
+// The width as it shows on the page, in millimetres.
+double pageWidth(const DocumentState& state, NodeId id) {
+    const Outline& outline = state.model.shape(id).outline;
+    if (outline.type == OutlineType::None) return 0;
+    return outline.scalesWithShape ? outline.width * state.model.toLayer(id).meanScale() : outline.width;
+}
+
+}  // namespace
+
+double HostOutline::Width() const {
+    DocumentState& state = stateOf(document_);
+    const auto shapes = paintingShapes(state, shape_);
+    if (shapes.empty()) return 0;
+    return state.fromMm(pageWidth(state, shapes.front()));
+}
+
+void HostOutline::SetWidth(double width) {
+    if (!(width >= 0) || !std::isfinite(width)) throw HostError("轮廓宽度无效");
+    DocumentState& state = stateOf(document_);
+    const double mm = state.toMm(width);
+    const auto shapes = paintingShapes(state, shape_);
+    Change change(state);
+    for (NodeId id : shapes) {
+        Shape changed = state.model.shape(id);
+        if (changed.outline.type == OutlineType::None) changed.outline = Outline::solid(Colour::black(), mm);
+        changed.outline.width =
+            changed.outline.scalesWithShape ? mm / state.model.toLayer(id).meanScale() : mm;
+        state.model.setShape(id, std::move(changed));
+    }
+}
+
+HostColor HostOutline::Color() const {
+    painted(document_, shape_);
+    const DocumentRef document = document_;
+    const NodeId id = shape_;
+    return Access::colour(liveColour(
+        document,
+        [document, id] {
+            return shared<Colour>(
+                document, id,
+                [](const Shape& s) {
+                    return s.outline.type == OutlineType::None ? Colour{} : s.outline.colour;
+                },
+                Colour{});
+        },
+        [document, id](const Colour& colour) {
+            changeEach(document, id, [&](Shape& s) {
+                if (colour.type == ColorType::None) {
+                    s.outline.type = OutlineType::None;
+                    return;
+                }
+                s.outline.type = OutlineType::Solid;
+                s.outline.colour = colour;
+            });
+        }));
+}
+
+void HostOutline::SetProperties(const HostOutlineProperties& properties) {
+    DocumentState& state = stateOf(document_);
+    if (properties.width && (!(*properties.width >= 0) || !std::isfinite(*properties.width)))
+        throw HostError("轮廓宽度无效");
+    if (properties.miterLimit && !(*properties.miterLimit >= 1)) throw HostError("斜接限制无效");
+    std::optional<Colour> colour;
+    if (properties.color) {
+        if (!Access::slot(*properties.color)) throw HostError("颜色不存在");
+        colour = Access::slot(*properties.color)->read();
+    }
+    if (properties.dashes)
+        for (double length : *properties.dashes)
+            if (!(length >= 0)) throw HostError("虚线长度无效");
+    const auto shapes = paintingShapes(state, shape_);
+    Change change(state);
+    for (NodeId id : shapes) {
+        Shape changed = state.model.shape(id);
+        Outline& outline = changed.outline;
+        if (outline.type == OutlineType::None && (properties.width || colour)) {
+            outline.type = OutlineType::Solid;
+            if (!colour) outline.colour = Colour::black();
+        }
+        if (properties.scaleWithShape) outline.scalesWithShape = *properties.scaleWithShape;
+        if (properties.width) {
+            const double mm = state.toMm(*properties.width);
+            outline.width = outline.scalesWithShape ? mm / state.model.toLayer(id).meanScale() : mm;
+        }
+        if (colour) outline.colour = *colour;
+        if (properties.behindFill) outline.behindFill = *properties.behindFill;
+        if (properties.lineCaps) outline.cap = *properties.lineCaps;
+        if (properties.lineJoin) outline.join = *properties.lineJoin;
+        if (properties.miterLimit) outline.miterLimit = *properties.miterLimit;
+        if (properties.dashes) {
+            outline.dashes = properties.dashes->empty()
+                                 ? nullptr
+                                 : drawing::share(drawing::Dashes{.lengths = *properties.dashes});
+        }
+        if (!(changed == state.model.shape(id))) state.model.setShape(id, std::move(changed));
+    }
+}
+
+bool HostOutline::BehindFill() const { return firstPainted(document_, shape_).outline.behindFill; }
+bool HostOutline::ScaleWithShape() const { return firstPainted(document_, shape_).outline.scalesWithShape; }
+LineCap HostOutline::LineCaps() const { return firstPainted(document_, shape_).outline.cap; }
+LineJoin HostOutline::Join() const { return firstPainted(document_, shape_).outline.join; }
+
+std::vector<double> HostOutline::DashLengths() const {
+    const auto& dashes = firstPainted(document_, shape_).outline.dashes;
+    return dashes ? dashes->lengths : std::vector<double>{};
+}
+
+// --- Transparency ----------------------------------------------------------------------------------------
+
+TransparencyType HostTransparency::Type() const {
+    return shared<TransparencyType>(
+        document_, shape_, [](const Shape& s) { return s.transparency.type; }, TransparencyType::None);
+}
+
+TransparencyTarget HostTransparency::AppliedTo() const {
+    return firstPainted(document_, shape_).transparency.target;
+}
+
+void HostTransparency::SetAppliedTo(TransparencyTarget target) {
+    changeEach(document_, shape_, [&](Shape& s) { s.transparency.target = target; });
+}
+
+void HostTransparency::ApplyNoTransparency() {
+    changeEach(document_, shape_, [](Shape& s) { s.transparency = {}; });
+}
+
+void HostTransparency::Remove() { ApplyNoTransparency(); }
+
+void HostTransparency::ApplyUniformTransparency(double level) {
+    if (!(level >= 0 && level <= 100)) throw HostError("透明度超出范围");
+    changeEach(document_, shape_, [&](Shape& s) {
+        s.transparency.type = TransparencyType::Uniform;
+        s.transparency.level = level;
+        s.transparency.fountain = nullptr;
+        s.transparency.pattern = nullptr;
+    });
+}
+
+double HostTransparency::UniformLevel() const {
+    const Transparency& transparency = firstPainted(document_, shape_).transparency;
+    return transparency.type == TransparencyType::Uniform ? transparency.level : 0;
+}
+
+void HostTransparency::SetUniformLevel(double level) { ApplyUniformTransparency(level); }
+
+MergeMode HostTransparency::MergeMode() const {
+    return firstPainted(document_, shape_).transparency.mergeMode;
+}
+
+void HostTransparency::SetMergeMode(ovelin::MergeMode mode) {
+    changeEach(document_, shape_, [&](Shape& s) { s.transparency.mergeMode = mode; });
+}
+
+HostFountainFill HostTransparency::Fountain() const {
+    if (Type() != TransparencyType::Fountain) throw HostError("不是渐变透明");
+    return Access::ofFountain<HostFountainFill>(document_, shape_, true);
+}
+
+HostPatternFill HostTransparency::Pattern() const {
+    if (Type() != TransparencyType::Pattern) throw HostError("不是图样透明");
+    return Access::ofFountain<HostPatternFill>(document_, shape_, true);
+}
+
+}  // namespace ovelin

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "drawing/api/state.h"
+#include "host/host.h"
+
+namespace ovelin {
+namespace {
+
+class HostApi : public testing::Test {
+protected:
+    // Every test starts with the host as it starts, before the members below are made.
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(210, 297);
+    HostLayer layer = document.ActiveLayer();
+};
+
+void expectBox(const Box& box, double x, double y, double w, double h) {
+    EXPECT_DOUBLE_EQ(box.x, x);
+    EXPECT_DOUBLE_EQ(box.y, y);
+    EXPECT_DOUBLE_EQ(box.width, w);
+    EXPECT_DOUBLE_EQ(box.height, h);
+}
+
+TEST_F(HostApi, ANewDocumentHasItsLayersAndPage) {
+    EXPECT_EQ(document.Pages().Count(), 1);
+    EXPECT_EQ(document.ActivePage().Layers().Count(), 2);
+    EXPECT_EQ(layer.Name(), "图层 1");
+    EXPECT_TRUE(document.ActivePage().Layers().Item(2).IsSpecial());
+    EXPECT_EQ(app.VersionMajor(), 17);
+    EXPECT_EQ(document.ReferencePoint(), ReferencePoint::TopLeft);
+    EXPECT_EQ(app.Documents().Count(), 1);
+    EXPECT_EQ(app.ActiveDocument(), document);
+}
+
+TEST_F(HostApi, PositionsCountFromThePageCornerInTheDocumentUnit) {
+    HostShape rect = layer.CreateRectangle(10, 20, 60, 50);
+    expectBox(rect.GetBoundingBox(), 10, 20, 50, 30);
+    EXPECT_DOUBLE_EQ(rect.PositionX(), 10);  // top-left
+    EXPECT_DOUBLE_EQ(rect.PositionY(), 50);
+    document.SetReferencePoint(ReferencePoint::Centre);
+    rect.SetPosition(105, 148.5);
+    expectBox(rect.GetBoundingBox(), 80, 133.5, 50, 30);
+    document.SetUnit(Unit::Centimetre);
+    expectBox(rect.GetBoundingBox(), 8, 13.35, 5, 3);
+    document.SetUnit(Unit::Millimetre);
+    document.SetOriginX(10);
+    EXPECT_DOUBLE_EQ(rect.GetBoundingBox().x, 70);
+}
+
+TEST_F(HostApi, ShapesKeepTheirPlaceAgainstThePageCentre) {
+    HostShape rect = layer.CreateRectangle(0, 0, 10, 10);
+    document.ActivePage().SetSize(100, 100);
+    expectBox(rect.GetBoundingBox(), -55, -98.5, 10, 10);
+}
+
+TEST_F(HostApi, TransformsAndTheAngleTheyGive) {
+    HostShape rect = layer.CreateRectangle(0, 0, 40, 20);
+    rect.Rotate(90);
+    EXPECT_DOUBLE_EQ(rect.RotationAngle(), 90);
+    expectBox(rect.GetBoundingBox(), 10, -10, 20, 40);
+    rect.Rotate(-90);
+    rect.Flip(Flip::Horizontal);
+    EXPECT_DOUBLE_EQ(rect.RotationAngle(), 180);
+    rect.Flip(Flip::Vertical);
+    EXPECT_DOUBLE_EQ(rect.RotationAngle(), 180);
+    expectBox(rect.GetBoundingBox(), 0, 0, 40, 20);
+    document.SetReferencePoint(ReferencePoint::BottomLeft);
+    rect.SetSize(80, 10);
+    expectBox(rect.GetBoundingBox(), 0, 0, 80, 10);
+    rect.Move(5, -5);
+    expectBox(rect.GetBoundingBox(), 5, -5, 80, 10);
+}
+
+TEST_F(HostApi, AlignmentFlagsAdd) {
+    HostShape target = layer.CreateRectangle(100, 100, 140, 120);
+    struct Case {
+        Align align;
+        double x, y;
+    };
+    for (const Case& c : {Case{Align::Left, 100, 0}, Case{Align::Right, 130, 0}, Case{Align::Top, 0, 110},
+                          Case{Align::Bottom, 0, 100}, Case{Align::Centre, 115, 105},
+                          Case{Align::Left | Align::Top, 100, 110}}) {
+        HostShape moving = layer.CreateRectangle(0, 0, 10, 10);
+        moving.AlignToShape(c.align, target);
+        EXPECT_DOUBLE_EQ(moving.GetBoundingBox().x, c.x) << static_cast<int>(c.align);
+        EXPECT_DOUBLE_EQ(moving.GetBoundingBox().y, c.y) << static_cast<int>(c.align);
+        moving.Delete();
+    }
+}
+
+TEST_F(HostApi, HandlesSurviveGroupingAndUndo) {
+    HostShape a = layer.CreateRectangle(0, 0, 10, 10);
+    HostShape b = layer.CreateRectangle(20, 0, 30, 10);
+    HostShapeRange both;
+    both.Add(a);
+    both.Add(b);
+    document.BeginCommandGroup("群组");
+    HostShape group = both.Group();
+    group.Move(5, 0);
+    document.EndCommandGroup();
+    EXPECT_EQ(group.Shapes().Count(), 2);
+    EXPECT_EQ(a.ParentGroup(), group);
+    expectBox(a.GetBoundingBox(), 5, 0, 10, 10);
+    expectBox(group.GetBoundingBox(), 5, 0, 30, 10);
+    EXPECT_EQ(document.UndoName(), "群组");
+    document.Undo();
+    EXPECT_FALSE(group.Exists());
+    EXPECT_THROW(group.Width(), HostError);
+    expectBox(a.GetBoundingBox(), 0, 0, 10, 10);
+    EXPECT_TRUE(a.ParentGroup().IsNull());
+    document.Redo();
+    EXPECT_TRUE(group.Exists());
+    expectBox(b.GetBoundingBox(), 25, 0, 10, 10);
+}
+
+TEST_F(HostApi, AFailingCallChangesNothing) {
+    HostShape rect = layer.CreateRectangle(0, 0, 10, 10);
+    const auto steps = [&] {
+        int count = 0;
+        while (document.CanUndo()) {
+            document.Undo();
+            ++count;
+        }
+        for (int i = 0; i < count; ++i) document.Redo();
+        return count;
+    };
+    const int before = steps();
+    EXPECT_THROW(rect.SetSize(-1, 5), HostError);
+    EXPECT_THROW(document.Pages().Item(2), HostError);
+    EXPECT_THROW(document.ActivePage().Delete(), HostError);
+    EXPECT_THROW(layer.CreatePolygon(0, 0, 1, 1, 2), HostError);
+    EXPECT_THROW(document.ActivePage().FindShapes("", ShapeType::Any, true, "@fill.color ="), HostError);
+    HostShape dead = layer.CreateRectangle(0, 0, 1, 1);
+    dead.Delete();
+    EXPECT_THROW(dead.Move(1, 1), HostError);
+    EXPECT_THROW(HostShape{}.Name(), HostError);
+    EXPECT_EQ(steps(), before + 2);  // the rectangle made and deleted
+    expectBox(rect.GetBoundingBox(), 0, 0, 10, 10);
+}
+
+TEST_F(HostApi, OrderAndDuplicates) {
+    HostShape back = layer.CreateRectangle(0, 0, 10, 10);
+    HostShape front = layer.CreateRectangle(0, 0, 10, 10);
+    EXPECT_EQ(layer.Shapes().Item(1), front);  // front first
+    HostShape copy = back.Duplicate(1, 0);
+    EXPECT_EQ(layer.Shapes().Item(2), copy);  // directly in front of its source
+    back.OrderNextTo(front);
+    EXPECT_EQ(layer.Shapes().Item(1), back);
+    EXPECT_EQ(back.ZOrder(), 1);
+}
+
+TEST_F(HostApi, FindShapesMatchesWholeNamesAndEntersGroupsNotClips) {
+    HostShape inGroup = layer.CreateRectangle(0, 0, 10, 10);
+    inGroup.SetName("目标");
+    HostShape other = layer.CreateRectangle(0, 0, 10, 10);
+    other.SetName("目标 2");
+    HostShapeRange pair;
+    pair.Add(inGroup);
+    pair.Add(other);
+    pair.Group();
+    HostShape frame = layer.CreateRectangle(0, 0, 50, 50);
+    HostShape clipped = layer.CreateRectangle(1, 1, 5, 5);
+    clipped.SetName("目标");
+    clipped.AddToPowerClip(frame);
+    const HostShapeRange found = document.ActivePage().FindShapes("目标");
+    ASSERT_EQ(found.Count(), 1);
+    EXPECT_EQ(found.Item(1), inGroup);
+    EXPECT_FALSE(frame.PowerClip().IsNull());
+    EXPECT_EQ(frame.PowerClip().Shapes().Count(), 1);
+    expectBox(frame.GetBoundingBox(), 0, 0, 50, 50);
+}
+
+TEST_F(HostApi, SelectionIsOrderedAndPageChangesClearIt) {
+    HostShape a = layer.CreateRectangle(0, 0, 10, 10);
+    HostShape b = layer.CreateRectangle(0, 0, 10, 10);
+    EXPECT_EQ(document.SelectionRange().Count(), 0);  // creating leaves it alone
+    document.SelectShapes({b, a});
+    EXPECT_EQ(document.SelectionRange().Item(1), b);
+    EXPECT_EQ(document.ActiveShape(), a);
+    a.Select();
+    EXPECT_EQ(document.SelectionRange().Count(), 1);
+    HostPage second = document.InsertPages(1, false, 1);
+    EXPECT_EQ(document.ActivePage(), second);
+    EXPECT_EQ(document.SelectionRange().Count(), 0);
+    EXPECT_EQ(second.Index(), 2);
+}
+
+TEST_F(HostApi, GuidesLandOnTheMasterPage) {
+    HostShape guide = layer.CreateGuide(50, 0, 90);
+    EXPECT_EQ(guide.Type(), ShapeType::Guideline);
+    EXPECT_TRUE(guide.Layer().Master());
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 0);
+}
+
+TEST_F(HostApi, PasteWorksAcrossDocuments) {
+    HostShape rect = layer.CreateRectangle(10, 10, 20, 30);
+    rect.SetName("原件");
+    rect.Copy();
+    HostDocument other = app.CreateDocument(210, 297);
+    const HostShapeRange pasted = other.ActiveLayer().Paste();
+    ASSERT_EQ(pasted.Count(), 1);
+    EXPECT_EQ(pasted.Item(1).Name(), "原件");
+    expectBox(pasted.Item(1).GetBoundingBox(), 10, 10, 10, 20);
+    EXPECT_EQ(other.SelectionRange().Count(), 1);
+}
+
+TEST_F(HostApi, HitTestsOnlyRead) {
+    HostShape filled = layer.CreateRectangle(0, 0, 10, 10);
+    filled.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    HostShape hollow = layer.CreateRectangle(20, 0, 30, 10);
+    HostPage page = document.ActivePage();
+    EXPECT_EQ(page.ShapeAtPoint(5, 5), filled);
+    EXPECT_TRUE(page.ShapeAtPoint(25, 5).IsNull());
+    EXPECT_EQ(page.ShapeAtPoint(20, 5, false, 0.5), hollow);
+    EXPECT_EQ(page.ShapesInRectangle(-1, -1, 12, 12).Count(), 1);
+    EXPECT_EQ(page.ShapesInRectangle(5, 5, 20, 1, true).Count(), 2);
+    EXPECT_FALSE(document.CanRedo());
+}
+
+}  // namespace
+}  // namespace ovelin
