@@ -141,7 +141,18 @@ void PdfOutput::set(int number, std::string object) {
 
 void PdfOutput::setStream(int number, std::string dictionary, std::shared_ptr<const std::string> data) {
     set(number, std::move(dictionary));
-    objects_.at(number - first_).stream = std::move(data);
+    Planned& planned = objects_.at(number - first_);
+    planned.stream = {reinterpret_cast<const uint8_t*>(data->data()), data->size()};
+    planned.owner = std::move(data);
+}
+
+int PdfOutput::addStream(std::string dictionary, std::shared_ptr<const void> owner,
+                         std::span<const uint8_t> data) {
+    const int number = add(std::move(dictionary));
+    Planned& planned = objects_.at(number - first_);
+    planned.owner = std::move(owner);
+    planned.stream = data;
+    return number;
 }
 
 int PdfOutput::addImportedForm(const std::shared_ptr<const PdfSource>& source, int page,
@@ -189,10 +200,9 @@ std::string PdfOutput::save() {
                 pdf_update_object(context, document, number, object);
                 pdf_drop_obj(context, object);
                 object = nullptr;
-                if (planned.stream) {
-                    buffer = fz_new_buffer_from_shared_data(
-                        context, reinterpret_cast<const unsigned char*>(planned.stream->data()),
-                        planned.stream->size());
+                if (planned.owner) {
+                    buffer =
+                        fz_new_buffer_from_shared_data(context, planned.stream.data(), planned.stream.size());
                     object = pdf_new_indirect(context, document, number, 0);
                     pdf_update_stream(context, document, object, buffer, 0);
                     pdf_drop_obj(context, object);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,8 @@ public:
     /// `dictionary` leaves out /Length and /Filter; the data is compressed on saving.
     int addStream(std::string dictionary, std::shared_ptr<const std::string> data);
     int addStream(std::string dictionary, std::string data);
+    /// A stream of bytes that `owner` keeps alive until the file is saved, such as an image's pixels.
+    int addStream(std::string dictionary, std::shared_ptr<const void> owner, std::span<const uint8_t> data);
     void set(int number, std::string object);
     void setStream(int number, std::string dictionary, std::shared_ptr<const std::string> data);
 
@@ -43,7 +47,8 @@ public:
 private:
     struct Planned {
         std::string object;
-        std::shared_ptr<const std::string> stream;  ///< Null for an object that is no stream.
+        std::shared_ptr<const void> owner;  ///< Null for an object that is no stream.
+        std::span<const uint8_t> stream;
         bool filled = false;
     };
     struct Imported {

@@ -216,6 +216,10 @@ private:
         const auto cmykOps = [&](const Cmyk& c) {
             return numbers({c[0] / 100, c[1] / 100, c[2] / 100, c[3] / 100}) + (stroke ? " K\n" : " k\n");
         };
+        if (linearGreys_)
+            return colour.type == ColorType::None
+                       ? ""
+                       : special(colourSpaceObject(kLinearGrey), pdfNumber(rgbOf(colour)[0]));
         if (colour.ink)
             return special(colourSpaceObject(separationOf(colour.ink->name, colour.ink->equivalent)),
                            pdfNumber(colour.tint() / 100));
@@ -344,35 +348,54 @@ private:
         if (t.type == TransparencyType::Uniform) state.alpha = std::clamp(1 - t.level / 100, 0.0, 1.0);
         if (t.type == TransparencyType::Fountain && t.fountain)
             state.softMask = softMaskFor(*t.fountain, matrix, area);
+        if (t.type == TransparencyType::Pattern && t.pattern)
+            state.softMask = patternMaskFor(*t.pattern, matrix, area);
         return state;
     }
 
     /// A luminosity group of the greys of a fountain transparency, over `area` of the content's space.
-    int softMaskFor(const Fountain& fountain, const Matrix& matrix, const Box& area) {
-        std::vector<Colour> greys;
-        for (const FountainStop& stop : fountain.stops) {
-            const Cmyk ink = separate(stop.colour);
-            const double level =
-                isInkColour(stop.colour)
-                    ? 255 * (1 - std::min(1.0, (ink[0] + ink[1] + ink[2]) / 300 + ink[3] / 100))
-                    : 255 * std::clamp((rgbOf(stop.colour)[0] * 0.3 + rgbOf(stop.colour)[1] * 0.59 +
-                                        rgbOf(stop.colour)[2] * 0.11),
-                                       0.0, 1.0);
-            greys.push_back(
-                Colour::gray(stop.colour.type == ColorType::Gray ? stop.colour.components[0] : level));
-        }
-        Fountain grey = fountain;
-        for (size_t i = 0; i < grey.stops.size(); ++i) grey.stops[i].colour = greys[i];
-        Content mask;
-        linearGreys_ = true;
-        const int shading = shadingFor(grey, mask);
-        linearGreys_ = false;
-        mask << concat(fountain.transform.then(matrix)) << mask.use(ResourceKind::Shading, shading) + " sh\n";
+    /// How opaque a colour makes a transparency: its lightness as a grey.
+    static Colour greyOf(const Colour& colour) {
+        if (colour.type == ColorType::Gray) return colour;
+        const Cmyk ink = separate(colour);
+        const Rgb rgb = rgbOf(colour);
+        const double light = isInkColour(colour)
+                                 ? 1 - std::min(1.0, (ink[0] + ink[1] + ink[2]) / 300 + ink[3] / 100)
+                                 : std::clamp(rgb[0] * 0.3 + rgb[1] * 0.59 + rgb[2] * 0.11, 0.0, 1.0);
+        return Colour::gray(255 * light);
+    }
+
+    int maskForm(const Content& mask, const Box& area) {
         return out_.addStream("<< /Type /XObject /Subtype /Form /BBox " +
                                   boxArray(area.x, area.y, area.right(), area.top()) +
                                   " /Group << /S /Transparency /CS " + kLinearGrey + " >> /Resources " +
                                   mask.resourceDictionary() + " >>",
                               mask.ops);
+    }
+
+    /// A luminosity group of the greys of a pattern transparency, over `area` of the content's space.
+    int patternMaskFor(const Pattern& pattern, const Matrix& matrix, const Box& area) {
+        Pattern grey = pattern;
+        grey.first = greyOf(pattern.first);
+        grey.second = greyOf(pattern.second);
+        linearGreys_ = true;
+        const int tiles = patternFor(grey, pattern.transformsWithShape ? matrix : Matrix{});
+        linearGreys_ = false;
+        Content mask;
+        mask << "/Pattern cs " + mask.use(ResourceKind::Pattern, tiles) + " scn " +
+                    numbers({area.x, area.y, area.width, area.height}) + " re f\n";
+        return maskForm(mask, area);
+    }
+
+    int softMaskFor(const Fountain& fountain, const Matrix& matrix, const Box& area) {
+        Fountain grey = fountain;
+        for (FountainStop& stop : grey.stops) stop.colour = greyOf(stop.colour);
+        Content mask;
+        linearGreys_ = true;
+        const int shading = shadingFor(grey, mask);
+        linearGreys_ = false;
+        mask << concat(fountain.transform.then(matrix)) << mask.use(ResourceKind::Shading, shading) + " sh\n";
+        return maskForm(mask, area);
     }
 
     // --- Fountains and patterns --------------------------------------------------------------------
@@ -627,7 +650,9 @@ private:
             throw HostError("位图数据不完整");
         std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
                                  " /Height " + std::to_string(format.height);
+        // The pixels go into the file as they are held, without a copy, unless they need converting.
         std::string samples;
+        std::span<const uint8_t> held;
         if (format.mode == ImageMode::BlackAndWhite) {
             // An image mask: its black pixels paint in the current colour.
             const size_t rowBytes = (static_cast<size_t>(format.width) + 7) / 8;
@@ -639,10 +664,9 @@ private:
             dictionary += " /ImageMask true /BitsPerComponent 1";
         } else {
             dictionary += " /BitsPerComponent 8 /ColorSpace ";
-            const auto* data = reinterpret_cast<const char*>(pixels->samples.data());
             if (format.mode == ImageMode::CMYK) {
                 dictionary += "/DeviceCMYK";
-                samples.assign(data, count * 4);
+                held = std::span(pixels->samples.data(), count * 4);
             } else if (format.mode == ImageMode::RGB) {
                 if (options_.processColours == ProcessColours::Separated) {
                     const std::vector<uint8_t> cmyk =
@@ -651,7 +675,7 @@ private:
                     samples.assign(reinterpret_cast<const char*>(cmyk.data()), cmyk.size());
                 } else {
                     dictionary += "/DeviceRGB";
-                    samples.assign(data, count * 3);
+                    held = std::span(pixels->samples.data(), count * 3);
                 }
             } else if (format.mode == ImageMode::Duotone && !bitmap.inks.empty()) {
                 std::vector<std::vector<double>> values;
@@ -669,20 +693,21 @@ private:
                     for (const double v : mixed) lookup += static_cast<char>(std::lround(v * 255));
                 }
                 dictionary += "[/Indexed " + space.definition + " 255 " + pdfHexString(lookup) + "]";
-                samples.assign(data, count);
+                held = std::span(pixels->samples.data(), count);
             } else {
                 dictionary += "/DeviceGray";
-                samples.assign(data, count);
+                held = std::span(pixels->samples.data(), count);
             }
             if (format.hasAlpha && pixels->alpha.size() >= count) {
                 const int mask = out_.addStream(
                     "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) + " /Height " +
                         std::to_string(format.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
-                    std::string(reinterpret_cast<const char*>(pixels->alpha.data()), count));
+                    pixels, std::span(pixels->alpha.data(), count));
                 dictionary += " /SMask " + objectRef(mask);
             }
         }
-        const int number = out_.addStream(dictionary + " >>", std::move(samples));
+        const int number = held.empty() ? out_.addStream(dictionary + " >>", std::move(samples))
+                                        : out_.addStream(dictionary + " >>", pixels, held);
         images_.emplace(key, number);
         return number;
     }

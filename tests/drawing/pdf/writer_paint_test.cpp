@@ -94,8 +94,12 @@ TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
     Shape group = makeGroup(
         {rectangle({-40, -5, 20, 10}, Colour::black()), rectangle({-30, -5, 20, 10}, Colour::black())});
     group.transparency = {.type = TransparencyType::Uniform, .level = 50};
-    const std::string pdf = writePdf(onePage(
-        kPage, {rectangle({0, 20, 20, 20}, Colour::cmyk(100, 0, 0, 60)), half, remover, fading, group}));
+    // A pattern transparency: its white cells opaque, its black ones clear.
+    Shape sieve = rectangle({20, -50, 20, 18}, Colour::black());
+    sieve.transparency = {.type = TransparencyType::Pattern,
+                          .pattern = share(Pattern{.first = Colour::gray(255), .second = Colour::gray(0)})};
+    const std::string pdf = writePdf(onePage(kPage, {rectangle({0, 20, 20, 20}, Colour::cmyk(100, 0, 0, 60)),
+                                                     half, remover, fading, group, sieve}));
     EXPECT_EQ(test::qpdfProblems(pdf), "");
     expectInks(pdf,
                {
@@ -107,6 +111,8 @@ TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
                    {"its clear end", {39, -25}, {}},
                    {"a transparent group", {-35, 0}, {{"Black", 50}}},
                    {"where its members overlap", {-25, 0}, {{"Black", 50}}},
+                   {"an opaque cell of the pattern", {22.5, -32.5}, {{"Black", 100}}},
+                   {"a clear cell", {27.5, -32.5}, {}},
                },
                4);
 }
