@@ -134,7 +134,10 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
         const int bottom = std::min(height, top + rows);
         raster.height = bottom - top;
         raster.samples.resize(static_cast<size_t>(width) * raster.height * n);
+        if (options.alpha) raster.alpha.resize(static_cast<size_t>(width) * raster.height);
         unsigned char* samples = raster.samples.data();
+        unsigned char* alpha = raster.alpha.data();
+        const int withAlpha = options.alpha ? 1 : 0;
         bool shaped = true;
         withMupdf(kTask, [&](fz_context* context) {
             fz_pixmap* pixmap = nullptr;
@@ -143,18 +146,34 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
             fz_var(device);
             fz_try(context) {
                 const fz_irect box{0, top, width, bottom};
-                pixmap =
-                    fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box, rendering.separations, 0);
+                pixmap = fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box, rendering.separations,
+                                                 withAlpha);
                 fz_clear_pixmap(context, pixmap);
                 const fz_matrix ctm = fz_scale(static_cast<float>(scale), static_cast<float>(scale));
                 device = fz_new_draw_device(context, fz_identity, pixmap);
                 fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box), nullptr);
                 fz_close_device(context, device);
-                shaped = pixmap->n == static_cast<int>(n) && pixmap->w == width && pixmap->h == bottom - top;
-                if (shaped)
+                shaped = pixmap->n == static_cast<int>(n) + withAlpha && pixmap->w == width &&
+                         pixmap->h == bottom - top;
+                if (shaped && !withAlpha)
                     for (int y = 0; y < pixmap->h; ++y)
                         memcpy(samples + static_cast<size_t>(y) * width * n,
                                pixmap->samples + y * pixmap->stride, static_cast<size_t>(width) * n);
+                if (shaped && withAlpha) {
+                    // MuPDF premultiplies by alpha, which comes last.
+                    for (int y = 0; y < pixmap->h; ++y) {
+                        const unsigned char* row = pixmap->samples + y * pixmap->stride;
+                        for (int x = 0; x < width; ++x, row += n + 1) {
+                            const size_t at = static_cast<size_t>(y) * width + x;
+                            const unsigned a = row[n];
+                            alpha[at] = static_cast<unsigned char>(a);
+                            for (size_t i = 0; i < n; ++i)
+                                samples[at * n + i] = a ? static_cast<unsigned char>(
+                                                              std::min(255u, (row[i] * 255u + a / 2) / a))
+                                                        : 0;
+                        }
+                    }
+                }
             }
             fz_always(context) {
                 fz_drop_device(context, device);
@@ -176,6 +195,7 @@ InkRaster renderInks(const Scene& scene, const RenderOptions& options) {
         }
         whole.height += band.height;
         whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
+        whole.alpha.insert(whole.alpha.end(), band.alpha.begin(), band.alpha.end());
     });
     return whole;
 }

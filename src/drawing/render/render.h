@@ -19,6 +19,8 @@ struct RenderOptions {
     double dpi = 72;
     /// Rows of a band; 0 chooses bands of about 64 MB.
     int bandRows = 0;
+    /// Whether to keep where nothing was painted, as `InkRaster::alpha`; otherwise all is on paper.
+    bool alpha = false;
 };
 
 /// A rectangle of pixels in ink space: for each pixel one byte for each ink, 0 for none and 255 for full.
@@ -28,6 +30,9 @@ struct InkRaster {
     int height = 0;
     std::vector<Ink> inks;
     std::vector<uint8_t> samples;  ///< Interleaved, rows from the top.
+    /// With RenderOptions::alpha, how much was painted at each pixel, 0 for nothing; the inks are then
+    /// those of what was painted, not multiplied by it.
+    std::vector<uint8_t> alpha;
 
     size_t inkIndex(const std::string& name) const;  ///< inks.size() when there is no such ink.
     /// One ink's coverage, a byte a pixel, rows from the top.

@@ -76,6 +76,24 @@ TEST(Render, BandsMakeTheSameImageAsOnePiece) {
     EXPECT_EQ(differing, 0u);
 }
 
+TEST(Render, AlphaKeepsWhereNothingWasPainted) {
+    Shape half = rectangle({5, 0, 5, 10}, Colour::cmyk(0, 80, 0, 0));
+    half.transparency = {.type = TransparencyType::Uniform, .level = 50};
+    const Scene scene{.area = {0, 0, 15, 10},
+                      .shapes = {rectangle({0, 0, 5, 10}, Colour::cmyk(0, 80, 0, 0)), half}};
+    const InkRaster raster = renderInks(scene, {.dpi = 25.4, .alpha = true});
+    ASSERT_EQ(raster.alpha.size(), 15u * 10);
+    struct Case {
+        int x;
+        int alpha;
+        int magenta;
+    };
+    for (const Case& c : {Case{2, 255, 204}, Case{7, 128, 204}, Case{12, 0, 0}}) {
+        EXPECT_NEAR(raster.alpha[5 * 15 + c.x], c.alpha, 2) << c.x;
+        EXPECT_NEAR(raster.samples[(5 * 15 + c.x) * 4 + 1], c.magenta, 3) << c.x;
+    }
+}
+
 TEST(Render, APressSheetRendersInBandsOfBoundedSize) {
     // 1020 x 720 mm at 300 dpi is 400 MB of CMYK at once; in bands it stays within 64 MB a band.
     const Scene sheet{.area = Box::around({0, 0}, {1020, 720}),
