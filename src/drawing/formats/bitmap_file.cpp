@@ -449,6 +449,12 @@ Size BitmapReading::size() const {
     return {f.width * kMmPerInch / resolution.x, f.height * kMmPerInch / resolution.y};
 }
 
+Shape bitmapShape(const BitmapReading& reading) {
+    const Size size = reading.size();
+    return makeBitmap({reading.image},
+                      Matrix{size.width, 0, 0, size.height, -size.width / 2, -size.height / 2});
+}
+
 BitmapReading readBitmap(std::shared_ptr<const std::string> bytes, std::string name) {
     BitmapReading reading;
     reading.image = EncodedImage::fromBytes(std::move(bytes), std::move(name));

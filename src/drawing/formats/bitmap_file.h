@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/bitmap/image.h"
+#include "drawing/model/shape.h"
 #include "host/geometry.h"
 
 // Reading bitmap files: JPEG, PNG, BMP, TIFF and PSD (also GIF and the other kinds that MuPDF decodes), in
@@ -81,11 +82,23 @@ struct BitmapLayer {
     double opacity = 100;  ///< Per cent.
 };
 
-/// The layers of a PSD file, bottom first, with the picture's resolution. A file without layers gives its
-/// merged picture as one layer named "背景". Throws HostError as readBitmap does.
-std::vector<BitmapLayer> readPsdLayers(const std::string& bytes, const std::string& name,
-                                       Resolution* resolution = nullptr);
-std::vector<BitmapLayer> readPsdLayers(const std::filesystem::path& file, Resolution* resolution = nullptr);
+struct LayeredBitmap {
+    int width = 0;  ///< Of the whole picture, in pixels.
+    int height = 0;
+    Resolution resolution;
+    std::vector<BitmapLayer> layers;  ///< Bottom first.
+};
+
+/// The layers of a PSD file. A file without layers gives its merged picture as one layer named "背景".
+/// Throws HostError as readBitmap does.
+LayeredBitmap readPsdLayers(const std::string& bytes, const std::string& name);
+LayeredBitmap readPsdLayers(const std::filesystem::path& file);
+
+/// A bitmap shape of the picture at its true size, centred on the origin of its parent's space.
+Shape bitmapShape(const BitmapReading& reading);
+/// The visible layers as bitmap shapes named after them, bottom first, each at its true size and place
+/// with the whole picture centred on the origin; a layer's opacity becomes a uniform transparency.
+std::vector<Shape> layerShapes(const LayeredBitmap& picture);
 
 /// Decoders, for the readers above and for our own files. Throw HostError naming `name`.
 Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr);

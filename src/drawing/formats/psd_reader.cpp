@@ -356,23 +356,39 @@ Pixels decodePsd(std::string_view bytes, const std::string& name, Resolution* re
     return std::move(file.merged);
 }
 
-std::vector<BitmapLayer> readPsdLayers(const std::string& bytes, const std::string& name,
-                                       Resolution* resolution) {
+LayeredBitmap readPsdLayers(const std::string& bytes, const std::string& name) {
     PsdFile file = readPsd(bytes, name, true);
-    if (resolution) *resolution = file.resolution;
     if (file.layers.empty())
         file.layers.push_back({"背景", {}, std::make_shared<const PixelImage>(std::move(file.merged))});
-    return std::move(file.layers);
+    return {file.header.width, file.header.height, file.resolution, std::move(file.layers)};
 }
 
-std::vector<BitmapLayer> readPsdLayers(const std::filesystem::path& file, Resolution* resolution) {
+LayeredBitmap readPsdLayers(const std::filesystem::path& file) {
     std::string bytes;
     try {
         bytes = readFile(file);
     } catch (const FileError& error) {
         throw HostError(error.what());
     }
-    return readPsdLayers(bytes, file.filename().string(), resolution);
+    return readPsdLayers(bytes, file.filename().string());
+}
+
+std::vector<Shape> layerShapes(const LayeredBitmap& picture) {
+    const double mmX = kMmPerInch / picture.resolution.x, mmY = kMmPerInch / picture.resolution.y;
+    std::vector<Shape> shapes;
+    for (const BitmapLayer& layer : picture.layers) {
+        if (!layer.visible) continue;
+        const ImageFormat f = layer.image->format();
+        // Pixels count down from the picture's top-left corner; the shape's unit square is its image.
+        const double left = (layer.offset.x - picture.width / 2.0) * mmX;
+        const double top = (picture.height / 2.0 - layer.offset.y) * mmY;
+        Shape shape = makeBitmap({layer.image},
+                                 Matrix{f.width * mmX, 0, 0, f.height * mmY, left, top - f.height * mmY});
+        shape.name = layer.name;
+        if (layer.opacity < 100) shape.transparency = {TransparencyType::Uniform, 100 - layer.opacity};
+        shapes.push_back(std::move(shape));
+    }
+    return shapes;
 }
 
 }  // namespace ovelin::drawing

@@ -336,8 +336,8 @@ TEST(Bitmaps, PsdLayersApartOrMerged) {
         {"背景", 0, 0, 6, 8, {{0, 255}, {1, 255}, {2, 255}}},
         {"Logo", 1, 2, 2, 3, {{-1, 128}, {0, 200}, {1, 10}, {2, 20}, {-2, 0}}, true},
     });
-    Resolution resolution{1, 1};
-    const auto layers = readPsdLayers(psd, "层.psd", &resolution);
+    const LayeredBitmap picture = readPsdLayers(psd, "层.psd");
+    const auto& layers = picture.layers;
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_EQ(layers[0].name, "背景");
     EXPECT_EQ(layers[0].image->format(), (ImageFormat{8, 6, ImageMode::RGB, false}));
@@ -349,7 +349,22 @@ TEST(Bitmaps, PsdLayersApartOrMerged) {
     EXPECT_EQ(std::vector<uint8_t>(logo->samples.begin(), logo->samples.begin() + 3),
               (std::vector<uint8_t>{200, 10, 20}));
     EXPECT_EQ(logo->alpha, std::vector<uint8_t>(6, 128));
-    EXPECT_EQ(resolution, Resolution{});  // none in the file
+    EXPECT_EQ(picture.resolution, Resolution{});  // none in the file: 72 dpi
+    // As shapes: the hidden layer is left out, the picture is centred and at its true size.
+    const auto shapes = layerShapes(picture);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].name, "背景");
+    EXPECT_EQ(boundsOf(shapes[0]), (Box{-4 * 25.4 / 72, -3 * 25.4 / 72, 8 * 25.4 / 72, 6 * 25.4 / 72}));
+    auto shown = picture;
+    shown.layers[1].visible = true;
+    shown.layers[1].opacity = 40;
+    const Shape logoShape = layerShapes(shown).at(1);
+    EXPECT_EQ(logoShape.transparency.level, 60);
+    const double px = 25.4 / 72;
+    const Box box = *boundsOf(logoShape);
+    EXPECT_NEAR(box.x, -2 * px, 1e-12);     // two pixels right of the left edge, at -4
+    EXPECT_NEAR(box.top(), 2 * px, 1e-12);  // one pixel below the top edge, at 3
+    EXPECT_NEAR(box.width, 3 * px, 1e-12);
 
     const Pixels merged = *readBitmap(std::make_shared<const std::string>(psd), "层.psd").image->pixels();
     EXPECT_EQ(merged, (Pixels{{8, 6, ImageMode::RGB, false}, std::vector<uint8_t>(8 * 6 * 3, 0x80)}));
@@ -357,7 +372,7 @@ TEST(Bitmaps, PsdLayersApartOrMerged) {
     // Our own files with alpha carry it as a layer, which reads back as one.
     const test::ScratchFolder folder;
     exportBitmap(folder / "a.psd", BitmapFileType::Psd, sample(ImageMode::CMYK, true));
-    const auto ours = readPsdLayers(folder / "a.psd");
+    const auto ours = readPsdLayers(folder / "a.psd").layers;
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_EQ(ours[0].name, "图层 1");
     EXPECT_EQ(*ours[0].image->pixels(), sample(ImageMode::CMYK, true));
@@ -367,6 +382,8 @@ TEST(Bitmaps, EncodedImagesStayEncodedInOurDocuments) {
     const test::ScratchFolder folder;
     exportBitmap(folder / "photo.jpg", BitmapFileType::Jpeg, sample(ImageMode::CMYK, false));
     const BitmapReading reading = readBitmap(folder / "photo.jpg");
+    EXPECT_EQ(boundsOf(bitmapShape(reading)),
+              (Box{-37 * 25.4 / 600, -5 * 25.4 / 600, 37 * 25.4 / 300, 5 * 25.4 / 300}));
     Drawing drawing;
     drawing.pages = {Page{.layers = {Layer{.shapes = {makeBitmap({reading.image}, {})}}}}};
     saveOvl(drawing, folder / "a.ovl");
