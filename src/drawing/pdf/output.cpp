@@ -147,11 +147,12 @@ void PdfOutput::setStream(int number, std::string dictionary, std::shared_ptr<co
 }
 
 int PdfOutput::addStream(std::string dictionary, std::shared_ptr<const void> owner,
-                         std::span<const uint8_t> data) {
+                         std::span<const uint8_t> data, bool encoded) {
     const int number = add(std::move(dictionary));
     Planned& planned = objects_.at(number - first_);
     planned.owner = std::move(owner);
     planned.stream = data;
+    planned.encoded = encoded;
     return number;
 }
 
@@ -204,7 +205,7 @@ std::string PdfOutput::save() {
                     buffer =
                         fz_new_buffer_from_shared_data(context, planned.stream.data(), planned.stream.size());
                     object = pdf_new_indirect(context, document, number, 0);
-                    pdf_update_stream(context, document, object, buffer, 0);
+                    pdf_update_stream(context, document, object, buffer, planned.encoded ? 1 : 0);
                     pdf_drop_obj(context, object);
                     object = nullptr;
                     fz_drop_buffer(context, buffer);

@@ -28,7 +28,9 @@ public:
     int addStream(std::string dictionary, std::shared_ptr<const std::string> data);
     int addStream(std::string dictionary, std::string data);
     /// A stream of bytes that `owner` keeps alive until the file is saved, such as an image's pixels.
-    int addStream(std::string dictionary, std::shared_ptr<const void> owner, std::span<const uint8_t> data);
+    /// `encoded` bytes are already in the filter that `dictionary` names, and are written as they are.
+    int addStream(std::string dictionary, std::shared_ptr<const void> owner, std::span<const uint8_t> data,
+                  bool encoded = false);
     void set(int number, std::string object);
     void setStream(int number, std::string dictionary, std::shared_ptr<const std::string> data);
 
@@ -49,6 +51,7 @@ private:
         std::string object;
         std::shared_ptr<const void> owner;  ///< Null for an object that is no stream.
         std::span<const uint8_t> stream;
+        bool encoded = false;
         bool filled = false;
     };
     struct Imported {

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "drawing/formats/bitmap_file.h"
 #include "drawing/pdf/content.h"
 #include "drawing/pdf/fonts.h"
 #include "drawing/pdf/fragment.h"
@@ -643,6 +644,10 @@ private:
         const auto key = std::make_pair(bitmap.image.get(), inkKey);
         const auto found = images_.find(key);
         if (found != images_.end()) return found->second;
+        if (const int number = passJpeg(bitmap)) {
+            images_.emplace(key, number);
+            return number;
+        }
         const std::shared_ptr<const Pixels> pixels = bitmap.image->pixels();
         const ImageFormat& format = pixels->format;
         const size_t count = static_cast<size_t>(format.width) * format.height;
@@ -710,6 +715,43 @@ private:
                                         : out_.addStream(dictionary + " >>", pixels, held);
         images_.emplace(key, number);
         return number;
+    }
+
+    /// A JPEG file's picture goes into the file as the JPEG it is, when its inks need no converting; 0 when
+    /// it must be written as pixels.
+    int passJpeg(const Bitmap& bitmap) {
+        const auto* encoded = dynamic_cast<const EncodedImage*>(bitmap.image.get());
+        if (!encoded || encoded->type() != BitmapFileType::Jpeg || !encoded->bytes()) return 0;
+        const ImageFormat format = encoded->format();
+        if (format.hasAlpha) return 0;
+        std::string space;
+        if (format.mode == ImageMode::CMYK) space = "/DeviceCMYK";
+        if (format.mode == ImageMode::Gray) space = "/DeviceGray";
+        if (format.mode == ImageMode::RGB && options_.processColours == ProcessColours::AsTheyAre)
+            space = "/DeviceRGB";
+        if (space.empty()) return 0;
+        const std::string& bytes = *encoded->bytes();
+        // Photoshop's CMYK JPEGs, marked by Adobe's segment, hold their inks inverted.
+        const bool inverted = format.mode == ImageMode::CMYK && hasAdobeSegment(bytes);
+        return out_.addStream("<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
+                                  " /Height " + std::to_string(format.height) + " /ColorSpace " + space +
+                                  " /BitsPerComponent 8 /Filter /DCTDecode" +
+                                  (inverted ? " /Decode [1 0 1 0 1 0 1 0]" : "") + " >>",
+                              encoded->bytes(),
+                              std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), true);
+    }
+
+    static bool hasAdobeSegment(std::string_view jpeg) {
+        size_t at = 2;
+        while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+            const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+            if (marker == 0xDA || marker == 0xD9) break;  // The image data starts: no more segments.
+            const size_t length =
+                static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+            if (marker == 0xEE && jpeg.substr(at + 4, 5) == "Adobe") return true;
+            at += 2 + length;
+        }
+        return false;
     }
 
     void paintBitmap(const Shape& shape, const Matrix& matrix, Content& content) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
+#include <jpeglib.h>
+
+#include "drawing/formats/bitmap_file.h"
 #include "drawing/pdf/writer.h"
+#include "drawing/render/render.h"
 #include "support/plates.h"
 
 namespace ovelin::drawing {
@@ -78,6 +83,59 @@ TEST(WriterPaint, BitmapsPrintTheirPixelsInTheirModes) {
                         {"a dark duotone pixel", {-35, -5}, {{"Gold", 100}, {"Black", 100}}},
                         {"a light duotone pixel", {-25, -5}, {}},
                     });
+}
+
+/// A JPEG file of solid colour, CMYK ones inverted under Adobe's segment as Photoshop writes them.
+std::string jpegOf(int width, int height, std::vector<uint8_t> pixel) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &data, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = static_cast<int>(pixel.size());
+    info.in_color_space = pixel.size() == 4 ? JCS_CMYK : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (pixel.size() == 4)
+        for (uint8_t& ink : pixel) ink = 255 - ink;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < width; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    free(data);
+    return bytes;
+}
+
+TEST(WriterPaint, JpegFilesGoIntoTheFileAsTheyAre) {
+    const auto place = [](const std::string& jpeg, Box box) {
+        const auto image = EncodedImage::fromBytes(std::make_shared<const std::string>(jpeg), "照片.jpg");
+        return makeBitmap({.image = image},
+                          Matrix::scaling(box.width, box.height).then(Matrix::translation({box.x, box.y})));
+    };
+    const std::string cmyk = jpegOf(400, 400, {0, 255, 0, 128}), grey = jpegOf(400, 400, {64});
+    const std::string pdf =
+        writePdf(onePage(kPage, {place(cmyk, {-40, 0, 30, 30}), place(grey, {10, 0, 30, 30})}));
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    EXPECT_NE(pdf.find(cmyk), std::string::npos);
+    EXPECT_NE(pdf.find(grey), std::string::npos);
+    expectInks(pdf, {
+                        {"inks of a CMYK JPEG", {-25, 15}, {{"Magenta", 100}, {"Black", 50}}},
+                        {"a grey one", {25, 15}, {{"Black", 75}}},
+                    });  // MuPDF reads them alike.
+    const InkRaster raster =
+        renderInks({.area = {-40, 0, 30, 30}, .shapes = {place(cmyk, {-40, 0, 30, 30})}}, {.dpi = 10});
+    EXPECT_NEAR(raster.samples[(5 * raster.width + 5) * 4 + 1], 255, 3);
+    EXPECT_NEAR(raster.samples[(5 * raster.width + 5) * 4 + 3], 128, 3);
 }
 
 TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
