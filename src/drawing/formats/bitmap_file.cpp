@@ -250,9 +250,12 @@ Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* r
     if (resolution) {
         float x = 0, y = 0;
         TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+        // TIFF keeps a float: 25.4 comes back as 25.4 and not as 25.399999618.
+        const auto exact = [](double dpi) { return std::round(dpi * 1e4) / 1e4; };
         if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &y) && x > 0 &&
             y > 0)
-            *resolution = unit == RESUNIT_CENTIMETER ? Resolution{x * 2.54, y * 2.54} : Resolution{x, y};
+            *resolution = unit == RESUNIT_CENTIMETER ? Resolution{exact(x * 2.54), exact(y * 2.54)}
+                                                     : Resolution{exact(x), exact(y)};
         else
             *resolution = {};
     }

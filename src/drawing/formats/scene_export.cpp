@@ -1,0 +1,50 @@
+#include "drawing/formats/scene_export.h"
+
+#include <cmath>
+
+#include "host/error.h"
+
+namespace ovelin::drawing {
+namespace {
+
+/// The samples of a band of inks in the mode of the file.
+Pixels convert(const InkRaster& band, const SceneExportOptions& options) {
+    Pixels pixels{.format = {band.width, band.height, options.mode, options.alpha}};
+    if (options.alpha) pixels.alpha = band.alpha;
+    if (options.mode == ImageMode::CMYK) {
+        pixels.samples = composeCmyk(band, options.inks);
+        return pixels;
+    }
+    std::vector<uint8_t> rgb = screenRgb(band, options.inks);
+    if (options.mode == ImageMode::RGB) {
+        pixels.samples = std::move(rgb);
+        return pixels;
+    }
+    pixels.samples.resize(rgb.size() / 3);
+    for (size_t p = 0; p < pixels.samples.size(); ++p) {
+        const double lightness = 0.299 * rgb[3 * p] + 0.587 * rgb[3 * p + 1] + 0.114 * rgb[3 * p + 2];
+        pixels.samples[p] = options.mode == ImageMode::Gray ? uint8_t(std::lround(lightness))
+                            : lightness < 127.5             ? 0
+                                                            : 255;
+    }
+    return pixels;
+}
+
+}  // namespace
+
+void exportScene(const std::filesystem::path& file, const Scene& scene, const SceneExportOptions& options) {
+    if (!(options.dpi > 0)) throw HostError("分辨率无效");
+    // The renderer's own measure of the area in pixels; a band of another width is refused by the writer.
+    const ImageFormat format{std::max(1, int(std::lround(scene.area.width / kMmPerInch * options.dpi))),
+                             std::max(1, int(std::lround(scene.area.height / kMmPerInch * options.dpi))),
+                             options.mode, options.alpha};
+    BitmapExportOptions fileOptions = options.file;
+    fileOptions.resolution = {options.dpi, options.dpi};
+    const RenderOptions render{.dpi = options.dpi, .bandRows = options.bandRows, .alpha = options.alpha};
+    exportBitmap(file, options.type, format, fileOptions, [&](BandSink& sink) {
+        renderInkBands(scene, render,
+                       [&](const InkRaster& band, int) { sink.write(convert(band, options)); });
+    });
+}
+
+}  // namespace ovelin::drawing
