@@ -49,6 +49,10 @@ struct BookScheme {
     const PageGrid* grid = nullptr;
     /// A last, smaller signature for the pages that one more sheet can still take, or none.
     const PageGrid* tail = nullptr;
+    /// Where the sheets go: after the range's page count rather than after its last page.
+    bool sheetsAfterPageCount = false;
+    /// Whether the start button stays enabled while pages are left to impose.
+    bool startStaysEnabled = false;
 };
 
 /// The list of the book panel for a fold, in order, the separator row included.

@@ -22,16 +22,16 @@ const std::vector<BookScheme>& accordionSchemes() {
         gridFromRows(Backing::HeadToFoot, {{-1, -8}, {4, 5}, {-3, -6}, {2, 7}});
 
     static const std::vector<BookScheme> schemes = {
-        {"胶装自反拼4P", fold, Perfect, WorkAndTurn, 4, &fourPageTurnedGrid()},
-        {"胶装自反拼8P", fold, Perfect, WorkAndTurn, 8, &kEightTurned},
-        {"胶装底面拼4P", fold, Perfect, Sheetwise, 4, &fourPageSheetwiseGrid()},
-        {"胶装底面拼6P", fold, Perfect, Sheetwise, 6, &kSixSheetwise},
-        {"胶装底面拼8P", fold, Perfect, Sheetwise, 8, &kEightSheetwise},
-        {"骑马订自反拼4P", fold, Saddle, WorkAndTurn, 4, &fourPageTurnedGrid()},
-        {"骑马订自反拼8P", fold, Saddle, WorkAndTurn, 8, &kEightTurned},
-        {"骑马订底面拼4P", fold, Saddle, Sheetwise, 4, &fourPageSheetwiseGrid()},
-        {"骑马订底面拼6P", fold, Saddle, Sheetwise, 6, &kSixSheetwise},
-        {"骑马订底面拼8P", fold, Saddle, Sheetwise, 8, &kEightSheetwise},
+        {"胶装自反拼4P", fold, Perfect, WorkAndTurn, 4, &fourPageTurnedGrid(), nullptr, false, true},
+        {"胶装自反拼8P", fold, Perfect, WorkAndTurn, 8, &kEightTurned, nullptr, false, true},
+        {"胶装底面拼4P", fold, Perfect, Sheetwise, 4, &fourPageSheetwiseGrid(), nullptr, false, true},
+        {"胶装底面拼6P", fold, Perfect, Sheetwise, 6, &kSixSheetwise, nullptr, false, true},
+        {"胶装底面拼8P", fold, Perfect, Sheetwise, 8, &kEightSheetwise, nullptr, false, true},
+        {"骑马订自反拼4P", fold, Saddle, WorkAndTurn, 4, &fourPageTurnedGrid(), nullptr, true, true},
+        {"骑马订自反拼8P", fold, Saddle, WorkAndTurn, 8, &kEightTurned, nullptr, true, true},
+        {"骑马订底面拼4P", fold, Saddle, Sheetwise, 4, &fourPageSheetwiseGrid(), nullptr, false, true},
+        {"骑马订底面拼6P", fold, Saddle, Sheetwise, 6, &kSixSheetwise, nullptr, false, true},
+        {"骑马订底面拼8P", fold, Saddle, Sheetwise, 8, &kEightSheetwise, nullptr, false, true},
     };
     return schemes;
 }

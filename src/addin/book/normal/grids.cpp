@@ -29,20 +29,20 @@ const std::vector<BookScheme>& normalSchemes() {
     static const PageGrid kMiddleLeaf = gridFromRows(Backing::SideToSide, {{2, 1}});
 
     static const std::vector<BookScheme> schemes = {
-        {"胶装自反拼2P", fold, Perfect, WorkAndTurn, 2, &kTwoTurned},
-        {"胶装自反拼4P", fold, Perfect, WorkAndTurn, 4, &fourPageTurnedGrid()},
-        {"胶装自反拼8P", fold, Perfect, WorkAndTurn, 8, &kEightTurned},
-        {"胶装底面拼2P", fold, Perfect, Sheetwise, 2, &kTwoSheetwise},
-        {"胶装底面拼4P", fold, Perfect, Sheetwise, 4, &fourPageSheetwiseGrid()},
-        {"胶装底面拼8P", fold, Perfect, Sheetwise, 8, &kEightSheetwise},
+        {"胶装自反拼2P", fold, Perfect, WorkAndTurn, 2, &kTwoTurned, nullptr, false, false},
+        {"胶装自反拼4P", fold, Perfect, WorkAndTurn, 4, &fourPageTurnedGrid(), nullptr, false, false},
+        {"胶装自反拼8P", fold, Perfect, WorkAndTurn, 8, &kEightTurned, nullptr, false, false},
+        {"胶装底面拼2P", fold, Perfect, Sheetwise, 2, &kTwoSheetwise, nullptr, false, false},
+        {"胶装底面拼4P", fold, Perfect, Sheetwise, 4, &fourPageSheetwiseGrid(), nullptr, false, false},
+        {"胶装底面拼8P", fold, Perfect, Sheetwise, 8, &kEightSheetwise, nullptr, false, false},
         // Worked and turned, a two-page saddle sheet would back z with a; so its sheets back each other
         // in pairs, and only an unpaired last sheet is worked and turned.
-        {"骑马订自反拼2P", fold, Saddle, WorkAndTurn, 2, &kTwoSheetwise, &kMiddleLeaf},
-        {"骑马订自反拼4P", fold, Saddle, WorkAndTurn, 4, &fourPageTurnedGrid()},
-        {"骑马订自反拼8P", fold, Saddle, WorkAndTurn, 8, &kEightTurned},
-        {"骑马订底面拼2P", fold, Saddle, Sheetwise, 2, &kTwoSheetwise},
-        {"骑马订底面拼4P", fold, Saddle, Sheetwise, 4, &fourPageSheetwiseGrid()},
-        {"骑马订底面拼8P", fold, Saddle, Sheetwise, 8, &kEightSheetwise},
+        {"骑马订自反拼2P", fold, Saddle, WorkAndTurn, 2, &kTwoSheetwise, &kMiddleLeaf, true, false},
+        {"骑马订自反拼4P", fold, Saddle, WorkAndTurn, 4, &fourPageTurnedGrid(), nullptr, true, false},
+        {"骑马订自反拼8P", fold, Saddle, WorkAndTurn, 8, &kEightTurned, nullptr, true, false},
+        {"骑马订底面拼2P", fold, Saddle, Sheetwise, 2, &kTwoSheetwise, nullptr, false, false},
+        {"骑马订底面拼4P", fold, Saddle, Sheetwise, 4, &fourPageSheetwiseGrid(), nullptr, false, false},
+        {"骑马订底面拼8P", fold, Saddle, Sheetwise, 8, &kEightSheetwise, nullptr, false, false},
     };
     return schemes;
 }
