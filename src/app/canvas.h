@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+#include "app/page_raster.h"
+#include "host/host.h"
+#include "platform/prompts.h"
+
+// The canvas shows one page of a document as the renderer paints it, so that what is seen is what
+// prints, and draws only the selection, the guides and what the mouse is doing over that picture.
+// Page coordinates are the API's: millimetres from the page's lower-left corner, y up.
+
+namespace ovelin {
+
+enum class CanvasTool { Select, Nodes, Rectangle, Line, Text };
+
+class Canvas : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Canvas(HostDocument document, QWidget* parent = nullptr);
+
+    HostDocument document() const { return document_; }
+
+    CanvasTool tool() const { return tool_; }
+    void setTool(CanvasTool tool);
+
+    /// Pixels to a millimetre.
+    double zoom() const { return zoom_; }
+    /// Keeps the point under `anchor` (widget pixels) where it is; the centre when none.
+    void setZoom(double pixelsPerMillimetre, std::optional<QPointF> anchor = std::nullopt);
+    void fitPage();
+    /// Zooms to the selection; to the page when nothing is selected.
+    void zoomToSelection();
+    /// Scrolls the selection into sight, keeping the zoom.
+    void showSelection();
+
+    bool showsGuides() const { return showGuides_; }
+    void setShowGuides(bool show);
+
+    QPointF toPage(QPointF widget) const;
+    QPointF toWidget(Point page) const;
+
+    /// Waits, in a loop of its own, for a click (or a dragged area) on the page. None on Escape or when
+    /// the document goes away.
+    std::optional<Pick> pick(const QString& hint, bool area);
+    bool isPicking() const { return picking_; }
+
+    /// Paints anew after the document or the view changed.
+    void refresh();
+
+    QSize sizeHint() const override { return {900, 700}; }
+
+signals:
+    /// The canvas changed the document (a move, a new shape...) or its selection.
+    void edited();
+    void hintChanged(const QString& hint);
+    void zoomChanged(double zoom);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Drag { None, Move, Marquee, Create, Pan, Area };
+
+    HostPage page() const;
+    QRectF pageRect() const;
+    QRectF toWidget(const Box& box) const;
+    /// Paints the renderer's picture of what is in view of the page and a margin around it.
+    void paintPage(QPainter& painter);
+    void paintSelection(QPainter& painter);
+    void paintGuides(QPainter& painter);
+    void clickSelect(QPointF at, Qt::KeyboardModifiers modifiers);
+    void finishDrag(QPointF at, Qt::KeyboardModifiers modifiers);
+    void runEdit(const std::function<void()>& edit);
+
+    HostDocument document_;
+    CanvasTool tool_ = CanvasTool::Select;
+    double zoom_ = 0;  ///< 0 until first fitted.
+    QPointF offset_;   ///< Widget position of the page's lower-left corner.
+    bool showGuides_ = true;
+
+    Drag drag_ = Drag::None;
+    QPointF pressAt_;
+    QPointF dragAt_;
+    bool dragged_ = false;
+
+    bool picking_ = false;
+    bool pickArea_ = false;
+    std::optional<Pick> picked_;
+    class QEventLoop* pickLoop_ = nullptr;
+
+    PageRaster raster_;
+};
+
+}  // namespace ovelin

@@ -1,0 +1,17 @@
+#include "app/host_model.h"
+
+#include "drawing/api/state.h"
+
+namespace ovelin {
+
+const drawing::Document& modelOf(const HostDocument& document) {
+    return drawing::api::stateOf(drawing::api::Access::documentOf(document)).model;
+}
+
+bool contentsLookedInto(const HostShape& container) {
+    const drawing::Document& model = modelOf(container.Document());
+    const auto& contents = model.value(drawing::api::Access::id(container)).contents;
+    return !contents || contents->isParsed();
+}
+
+}  // namespace ovelin

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "drawing/model/document.h"
+#include "host/host.h"
+
+namespace ovelin {
+
+/// The drawing behind a document handle, for painting it. Throws HostError once the document is closed.
+const drawing::Document& modelOf(const HostDocument& document);
+
+/// Whether a clip container's contents have been looked into (and so are our own shapes), or are still
+/// an imported page as it came.
+bool contentsLookedInto(const HostShape& container);
+
+}  // namespace ovelin

@@ -1,0 +1,38 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <iostream>
+
+#include "app/main_window.h"
+#include "app/sample.h"
+#include "app/window_prompter.h"
+
+using namespace ovelin;
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Ovelin");
+    QApplication::setApplicationDisplayName("印前Ovelin");
+
+    QCommandLineParser options;
+    options.setApplicationDescription("印前Ovelin：印前工具与它的宿主");
+    options.addHelpOption();
+    options.addOption({"sample", "打开一份程序生成的样稿"});
+    options.addPositionalArgument("files", "要打开的文件（.ovl、.pdf 等）", "[FILE...]");
+    options.process(application);
+
+    MainWindow window;
+    WindowPrompter prompter(window);
+    installPrompter(&prompter);
+    window.show();
+
+    try {
+        if (options.isSet("sample")) makeSampleJob();
+        for (const QString& file : options.positionalArguments()) window.openFile(file.toStdString());
+    } catch (const HostError& error) {
+        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+    }
+    window.sync();
+    const int status = application.exec();
+    installPrompter(nullptr);
+    return status;
+}

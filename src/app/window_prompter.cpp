@@ -1,0 +1,114 @@
+#include "app/window_prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <filesystem>
+
+#include "app/main_window.h"
+
+namespace ovelin {
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QWidget* dialogParent(MainWindow& window) {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : &window;
+}
+
+}  // namespace
+
+MessageAnswer WindowPrompter::show(const Message& message) {
+    QMessageBox box(dialogParent(window_));
+    box.setWindowTitle(qs(message.title));
+    box.setText(qs(message.text));
+    switch (message.icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        const char* caption;
+        MessageAnswer answer;
+    };
+    std::vector<Choice> choices;
+    switch (message.buttons) {
+    case MessageButtons::Ok: choices = {{QMessageBox::Ok, "确定", MessageAnswer::Ok}}; break;
+    case MessageButtons::OkCancel:
+        choices = {{QMessageBox::Ok, "确定", MessageAnswer::Ok},
+                   {QMessageBox::Cancel, "取消", MessageAnswer::Cancel}};
+        break;
+    case MessageButtons::YesNo:
+        choices = {{QMessageBox::Yes, "是(&Y)", MessageAnswer::Yes},
+                   {QMessageBox::No, "否(&N)", MessageAnswer::No}};
+        break;
+    case MessageButtons::YesNoCancel:
+        choices = {{QMessageBox::Yes, "是(&Y)", MessageAnswer::Yes},
+                   {QMessageBox::No, "否(&N)", MessageAnswer::No},
+                   {QMessageBox::Cancel, "取消", MessageAnswer::Cancel}};
+        break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& choice : choices) buttons |= choice.button;
+    box.setStandardButtons(buttons);
+    for (const Choice& choice : choices) box.button(choice.button)->setText(choice.caption);
+    const auto pressed = QMessageBox::StandardButton(box.exec());
+    for (const Choice& choice : choices)
+        if (choice.button == pressed) return choice.answer;
+    // Closed without a button: the safe answer.
+    return message.buttons == MessageButtons::YesNo ? MessageAnswer::No
+           : message.buttons == MessageButtons::Ok  ? MessageAnswer::Ok
+                                                    : MessageAnswer::Cancel;
+}
+
+std::optional<std::string> WindowPrompter::input(const std::string& prompt, const std::string& title,
+                                                 const std::string& proposal) {
+    QInputDialog dialog(dialogParent(window_));
+    dialog.setWindowTitle(qs(title));
+    dialog.setLabelText(qs(prompt));
+    dialog.setTextValue(qs(proposal));
+    dialog.setOkButtonText("确定");
+    dialog.setCancelButtonText("取消");
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+std::vector<std::string> WindowPrompter::chooseFiles(const FileQuestion& question) {
+    const std::string folder = question.folder.empty() ? lastFolder_ : question.folder;
+    QFileDialog dialog(dialogParent(window_), qs(question.title), qs(folder));
+    QStringList filters;
+    for (const std::string& filter : question.filters) filters << qs(filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    dialog.setAcceptMode(question.saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(question.saving ? QFileDialog::AnyFile
+                       : question.many ? QFileDialog::ExistingFiles
+                                       : QFileDialog::ExistingFile);
+    if (!question.fileName.empty()) dialog.selectFile(qs(question.fileName));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    std::vector<std::string> chosen;
+    for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
+    if (!chosen.empty()) lastFolder_ = std::filesystem::path(chosen.front()).parent_path().string();
+    return chosen;
+}
+
+std::optional<std::string> WindowPrompter::chooseFolder(const std::string& title, const std::string& folder) {
+    const QString chosen = QFileDialog::getExistingDirectory(dialogParent(window_), qs(title),
+                                                             qs(folder.empty() ? lastFolder_ : folder));
+    if (chosen.isEmpty()) return std::nullopt;
+    lastFolder_ = chosen.toStdString();
+    return lastFolder_;
+}
+
+std::optional<Pick> WindowPrompter::pick(const std::string& hint, bool area) {
+    Canvas* canvas = window_.activeCanvas();
+    if (!canvas) return std::nullopt;
+    window_.activateWindow();
+    return canvas->pick(qs(hint), area);
+}
+
+}  // namespace ovelin

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QProcess>
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+using nlohmann::json;
+
+struct Run {
+    int status = -1;
+    std::vector<json> lines;
+
+    /// The objects that have `key`.
+    std::vector<json> with(const char* key) const {
+        std::vector<json> found;
+        for (const json& line : lines)
+            if (line.contains(key)) found.push_back(line);
+        return found;
+    }
+};
+
+/// Runs the driver on `script` (through standard input) in `folder`.
+Run drive(const std::string& script, const std::filesystem::path& folder) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(OVELIN_DRIVE, {"-"});
+    process.write(script.data(), qint64(script.size()));
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
+    Run run{process.exitCode(), {}};
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty()) run.lines.push_back(json::parse(line.toStdString()));
+    return run;
+}
+
+TEST(Drive, BuildsADocumentDumpsItAndTakesBackAStep) {
+    const test::ScratchFolder folder;
+    const Run run = drive(R"(# a card
+new 100 50 2
+rect 底色 10 10 20 10 cmyk:0,100,0,0 overprint
+text 标题 5 30 12 "印前 Ovelin"
+select 底色
+dump
+undo
+dump
+)",
+                          folder.path());
+    ASSERT_EQ(run.status, 0);
+    const auto done = run.with("done");
+    ASSERT_EQ(done.size(), 7u);  // comments and blank lines are no commands
+    EXPECT_EQ(done[1]["done"], "rect 底色 10 10 20 10 cmyk:0,100,0,0 overprint");
+    EXPECT_TRUE(done[1]["ms"].is_number());
+
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 2u);
+    const json& pages = dumps[0]["pages"];
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0]["width"], 100);
+    EXPECT_EQ(pages[0]["height"], 50);
+    const json& shapes = pages[0]["shapes"];
+    ASSERT_EQ(shapes.size(), 2u);
+    // Front first: the text came last.
+    EXPECT_EQ(shapes[0]["name"], "标题");
+    EXPECT_EQ(shapes[0]["type"], 6);
+    EXPECT_EQ(shapes[0]["text"], "印前 Ovelin");
+    const json& rect = shapes[1];
+    EXPECT_EQ(rect["type"], 1);
+    EXPECT_EQ(rect["layer"], "图层 1");
+    EXPECT_EQ(rect["box"], json({10, 10, 20, 10}));
+    EXPECT_EQ(rect["angle"], 0);
+    EXPECT_EQ(rect["overprint"], true);
+    EXPECT_EQ(rect["fill"].get<std::string>().rfind("CMYK", 0), 0u) << rect["fill"];
+    EXPECT_EQ(rect["shapes"], json::array());
+    // The undo took back the text, and only the text.
+    const json& after = dumps[1]["pages"][0]["shapes"];
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["name"], "底色");
+}
+
+TEST(Drive, SavesAndOpensItsOwnFiles) {
+    const test::ScratchFolder folder;
+    const Run run = drive(R"(new 90 54
+rect 专色 0 0 90 16 "spot:PANTONE 185 C"
+rect 套准 80 44 5 5 registration
+save 名片.ovl
+dump
+new 210 297
+open 名片.ovl
+dump
+)",
+                          folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0], dumps[1]);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "名片.ovl"));
+}
+
+TEST(Drive, TheFirstFailingLineEndsTheRun) {
+    const test::ScratchFolder folder;
+    const struct {
+        const char* script;
+        int line;
+    } cases[] = {
+        {"new 100 50\npage 3\ndump\n", 2},             // no such page
+        {"rect a 0 0 1 1\n", 1},                       // no document
+        {"new 100 50\nrect a 0 0 x 1\n", 2},           // not a number
+        {"new 100 50\nrect a 0 0 1 1 cmyk:1,2\n", 2},  // not a colour
+        {"new 100 50\n\n# note\nselect 没有\n", 4},    // no such shape; lines count from 1, all of them
+        {"new 100 50\nfly\n", 2},                      // no such command
+        {"new 100 50\nclick 没有这个控件\n", 2},       // no such control
+        {"new 100 50\nopen missing.pdf\n", 2},         // no such file
+    };
+    for (const auto& c : cases) {
+        const Run run = drive(c.script, folder.path());
+        EXPECT_EQ(run.status, 1) << c.script;
+        ASSERT_FALSE(run.lines.empty()) << c.script;
+        const json& last = run.lines.back();
+        ASSERT_TRUE(last.contains("error")) << c.script;
+        EXPECT_EQ(last["line"], c.line) << c.script;
+        EXPECT_FALSE(last["error"].get<std::string>().empty());
+        EXPECT_TRUE(run.with("pages").empty()) << c.script;
+    }
+}
+
+TEST(Drive, PublishesAndPhotographsWhatIsOnThePage) {
+    const test::ScratchFolder folder;
+    const Run run =
+        drive("new 100 100\nrect 品红 0 0 100 100 cmyk:0,100,0,0\npublish out.pdf\nscreenshot shot.png\n",
+              folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    EXPECT_EQ(readFile(folder / "out.pdf").substr(0, 5), "%PDF-");
+    const QImage shot(QString::fromStdString((folder / "shot.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    // The page is rendered from its inks: magenta shows as magenta.
+    int magenta = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel.red() > 180 && pixel.green() < 90 && pixel.blue() > 60) ++magenta;
+        }
+    EXPECT_GT(magenta, shot.width() * shot.height() / 16 / 10);
+}
+
+}  // namespace
+}  // namespace ovelin

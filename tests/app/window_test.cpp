@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "addin/entry/factory.h"
+#include "app/canvas.h"
+#include "app/main_window.h"
+#include "app/window_prompter.h"
+#include "host/host.h"
+#include "scripted_prompter.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+std::vector<std::string> calls;
+
+/// Stands in for the add-in's entry class: writes down what the window calls.
+class RecordingAddIn final : public AutomationObject {
+public:
+    std::optional<std::string> call(std::string_view member,
+                                    const std::vector<std::string>& arguments) override {
+        std::string line(member);
+        for (const std::string& argument : arguments) line += " " + argument;
+        calls.push_back(line);
+        return std::nullopt;
+    }
+    std::vector<std::string> members() const override { return {"CToolShow", "Doc_cl", "Doc_Op", "App_Qt"}; }
+};
+
+class Window : public testing::Test {
+protected:
+    Window() {
+        calls.clear();
+        registerClass("Pravex7.DurOror", [] { return std::make_unique<RecordingAddIn>(); });
+        previous_ = installPrompter(&answers_);
+        window_ = std::make_unique<MainWindow>();
+        window_->show();
+    }
+    ~Window() override {
+        while (HostApplication().Documents().Count() > 0) HostApplication().Documents().Item(1).Close();
+        window_.reset();
+        installPrompter(previous_);
+    }
+    int tabs() const { return window_->findChild<QTabWidget*>()->count(); }
+    /// A shape's centre in the canvas's pixels.
+    QPoint centreOf(const HostShape& shape) const {
+        const Box box = shape.GetBoundingBox();
+        return window_->activeCanvas()->toWidget(box.centre()).toPoint();
+    }
+
+    std::vector<std::string> questions_;
+    ScriptedPrompter answers_{[this](const Message& message) { questions_.push_back(message.text); }};
+    Prompter* previous_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(Window, FollowsTheDocumentsThatToolsOpenAndClose) {
+    HostApplication host;
+    HostDocument first = host.CreateDocument(100, 100);
+    host.CreateDocument(50, 50);
+    window_->sync();
+    EXPECT_EQ(tabs(), 2);
+    EXPECT_EQ(window_->activeView()->document(), host.ActiveDocument());
+    first.Close();
+    window_->sync();
+    EXPECT_EQ(tabs(), 1);
+}
+
+TEST_F(Window, ClosingAsksAboutUnsavedWork) {
+    const struct {
+        bool changed;
+        const char* answer;  // null: no question expected
+        bool closes;
+    } cases[] = {
+        {false, nullptr, true},
+        {true, "cancel", false},
+        {true, "no", true},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        questions_.clear();
+        HostDocument document = window_->newDocument(100, 100, 1);
+        if (c.changed) document.ActiveLayer().CreateRectangle2(0, 0, 10, 10);
+        if (c.answer) answers_.queue(c.answer);
+        EXPECT_EQ(window_->closeDocument(document), c.closes);
+        EXPECT_EQ(questions_.size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(HostApplication().Documents().Count(), c.closes ? 0 : 1);
+        EXPECT_EQ(calls, c.closes ? std::vector<std::string>{"Doc_cl"} : std::vector<std::string>{});
+        if (!c.closes) window_->closeDocument(document, false);
+    }
+}
+
+TEST_F(Window, TellsTheAddInOfOpeningAndQuitting) {
+    const test::ScratchFolder folder;
+    HostDocument document = window_->newDocument(90, 54, 1);
+    document.SaveAs((folder / "card.ovl").string());
+    window_->closeDocument(document);
+    window_->openFile((folder / "card.ovl").string());
+    EXPECT_EQ(tabs(), 1);
+    window_->close();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Doc_cl", "Doc_Op", "App_Qt True"}));
+    EXPECT_EQ(HostApplication().Documents().Count(), 0);
+}
+
+TEST_F(Window, ToolbarButtonsCallTheAddInByName) {
+    window_->newDocument(100, 100, 1);
+    QAction* show = window_->findChild<QAction*>("Macro_CToolShow");
+    QAction* bleed = window_->findChild<QAction*>("Macro_Bld");
+    ASSERT_TRUE(show && bleed);
+    show->trigger();
+    bleed->trigger();
+    EXPECT_EQ(calls, (std::vector<std::string>{"CToolShow", "Bld 13"}));
+}
+
+TEST_F(Window, TheCanvasSelectsByClickAndMarqueeAndMovesByDragging) {
+    HostDocument document = window_->newDocument(200, 100, 1);
+    HostLayer layer = document.ActiveLayer();
+    HostShape left = layer.CreateRectangle2(20, 20, 30, 30);
+    HostShape right = layer.CreateRectangle2(120, 20, 30, 30);
+    window_->sync();
+    Canvas* canvas = window_->activeCanvas();
+    ASSERT_TRUE(canvas);
+
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centreOf(left));
+    EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{left});
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, centreOf(right));
+    EXPECT_EQ(document.SelectionRange().Items(), (std::vector<HostShape>{left, right}));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(Point{100, 90}).toPoint());
+    EXPECT_EQ(document.SelectionRange().Count(), 0);
+
+    // A marquee around both, from outside the page's shapes.
+    const QPoint from = canvas->toWidget(Point{5, 95}).toPoint(),
+                 to = canvas->toWidget(Point{195, 5}).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, (from + to) / 2);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    EXPECT_EQ(document.SelectionRange().Count(), 2);
+
+    // Dragging the selection moves it by what the mouse moved, as one undo step.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centreOf(left));
+    const QPoint start = centreOf(left);
+    const QPoint end = start + QPoint(int(std::lround(10 * canvas->zoom())), 0);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+    QTest::mouseMove(canvas, (start + end) / 2);
+    QTest::mouseMove(canvas, end);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, end);
+    EXPECT_NEAR(left.GetBoundingBox().x, 30, 1 / canvas->zoom());
+    EXPECT_EQ(right.GetBoundingBox().x, 120);
+    document.Undo();
+    EXPECT_EQ(left.GetBoundingBox().x, 20);
+}
+
+TEST_F(Window, APickWaitsForAClickOnThePage) {
+    window_->newDocument(100, 100, 1);
+    window_->sync();
+    WindowPrompter picker(*window_);
+    Canvas* canvas = window_->activeCanvas();
+    const QPoint at = canvas->toWidget(Point{25, 75}).toPoint();
+    QTimer::singleShot(0, canvas, [&] { QTest::mouseClick(canvas, Qt::LeftButton, {}, at); });
+    const auto picked = picker.pick("请点击", false);
+    ASSERT_TRUE(picked);
+    EXPECT_NEAR(picked->x, 25, 1 / canvas->zoom());
+    EXPECT_NEAR(picked->y, 75, 1 / canvas->zoom());
+    QTimer::singleShot(0, canvas, [&] { QTest::keyClick(canvas, Qt::Key_Escape); });
+    EXPECT_EQ(picker.pick("请点击", true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ovelin

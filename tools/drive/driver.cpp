@@ -1,0 +1,303 @@
+#include "driver.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+
+#include "addin/entry/factory.h"
+#include "app/host_model.h"
+#include "app/main_window.h"
+#include "host/host.h"
+#include "platform/controls/user.h"
+#include "platform/processes.h"
+#include "platform/settings.h"
+
+namespace ovelin {
+namespace {
+using nlohmann::json;
+
+/// What a command says when it cannot be done: the message of the error line.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+double number(const QString& word) {
+    bool ok = false;
+    const double value = word.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) throw ScriptError("不是数字：" + word.toStdString());
+    return value;
+}
+
+int whole(const QString& word) {
+    bool ok = false;
+    const int value = word.toInt(&ok);
+    if (!ok) throw ScriptError("不是整数：" + word.toStdString());
+    return value;
+}
+
+void expect(const QStringList& words, qsizetype least, qsizetype most, const char* usage) {
+    const qsizetype given = words.size() - 1;
+    if (given < least || given > most) throw ScriptError(std::string("用法：") + usage);
+}
+
+std::string path(const QString& word) {
+    return std::filesystem::absolute(word.toStdString()).lexically_normal().string();
+}
+
+/// Free of float noise: tools compare whole millimetres, and so do scripts.
+double tidy(double value) {
+    const double rounded = std::round(value * 1e6) / 1e6;
+    return rounded == 0 ? 0 : rounded;
+}
+
+HostDocument activeDocument() {
+    const HostDocument document = HostApplication().ActiveDocument();
+    if (document.IsNull()) throw ScriptError("没有打开的文档");
+    return document;
+}
+
+/// FILL as `rect` takes it: cmyk:C,M,Y,K, rgb:R,G,B, spot:NAME or registration.
+HostColor parseFill(const QString& text) {
+    const HostApplication host;
+    const auto values = [&](const QString& list, qsizetype count) {
+        const QStringList parts = list.split(',');
+        if (parts.size() != count) throw ScriptError("颜色写法不对：" + text.toStdString());
+        std::vector<double> out;
+        for (const QString& part : parts) out.push_back(number(part.trimmed()));
+        return out;
+    };
+    if (text.compare("registration", Qt::CaseInsensitive) == 0) return host.CreateRegistrationColor();
+    const qsizetype colon = text.indexOf(':');
+    const QString model = text.left(colon).toLower(), rest = text.mid(colon + 1);
+    if (colon > 0 && model == "cmyk") {
+        const auto v = values(rest, 4);
+        return host.CreateCMYKColor(v[0], v[1], v[2], v[3]);
+    }
+    if (colon > 0 && model == "rgb") {
+        const auto v = values(rest, 3);
+        return host.CreateRGBColor(v[0], v[1], v[2]);
+    }
+    // A spot ink known only by its name shows as a warm red on screen.
+    if (colon > 0 && model == "spot" && !rest.isEmpty())
+        return host.CreateSpotColor(rest.toStdString(), {0, 80, 60, 0});
+    throw ScriptError("颜色写法不对：" + text.toStdString());
+}
+
+json dumpShape(const HostShape& shape);
+
+json dumpShapes(const HostShapes& shapes) {
+    json list = json::array();
+    for (int i = 1; i <= shapes.Count(); ++i) list.push_back(dumpShape(shapes.Item(i)));
+    return list;
+}
+
+json dumpShape(const HostShape& shape) {
+    const Box box = shape.GetBoundingBox();
+    const HostFill fill = shape.Fill();
+    const ShapeType type = shape.Type();
+    json object = {
+        {"type", int(type)},
+        {"name", shape.Name()},
+        {"layer", shape.Layer().Name()},
+        {"box", {tidy(box.x), tidy(box.y), tidy(box.width), tidy(box.height)}},
+        {"angle", tidy(shape.RotationAngle())},
+        {"fill", fill.Type() == FillType::Uniform ? fill.UniformColor().ToString() : ""},
+        {"overprint", shape.OverprintFill()},
+        {"text", type == ShapeType::Text ? shape.Text().Range().Text() : ""},
+    };
+    if (const HostPowerClip clip = shape.PowerClip(); !clip.IsNull()) {
+        if (contentsLookedInto(shape)) object["shapes"] = dumpShapes(clip.Shapes());
+    } else if (type == ShapeType::Group) {
+        object["shapes"] = dumpShapes(shape.Shapes());
+    } else {
+        object["shapes"] = json::array();
+    }
+    return object;
+}
+
+}  // namespace
+
+json dumpDocument(const HostDocument& document) {
+    json pages = json::array();
+    const HostPages all = document.Pages();
+    for (int i = 1; i <= all.Count(); ++i) {
+        const HostPage page = all.Item(i);
+        pages.push_back({{"name", page.Name()},
+                         {"width", tidy(page.Width())},
+                         {"height", tidy(page.Height())},
+                         {"shapes", dumpShapes(page.Shapes())}});
+    }
+    return {{"pages", pages}};
+}
+
+Driver::Driver(MainWindow& window, std::ostream& out)
+    : window_(window), out_(out), prompter_([this](const Message& message) {
+          print({{"message", message.text}, {"title", message.title}});
+      }) {
+    previousPrompter_ = installPrompter(&prompter_);
+}
+
+Driver::~Driver() { installPrompter(previousPrompter_); }
+
+void Driver::print(const json& object) {
+    out_ << object.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+int Driver::run(std::istream& script) {
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        const QString text = QString::fromStdString(line).trimmed();
+        if (text.isEmpty() || text.startsWith('#')) continue;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            const QStringList words = QProcess::splitCommand(text);
+            if (words.isEmpty()) continue;
+            execute(words);
+            QApplication::processEvents();
+            window_.sync();
+        } catch (const std::exception& error) {
+            print({{"error", error.what()}, {"line", number}});
+            return 1;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        print({{"done", text.toStdString()}, {"ms", std::round(ms * 10) / 10}});
+    }
+    return 0;
+}
+
+void Driver::execute(const QStringList& words) {
+    const QString command = words.front().toLower();
+    if (command == "new") {
+        expect(words, 2, 3, "new W H [PAGES]");
+        window_.newDocument(number(words[1]), number(words[2]), words.size() > 3 ? whole(words[3]) : 1);
+    } else if (command == "open") {
+        expect(words, 1, 1, "open PATH");
+        window_.openFile(path(words[1]));
+    } else if (command == "save") {
+        expect(words, 1, 1, "save PATH");
+        activeDocument().SaveAs(path(words[1]));
+    } else if (command == "publish") {
+        expect(words, 1, 1, "publish PATH");
+        activeDocument().PublishToPdf(path(words[1]));
+    } else if (command == "page") {
+        expect(words, 1, 1, "page N");
+        activeDocument().Pages().Item(whole(words[1])).Activate();
+    } else if (command == "rect") {
+        expect(words, 5, 7, "rect NAME X Y W H [FILL] [overprint]");
+        // The last word may be "overprint", with or without a FILL before it.
+        QStringList rest = words.mid(6);
+        const bool overprint = !rest.isEmpty() && rest.back().compare("overprint", Qt::CaseInsensitive) == 0;
+        if (overprint) rest.removeLast();
+        if (rest.size() > 1) throw ScriptError("用法：rect NAME X Y W H [FILL] [overprint]");
+        const HostColor colour = parseFill(rest.isEmpty() ? QString("cmyk:0,0,0,100") : rest.front());
+        HostDocument document = activeDocument();
+        document.BeginCommandGroup("矩形");
+        try {
+            HostShape shape = document.ActiveLayer().CreateRectangle2(number(words[2]), number(words[3]),
+                                                                      number(words[4]), number(words[5]));
+            shape.SetName(words[1].toStdString());
+            shape.Outline().SetNoOutline();
+            shape.Fill().ApplyUniformFill(colour);
+            if (overprint) shape.SetOverprintFill(true);
+        } catch (...) {
+            document.RollbackCommandGroup();
+            throw;
+        }
+        document.EndCommandGroup();
+    } else if (command == "text") {
+        expect(words, 5, 5, "text NAME X Y POINTS TEXT");
+        HostDocument document = activeDocument();
+        document.BeginCommandGroup("文字");
+        try {
+            HostShape shape = document.ActiveLayer().CreateArtisticText(
+                number(words[2]), number(words[3]), words[5].toStdString(), number(words[4]));
+            shape.SetName(words[1].toStdString());
+        } catch (...) {
+            document.RollbackCommandGroup();
+            throw;
+        }
+        document.EndCommandGroup();
+    } else if (command == "select") {
+        HostDocument document = activeDocument();
+        HostPage page = document.ActivePage();
+        if (words.size() == 2 && words[1] == "*") {
+            document.ClearSelection();
+            page.SelectAll();
+            return;
+        }
+        std::vector<HostShape> shapes;
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            const HostShape shape = page.FindShape(words[i].toStdString());
+            if (shape.IsNull()) throw ScriptError("当前页面上没有名为“" + words[i].toStdString() + "”的对象");
+            shapes.push_back(shape);
+        }
+        document.ClearSelection();
+        document.SelectShapes(shapes);
+    } else if (command == "unclip") {
+        expect(words, 0, 0, "unclip");
+        HostDocument document = activeDocument();
+        const HostShapeRange selection = document.SelectionRange();
+        document.BeginCommandGroup("提取内容");
+        try {
+            HostShapeRange taken;
+            for (HostShape shape : selection.Items()) {
+                HostPowerClip clip = shape.PowerClip();
+                if (clip.IsNull()) continue;
+                taken.AddRange(clip.ExtractShapes());
+                shape.Delete();
+            }
+            document.ClearSelection();
+            document.SelectShapes(taken);
+        } catch (...) {
+            document.RollbackCommandGroup();
+            throw;
+        }
+        document.EndCommandGroup();
+    } else if (command == "setting") {
+        expect(words, 2, 2, "setting KEY VALUE");
+        writeSetting(words[1].toStdString(), words[2].toStdString());
+    } else if (command == "call") {
+        expect(words, 1, 1000, "call METHOD [ARG...]");
+        AutomationObject* addIn = window_.addIn();
+        if (!addIn) throw ScriptError("插件没有加载");
+        std::vector<std::string> arguments;
+        for (qsizetype i = 2; i < words.size(); ++i) arguments.push_back(words[i].toStdString());
+        const auto result = addIn->call(words[1].toStdString(), arguments);
+        if (result) print({{"result", *result}});
+    } else if (command == "set") {
+        expect(words, 2, 2, "set CONTROL VALUE");
+        QWidget* control = findControl(words[1]);
+        bringIntoView(control);
+        setAsUser(control, words[2]);
+    } else if (command == "click") {
+        expect(words, 1, 1, "click CONTROL");
+        QWidget* control = findControl(words[1]);
+        bringIntoView(control);
+        clickAsUser(control);
+    } else if (command == "answer") {
+        expect(words, 1, 1, "answer VALUE");
+        prompter_.queue(words[1].toStdString());
+    } else if (command == "undo") {
+        expect(words, 0, 0, "undo");
+        activeDocument().Undo();
+    } else if (command == "dump") {
+        expect(words, 0, 0, "dump");
+        print(dumpDocument(activeDocument()));
+    } else if (command == "screenshot") {
+        expect(words, 1, 1, "screenshot PATH");
+        window_.sync();
+        if (!window_.screenshot().save(QString::fromStdString(path(words[1])), "PNG"))
+            throw ScriptError("无法写入截图：" + words[1].toStdString());
+    } else {
+        throw ScriptError("不认识的命令：" + words.front().toStdString());
+    }
+}
+
+}  // namespace ovelin
