@@ -1,7 +1,5 @@
 #include "app/page_raster.h"
 
-#include <algorithm>
-
 #include "app/host_model.h"
 #include "drawing/model/document.h"
 #include "drawing/render/render.h"
@@ -10,27 +8,6 @@ namespace ovelin {
 namespace {
 using drawing::Contents;
 using drawing::Shape;
-
-/// The page's layers that show, bottom to top, with the master's ordinary layers among them.
-std::vector<const drawing::Layer*> shownLayers(const drawing::Drawing& drawing, const drawing::Page& page) {
-    std::vector<const drawing::Layer*> own, master;
-    for (const auto& layer : page.layers)
-        if (layer.info.role == drawing::LayerRole::Ordinary) own.push_back(&layer);
-    for (const auto& layer : drawing.master.layers)
-        if (layer.info.role == drawing::LayerRole::Ordinary) master.push_back(&layer);
-    std::stable_sort(master.begin(), master.end(),
-                     [](const auto* a, const auto* b) { return a->info.level < b->info.level; });
-    std::vector<const drawing::Layer*> stack;
-    size_t next = 0;
-    for (size_t below = 0; below <= own.size(); ++below) {
-        while (next < master.size() &&
-               (static_cast<size_t>(std::max(0, master[next]->info.level)) <= below || below == own.size()))
-            stack.push_back(master[next++]);
-        if (below < own.size()) stack.push_back(own[below]);
-    }
-    std::erase_if(stack, [](const drawing::Layer* layer) { return !layer->info.visible; });
-    return stack;
-}
 
 /// The shape as the view shows it. Contents of an imported page that nothing has looked into stay as
 /// they are: looking would parse them, and they show as they print.
@@ -61,12 +38,9 @@ Shape forView(const Shape& shape, DisplayMode mode) {
 
 }  // namespace
 
-drawing::Scene pageScene(const drawing::Drawing& drawing, size_t pageIndex, DisplayMode mode) {
-    const drawing::Page& page = drawing.pages.at(pageIndex);
-    const Size size = page.info.size.value_or(drawing.master.info.size.value_or(Size{210, 297}));
-    drawing::Scene scene{Box::around({0, 0}, size), {}};
-    for (const drawing::Layer* layer : shownLayers(drawing, page))
-        for (const Shape& shape : layer->shapes) scene.shapes.push_back(forView(shape, mode));
+drawing::Scene viewScene(const drawing::Drawing& drawing, size_t pageIndex, DisplayMode mode) {
+    drawing::Scene scene = drawing::pageScene(drawing, pageIndex, false);
+    for (Shape& shape : scene.shapes) shape = forView(shape, mode);
     return scene;
 }
 
@@ -74,7 +48,7 @@ const QImage& PageRaster::render(const HostPage& page, const Box& area, double z
     const drawing::Document& document = modelOf(page.Document());
     const Request request{&document, document.revision(), page.Id(), area, zoom, mode};
     if (request == last_ && !image_.isNull()) return image_;
-    drawing::Scene scene = pageScene(document.snapshot(), size_t(page.Index() - 1), mode);
+    drawing::Scene scene = viewScene(document.snapshot(), size_t(page.Index() - 1), mode);
     // Layer space counts from the page centre.
     scene.area = area.moved({-scene.area.width / 2, -scene.area.height / 2});
     const drawing::InkRaster inks = drawing::renderInks(scene, {.dpi = zoom * kMmPerInch});

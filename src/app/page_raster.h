@@ -14,7 +14,7 @@
 namespace ovelin {
 
 /// The page's visible layers as one scene, back to front, in the view's mode.
-drawing::Scene pageScene(const drawing::Drawing& drawing, size_t pageIndex, DisplayMode mode);
+drawing::Scene viewScene(const drawing::Drawing& drawing, size_t pageIndex, DisplayMode mode);
 
 class PageRaster {
 public:
