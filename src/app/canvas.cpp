@@ -1,5 +1,7 @@
 #include "app/canvas.h"
 
+#include "app/host_model.h"
+
 #include <QEventLoop>
 #include <QPainter>
 #include <QtEvents>
@@ -146,6 +148,7 @@ void Canvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kDesk);
     if (!isOpen(document_)) return;
+    const Millimetres unit(document_);
     if (zoom_ <= 0) fitPage();
     const QRectF sheet = pageRect();
     painter.fillRect(sheet.translated(4, 4), QColor(0, 0, 0, 60));
@@ -163,7 +166,7 @@ void Canvas::paintEvent(QPaintEvent*) {
     paintSelection(painter);
 
     // What the mouse is doing.
-    if (drag_ == Drag::Marquee || drag_ == Drag::Area || (drag_ == Drag::Create && dragged_)) {
+    if (drag_ == Drag::Marquee || (drag_ == Drag::Area && pickArea_) || (drag_ == Drag::Create && dragged_)) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(kSelection, 1, Qt::DashLine));
         painter.setBrush(drag_ == Drag::Create ? Qt::NoBrush : QBrush(QColor(0x1E, 0x5A, 0xD6, 30)));
@@ -184,7 +187,9 @@ void Canvas::paintEvent(QPaintEvent*) {
         painter.setPen(QColor(0x20, 0x20, 0x20));
         painter.fillRect(QRectF(0, 0, width(), 24), QColor(255, 255, 225, 230));
         painter.drawText(QRectF(8, 0, width() - 16, 24), Qt::AlignVCenter,
-                         tr("请在页面上%1，Esc 取消").arg(pickArea_ ? "拖出一个区域" : "点一下"));
+                         (pickHint_.isEmpty() ? QString(pickArea_ ? "请在页面上拖出一个区域" : "请在页面上点一下")
+                                              : pickHint_) +
+                             "（Esc 取消）");
     }
 }
 
@@ -195,14 +200,14 @@ void Canvas::paintGuides(QPainter& painter) {
     const HostShapes guides = document_.MasterPage().GuidesLayer().Shapes();
     const QRectF area = rect();
     for (int i = 1; i <= guides.Count(); ++i) {
-        const HostShape guide = guides.Item(i);
-        // A guide is an endless line through its position at its angle.
-        const Matrix matrix = guide.GetMatrix();
-        const QPointF through = toWidget(matrix.map(Point{0, 0}));
-        Point direction = matrix.mapVector(Point{1, 0});
-        const double length = std::hypot(direction.x, direction.y);
+        // A guide is an endless line through its two points.
+        const HostNodes points = guides.Item(i).Curve().Nodes();
+        if (points.Count() < 2) continue;
+        const QPointF through = toWidget(points.First().GetPosition());
+        const QPointF other = toWidget(points.Last().GetPosition());
+        const double length = std::hypot(other.x() - through.x(), other.y() - through.y());
         if (length == 0) continue;
-        const QPointF step(direction.x / length, -direction.y / length);
+        const QPointF step = (other - through) / length;
         const double reach = std::hypot(area.width(), area.height()) * 2;
         painter.drawLine(through - step * reach, through + step * reach);
     }
@@ -261,6 +266,7 @@ void Canvas::resizeEvent(QResizeEvent* event) {
 
 void Canvas::runEdit(const std::function<void()>& edit) {
     try {
+        const Millimetres unit(document_);
         edit();
     } catch (const HostError& error) {
         showMessage(error.what(), "出错啦", MessageIcon::Warning);
@@ -307,7 +313,7 @@ void Canvas::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton) return;
     if (picking_) {
-        drag_ = pickArea_ ? Drag::Area : Drag::None;
+        drag_ = Drag::Area;  // a point is taken on release too
         return;
     }
     switch (tool_) {
@@ -316,6 +322,7 @@ void Canvas::mousePressEvent(QMouseEvent* event) {
         const QPointF p = toPage(pressAt_);
         HostShape hit;
         try {
+            const Millimetres unit(document_);
             hit = page().ShapeAtPoint(p.x(), p.y(), false, kClickSlack / zoom_);
         } catch (const HostError&) {
         }
@@ -335,7 +342,11 @@ void Canvas::mousePressEvent(QMouseEvent* event) {
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
-    const QPointF p = zoom_ > 0 ? toPage(at) : QPointF();
+    QPointF p;
+    if (zoom_ > 0 && isOpen(document_)) {
+        const Millimetres unit(document_);
+        p = toPage(at);
+    }
     emit hintChanged(QString("%1, %2 mm").arg(p.x(), 0, 'f', 2).arg(p.y(), 0, 'f', 2));
     if (drag_ == Drag::None) return;
     if ((at - pressAt_).manhattanLength() > kClickSlack) dragged_ = true;
@@ -355,6 +366,7 @@ void Canvas::mouseReleaseEvent(QMouseEvent* event) {
     const Drag drag = std::exchange(drag_, Drag::None);
     if (drag == Drag::Pan) return;
     if (picking_) {
+        const Millimetres unit(document_);
         const QPointF a = toPage(pressAt_), b = toPage(dragAt_);
         if (!pickArea_)
             picked_ = Pick{b.x(), b.y(), 0, 0};
@@ -467,6 +479,7 @@ std::optional<Pick> Canvas::pick(const QString& hint, bool area) {
     if (picking_) return std::nullopt;
     picking_ = true;
     pickArea_ = area;
+    pickHint_ = hint;
     picked_.reset();
     emit hintChanged(hint);
     setCursor(Qt::CrossCursor);

@@ -96,6 +96,7 @@ private:
 
     bool picking_ = false;
     bool pickArea_ = false;
+    QString pickHint_;
     std::optional<Pick> picked_;
     class QEventLoop* pickLoop_ = nullptr;
 

@@ -14,4 +14,18 @@ bool contentsLookedInto(const HostShape& container) {
     return !contents || contents->isParsed();
 }
 
+Millimetres::Millimetres(HostDocument document) : document_(std::move(document)) {
+    unit_ = document_.Unit();
+    if (unit_ != Unit::Millimetre) document_.SetUnit(Unit::Millimetre);
+}
+
+Millimetres::~Millimetres() {
+    if (unit_ == Unit::Millimetre) return;
+    try {
+        document_.SetUnit(unit_);
+    } catch (const HostError&) {
+        // Closed meanwhile: nothing to put back.
+    }
+}
+
 }  // namespace ovelin

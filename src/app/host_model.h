@@ -12,4 +12,18 @@ const drawing::Document& modelOf(const HostDocument& document);
 /// an imported page as it came.
 bool contentsLookedInto(const HostShape& container);
 
+/// Measures a document in millimetres while it lives, whatever unit a tool left it in, and puts that
+/// unit back. The window and the driver work in millimetres.
+class Millimetres {
+public:
+    explicit Millimetres(HostDocument document);
+    ~Millimetres();
+    Millimetres(const Millimetres&) = delete;
+    Millimetres& operator=(const Millimetres&) = delete;
+
+private:
+    HostDocument document_;
+    Unit unit_ = Unit::Millimetre;
+};
+
 }  // namespace ovelin
