@@ -73,8 +73,7 @@ void Canvas::setZoom(double pixelsPerMillimetre, std::optional<QPointF> anchor) 
         offset_ = at + (offset_ - at) * (zoom / zoom_);
     }
     zoom_ = zoom;
-    HostView view = document_.ActiveWindow().ActiveView();
-    if (view.Zoom() != zoom_) view.SetZoom(zoom_);
+    viewStateOf(document_).zoom = zoom_;
     emit zoomChanged(zoom_);
     update();
 }
@@ -87,8 +86,7 @@ void Canvas::fitPage() {
         kMinZoom, kMaxZoom);
     zoom_ = zoom;
     offset_ = {(width() - active.Width() * zoom) / 2, (height() + active.Height() * zoom) / 2};
-    HostView view = document_.ActiveWindow().ActiveView();
-    if (view.Zoom() != zoom_) view.SetZoom(zoom_);
+    viewStateOf(document_).zoom = zoom_;
     emit zoomChanged(zoom_);
     update();
 }
@@ -125,8 +123,7 @@ void Canvas::refresh() { update(); }
 
 void Canvas::paintPage(QPainter& painter) {
     const HostPage active = page();
-    const HostView view = document_.ActiveWindow().ActiveView();
-    const DisplayMode mode = view.SimulateOverprints() ? DisplayMode::Overprint : view.DisplayMode();
+    const DisplayMode mode = shownMode(document_);
     // What is in view of the page and of a margin for the bleed, in millimetres from its lower-left corner.
     const QRectF around =
         pageRect().adjusted(-kMargin * zoom_, -kMargin * zoom_, kMargin * zoom_, kMargin * zoom_);
@@ -186,10 +183,11 @@ void Canvas::paintEvent(QPaintEvent*) {
     if (picking_) {
         painter.setPen(QColor(0x20, 0x20, 0x20));
         painter.fillRect(QRectF(0, 0, width(), 24), QColor(255, 255, 225, 230));
-        painter.drawText(QRectF(8, 0, width() - 16, 24), Qt::AlignVCenter,
-                         (pickHint_.isEmpty() ? QString(pickArea_ ? "请在页面上拖出一个区域" : "请在页面上点一下")
-                                              : pickHint_) +
-                             "（Esc 取消）");
+        painter.drawText(
+            QRectF(8, 0, width() - 16, 24), Qt::AlignVCenter,
+            (pickHint_.isEmpty() ? QString(pickArea_ ? "请在页面上拖出一个区域" : "请在页面上点一下")
+                                 : pickHint_) +
+                "（Esc 取消）");
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QtEvents>
 
 #include "addin/entry/factory.h"
+#include "app/host_model.h"
 #include "app/toolbar.h"
 #include "drawing/api/state.h"
 #include "platform/clock.h"
@@ -414,10 +415,7 @@ void MainWindow::updateActions() {
     setWindowTitle(view ? qs(view->document().FileName()) + " - " + kTitle : kTitle);
     if (!view) return;
     try {
-        const HostView hostView = view->document().ActiveWindow().ActiveView();
-        const DisplayMode mode =
-            hostView.SimulateOverprints() ? DisplayMode::Overprint : hostView.DisplayMode();
-        if (QAction* action = modes_[mode]) action->setChecked(true);
+        if (QAction* action = modes_[shownMode(view->document())]) action->setChecked(true);
     } catch (const HostError&) {
     }
     tools_[view->canvas()->tool()]->setChecked(true);
@@ -442,9 +440,9 @@ void MainWindow::setTool(CanvasTool tool) {
 
 void MainWindow::setViewMode(DisplayMode mode) {
     edit([mode](HostDocument& document) {
-        HostView view = document.ActiveWindow().ActiveView();
-        view.SetSimulateOverprints(mode == DisplayMode::Overprint);
-        view.SetDisplayMode(mode == DisplayMode::Overprint ? DisplayMode::Normal : mode);
+        drawing::api::ViewState& view = viewStateOf(document);
+        view.simulateOverprints = mode == DisplayMode::Overprint;
+        view.mode = mode == DisplayMode::Overprint ? DisplayMode::Normal : mode;
     });
 }
 

@@ -10,7 +10,7 @@ namespace ovelin {
 namespace {
 using nlohmann::json;
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::vector<json> lines;
 
@@ -24,14 +24,14 @@ struct Run {
 };
 
 /// Runs the driver on `script` (through standard input) in `folder`.
-Run drive(const std::string& script, const std::filesystem::path& folder) {
+Outcome drive(const std::string& script, const std::filesystem::path& folder) {
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
     process.start(OVELIN_DRIVE, {"-"});
     process.write(script.data(), qint64(script.size()));
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000));
-    Run run{process.exitCode(), {}};
+    Outcome run{process.exitCode(), {}};
     for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
         if (!line.trimmed().isEmpty()) run.lines.push_back(json::parse(line.toStdString()));
     return run;
@@ -39,7 +39,7 @@ Run drive(const std::string& script, const std::filesystem::path& folder) {
 
 TEST(Drive, BuildsADocumentDumpsItAndTakesBackAStep) {
     const test::ScratchFolder folder;
-    const Run run = drive(R"(# a card
+    const Outcome run = drive(R"(# a card
 new 100 50 2
 rect 底色 10 10 20 10 cmyk:0,100,0,0 overprint
 text 标题 5 30 12 "印前 Ovelin"
@@ -48,7 +48,7 @@ dump
 undo
 dump
 )",
-                          folder.path());
+                              folder.path());
     ASSERT_EQ(run.status, 0);
     const auto done = run.with("done");
     ASSERT_EQ(done.size(), 7u);  // comments and blank lines are no commands
@@ -83,7 +83,7 @@ dump
 
 TEST(Drive, SavesAndOpensItsOwnFiles) {
     const test::ScratchFolder folder;
-    const Run run = drive(R"(new 90 54
+    const Outcome run = drive(R"(new 90 54
 rect 专色 0 0 90 16 "spot:PANTONE 185 C"
 rect 套准 80 44 5 5 registration
 save 名片.ovl
@@ -92,7 +92,7 @@ new 210 297
 open 名片.ovl
 dump
 )",
-                          folder.path());
+                              folder.path());
     ASSERT_EQ(run.status, 0) << run.lines.back();
     const auto dumps = run.with("pages");
     ASSERT_EQ(dumps.size(), 2u);
@@ -116,7 +116,7 @@ TEST(Drive, TheFirstFailingLineEndsTheRun) {
         {"new 100 50\nopen missing.pdf\n", 2},         // no such file
     };
     for (const auto& c : cases) {
-        const Run run = drive(c.script, folder.path());
+        const Outcome run = drive(c.script, folder.path());
         EXPECT_EQ(run.status, 1) << c.script;
         ASSERT_FALSE(run.lines.empty()) << c.script;
         const json& last = run.lines.back();
@@ -129,7 +129,7 @@ TEST(Drive, TheFirstFailingLineEndsTheRun) {
 
 TEST(Drive, PublishesAndPhotographsWhatIsOnThePage) {
     const test::ScratchFolder folder;
-    const Run run =
+    const Outcome run =
         drive("new 100 100\nrect 品红 0 0 100 100 cmyk:0,100,0,0\npublish out.pdf\nscreenshot shot.png\n",
               folder.path());
     ASSERT_EQ(run.status, 0) << run.lines.back();

@@ -120,6 +120,8 @@ TEST_F(Window, TheCanvasSelectsByClickAndMarqueeAndMovesByDragging) {
     HostLayer layer = document.ActiveLayer();
     HostShape left = layer.CreateRectangle2(20, 20, 30, 30);
     HostShape right = layer.CreateRectangle2(120, 20, 30, 30);
+    for (HostShape shape : {left, right})
+        shape.Fill().ApplyUniformFill(HostApplication().CreateCMYKColor(0, 0, 0, 40));
     window_->sync();
     Canvas* canvas = window_->activeCanvas();
     ASSERT_TRUE(canvas);

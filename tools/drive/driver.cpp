@@ -19,7 +19,7 @@
 
 namespace ovelin {
 namespace {
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 /// What a command says when it cannot be done: the message of the error line.
 class ScriptError : public std::runtime_error {
@@ -50,10 +50,11 @@ std::string path(const QString& word) {
     return std::filesystem::absolute(word.toStdString()).lexically_normal().string();
 }
 
-/// Free of float noise: tools compare whole millimetres, and so do scripts.
-double tidy(double value) {
+/// Free of float noise, and whole numbers written whole: tools compare whole millimetres, and so do scripts.
+json tidy(double value) {
     const double rounded = std::round(value * 1e6) / 1e6;
-    return rounded == 0 ? 0 : rounded;
+    if (rounded == std::trunc(rounded) && std::abs(rounded) < 1e15) return std::int64_t(rounded);
+    return rounded;
 }
 
 HostDocument activeDocument() {
@@ -109,7 +110,7 @@ json dumpShape(const HostShape& shape) {
         {"angle", tidy(shape.RotationAngle())},
         {"fill", fill.Type() == FillType::Uniform ? fill.UniformColor().ToString() : ""},
         {"overprint", shape.OverprintFill()},
-        {"text", type == ShapeType::Text ? shape.Text().Range().Text() : ""},
+        {"text", textOf(shape)},
     };
     if (const HostPowerClip clip = shape.PowerClip(); !clip.IsNull()) {
         if (contentsLookedInto(shape)) object["shapes"] = dumpShapes(clip.Shapes());
@@ -185,7 +186,7 @@ void Driver::execute(const QStringList& words) {
         activeDocument().SaveAs(path(words[1]));
     } else if (command == "publish") {
         expect(words, 1, 1, "publish PATH");
-        activeDocument().PublishToPdf(path(words[1]));
+        publishPdf(activeDocument(), path(words[1]));
     } else if (command == "page") {
         expect(words, 1, 1, "page N");
         activeDocument().Pages().Item(whole(words[1])).Activate();

@@ -25,7 +25,7 @@ public:
 
 private:
     void execute(const QStringList& words);
-    void print(const nlohmann::json& object);
+    void print(const nlohmann::ordered_json& object);
 
     MainWindow& window_;
     std::ostream& out_;
@@ -34,6 +34,6 @@ private:
 };
 
 /// The document as `dump` prints it.
-nlohmann::json dumpDocument(const HostDocument& document);
+nlohmann::ordered_json dumpDocument(const HostDocument& document);
 
 }  // namespace ovelin
