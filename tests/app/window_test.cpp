@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "addin/entry/factory.h"
 #include "app/canvas.h"
 #include "app/main_window.h"
 #include "app/window_prompter.h"
+#include "drawing/api/state.h"
 #include "host/host.h"
 #include "scripted_prompter.h"
 #include "support/scratch_folder.h"
@@ -169,6 +172,41 @@ TEST_F(Window, APickWaitsForAClickOnThePage) {
     EXPECT_NEAR(picked->y, 75, 1 / canvas->zoom());
     QTimer::singleShot(0, canvas, [&] { QTest::keyClick(canvas, Qt::Key_Escape); });
     EXPECT_EQ(picker.pick("请点击", true), std::nullopt);
+}
+
+/// A click that waits in the event queue, as one does while a command keeps the loop busy.
+void postClick(QWidget* widget, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            widget, new QMouseEvent(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                    Qt::NoModifier));
+}
+
+TEST_F(Window, ShowsALongCommandsProgressAndOnlyItsCancelButtonTakesClicks) {
+    HostDocument document = window_->newDocument(100, 100, 1);
+    HostShape shape = document.ActiveLayer().CreateRectangle2(10, 10, 80, 80);
+    shape.Fill().ApplyUniformFill(HostApplication().CreateCMYKColor(0, 0, 0, 40));
+    window_->sync();
+    auto* bar = window_->findChild<QProgressBar*>("StatusProgress");
+    auto* cancel = window_->findChild<QToolButton*>("StatusCancel");
+    ASSERT_TRUE(bar && cancel);
+    EXPECT_FALSE(bar->isVisible());
+
+    auto& state = *drawing::api::ApplicationState::instance();
+    state.progress = {.shown = true, .text = "页面 1: 处理中...", .percent = 40, .canAbort = true};
+    postClick(window_->activeCanvas(), centreOf(shape));
+    postClick(cancel, cancel->rect().center());
+    state.notify();  // as the command moves its progress on
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(state.progress.aborted);
+    EXPECT_EQ(document.SelectionRange().Count(), 0);  // the canvas's click was held back
+
+    state.progress = {};
+    state.notify();
+    EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace

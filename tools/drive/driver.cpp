@@ -12,6 +12,7 @@
 #include "addin/entry/factory.h"
 #include "app/host_model.h"
 #include "app/main_window.h"
+#include "app/sample.h"
 #include "host/host.h"
 #include "platform/controls/user.h"
 #include "platform/processes.h"
@@ -178,6 +179,9 @@ void Driver::execute(const QStringList& words) {
     if (command == "new") {
         expect(words, 2, 3, "new W H [PAGES]");
         window_.newDocument(number(words[1]), number(words[2]), words.size() > 3 ? whole(words[3]) : 1);
+    } else if (command == "sample") {
+        expect(words, 0, 0, "sample");
+        makeSampleJob();
     } else if (command == "open") {
         expect(words, 1, 1, "open PATH");
         window_.openFile(path(words[1]));
