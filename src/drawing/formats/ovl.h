@@ -8,6 +8,14 @@
 // Our own documents: a zip of one JSON description and of blobs (pixels, image files, font programs,
 // imported PDF files). Everything of the model is kept exactly, and what copies share (paths, texts,
 // bitmaps, images, contents, inks, fonts, PDF sources) is written once and shared again when read.
+//
+// The archive holds "mimetype" (stored first, uncompressed), "document.json" and "blobs/N". The description
+// has "format" ("ovelin"), "version", "info", "blobs" (how many), the tables "inks", "paths", "sources",
+// "fragments", "images", "bitmaps", "fonts", "texts" and "contents", then "master" and "pages". Shapes
+// refer to table entries by index, and an entry only to entries before it. Numbers are written so that
+// they read back to the same double. An image is either its file ("file": a JPEG, PNG, TIFF or PSD as it
+// came) or its samples and alpha, each row stored as differences from the pixel to its left. Contents
+// that are an imported PDF page still as it came keep only their fragment and are parsed when looked at.
 
 namespace ovelin::drawing {
 

@@ -51,11 +51,12 @@ std::string ZipReader::read(const std::string& name, size_t limit) const {
             break;
         }
         if (got == 0) break;
-        if (bytes.size() + size_t(got) > limit) {
+        if (bytes.size() + size_t(got) > limit || unpacked_ + size_t(got) > kMaxArchiveBytes) {
             zip_fclose(entry);
             fail(name + " 过大");
         }
         bytes.append(piece, size_t(got));
+        unpacked_ += size_t(got);
     }
     if (zip_fclose(entry) != 0) damaged = true;
     if (damaged) fail(name + " 数据有误");

@@ -22,14 +22,19 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     bool contains(const std::string& name) const;
-    /// The whole entry. Throws FileError when it is missing, damaged or longer than `limit` bytes.
+    /// The whole entry. Throws FileError when it is missing, damaged or longer than `limit` bytes, or when
+    /// all that was read of the archive would pass `kMaxArchiveBytes`.
     std::string read(const std::string& name, size_t limit) const;
+
+    /// What one archive may unpack to in all, against archives that unpack to far more than they hold.
+    static constexpr size_t kMaxArchiveBytes = size_t(6) << 30;
 
 private:
     [[noreturn]] void fail(const std::string& why) const;
 
     zip* archive_ = nullptr;
     std::string file_;
+    mutable size_t unpacked_ = 0;
 };
 
 class ZipWriter {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/ovl.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "host/error.h"
@@ -30,6 +31,21 @@ TEST(DocumentFile, PicksTheReaderByExtension) {
     }
     writeFile(folder / "坏.ovl", "not a zip");
     EXPECT_THROW(readDocumentFile(folder / "坏.ovl"), HostError);
+
+    // A bitmap opens as one page of its true size.
+    Pixels pixels{.format = {254, 127, ImageMode::Gray, false}};
+    pixels.samples.assign(254 * 127, 128);
+    exportBitmap(folder / "图.TIF", BitmapFileType::Tiff, pixels, {.resolution = {254, 254}});
+    for (const char* name : {"图.TIF", "图.psd"}) {
+        if (std::string(name) == "图.psd")
+            exportBitmap(folder / name, BitmapFileType::Psd, pixels, {.resolution = {254, 254}});
+        const Drawing opened = readDocumentFile(folder / name).drawing;
+        ASSERT_EQ(opened.pages.size(), 1u) << name;
+        EXPECT_EQ(opened.pages[0].info.size, (Size{25.4, 12.7})) << name;
+        const auto& shapes = opened.pages[0].layers.at(0).shapes;
+        ASSERT_EQ(shapes.size(), 1u) << name;
+        EXPECT_EQ(boundsOf(shapes[0]), (Box{-12.7, -6.35, 25.4, 12.7})) << name;
+    }
 }
 
 }  // namespace
