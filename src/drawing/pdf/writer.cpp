@@ -1,5 +1,7 @@
 #include "drawing/pdf/writer.h"
 
+#include <mupdf/fitz.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,7 +12,9 @@
 #include "drawing/pdf/content.h"
 #include "drawing/pdf/fonts.h"
 #include "drawing/pdf/fragment.h"
+#include "drawing/pdf/import_image.h"
 #include "drawing/pdf/ink_space.h"
+#include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/output.h"
 #include "host/error.h"
 #include "platform/files.h"
@@ -720,6 +724,8 @@ private:
     /// A JPEG file's picture goes into the file as the JPEG it is, when its inks need no converting; 0 when
     /// it must be written as pixels.
     int passJpeg(const Bitmap& bitmap) {
+        if (auto imported = std::dynamic_pointer_cast<const ImportedImage>(bitmap.image))
+            return passImportedJpeg(imported);
         const auto* encoded = dynamic_cast<const EncodedImage*>(bitmap.image.get());
         if (!encoded || encoded->type() != BitmapFileType::Jpeg || !encoded->bytes()) return 0;
         const ImageFormat format = encoded->format();
@@ -739,6 +745,48 @@ private:
                                   (inverted ? " /Decode [1 0 1 0 1 0 1 0]" : "") + " >>",
                               encoded->bytes(),
                               std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), true);
+    }
+
+    /// An imported image that its file held as a JPEG goes out with the same data and decoding.
+    int passImportedJpeg(const std::shared_ptr<const ImportedImage>& imported) {
+        const ImageFormat format = imported->format();
+        if (format.hasAlpha || format.mode == ImageMode::BlackAndWhite || format.mode == ImageMode::Duotone)
+            return 0;
+        if (format.mode == ImageMode::RGB && options_.processColours == ProcessColours::Separated) return 0;
+        const unsigned char* data = nullptr;
+        size_t size = 0;
+        int colourTransform = -1, components = 0;
+        bool usable = false;
+        float decode[8] = {};
+        withMupdf("写出图像", [&](fz_context* context) {
+            fz_image* image = imported->image();
+            fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
+            usable = compressed && compressed->buffer && compressed->params.type == FZ_IMAGE_JPEG &&
+                     image->bpc == 8 && !image->invert_cmyk_jpeg && !image->mask && !image->imagemask &&
+                     image->n >= 1 && image->n <= 4;
+            if (!usable) return;
+            components = image->n;
+            colourTransform = compressed->params.u.jpeg.color_transform;
+            for (int i = 0; i < 2 * components && i < 8; ++i) decode[i] = image->decode[i];
+            size = fz_buffer_storage(context, compressed->buffer, const_cast<unsigned char**>(&data));
+        });
+        if (!usable || components != format.channels()) return 0;
+        std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
+                                 " /Height " + std::to_string(format.height) + " /ColorSpace " +
+                                 (components == 4   ? "/DeviceCMYK"
+                                  : components == 3 ? "/DeviceRGB"
+                                                    : "/DeviceGray") +
+                                 " /BitsPerComponent 8 /Filter /DCTDecode";
+        if (colourTransform >= 0)
+            dictionary += " /DecodeParms << /ColorTransform " + std::to_string(colourTransform) + " >>";
+        std::string decodeArray;
+        bool plain = true;
+        for (int i = 0; i < 2 * components; ++i) {
+            plain = plain && decode[i] == (i % 2 ? 1 : 0);
+            decodeArray += pdfNumber(decode[i]) + " ";
+        }
+        if (!plain) dictionary += " /Decode [" + decodeArray + "]";
+        return out_.addStream(dictionary + " >>", imported, std::span(data, size), true);
     }
 
     static bool hasAdobeSegment(std::string_view jpeg) {

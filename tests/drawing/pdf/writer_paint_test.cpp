@@ -7,6 +7,8 @@
 #include <jpeglib.h>
 
 #include "drawing/formats/bitmap_file.h"
+#include "drawing/pdf/import_image.h"
+#include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
 #include "drawing/render/render.h"
 #include "support/plates.h"
@@ -131,7 +133,18 @@ TEST(WriterPaint, JpegFilesGoIntoTheFileAsTheyAre) {
     expectInks(pdf, {
                         {"inks of a CMYK JPEG", {-25, 15}, {{"Magenta", 100}, {"Black", 50}}},
                         {"a grey one", {25, 15}, {{"Black", 75}}},
-                    });  // MuPDF reads them alike.
+                    });
+    // Read back and written again, they are still the same JPEGs.
+    const ImportedPage imported = importPage(PdfSource::fromBytes(pdf, "照片.pdf"), 0);
+    const std::vector<Shape>& parsed = imported.container.contents->shapes();
+    ASSERT_EQ(parsed.size(), 2u);
+    ASSERT_TRUE(parsed[0].bitmap);
+    EXPECT_TRUE(std::dynamic_pointer_cast<const ImportedImage>(parsed[0].bitmap->image));
+    const std::string again = writePdf(onePage(kPage, parsed));
+    EXPECT_NE(again.find(cmyk), std::string::npos);
+    EXPECT_NE(again.find(grey), std::string::npos);
+    expectInks(again, {{"inks of a CMYK JPEG read back", {-25, 15}, {{"Magenta", 100}, {"Black", 50}}}});
+    // MuPDF reads them alike.
     const InkRaster raster =
         renderInks({.area = {-40, 0, 30, 30}, .shapes = {place(cmyk, {-40, 0, 30, 30})}}, {.dpi = 10});
     EXPECT_NEAR(raster.samples[(5 * raster.width + 5) * 4 + 1], 255, 3);
