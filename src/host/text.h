@@ -42,10 +42,20 @@ public:
     TextAlignment Alignment() const;
     void SetAlignment(TextAlignment alignment);
 
-    /// Live views of the characters' own fill and outline. Characters without their own take the
-    /// shape's; writing gives them their own.
-    HostFill Fill() const;
-    HostOutline Outline() const;
+    // The characters' own look. Characters without a fill or outline of their own show the shape's,
+    // and read as it; writing gives them their own.
+    ovelin::FillType FillType() const;
+    /// Live: writing it gives the characters a uniform fill of that colour. None where they differ.
+    HostColor FillColor() const;
+    void ApplyUniformFill(const HostColor& colour);
+    void ApplyNoFill();
+    ovelin::OutlineType OutlineType() const;
+    /// Live, like FillColor; writing it gives characters without an outline a hairline one.
+    HostColor OutlineColor() const;
+    /// In the document's unit; 0 without an outline.
+    double OutlineWidth() const;
+    void SetOutline(double width, const HostColor& colour);
+    void SetNoOutline();
 
     /// Each character as a range of its own.
     HostTextRanges Characters() const;

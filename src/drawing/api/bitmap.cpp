@@ -22,7 +22,7 @@ namespace drawing::api {
 
 Pixels renderPixels(const Scene& scene, ImageMode mode, double dpi, bool transparent) {
     if (!(dpi >= 1 && dpi <= 10000)) throw HostError("分辨率超出范围");
-    const InkRaster raster = renderInks(scene, RenderOptions{.dpi = dpi});
+    const InkRaster raster = renderInks(scene, RenderOptions{.dpi = dpi, .alpha = transparent});
     Pixels pixels{.format = {raster.width, raster.height, mode, transparent}};
     const size_t count = static_cast<size_t>(raster.width) * static_cast<size_t>(raster.height);
     if (mode == ImageMode::CMYK) {
@@ -43,16 +43,7 @@ Pixels renderPixels(const Scene& scene, ImageMode mode, double dpi, bool transpa
             }
         }
     }
-    if (transparent) {
-        // What no ink covers is clear.
-        const size_t inks = raster.inks.size();
-        pixels.alpha.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            uint8_t cover = 0;
-            for (size_t k = 0; k < inks; ++k) cover = std::max(cover, raster.samples[i * inks + k]);
-            pixels.alpha[i] = cover > 0 ? 255 : 0;
-        }
-    }
+    if (transparent) pixels.alpha = raster.alpha.empty() ? std::vector<uint8_t>(count, 255) : raster.alpha;
     return pixels;
 }
 

@@ -7,8 +7,8 @@
 
 namespace ovelin::drawing::api {
 
-/// The scene's area at `dpi` in `mode` (CMYK, RGB, grey or black and white). With `transparent`, what no
-/// ink covers is clear. Throws HostError.
+/// The scene's area at `dpi` in `mode` (CMYK, RGB, grey or black and white). With `transparent`, where
+/// nothing was painted is clear. Throws HostError.
 Pixels renderPixels(const Scene& scene, ImageMode mode, double dpi, bool transparent);
 /// The same picture in another mode, pixel by pixel through drawing/colour.
 Pixels convertPixels(const Pixels& pixels, ImageMode mode);

@@ -268,6 +268,14 @@ struct Access {
     }
     static std::vector<HostCrossPoint>& points(HostCrossPoints& points) { return points.points_; }
 
+    static std::vector<int>& starts(HostTextRanges& ranges) { return ranges.starts_; }
+    static std::pair<int&, int&> span(HostTextRange& range) { return {range.start_, range.end_}; }
+
+    static std::string& name(HostMacroProject& project) { return project.name_; }
+    static std::string& name(HostSeparationPlate& plate) { return plate.name_; }
+    static std::shared_ptr<ImportJob>& job(HostImportFilter& filter) { return filter.job_; }
+    static std::shared_ptr<ExportJob>& job(HostExportFilter& filter) { return filter.job_; }
+
     // The members of the handles, for their definitions.
     template <typename Handle>
     static const DocumentRef& documentOf(const Handle& handle) {

@@ -1,26 +1,9 @@
-#include <gtest/gtest.h>
-
-#include "drawing/api/state.h"
-#include "host/host.h"
+#include "fixture.h"
 
 namespace ovelin {
 namespace {
 
-class HostApi : public testing::Test {
-protected:
-    // Every test starts with the host as it starts, before the members below are made.
-    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
-    HostApplication app;
-    HostDocument document = app.CreateDocument(210, 297);
-    HostLayer layer = document.ActiveLayer();
-};
-
-void expectBox(const Box& box, double x, double y, double w, double h) {
-    EXPECT_DOUBLE_EQ(box.x, x);
-    EXPECT_DOUBLE_EQ(box.y, y);
-    EXPECT_DOUBLE_EQ(box.width, w);
-    EXPECT_DOUBLE_EQ(box.height, h);
-}
+using HostApi = HostFixture;
 
 TEST_F(HostApi, ANewDocumentHasItsLayersAndPage) {
     EXPECT_EQ(document.Pages().Count(), 1);

@@ -1,0 +1,244 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "drawing/api/operations.h"
+#include "drawing/api/slots.h"
+#include "drawing/colour/colour_models.h"
+#include "drawing/formats/bitmap_file.h"
+#include "drawing/formats/ovl.h"
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/writer.h"
+
+namespace ovelin {
+
+using namespace drawing::api;
+using drawing::NodeId;
+using drawing::Shape;
+
+namespace drawing::api {
+
+/// A file read and waiting for its place on a layer.
+class ImportJob {
+public:
+    DocumentRef document;
+    NodeId layer = 0;
+    std::vector<Shape> shapes;  ///< Centred on the origin, in millimetres.
+    Point at;                   ///< Where their centre goes, in layer space.
+    bool finished = false;
+};
+
+}  // namespace drawing::api
+
+namespace {
+
+std::string lowerExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// The ordinary layers' shapes of a page, as one shape: a group when there are several.
+std::optional<Shape> pageAsShape(const drawing::Page& page) {
+    std::vector<Shape> shapes;
+    for (const drawing::Layer& layer : page.layers)
+        if (layer.info.role == drawing::LayerRole::Ordinary)
+            for (const Shape& shape : layer.shapes) shapes.push_back(shape);
+    if (shapes.empty()) return std::nullopt;
+    if (shapes.size() == 1) return shapes.front();
+    return drawing::makeGroup(std::move(shapes));
+}
+
+std::vector<Shape> readForImport(const std::string& path, FileFormat format,
+                                 const HostImportOptions& options) {
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_regular_file(file)) throw HostError("找不到文件：" + path);
+    const std::string extension = lowerExtension(file);
+    std::vector<Shape> shapes;
+    const auto wanted = [&](size_t page) {
+        return options.Pages.empty() || std::find(options.Pages.begin(), options.Pages.end(),
+                                                  static_cast<int>(page) + 1) != options.Pages.end();
+    };
+    if (format == FileFormat::Ovl || (format == FileFormat::Auto && extension == ".ovl")) {
+        for (const drawing::Page& page : drawing::importOvlPages(file, options.Pages))
+            if (auto shape = pageAsShape(page)) shapes.push_back(std::move(*shape));
+        return shapes;
+    }
+    const bool bitmap =
+        format == FileFormat::Jpeg || format == FileFormat::Tiff || format == FileFormat::Psd ||
+        (format == FileFormat::Auto &&
+         (extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".bmp" ||
+          extension == ".tif" || extension == ".tiff" || extension == ".psd" || extension == ".gif"));
+    if (bitmap) {
+        if (!options.CombineLayers && (format == FileFormat::Psd || extension == ".psd")) {
+            auto layers = drawing::layerShapes(drawing::readPsdLayers(file));
+            if (layers.size() == 1) return layers;
+            if (!layers.empty()) shapes.push_back(drawing::makeGroup(std::move(layers)));
+            return shapes;
+        }
+        shapes.push_back(drawing::bitmapShape(drawing::readBitmap(file)));
+        return shapes;
+    }
+    drawing::Reading reading = drawing::readForeignFile(file);
+    for (size_t page = 0; page < reading.drawing.pages.size(); ++page)
+        if (wanted(page))
+            if (auto shape = pageAsShape(reading.drawing.pages[page])) shapes.push_back(std::move(*shape));
+    return shapes;
+}
+
+}  // namespace
+
+HostImportFilter HostLayer::Import(const std::string& path, FileFormat format) {
+    return Import(path, format, HostImportOptions{});
+}
+
+HostImportFilter HostLayer::Import(const std::string& path, FileFormat format,
+                                   const HostImportOptions& options) {
+    DocumentState& state = stateOf(document_);
+    checkLayer(state, id_);
+    auto job = std::make_shared<ImportJob>();
+    job->document = document_;
+    job->layer = id_;
+    job->shapes = readForImport(path, format, options);
+    if (job->shapes.empty()) throw HostError("文件中没有可以导入的内容：" + path);
+    if (options.AtPosition)
+        job->at = state.toLayer(state.pageFor(id_), {options.PositionX, options.PositionY});
+    HostImportFilter filter;
+    Access::job(filter) = std::move(job);
+    return filter;
+}
+
+HostShapeRange HostLayer::ImportFile(const std::string& path, FileFormat format) {
+    return Import(path, format).Finish();
+}
+
+HostShapeRange HostLayer::ImportFile(const std::string& path, FileFormat format,
+                                     const HostImportOptions& options) {
+    return Import(path, format, options).Finish();
+}
+
+HostShapeRange HostImportFilter::Finish() {
+    if (!job_) throw HostError("没有要导入的文件");
+    if (job_->finished) throw HostError("这个文件已经导入了");
+    DocumentState& state = stateOf(job_->document);
+    checkLayer(state, job_->layer);
+    std::vector<NodeId> placed;
+    {
+        Change change(state);
+        const NodeId parent = state.targetParent(job_->layer);
+        const Matrix into = (parent == job_->layer ? Matrix{} : state.model.toLayer(parent).inverse());
+        for (Shape shape : job_->shapes) {
+            shape.transform = shape.transform.then(Matrix::translation(job_->at)).then(into);
+            placed.push_back(state.model.insertShape(parent, state.model.children(parent).size(), shape));
+        }
+    }
+    job_->finished = true;
+    select(state, placed, true);
+    return Access::range(job_->document, placed);
+}
+
+// --- PDF out and the document's settings -----------------------------------------------------------------
+
+void HostDocument::PublishToPdf(const std::string& path) {
+    DocumentState& state = stateOf(document_);
+    if (path.empty()) throw HostError("请指定 PDF 文件的位置");
+    const drawing::Drawing drawing = state.model.snapshot();
+    drawing::PdfOptions options = drawing::pdfOptionsOf(drawing.info);
+    if (state.printRange == PrintRange::CurrentPage) {
+        options.firstPage = options.lastPage = static_cast<int>(state.model.indexOf(state.activePage)) + 1;
+    }
+    drawing::writePdf(drawing, std::filesystem::path(path), options);
+}
+
+std::string HostPdfSettings::Author() const { return Setting("Author"); }
+void HostPdfSettings::SetAuthor(const std::string& author) { SetSetting("Author", author); }
+
+std::string HostPdfSettings::Setting(const std::string& name) const {
+    const auto& settings = stateOf(document_).model.info().pdfSettings;
+    const auto found = settings.find(name);
+    return found == settings.end() ? "" : found->second;
+}
+
+void HostPdfSettings::SetSetting(const std::string& name, const std::string& value) {
+    if (name.empty()) throw HostError("设置名称不能为空");
+    stateOf(document_).model.info().pdfSettings[name] = value;
+}
+
+PrintRange HostPrintSettings::PrintRange() const { return stateOf(document_).printRange; }
+
+void HostPrintSettings::SetPrintRange(ovelin::PrintRange range) {
+    if (static_cast<int>(range) < 0 || static_cast<int>(range) > 3) throw HostError("打印范围无效");
+    stateOf(document_).printRange = range;
+}
+
+HostSeparations HostPrintSettings::Separations() const {
+    stateOf(document_);
+    return Access::ofDocument<HostSeparations>(document_);
+}
+
+bool HostSeparations::Enabled() const { return stateOf(document_).separations; }
+void HostSeparations::SetEnabled(bool value) { stateOf(document_).separations = value; }
+
+HostSeparationPlates HostSeparations::Plates() const {
+    stateOf(document_);
+    return Access::ofDocument<HostSeparationPlates>(document_);
+}
+
+namespace {
+
+// The process plates, then the spot inks in order of first use, back to front over the pages.
+std::vector<std::string> plateNames(const DocumentState& state) {
+    std::vector<std::string> names{"Cyan", "Magenta", "Yellow", "Black"};
+    const auto note = [&](const drawing::Colour& colour) {
+        if (colour.type == ColorType::Spot && colour.ink &&
+            std::find(names.begin(), names.end(), colour.ink->name) == names.end())
+            names.push_back(colour.ink->name);
+    };
+    const auto visit = [&](auto&& self, const Shape& shape) -> void {
+        if (shape.fill.type == FillType::Uniform) note(shape.fill.colour);
+        if (shape.fill.fountain)
+            for (const auto& stop : shape.fill.fountain->stops) note(stop.colour);
+        if (shape.outline.type != OutlineType::None) note(shape.outline.colour);
+        if (shape.text)
+            for (const auto& run : shape.text->story().runs) {
+                if (run.style.fill) note(run.style.fill->colour);
+                if (run.style.outline) note(run.style.outline->colour);
+            }
+        if (shape.contents && shape.contents->isParsed())
+            for (const Shape& member : shape.contents->shapes()) self(self, member);
+    };
+    for (NodeId page : state.model.pages())
+        for (NodeId layer : state.model.children(page))
+            for (NodeId shape : state.model.children(layer)) visit(visit, state.model.value(shape));
+    return names;
+}
+
+}  // namespace
+
+int HostSeparationPlates::Count() const { return static_cast<int>(plateNames(stateOf(document_)).size()); }
+
+HostSeparationPlate HostSeparationPlates::Item(int index) const {
+    const auto names = plateNames(stateOf(document_));
+    if (index < 1 || index > static_cast<int>(names.size())) throw HostError("没有这个印版");
+    HostSeparationPlate plate = Access::ofDocument<HostSeparationPlate>(document_);
+    Access::name(plate) = names[static_cast<size_t>(index - 1)];
+    return plate;
+}
+
+std::string HostSeparationPlate::Name() const {
+    stateOf(document_);
+    return name_;
+}
+
+bool HostSeparationPlate::Enabled() const { return !stateOf(document_).disabledPlates.contains(name_); }
+
+void HostSeparationPlate::SetEnabled(bool value) {
+    DocumentState& state = stateOf(document_);
+    if (value)
+        state.disabledPlates.erase(name_);
+    else
+        state.disabledPlates[name_] = true;
+}
+
+}  // namespace ovelin
