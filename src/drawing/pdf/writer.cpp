@@ -126,7 +126,7 @@ public:
         for (const Shape& shape : shapes) paint(shape, parent, content);
     }
 
-    /// A page object for a content stream in millimetres from `origin` of a page of `size`.
+    /// A page object for a content stream, with its boxes in millimetres from the page's lower-left corner.
     int writePage(const Content& content, const Box& media, const Box& trim, const Box& bleed) {
         const int stream = out_.addStream("<< >>", content.ops);
         const auto box = [](const Box& b) {
@@ -156,51 +156,46 @@ private:
                "] /N 1 >>]";
     }
 
-    /// DeviceN over the four process inks (those of them that `process` names) and spot inks, with a
-    /// calculator function that adds the inks' CMYK equivalents up.
-    static std::string deviceNOf(const std::vector<std::string>& names,
-                                 const std::vector<Cmyk>& equivalents) {
+    /// A DeviceN space over the inks, with a calculator function that adds their CMYK equivalents up:
+    /// its array of names and the function's code.
+    struct DeviceN {
+        std::string names;
+        std::string tintTransform;
+    };
+
+    static DeviceN deviceNOf(const std::vector<std::string>& names, const std::vector<Cmyk>& equivalents) {
         const int n = static_cast<int>(names.size());
-        std::string code = "{";
+        DeviceN space{"[", "{"};
+        for (const std::string& name : names) space.names += pdfName(name) + " ";
+        space.names.back() = ']';
         for (int out = 0; out < 4; ++out) {
             // The stack holds the n inputs and the outputs so far; each term adds to a running sum.
-            code += "0";
+            space.tintTransform += "0";
             for (int i = 0; i < n; ++i) {
                 const double share = equivalents[i][out] / 100;
                 if (share == 0) continue;
                 const int depth = (n - 1 - i) + out + 1;
-                code += " " + std::to_string(depth) + " index " + pdfNumber(share) + " mul add";
+                space.tintTransform +=
+                    " " + std::to_string(depth) + " index " + pdfNumber(share) + " mul add";
             }
-            code += " dup 1 gt { pop 1 } if ";
+            space.tintTransform += " dup 1 gt { pop 1 } if ";
         }
-        code += std::to_string(n + 4) + " 4 roll";
-        for (int i = 0; i < n; ++i) code += " pop";
-        code += "}";
-        std::string array = "[/DeviceN [";
-        for (const std::string& name : names) array += pdfName(name) + " ";
-        array.pop_back();
-        array += "] /DeviceCMYK " + objectRef(0) + "]";
-        return array + "\n" + code;
+        space.tintTransform += std::to_string(n + 4) + " 4 roll";
+        for (int i = 0; i < n; ++i) space.tintTransform += " pop";
+        space.tintTransform += "}";
+        return space;
     }
 
     int deviceNObject(const std::vector<std::string>& names, const std::vector<Cmyk>& equivalents) {
-        const std::string both = deviceNOf(names, equivalents);
-        const size_t split = both.find('\n');
-        const std::string key = both;
-        auto [it, added] = colourSpaces_.try_emplace(key, 0);
+        const DeviceN space = deviceNOf(names, equivalents);
+        auto [it, added] = colourSpaces_.try_emplace(space.names + space.tintTransform, 0);
         if (added) {
-            const int function = out_.addStream(
-                "<< /FunctionType 4 /Domain [" +
-                    [&] {
-                        std::string domain;
-                        for (size_t i = 0; i < names.size(); ++i) domain += "0 1 ";
-                        return domain;
-                    }() +
-                    "] /Range [0 1 0 1 0 1 0 1] >>",
-                both.substr(split + 1));
-            std::string array = both.substr(0, split);
-            array.replace(array.find(objectRef(0)), objectRef(0).size(), objectRef(function));
-            it->second = out_.add(array);
+            std::string domain;
+            for (size_t i = 0; i < names.size(); ++i) domain += "0 1 ";
+            const int function =
+                out_.addStream("<< /FunctionType 4 /Domain [" + domain + "] /Range [0 1 0 1 0 1 0 1] >>",
+                               space.tintTransform);
+            it->second = out_.add("[/DeviceN " + space.names + " /DeviceCMYK " + objectRef(function) + "]");
         }
         return it->second;
     }
@@ -358,7 +353,6 @@ private:
         return state;
     }
 
-    /// A luminosity group of the greys of a fountain transparency, over `area` of the content's space.
     /// How opaque a colour makes a transparency: its lightness as a grey.
     static Colour greyOf(const Colour& colour) {
         if (colour.type == ColorType::Gray) return colour;
@@ -392,6 +386,7 @@ private:
         return maskForm(mask, area);
     }
 
+    /// A luminosity group of the greys of a fountain transparency, over `area` of the content's space.
     int softMaskFor(const Fountain& fountain, const Matrix& matrix, const Box& area) {
         Fountain grey = fountain;
         for (FountainStop& stop : grey.stops) stop.colour = greyOf(stop.colour);
@@ -526,7 +521,7 @@ private:
         if (fill.type == FillType::None) return;
         if (fill.type == FillType::Uniform && fill.colour.type == ColorType::None) return;
         std::string pathOps;
-        const int form = sharedPathForm(shape, path, matrix, false);
+        const int form = sharedPathForm(shape, path, matrix);
         if (!form) appendPath(pathOps, path, matrix);
         if (fill.type == FillType::Uniform && shape.transparency.type != TransparencyType::None &&
             shape.transparency.mergeMode == MergeMode::RemoveInks) {
@@ -585,7 +580,7 @@ private:
 
     /// A form that paints `path` alone, for paths that many shapes share under rigid placements; 0 where
     /// the path is written in place.
-    int sharedPathForm(const Shape& shape, const Path& path, const Matrix& matrix, bool) {
+    int sharedPathForm(const Shape& shape, const Path& path, const Matrix& matrix) {
         if (!shape.path || shape.path.get() != &path) return 0;
         const auto uses = pathUses_.find(shape.path.get());
         if (uses == pathUses_.end() || uses->second < 2 || !isRigid(matrix)) return 0;
@@ -643,8 +638,11 @@ private:
 
     int imageFor(const Bitmap& bitmap) {
         std::string inkKey;
-        for (const Colour& ink : bitmap.inks)
-            inkKey += std::to_string(static_cast<int>(ink.type)) + (ink.ink ? ink.ink->name : "") + ";";
+        for (const Colour& ink : bitmap.inks) {
+            inkKey += std::to_string(static_cast<int>(ink.type)) + (ink.ink ? ink.ink->name : "");
+            for (const double component : ink.components) inkKey += "," + pdfNumber(component);
+            inkKey += ";";
+        }
         const auto key = std::make_pair(bitmap.image.get(), inkKey);
         const auto found = images_.find(key);
         if (found != images_.end()) return found->second;
