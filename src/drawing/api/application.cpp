@@ -1,6 +1,7 @@
 #include "drawing/api/slots.h"
 #include "drawing/colour/colour_models.h"
 #include "drawing/formats/document_file.h"
+#include "platform/files.h"
 
 namespace ovelin {
 
@@ -40,7 +41,12 @@ HostDocument HostApplication::CreateDocument(double width, double height, int pa
 
 HostDocument HostApplication::OpenDocument(const std::string& path) {
     const std::filesystem::path file(path);
-    drawing::Reading reading = drawing::readDocumentFile(file);
+    drawing::Reading reading;
+    try {
+        reading = drawing::readDocumentFile(file);
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    }
     std::filesystem::path name = file.filename();
     const bool ours = name.extension() == ".ovl";
     name.replace_extension(".ovl");

@@ -4,6 +4,7 @@
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
 #include "drawing/formats/ovl.h"
+#include "platform/files.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -50,7 +51,11 @@ void HostDocument::Save() {
 void HostDocument::SaveAs(const std::string& path) {
     DocumentState& state = stateOf(document_);
     const std::filesystem::path file(path);
-    drawing::saveOvl(state.model.snapshot(), file);
+    try {
+        drawing::saveOvl(state.model.snapshot(), file);
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    }
     state.fileName = file.filename().string();
     state.folder = file.has_parent_path() ? file.parent_path().generic_string() + "/" : "";
     state.savedRevision = state.model.revision();

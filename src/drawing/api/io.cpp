@@ -9,6 +9,7 @@
 #include "drawing/formats/ovl.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
+#include "platform/files.h"
 
 namespace ovelin {
 
@@ -61,7 +62,9 @@ std::vector<Shape> readForImport(const std::string& path, FileFormat format,
                                                   static_cast<int>(page) + 1) != options.Pages.end();
     };
     if (format == FileFormat::Ovl || (format == FileFormat::Auto && extension == ".ovl")) {
-        for (const drawing::Page& page : drawing::importOvlPages(file, options.Pages))
+        std::vector<int> fromZero;
+        for (int page : options.Pages) fromZero.push_back(page - 1);
+        for (const drawing::Page& page : drawing::importOvlPages(file, fromZero))
             if (auto shape = pageAsShape(page)) shapes.push_back(std::move(*shape));
         return shapes;
     }
@@ -100,7 +103,11 @@ HostImportFilter HostLayer::Import(const std::string& path, FileFormat format,
     auto job = std::make_shared<ImportJob>();
     job->document = document_;
     job->layer = id_;
-    job->shapes = readForImport(path, format, options);
+    try {
+        job->shapes = readForImport(path, format, options);
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    }
     if (job->shapes.empty()) throw HostError("文件中没有可以导入的内容：" + path);
     if (options.AtPosition)
         job->at = state.toLayer(state.pageFor(id_), {options.PositionX, options.PositionY});
@@ -148,7 +155,11 @@ void HostDocument::PublishToPdf(const std::string& path) {
     if (state.printRange == PrintRange::CurrentPage) {
         options.firstPage = options.lastPage = static_cast<int>(state.model.indexOf(state.activePage)) + 1;
     }
-    drawing::writePdf(drawing, std::filesystem::path(path), options);
+    try {
+        drawing::writePdf(drawing, std::filesystem::path(path), options);
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    }
 }
 
 std::string HostPdfSettings::Author() const { return Setting("Author"); }

@@ -1,0 +1,73 @@
+#include "fixture.h"
+#include "platform/files.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+using Files = HostFixture;
+
+TEST_F(Files, SavedDocumentsOpenAndImportAsTheyWere) {
+    test::ScratchFolder folder;
+    HostShape rect = layer.CreateRectangle(10, 10, 30, 20);
+    rect.SetName("方块");
+    document.InsertPages(1, false, 1, 100, 100);
+    document.SaveAs((folder / "job.ovl").string());
+    EXPECT_EQ(document.FileName(), "job.ovl");
+    EXPECT_FALSE(document.Dirty());
+
+    HostDocument reopened = app.OpenDocument((folder / "job.ovl").string());
+    EXPECT_EQ(reopened.Pages().Count(), 2);
+    EXPECT_DOUBLE_EQ(reopened.Pages().Item(2).Width(), 100);
+    const HostShape found = reopened.Pages().Item(1).FindShape("方块");
+    ASSERT_FALSE(found.IsNull());
+    expectBox(found.GetBoundingBox(), 10, 10, 20, 10);
+
+    HostDocument other = app.CreateDocument(210, 297);
+    HostImportOptions first = app.CreateImportOptions();
+    first.Pages = {1};
+    HostImportFilter filter =
+        other.ActiveLayer().Import((folder / "job.ovl").string(), FileFormat::Auto, first);
+    EXPECT_EQ(other.ActivePage().Shapes().Count(), 0);  // nothing placed before Finish
+    const HostShapeRange placed = filter.Finish();
+    ASSERT_EQ(placed.Count(), 1);
+    EXPECT_EQ(placed.Item(1).Name(), "方块");
+    EXPECT_EQ(other.SelectionRange().Count(), 1);
+    EXPECT_THROW(filter.Finish(), HostError);
+}
+
+TEST_F(Files, AFileThatCannotBeReadChangesNothing) {
+    test::ScratchFolder folder;
+    writeFile(folder / "broken.ovl", "not a zip");
+    EXPECT_THROW(layer.ImportFile((folder / "broken.ovl").string()), HostError);
+    EXPECT_THROW(layer.ImportFile((folder / "missing.pdf").string()), HostError);
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_EQ(app.Documents().Count(), 1);
+}
+
+TEST_F(Files, PublishedPdfsOpenAsOnePageContainerEach) {
+    test::ScratchFolder folder;
+    layer.CreateRectangle(0, 0, 50, 50).Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    document.InsertPages(1, false, 1);
+    document.PdfSettings().SetAuthor("Admin");
+    const std::string pdf = (folder / "out.pdf").string();
+    document.PublishToPdf(pdf);
+    EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+
+    HostDocument opened = app.OpenDocument(pdf);
+    EXPECT_EQ(opened.FileName(), "out.ovl");
+    EXPECT_TRUE(opened.Dirty());
+    ASSERT_EQ(opened.Pages().Count(), 2);
+    const HostShapes shapes = opened.Pages().Item(1).Shapes();
+    ASSERT_EQ(shapes.Count(), 1);
+    EXPECT_FALSE(shapes.Item(1).PowerClip().IsNull());
+    const Box page = shapes.Item(1).GetBoundingBox();  // the page box, as PDF keeps it in points
+    EXPECT_NEAR(page.width, 210, 1e-3);
+    EXPECT_NEAR(page.height, 297, 1e-3);
+
+    const HostShapeRange imported = document.ActiveLayer().ImportFile(pdf);
+    EXPECT_EQ(imported.Count(), 2);
+}
+
+}  // namespace
+}  // namespace ovelin
