@@ -251,14 +251,14 @@ void readLayers(Bytes layerInfo, PsdFile& file) {
             }
         }
         r.name = layerName(pascal, unicode);
-        if (int64_t(r.bottom) - r.top < 0 || int64_t(r.right) - r.left < 0)
-            layerInfo.fail("PSD 图层范围有误");
+        const int64_t width = int64_t(r.right) - r.left, height = int64_t(r.bottom) - r.top;
+        if (width < 0 || height < 0) layerInfo.fail("PSD 图层范围有误");
+        if (width > 0 && height > 0 && !fitsPixelLimits(width, height, int(r.channels.size())))
+            layerInfo.fail("PSD 图层过大");
         records.push_back(std::move(r));
     }
     for (const Record& r : records) {
-        const int width = r.right - r.left, height = r.bottom - r.top;
-        if ((width > 0 || height > 0) && !fitsPixelLimits(width, height, int(r.channels.size())))
-            layerInfo.fail("PSD 图层过大");
+        const int width = r.right - r.left, height = r.bottom - r.top;  // in range, checked above
         std::map<int, std::vector<uint8_t>> planes;
         for (const auto& [id, length] : r.channels) {
             Bytes data = layerInfo.part(length);

@@ -445,6 +445,10 @@ TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
     writeFile(folder / "b.txt", "hello");
     EXPECT_THROW(readBitmap(folder / "b.txt"), HostError);
     EXPECT_THROW(readBitmap(folder / "none.png"), HostError);
+    // Found by the fuzz test: a layer whose left edge is the least integer, so that its width overflows.
+    std::string farLeft = psdWithLayers({{"x", 0, 0, 1, 9, {{0, 1}, {1, 1}, {2, 1}}}});
+    farLeft.replace(48, 4, std::string("\x80\0\0\0", 4));
+    EXPECT_THROW(readPsdLayers(farLeft, "far.psd"), HostError);
     // A header that promises more than any picture may hold.
     std::string huge = psdWithLayers({});
     huge.replace(14, 8, std::string("\x00\x10\x00\x00\x00\x10\x00\x00", 8));
