@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "drawing/pdf/writer.h"
+#include "drawing/render/render.h"
 #include "support/plates.h"
 
 namespace ovelin::drawing {
@@ -47,6 +49,31 @@ TEST(WriterText, ChineseTextPrintsInItsEmbeddedSubsetAndStaysSearchable) {
     const test::Plates plates = test::separateWithGhostscript(pdf, 72);
     EXPECT_GT(inkAround(plates, "Black", {5, 15, 40, 10}), 1000);
     EXPECT_EQ(inkAround(plates, "Black", {5, 30, 110, 8}), 0) << "nothing above the line";
+}
+
+TEST(WriterText, TrueTypeAndCffFacesAreEmbeddedInTheirOwnKinds) {
+    struct FontCase {
+        const char* family;
+        const char* program;
+    };
+    for (const FontCase& c :
+         {FontCase{"Liberation Serif", "/FontFile2"}, FontCase{"Nimbus Sans", "/FontFile3"}}) {
+        const Shape text = textShape(U"Plates 123", c.family, 30, {-55, -5});
+        const std::string pdf = writePdf(onePage({120, 40}, {text}));
+        EXPECT_EQ(test::qpdfProblems(pdf), "") << c.family;
+        EXPECT_EQ(countObjects(test::qpdfObjects(pdf), c.program), 1u) << c.family;
+        EXPECT_NE(test::textWithGhostscript(pdf).find("Plates 123"), std::string::npos) << c.family;
+        const test::Plates plates = test::separateWithGhostscript(pdf, 72);
+        EXPECT_GT(inkAround(plates, "Black", {5, 15, 60, 12}), 1000) << c.family;
+        // MuPDF draws the embedded glyphs as Ghostscript does.
+        const InkRaster ours =
+            renderInks({.area = Box::around({0, 0}, {120, 40}), .shapes = {text}}, {.dpi = 72});
+        const std::vector<uint8_t> black = ours.plate(3);
+        // Edges are smoothed differently; the ink laid down is the same.
+        const double ourInk = std::accumulate(black.begin(), black.end(), 0.0);
+        const auto& theirs = plates.plates.at("Black");
+        EXPECT_NEAR(ourInk, std::accumulate(theirs.begin(), theirs.end(), 0.0), ourInk * 0.1) << c.family;
+    }
 }
 
 /// A font known only by its outlines: every glyph a square.
