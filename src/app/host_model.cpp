@@ -1,8 +1,6 @@
 #include "app/host_model.h"
 
 #include "drawing/api/state.h"
-#include "drawing/pdf/writer.h"
-#include "platform/utf8.h"
 
 namespace ovelin {
 
@@ -23,16 +21,6 @@ bool contentsLookedInto(const HostShape& container) {
     const drawing::Document& model = modelOf(container.Document());
     const auto& contents = model.value(drawing::api::Access::id(container)).contents;
     return !contents || contents->isParsed();
-}
-
-std::string textOf(const HostShape& shape) {
-    const auto& text = modelOf(shape.Document()).shape(drawing::api::Access::id(shape)).text;
-    return text ? encodeUtf8(text->story().characters) : std::string();
-}
-
-void publishPdf(const HostDocument& document, const std::string& path) {
-    const drawing::Document& model = modelOf(document);
-    drawing::writePdf(model.snapshot(), std::filesystem::path(path), drawing::pdfOptionsOf(model.info()));
 }
 
 Millimetres::Millimetres(HostDocument document) : document_(std::move(document)) {

@@ -18,12 +18,6 @@ DisplayMode shownMode(const HostDocument& document);
 /// an imported page as it came.
 bool contentsLookedInto(const HostShape& container);
 
-/// The characters of a text shape; empty for any other.
-std::string textOf(const HostShape& shape);
-
-/// Writes the document's pages as a PDF with its PDF settings, beside `path` and renamed into place.
-void publishPdf(const HostDocument& document, const std::string& path);
-
 /// Measures a document in millimetres while it lives, whatever unit a tool left it in, and puts that
 /// unit back. The window and the driver work in millimetres.
 class Millimetres {

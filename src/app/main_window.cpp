@@ -440,9 +440,9 @@ void MainWindow::setTool(CanvasTool tool) {
 
 void MainWindow::setViewMode(DisplayMode mode) {
     edit([mode](HostDocument& document) {
-        drawing::api::ViewState& view = viewStateOf(document);
-        view.simulateOverprints = mode == DisplayMode::Overprint;
-        view.mode = mode == DisplayMode::Overprint ? DisplayMode::Normal : mode;
+        HostView view = document.ActiveWindow().ActiveView();
+        view.SetSimulateOverprints(mode == DisplayMode::Overprint);
+        view.SetDisplayMode(mode == DisplayMode::Overprint ? DisplayMode::Normal : mode);
     });
 }
 

@@ -146,5 +146,33 @@ TEST(Drive, PublishesAndPhotographsWhatIsOnThePage) {
     EXPECT_GT(magenta, shot.width() * shot.height() / 16 / 10);
 }
 
+TEST(Drive, AnImportedPageShowsItsContentsOnlyOnceTakenOut) {
+    const test::ScratchFolder folder;
+    const Outcome run = drive(R"(new 100 100
+rect 底 10 10 30 30 cmyk:100,0,0,0
+text 字 50 50 10 Ovelin
+publish job.pdf
+open job.pdf
+dump
+select *
+unclip
+dump
+)",
+                              folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 2u);
+    const json& page = dumps[0]["pages"][0]["shapes"];
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_FALSE(page[0].contains("shapes")) << page[0];  // nothing has looked inside
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(page[0]["box"][i].get<double>(), i < 2 ? 0 : 100, 1e-3);
+    const json& taken = dumps[1]["pages"][0]["shapes"];
+    ASSERT_GE(taken.size(), 2u) << taken;
+    std::set<int> types;
+    for (const json& shape : taken) types.insert(shape["type"].get<int>());
+    EXPECT_TRUE(types.contains(3) || types.contains(1)) << taken;  // the rectangle, as a curve
+    EXPECT_TRUE(types.contains(6)) << taken;                       // the text
+}
+
 }  // namespace
 }  // namespace ovelin

@@ -111,7 +111,7 @@ json dumpShape(const HostShape& shape) {
         {"angle", tidy(shape.RotationAngle())},
         {"fill", fill.Type() == FillType::Uniform ? fill.UniformColor().ToString() : ""},
         {"overprint", shape.OverprintFill()},
-        {"text", textOf(shape)},
+        {"text", type == ShapeType::Text ? shape.Text().Range().Text() : ""},
     };
     if (const HostPowerClip clip = shape.PowerClip(); !clip.IsNull()) {
         if (contentsLookedInto(shape)) object["shapes"] = dumpShapes(clip.Shapes());
@@ -190,7 +190,7 @@ void Driver::execute(const QStringList& words) {
         activeDocument().SaveAs(path(words[1]));
     } else if (command == "publish") {
         expect(words, 1, 1, "publish PATH");
-        publishPdf(activeDocument(), path(words[1]));
+        activeDocument().PublishToPdf(path(words[1]));
     } else if (command == "page") {
         expect(words, 1, 1, "page N");
         activeDocument().Pages().Item(whole(words[1])).Activate();

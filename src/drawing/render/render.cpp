@@ -77,6 +77,9 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
             rendering.page = fz_load_page(context, rendering.document, 0);
             rendering.list = fz_new_display_list_from_page(context, rendering.page);
             rendering.separations = fz_page_separations(context, rendering.page);
+            // Without spots MuPDF simulates overprint only when given separations, be they none.
+            if (!rendering.separations && fz_page_uses_overprint(context, rendering.page))
+                rendering.separations = fz_new_separations(context, 0);
             if (rendering.separations) {
                 spotCount = fz_count_separations(context, rendering.separations);
                 for (int i = 0; i < spotCount; ++i)
