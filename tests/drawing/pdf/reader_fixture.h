@@ -51,9 +51,9 @@ struct FixturePage {
     std::string entries = "/MediaBox [0 0 200 100]";  ///< Boxes, rotation and the like.
 };
 
-/// A file of these pages, with `pagesEntries` on the page tree's root.
+/// A file of these pages, with `pagesEntries` on the page tree's root and `catalogEntries` on the catalogue.
 inline std::string pdfOf(const std::vector<FixturePage>& pages, const std::string& pagesEntries = {},
-                         PdfBuilder builder = {}) {
+                         PdfBuilder builder = {}, const std::string& catalogEntries = {}) {
     const int tree = builder.reserve();
     std::string kids;
     for (const FixturePage& page : pages) {
@@ -65,7 +65,8 @@ inline std::string pdfOf(const std::vector<FixturePage>& pages, const std::strin
     }
     builder.set(tree, "<</Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " " +
                           pagesEntries + ">>");
-    return builder.file(builder.add("<</Type /Catalog /Pages " + std::to_string(tree) + " 0 R>>"));
+    return builder.file(
+        builder.add("<</Type /Catalog /Pages " + std::to_string(tree) + " 0 R " + catalogEntries + ">>"));
 }
 
 inline std::string pdfOf(const std::string& content, const std::string& resources = "<<>>") {

@@ -1,0 +1,171 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
+#include "drawing/pdf/writer.h"
+#include "platform/files.h"
+#include "support/plates.h"
+
+// What our shapes cannot express stays as the page's own operators; what prints must not change.
+
+namespace ovelin::drawing {
+namespace {
+
+using test::FixturePage;
+using test::pdfOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr double kMm = kMmPerPoint;
+
+std::vector<Shape> parsed(const std::string& file) {
+    return readPdf(file, "留.pdf").drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+}
+
+/// The file's page with its contents taken out of their container, as an operator unclips it, written again.
+std::string unclipped(const std::string& file) {
+    Reading reading = readPdf(file, "留.pdf");
+    Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+    return writePdf(reading.drawing);
+}
+
+/// The largest share of any plate's pixels that differ by more than 5 % ink. Over 0.2 %, the pages differ.
+double platesApart(const std::string& a, const std::string& b) {
+    const test::Plates first = test::separateWithGhostscript(a, 36),
+                       second = test::separateWithGhostscript(b, 36);
+    EXPECT_EQ(first.width, second.width);
+    std::set<std::string> inks;
+    for (const auto& [ink, coverage] : first.plates) inks.insert(ink);
+    for (const auto& [ink, coverage] : second.plates) inks.insert(ink);
+    double worst = 0;
+    for (const std::string& ink : inks) {
+        const auto x = first.plates.find(ink), y = second.plates.find(ink);
+        if (x == first.plates.end() || y == second.plates.end() || x->second.size() != y->second.size()) {
+            ADD_FAILURE() << "plate " << ink << " is not in both";
+            continue;
+        }
+        size_t apart = 0;
+        for (size_t i = 0; i < x->second.size(); ++i) apart += std::abs(x->second[i] - y->second[i]) > 13;
+        worst = std::max(worst, static_cast<double>(apart) / static_cast<double>(x->second.size()));
+    }
+    return worst;
+}
+
+const std::string kResources =
+    "<</Shading <</Fn <</ShadingType 1 /ColorSpace /DeviceCMYK /Domain [0 1 0 1] /Matrix [40 0 0 20 0 0]"
+    " /Function <</FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1>>>>>>"
+    " /ColorSpace <</Gold [/Separation /Gold /DeviceCMYK <</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0]"
+    " /C1 [0 0.2 1 0] /N 1>>] /CM [/DeviceN [/Cyan /Magenta] /DeviceCMYK 1 0 R]>>"
+    " /ExtGState <</Over <</OP true /op true /OPM 1>>>>>>";
+
+test::PdfBuilder withTintTransform() {
+    test::PdfBuilder builder;
+    builder.addStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", "{0 0}");
+    return builder;
+}
+
+TEST(ReaderKept, AnOperatorOurShapesCannotExpressStaysByItselfWithItsState) {
+    const std::string file = pdfOf({FixturePage{"0 0 1 0 k 0 0 60 60 re f "
+                                                "q 1 0 0 1 20 10 cm 30 0 m 60 0 l 60 40 l h W n /Fn sh Q "
+                                                "0 1 0 0 k 10 70 20 20 re f "
+                                                "/Over gs /CM cs 1 0.5 scn 100 10 40 40 re f",
+                                                kResources}},
+                                   {}, withTintTransform());
+    const std::vector<Shape> shapes = parsed(file);
+    ASSERT_EQ(shapes.size(), 4u);
+    EXPECT_EQ(shapes[0].type, ShapeType::Curve);
+    // The shading was clipped: it comes inside the clip, and its piece sets its own space first.
+    ASSERT_TRUE(shapes[1].isClip());
+    const Shape& mesh = shapes[1].contents->shapes().at(0);
+    ASSERT_EQ(mesh.type, ShapeType::Mesh);
+    const PdfFragment& piece = *mesh.embedded;
+    EXPECT_THAT(piece.content, HasSubstr("/Fn sh"));
+    EXPECT_THAT(piece.content, HasSubstr("20 10 cm"));
+    EXPECT_THAT(piece.content, Not(HasSubstr("re\nf")));  // What was painted before is not painted again.
+    const Box bounds = *boundsOf(mesh);
+    EXPECT_NEAR(bounds.x, (20 + 30 - 100) * kMm, 0.01);
+    EXPECT_NEAR(bounds.right(), (20 + 40 - 100) * kMm, 0.01);
+    EXPECT_EQ(shapes[2].type, ShapeType::Curve);
+    // Overprinting cyan and magenta alone leaves yellow and black below alone: no colour of ours says so.
+    EXPECT_EQ(shapes[3].type, ShapeType::Embedded);
+    EXPECT_THAT(shapes[3].embedded->content, HasSubstr("/Over gs"));
+
+    EXPECT_LE(platesApart(file, unclipped(file)), 0.002);
+}
+
+TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
+    const struct {
+        std::string name;
+        std::string content;
+    } cases[] = {
+        {"overprinted spot", "0 0 1 0 k 0 0 100 100 re f /Over gs /Gold cs 1 scn 20 20 40 40 re f"},
+        {"soft mask", "0 1 0 0 k 0 0 100 100 re f /Masked gs 0 0 0 1 k 10 10 80 80 re f"},
+        {"knockout group", "1 0 0 0 k 0 0 100 100 re f /KO Do"},
+        {"function shading in a clip", "q 10 10 60 60 re W n /Fn sh Q 0 0 1 0 k 80 80 20 20 re f"},
+        {"text", "BT /F1 24 Tf 0 0 0 1 k 10 40 Td (Ink) Tj 3 Tr (hidden) Tj ET"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder builder = withTintTransform();
+        const int mask = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /CS /DeviceGray>>",
+            "1 g 0 0 50 100 re f");
+        const int knockout = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /K true>>",
+            "/Half gs 0 1 0 0 k 10 10 50 50 re f 0 0 1 0 k 30 30 50 50 re f");
+        const std::string program =
+            readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+        const int fontFile = builder.addStream("/Length1 " + std::to_string(program.size()), program);
+        const int descriptor = builder.add(
+            "<</Type /FontDescriptor /FontName /LiberationSans /Flags 32 /FontBBox [0 -200 1000 900]"
+            " /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
+            std::to_string(fontFile) + " 0 R>>");
+        const int font = builder.add(
+            "<</Type /Font /Subtype /TrueType /BaseFont /LiberationSans /Encoding /WinAnsiEncoding"
+            " /FontDescriptor " +
+            std::to_string(descriptor) + " 0 R>>");
+        const std::string resources =
+            kResources.substr(0, kResources.size() - 4) + " /Masked <</SMask <</S /Luminosity /G " +
+            std::to_string(mask) + " 0 R>>>> /Half <</ca 0.5>>>> /XObject <</KO " + std::to_string(knockout) +
+            " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
+        const std::string file = pdfOf({FixturePage{c.content, resources}}, {}, builder);
+        EXPECT_LE(platesApart(file, unclipped(file)), 0.002);
+    }
+}
+
+TEST(ReaderKept, OptionalContentShowsAsTheDefaultConfigurationSays) {
+    test::PdfBuilder builder;
+    const int first = builder.add("<</Type /OCG /Name (一)>>");
+    const int second = builder.add("<</Type /OCG /Name (二)>>");
+    const auto ref = [](int object) { return std::to_string(object) + " 0 R"; };
+    const std::string catalogue = "/OCProperties <</OCGs [" + ref(first) + " " + ref(second) +
+                                  "] /D <</OFF [" + ref(second) + "]>> /Configs [<</OFF [" + ref(first) +
+                                  "]>>]>>";
+    const std::string resources = "<</Properties <</A " + ref(first) + " /B " + ref(second) + ">>>>";
+    const std::vector<Shape> shapes =
+        parsed(pdfOf({FixturePage{"/OC /A BDC 0 0 10 10 re f EMC /OC /B BDC 20 0 10 10 re f EMC", resources}},
+                     {}, builder, catalogue));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NEAR(boundsOf(shapes[0])->x, -100 * kMm, 1e-6);
+}
+
+TEST(ReaderKept, IccColourStaysAsItCame) {
+    test::PdfBuilder builder;
+    const int profile = builder.addStream("/N 4 /Alternate /DeviceCMYK", std::string(128, '\0'));
+    const std::string resources = "<</ColorSpace <</P [/ICCBased " + std::to_string(profile) + " 0 R]>>>>";
+    const std::vector<Shape> shapes = parsed(pdfOf(
+        {FixturePage{"/P cs 0.1 0.2 0.3 0.4 scn 0 0 10 10 re f q 0 0 0 1 k 20 0 10 10 re f Q 40 0 10 10 re f "
+                     "q /DeviceCMYK cs 1 0 0 0 scn Q 60 0 10 10 re f",
+                     resources}},
+        {}, builder));
+    ASSERT_EQ(shapes.size(), 4u);
+    EXPECT_EQ(shapes[0].type, ShapeType::Embedded);
+    EXPECT_EQ(shapes[1].type, ShapeType::Curve);
+    EXPECT_EQ(shapes[2].type, ShapeType::Embedded);  // The ICC colour is back after Q.
+    EXPECT_EQ(shapes[3].type, ShapeType::Embedded);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
