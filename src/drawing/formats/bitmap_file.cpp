@@ -27,6 +27,15 @@ void checkSize(const std::string& name, int64_t width, int64_t height, int chann
     if (!fitsPixelLimits(width, height, channels)) refuse(name, "图像过大");
 }
 
+/// An alpha that is opaque everywhere (as BMP files and libtiff's RGBA pictures have) is none.
+void dropOpaqueAlpha(Pixels& pixels) {
+    if (pixels.format.hasAlpha &&
+        std::all_of(pixels.alpha.begin(), pixels.alpha.end(), [](uint8_t a) { return a == 255; })) {
+        pixels.format.hasAlpha = false;
+        pixels.alpha.clear();
+    }
+}
+
 uint8_t unpremultiplied(uint8_t value, uint8_t alpha) {
     if (alpha == 0 || alpha == 255) return alpha == 0 ? 0 : value;
     return uint8_t(std::min(255, (value * 255 + alpha / 2) / alpha));
@@ -223,6 +232,7 @@ Pixels tiffAsRgba(TIFF* tiff, const std::string& name, uint32_t width, uint32_t 
         pixels.samples.push_back(unpremultiplied(uint8_t(TIFFGetB(p)), a));
         pixels.alpha.push_back(a);
     }
+    dropOpaqueAlpha(pixels);
     return pixels;
 }
 
@@ -376,12 +386,7 @@ Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resoluti
         fz_catch(context) { fz_rethrow(context); }
     });
     if (tooLarge) refuse(name, "图像过大");
-    // An alpha that is opaque everywhere (as BMP files get) is none.
-    if (pixels.format.hasAlpha &&
-        std::all_of(pixels.alpha.begin(), pixels.alpha.end(), [](uint8_t a) { return a == 255; })) {
-        pixels.format.hasAlpha = false;
-        pixels.alpha.clear();
-    }
+    dropOpaqueAlpha(pixels);
     // A PNG of one bit of grey is black and white.
     if (bytes.size() > 25 && sniffBitmapFile(bytes) == BitmapFileType::Png && bytes[24] == 1 &&
         bytes[25] == 0 && pixels.format.mode == ImageMode::Gray && !pixels.format.hasAlpha) {

@@ -256,6 +256,67 @@ TEST(Bitmaps, TiffOfSixteenBitsInSeparatePlanesAndTiles) {
     EXPECT_NEAR(reading.resolution.x, 254, 1e-9);
 }
 
+TEST(Bitmaps, TiffOfOtherWritersKinds) {
+    const test::ScratchFolder folder;
+    struct Case {
+        const char* name;
+        uint16_t photometric, bits, samples, extra;
+        std::string row;  ///< The one row of the picture, as stored.
+        Pixels expected;
+    };
+    const Case cases[] = {
+        {"white is zero",
+         PHOTOMETRIC_MINISWHITE,
+         8,
+         1,
+         0,
+         std::string("\0\xC8", 2),
+         {{2, 1, ImageMode::Gray}, {255, 55}}},
+        {"one bit, set for white",
+         PHOTOMETRIC_MINISBLACK,
+         1,
+         1,
+         0,
+         "\x40",
+         {{3, 1, ImageMode::BlackAndWhite}, {0, 255, 0}}},
+        {"premultiplied alpha",
+         PHOTOMETRIC_RGB,
+         8,
+         4,
+         EXTRASAMPLE_ASSOCALPHA,
+         std::string("\x64\0\0\x80", 4),
+         {{1, 1, ImageMode::RGB, true}, {199, 0, 0}, {128}}},
+        {"palette",
+         PHOTOMETRIC_PALETTE,
+         8,
+         1,
+         0,
+         std::string("\1\0", 2),
+         {{2, 1, ImageMode::RGB}, {255, 0, 0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / "a.tif";
+        TIFF* tiff = TIFFOpen(file.c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(c.expected.format.width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1u);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (c.extra) TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &c.extra);
+        std::vector<uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+        red[1] = 65535;
+        if (c.photometric == PHOTOMETRIC_PALETTE)
+            TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+        std::string row = c.row;
+        TIFFWriteScanline(tiff, row.data(), 0, 0);
+        TIFFClose(tiff);
+        EXPECT_EQ(*readBitmap(file).image->pixels(), c.expected);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 class PsdBuilder {
