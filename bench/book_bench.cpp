@@ -1,0 +1,57 @@
+// Times the book imposition of 200 and of 2,000 pages, plain and sewn in locks, and prints how much
+// longer the larger book takes, with the peak memory. The larger book may take at most twelve times
+// as long.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "addin/book/book.h"
+#include "host/host.h"
+
+namespace {
+
+using namespace ovelin;
+
+HostDocument book(int pages) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(140, 210, pages);
+    for (int n = 1; n <= pages; ++n) {
+        HostLayer layer = document.Pages().Item(n).ActiveLayer();
+        layer.CreateRectangle2(0, 0, 140, 210);
+        layer.CreateArtisticText(20, 20, "第" + std::to_string(n) + "页", 12);
+    }
+    return document;
+}
+
+double seconds(int pages, bool sewn) {
+    HostDocument document = book(pages);
+    BookOptions options;
+    options.scheme = "骑马订底面拼8P";
+    options.allPages = true;
+    options.cropMarks = true;
+    options.foldMarks = true;
+    options.gripper = true;
+    options.date = "01-01-2027";
+    if (sewn) options.sewing = {{2, 1, pages / 16}}, options.sewn = true;
+    const auto start = std::chrono::steady_clock::now();
+    const BookResult result = imposeBook(document, options);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
+    document.Close();
+    return elapsed;
+}
+
+}  // namespace
+
+int main() {
+    for (const bool sewn : {false, true}) {
+        const double small = seconds(200, sewn), large = seconds(2000, sewn);
+        std::printf("%s: 200 pages %.3f s, 2000 pages %.3f s, ratio %.2f (at most 12)\n",
+                    sewn ? "sewn in locks of 2" : "one run", small, large, large / small);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %.0f MB (under 300)\n", usage.ru_maxrss / 1024.0);
+}

@@ -1,0 +1,361 @@
+#include "addin/book/book.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "addin/book/check.h"
+#include "addin/book/furniture.h"
+#include "addin/book/geometry.h"
+#include "addin/shared/command.h"
+#include "addin/shared/layers.h"
+#include "addin/shared/names.h"
+#include "addin/shared/numbers.h"
+#include "addin/shared/progress.h"
+
+namespace ovelin {
+
+namespace {
+
+// The shapes of a page that make up its content: everything on its ordinary layers but the scratch
+// layer. They travel as one unit.
+HostShapeRange pageUnit(const HostPage& page) {
+    HostShapeRange unit;
+    for (const HostLayer& layer : page.Layers().Items()) {
+        if (layer.IsSpecial() || layer.Name() == kScratchLayer) continue;
+        unit.AddRange(layer.Shapes().All());
+    }
+    return unit;
+}
+
+std::optional<int> wholeNumber(const std::string& text) {
+    const auto value = strictNumber(text);
+    if (!value || *value != std::floor(*value) || std::abs(*value) > 30000) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+struct Checked {
+    const BookScheme* scheme = nullptr;
+    int first = 0;  // 1-based document pages
+    int last = 0;
+    int firstNumber = 1;
+    double bleed = 0;
+    double bindingEdge = 0;
+    double columnGap = 0;
+    double rowGap = 0;
+    double lineWidth = 0.1;
+    std::vector<int> locks;
+};
+
+// Every box is read once, before anything changes; the first one that cannot serve is named.
+std::optional<Checked> check(HostDocument document, const BookOptions& options, std::string& failure) {
+    Checked c;
+    c.scheme = findBookScheme(options.fold, options.scheme);
+    if (!c.scheme) {
+        failure = "请选择拼版方式！";
+        return std::nullopt;
+    }
+    const int pages = document.Pages().Count();
+    if (options.sewn) {
+        // Locks are bound from the document's first page, over the book pages before any earlier sheet.
+        c.first = 1;
+        while (c.last < pages && !isImposedSheet(document.Pages().Item(c.last + 1))) ++c.last;
+    } else if (options.allPages) {
+        c.first = 1;
+        c.last = pages;
+    } else {
+        const std::string firstText = trimmed(options.firstPage);
+        const auto first = firstText.empty() ? std::optional<int>(1) : wholeNumber(firstText);
+        const auto last = wholeNumber(options.lastPage);
+        if (!first || !last) {
+            failure = "页码输入错误！";
+            return std::nullopt;
+        }
+        c.first = std::max(1, *first);
+        c.last = *last;
+        if (c.last < c.first || c.last > pages) {
+            failure = "页码范围超出文件页数（共" + formatNumber(pages) + "页）！";
+            return std::nullopt;
+        }
+    }
+    const auto number = wholeNumber(options.firstNumber);
+    if (!number) {
+        failure = "版号输入错误！";
+        return std::nullopt;
+    }
+    c.firstNumber = *number;
+    c.bleed = leadingNumber(options.bleed);
+    c.bindingEdge = leadingNumber(options.bindingEdge);
+    if (options.columnGap && options.fold == BookFold::Normal) c.columnGap = leadingNumber(options.gap);
+    if (options.rowGap) c.rowGap = leadingNumber(options.gap);
+    if (c.bleed < 0 || c.bindingEdge < 0 || c.columnGap < 0 || c.rowGap < 0) {
+        failure = "出血、订边和间距不能小于0！";
+        return std::nullopt;
+    }
+    if (options.cropMarks) {
+        const auto width = strictNumber(options.lineWidth);
+        if (!width || *width < 0) {
+            failure = "线宽输入错误！";
+            return std::nullopt;
+        }
+        c.lineWidth = *width;
+    }
+    if (options.sewn) c.locks = locksOf(options.sewing);
+    return c;
+}
+
+void registration(HostShape shape, bool mono) {
+    if (!mono) shape.Fill().UniformColor().SetRegistration();
+}
+
+void registrationOutline(HostShape shape, double width) {
+    HostApplication application;
+    shape.Outline().SetProperties({.width = width, .color = application.CreateRegistrationColor()});
+}
+
+void centreOn(HostShape shape, double x, double y) { shape.Move(x - shape.CenterX(), y - shape.CenterY()); }
+
+// Draws the furniture on the sheet's layer; every mark is one attempt. Returns the spine mark, if any.
+HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOptions& options,
+                        double lineWidth, int signature, const std::string& label, Tally& tally) {
+    HostApplication application;
+    HostShapeRange marks;
+    const auto line = [&](const MarkLine& m) {
+        attempt(tally, [&] {
+            HostShape shape = layer.CreateLineSegment(m.x1, m.y1, m.x2, m.y2);
+            registrationOutline(shape, lineWidth);
+            marks.Add(shape);
+        });
+    };
+    if (f.gripperCentre) {
+        attempt(tally, [&] {
+            HostShape text = layer.CreateArtisticText(0, 0, kGripperText, 7, "黑体");
+            registration(text, options.monoText);
+            text.ConvertToCurves();
+            if (f.gripperAngle != 0) text.Rotate(f.gripperAngle);
+            centreOn(text, f.gripperCentre->first, f.gripperCentre->second);
+            marks.Add(text);
+        });
+    }
+    HostShape spine;
+    if (f.spine) {
+        attempt(tally, [&] {
+            HostShape block = layer.CreateRectangle2(f.spine->x, f.spine->y, f.spine->width, f.spine->height);
+            block.Fill().UniformColor().CMYKAssign(0, 0, 0, 100);
+            registration(block, options.monoText);
+            block.Outline().SetNoOutline();
+            HostShape number = layer.CreateArtisticText(0, 0, formatNumber(signature), 7, "黑体");
+            number.Fill().UniformColor().CMYKAssign(0, 0, 0, 0);
+            number.Rotate(180);
+            centreOn(number, block.CenterX(), block.CenterY());
+            HostShapeRange both;
+            both.Add(block);
+            both.Add(number);
+            spine = both.Group();
+        });
+    }
+    HostShape labelText;
+    attempt(tally, [&] {
+        labelText = layer.CreateArtisticText(0, 0, label, 7, "黑体");
+        registration(labelText, options.monoText);
+        if (labelText.Width() > kLabelWidth) labelText.SetSize(kLabelWidth, labelText.Height());
+        labelText.Move(f.labelX - labelText.LocationX(), f.labelY - labelText.LocationY());
+        marks.Add(labelText);
+    });
+    for (const RegistrationMark& mark : f.registration) {
+        attempt(tally, [&] {
+            HostShapeRange parts;
+            parts.Add(layer.CreateEllipse2(mark.x, mark.y, 1, 1));
+            parts.Add(mark.horizontal ? layer.CreateLineSegment(mark.x - 12, mark.y, mark.x + 12, mark.y)
+                                      : layer.CreateLineSegment(mark.x, mark.y - 12, mark.x, mark.y + 12));
+            parts.Add(mark.horizontal ? layer.CreateLineSegment(mark.x, mark.y - 1.5, mark.x, mark.y + 1.5)
+                                      : layer.CreateLineSegment(mark.x - 1.5, mark.y, mark.x + 1.5, mark.y));
+            HostShape group = parts.Group();
+            group.Fill().ApplyNoFill();
+            registrationOutline(group, 0.1);
+            marks.Add(group);
+        });
+    }
+    if (!f.colourBar.empty()) {
+        attempt(tally, [&] {
+            static constexpr const char* letters[] = {"C", "M", "Y", "K"};
+            const double left =
+                (labelText.IsNull() ? f.labelX : labelText.LocationX() + labelText.Width()) + 5;
+            HostShapeRange patches;
+            for (size_t i = 0; i < f.colourBar.size(); ++i) {
+                const int colour = f.colourBar[i];
+                HostShape patch = layer.CreateRectangle2(left + 5.0 * i, f.labelY - 0.5, 5, 3);
+                patch.Fill().UniformColor().CMYKAssign(colour == 0 ? 100 : 0, colour == 1 ? 100 : 0,
+                                                       colour == 2 ? 100 : 0, colour == 3 ? 100 : 0);
+                patch.Outline().SetNoOutline();
+                HostShape letter = layer.CreateArtisticText(0, 0, letters[colour], 10, "Arial");
+                letter.Fill().UniformColor().CMYKAssign(0, 0, 0, 0);
+                letter.Stretch(1.4, 1);
+                letter.ConvertToCurves();
+                centreOn(letter, patch.CenterX(), patch.CenterY());
+                HostShapeRange pair;
+                pair.Add(patch);
+                pair.Add(letter);
+                patches.Add(pair.Group());
+            }
+            marks.Add(patches.Group());
+        });
+    }
+    for (const MarkLine& m : f.crops) line(m);
+    for (const MarkLine& m : f.folds) line(m);
+    if (marks.Count() > 0) attempt(tally, [&] { marks.Group(); });
+    return spine;
+}
+
+// Millimetres from each page's lower-left corner while the book is imposed, whatever unit and origin
+// the document has; both are put back on every way out.
+class Millimetres {
+public:
+    explicit Millimetres(HostDocument document)
+        : document_(document), unit_(document.Unit()), x_(document.OriginX()), y_(document.OriginY()) {
+        document_.SetUnit(Unit::Millimetre);
+        document_.SetOriginX(0);
+        document_.SetOriginY(0);
+    }
+    ~Millimetres() {
+        document_.SetOriginX(x_);
+        document_.SetOriginY(y_);
+        document_.SetUnit(unit_);
+    }
+    Millimetres(const Millimetres&) = delete;
+    Millimetres& operator=(const Millimetres&) = delete;
+
+private:
+    HostDocument document_;
+    Unit unit_;
+    double x_, y_;
+};
+
+std::string sideText(const SheetPlan& sheet, const BookScheme& scheme) {
+    if (scheme.sheeting == Sheeting::WorkAndTurn) return "";
+    return sheet.side == SheetSide::Back ? "底" : "面";
+}
+
+}  // namespace
+
+int bookSignaturePages(const BookOptions& options) {
+    const BookScheme* scheme = findBookScheme(options.fold, options.scheme);
+    return scheme ? signaturePages(*scheme) : 0;
+}
+
+std::string sheetLabel(const std::string& fileName, const std::string& date, const BookOptions& options,
+                       int number, const std::string& side) {
+    return fileName + "  " + date + "  " + (options.fold == BookFold::Accordion ? "[风琴折]" : "") +
+           options.scheme + "  第" + formatNumber(number) + "手" + side;
+}
+
+BookResult imposeBook(HostDocument document, const BookOptions& options) {
+    BookResult result;
+    if (document.IsNull()) return result;
+    const Millimetres space(document);
+    std::string failure;
+    const auto checked = check(document, options, failure);
+    if (!checked) {
+        result.message = failure;
+        return result;
+    }
+    const BookScheme& scheme = *checked->scheme;
+    if (options.sewn && checked->locks.empty()) return result;  // nothing listed: nothing to say
+
+    // The book's pages, noted before anything moves.
+    std::vector<HostPage> pages;
+    for (int index = checked->first; index <= checked->last; ++index)
+        pages.push_back(document.Pages().Item(index));
+    const int count = static_cast<int>(pages.size());
+    BookRequest request{&scheme, count, options.heads, checked->firstNumber, checked->locks};
+    const BookPlan plan = planBook(request);
+    if (plan.sheets.empty()) {
+        result.message = "页数不足一手（每手" + formatNumber(signaturePages(scheme)) + "页），未拼版！";
+        return result;
+    }
+
+    // One size for every cell: the first page that has content.
+    Box unitBox{0, 0, pages.front().Width(), pages.front().Height()};
+    for (const HostPage& page : pages) {
+        if (pageHasArtwork(page)) {
+            unitBox = pageUnit(page).GetBoundingBox();
+            break;
+        }
+    }
+    SheetMeasures measures{unitBox.width,        unitBox.height,     options.bleedMade ? 0 : checked->bleed,
+                           checked->bindingEdge, checked->columnGap, checked->rowGap};
+    const SheetLayout layout = layoutSheet(*scheme.grid, measures);
+    FurnitureOptions furniture{checked->bleed,       options.bleedMade, options.gripper,
+                               options.spineNumbers, options.foldMarks, options.colours};
+
+    CommandScope command(document, "拼书版");
+
+    // Where the sheets go: behind everything when they are named and the range does not start the
+    // document; otherwise after the range (after its page count for worked and turned saddle sheets).
+    int after = checked->last;
+    if (scheme.sheetsAfterPageCount) after = count;
+    if (options.cropMarks && checked->first != 1) after = document.Pages().Count();
+    const int sheetCount = static_cast<int>(plan.sheets.size());
+    document.InsertPages(sheetCount, false, after, layout.width, layout.height);
+    std::vector<HostPage> sheets;
+    for (int n = 1; n <= sheetCount; ++n) sheets.push_back(document.Pages().Item(after + n));
+
+    std::vector<HostShapeRange> units(count);
+    for (int i = 0; i < count; ++i) units[i] = pageUnit(pages[i]);
+
+    for (int n = 0; n < sheetCount; ++n) {
+        const SheetPlan& sheet = plan.sheets[n];
+        HostLayer layer = sheets[n].CreateLayer("拼版");
+        for (const PagePlacement& placed : sheet.pages) {
+            HostShapeRange& unitShapes = units[placed.page - 1];
+            if (unitShapes.Count() == 0) continue;  // a blank page leaves its cell empty
+            attempt(result.tally, [&] {
+                unitShapes.MoveToLayer(layer);
+                const SheetBox cell = layout.cell(placed.column, placed.row);
+                const Box box = unitShapes.GetBoundingBox();
+                unitShapes.Move(cell.x - box.x, cell.top() - box.top());
+                if (placed.turned) unitShapes.Rotate(180);
+            });
+        }
+        if (options.cropMarks) {
+            const std::string side = sideText(sheet, scheme);
+            const bool drawnName = scheme.sheeting == Sheeting::WorkAndTurn || n == 0;
+            attempt(result.tally, [&] {
+                sheets[n].SetName((drawnName ? "  第" : "第") + formatNumber(sheet.number) + "手" + side);
+            });
+            const SheetFurniture f = planFurniture(scheme, sheet, layout, furniture);
+            const std::string label =
+                sheetLabel(document.FileName(), options.date, options, sheet.number, side);
+            drawFurniture(layer, f, options, checked->lineWidth, sheet.number, label, result.tally);
+        }
+        showProgress(n + 1, sheetCount);
+    }
+
+    // The pages the book left empty go; a page with content on any ordinary layer stays.
+    std::vector<int> blank;
+    const int total = document.Pages().Count();
+    for (int index = 1; index <= total; ++index)
+        if (!pageHasArtwork(document.Pages().Item(index))) blank.push_back(index);
+    for (size_t end = blank.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && blank[begin - 1] == blank[begin] - 1) --begin;
+        const int first = blank[begin];
+        const int run = blank[end - 1] - first + 1;
+        if (run >= document.Pages().Count()) break;
+        attempt(result.tally, [&] { document.DeletePages(first, run); });
+        end = begin;
+    }
+    mergeLayers(document, true);
+    document.Pages().Item(1).Activate();
+
+    for (const HostPage& page : document.Pages().Items())
+        if (!isImposedSheet(page)) ++result.remaining;
+    result.sheets = sheetCount;
+    result.done = result.tally.allDone();
+    result.message = result.done ? kBookDone
+                                 : "拼版未完成：" + formatNumber(result.tally.skipped) + "处失败（" +
+                                       result.tally.firstError + "）";
+    return result;
+}
+
+}  // namespace ovelin

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+#include "addin/book/book.h"
+#include "platform/controls/button.h"
+#include "platform/controls/control_array.h"
+#include "platform/controls/controls.h"
+
+// The book page of the palette: the scheme, the fold, the measures, the range, the options and the
+// sewing list. It reads its controls into BookOptions and hands them to imposeBook.
+
+namespace ovelin {
+
+class BookPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BookPanel(QWidget* parent = nullptr);
+
+    BookOptions readOptions() const;
+
+    // The handlers, as a click runs them.
+    void foldClicked();
+    void schemeChosen();
+    void paperChosen();
+    void optionClicked(int index);
+    void buttonClicked(int index);
+    void sewingRowClicked(int row);
+    /// The start button: asks when the pages make no whole signatures, imposes, reports.
+    void startImposition();
+
+    ComboBox* schemes() const { return scheme_; }
+    ListBox* sewingList() const { return sewing_; }
+    ControlArray<MultiButton>& buttons() { return buttons_; }
+    ControlArray<CheckBox>& options() { return options_; }
+    ControlArray<TextBox>& boxes() { return boxes_; }
+    ControlArray<TextBox>& range() { return range_; }
+
+private:
+    void fillSchemes(bool full);
+    void applyGapRule();
+    void addLocks();
+    int signatureTotal() const;
+
+    ComboBox* scheme_ = nullptr;  // Comb_Sp(0)
+    CheckBox* fold_ = nullptr;    // Sp_ty
+    ComboBox* paper_ = nullptr;   // Comb_Sp(1)
+    QLabel* spine_ = nullptr;     // Label1(56)
+    ListBox* sewing_ = nullptr;   // List_S
+    ControlArray<CheckBox> options_{"Sp_Ck"};
+    ControlArray<TextBox> boxes_{"Sp_b"};
+    ControlArray<TextBox> range_{"Sp_pg"};
+    ControlArray<OptionButton> heads_{"Rd_SP"};
+    ControlArray<MultiButton> buttons_{"bt_Sps"};
+    ControlArray<ComboBox> lists_{"Comb_Sp"};
+};
+
+/// A sewing-list row, "2 1 - 4": signatures per lock, first and last signature.
+std::optional<SewingRow> readSewingRow(const std::string& text);
+
+}  // namespace ovelin

@@ -1,0 +1,170 @@
+#include "addin/book/book.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "addin/book/geometry.h"
+#include "host/host.h"
+
+namespace ovelin {
+namespace {
+
+// A book of `pages` pages of 100 x 150 mm, each holding one rectangle "p<n>" that fills it.
+HostDocument book(int pages) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(100, 150, pages);
+    for (int n = 1; n <= pages; ++n) {
+        HostPage page = document.Pages().Item(n);
+        page.ActiveLayer().CreateRectangle2(0, 0, 100, 150).SetName("p" + std::to_string(n));
+    }
+    return document;
+}
+
+BookOptions options(const char* scheme, BookFold fold = BookFold::Normal) {
+    BookOptions o;
+    o.fold = fold;
+    o.scheme = scheme;
+    o.allPages = true;
+    o.bleed = "3";
+    o.cropMarks = false;
+    return o;
+}
+
+HostShape find(HostDocument document, int page, const std::string& name) {
+    return document.Pages().Item(page).FindShape(name);
+}
+
+TEST(ImposeBook, EveryPageLandsOnItsCellAndOneUndoGivesTheBookBack) {
+    HostDocument document = book(16);
+    const BookResult result = imposeBook(document, options("胶装底面拼4P"));
+    ASSERT_TRUE(result.done) << result.message;
+    EXPECT_EQ(result.message, kBookDone);
+    EXPECT_EQ(result.sheets, 4);
+    ASSERT_EQ(document.Pages().Count(), 4);
+
+    const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼4P");
+    const SheetLayout layout = layoutSheet(*scheme->grid, {100, 150, 3, 0});
+    const BookPlan plan = planBook({scheme, 16});
+    for (int n = 0; n < 4; ++n) {
+        HostPage sheet = document.Pages().Item(n + 1);
+        EXPECT_DOUBLE_EQ(sheet.Width(), layout.width);
+        EXPECT_DOUBLE_EQ(sheet.Height(), layout.height);
+        for (const PagePlacement& placed : plan.sheets[n].pages) {
+            const HostShape shape = find(document, n + 1, "p" + std::to_string(placed.page));
+            ASSERT_FALSE(shape.IsNull()) << placed.page;
+            const Box box = shape.GetBoundingBox();
+            const SheetBox cell = layout.cell(placed.column, placed.row);
+            EXPECT_NEAR(box.x, cell.x, 1e-6) << placed.page;
+            EXPECT_NEAR(box.y, cell.y, 1e-6) << placed.page;
+            EXPECT_NEAR(shape.RotationAngle(), placed.turned ? 180 : 0, 1e-6) << placed.page;
+        }
+    }
+
+    document.Undo();
+    ASSERT_EQ(document.Pages().Count(), 16);
+    for (int n = 1; n <= 16; ++n) {
+        const HostShape shape = find(document, n, "p" + std::to_string(n));
+        ASSERT_FALSE(shape.IsNull()) << n;
+        EXPECT_EQ(shape.GetBoundingBox(), (Box{0, 0, 100, 150}));
+    }
+}
+
+TEST(ImposeBook, RefusesWhatCannotServeAndChangesNothing) {
+    const struct {
+        const char* name;
+        void (*change)(BookOptions&);
+    } cases[] = {
+        {"the separator", [](BookOptions& o) { o.scheme = "======================"; }},
+        {"an accordion name on the normal fold", [](BookOptions& o) { o.scheme = "胶装底面拼6P"; }},
+        {"a range past the book",
+         [](BookOptions& o) { o.allPages = false, o.firstPage = "1", o.lastPage = "20"; }},
+        {"a reversed range", [](BookOptions& o) { o.allPages = false, o.firstPage = "9", o.lastPage = "2"; }},
+        {"a range that is no number", [](BookOptions& o) { o.allPages = false, o.lastPage = "8页"; }},
+        {"a signature number that is no whole number", [](BookOptions& o) { o.firstNumber = "1.5"; }},
+        {"a line width that is no number", [](BookOptions& o) { o.cropMarks = true, o.lineWidth = "细"; }},
+        {"fewer pages than a signature", [](BookOptions& o) { o.scheme = "胶装底面拼8P"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDocument document = book(12);
+        BookOptions o = options("胶装底面拼4P");
+        c.change(o);
+        const std::string step = document.UndoName();
+        const BookResult result = imposeBook(document, o);
+        EXPECT_FALSE(result.done);
+        EXPECT_EQ(result.sheets, 0);
+        EXPECT_FALSE(result.message.empty());
+        EXPECT_NE(result.message, kBookDone);
+        EXPECT_EQ(document.Pages().Count(), 12);
+        EXPECT_EQ(document.UndoName(), step);
+        EXPECT_FALSE(find(document, 12, "p12").IsNull());
+        document.Close();
+    }
+}
+
+TEST(ImposeBook, ABlankPageLeavesItsCellEmptyAndArtworkOnAnyLayerTravels) {
+    HostDocument document = book(4);
+    find(document, 2, "p2").Delete();  // page 2 is blank
+    HostPage third = document.Pages().Item(3);
+    third.CreateLayer("文字").CreateRectangle2(10, 10, 5, 5).SetName("extra");
+    third.Layers().Item("图层 1").Shapes().All().Delete();  // its artwork is on its second layer only
+    const BookResult result = imposeBook(document, options("胶装底面拼2P"));
+    ASSERT_TRUE(result.done) << result.message;
+    ASSERT_EQ(document.Pages().Count(), 2);
+    // Front 4 | 1, back 2 | 3: the back holds the small square in the right cell and nothing left.
+    const HostShape extra = find(document, 2, "extra");
+    ASSERT_FALSE(extra.IsNull());
+    const SheetLayout layout =
+        layoutSheet(*findBookScheme(BookFold::Normal, "胶装底面拼2P")->grid, {100, 150, 3, 0});
+    EXPECT_NEAR(extra.GetBoundingBox().x, layout.columns[1], 1e-6);
+    EXPECT_FALSE(find(document, 1, "p4").IsNull());
+    EXPECT_FALSE(find(document, 1, "p1").IsNull());
+}
+
+TEST(ImposeBook, NamedSheetsCarryTheirOwnLabelsAndGoBehindTheRest) {
+    HostDocument document = book(10);
+    BookOptions o = options("胶装底面拼2P");
+    o.allPages = false;
+    o.firstPage = "3";
+    o.lastPage = "10";
+    o.cropMarks = true;
+    o.firstNumber = "01";
+    o.date = "03-14-2026";
+    const BookResult result = imposeBook(document, o);
+    ASSERT_TRUE(result.done) << result.message;
+    // Pages 1 and 2 stay in front; the four sheets follow, named by their signature and side.
+    ASSERT_EQ(document.Pages().Count(), 6);
+    EXPECT_FALSE(find(document, 1, "p1").IsNull());
+    EXPECT_FALSE(find(document, 2, "p2").IsNull());
+    const char* names[] = {"  第1手面", "第1手底", "第2手面", "第2手底"};
+    for (int n = 0; n < 4; ++n) {
+        HostPage sheet = document.Pages().Item(3 + n);
+        EXPECT_EQ(sheet.Name(), names[n]);
+        std::string wanted = names[n];
+        wanted.erase(0, wanted.find_first_not_of(' '));
+        bool labelled = false;
+        for (const HostShape& text : sheet.FindShapes("", ShapeType::Text).Items())
+            labelled = labelled || text.Text().Range().Text().find(wanted) != std::string::npos;
+        EXPECT_TRUE(labelled) << names[n];
+    }
+    EXPECT_EQ(result.remaining, 2);
+}
+
+TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
+    HostDocument document = book(24);
+    BookOptions o = options("骑马订底面拼4P");
+    o.allPages = false;
+    o.sewn = true;
+    o.sewing = {{2, 1, 2}, {1, 3, 3}};
+    const BookResult result = imposeBook(document, o);
+    ASSERT_TRUE(result.done) << result.message;
+    ASSERT_EQ(document.Pages().Count(), 6);
+    // Lock 1 nests pages 1 to 16, lock 2 pages 17 to 24: sheet 5 is the front of the second lock.
+    EXPECT_FALSE(find(document, 1, "p16").IsNull());
+    EXPECT_FALSE(find(document, 5, "p17").IsNull());
+    EXPECT_FALSE(find(document, 5, "p24").IsNull());
+}
+
+}  // namespace
+}  // namespace ovelin

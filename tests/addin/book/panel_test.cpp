@@ -1,0 +1,145 @@
+#include "addin/book/book_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "addin/book/furniture.h"
+#include "addin/book/geometry.h"
+#include "host/host.h"
+#include "platform/controls/user.h"
+#include "platform/files.h"
+#include "platform/prompts.h"
+#include "support/plates.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+// Says yes to every question and keeps what was said.
+class Answering : public Prompter {
+public:
+    Answering() : previous_(installPrompter(this)) {}
+    ~Answering() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text);
+        return message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel
+                   ? MessageAnswer::Yes
+                   : MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+
+    std::vector<std::string> said;
+
+private:
+    Prompter* previous_;
+};
+
+const char* const kManual = "/usr/share/debian-reference/debian-reference.zh-cn.pdf";
+
+void set(BookPanel& panel, const char* control, const char* value) {
+    setAsUser(findControl(control, &panel), value);
+}
+
+// The manual of 251 pages, imposed from the panel sixteen pages a signature and published: 15
+// signatures make 30 sheets, the last 11 pages stay in front of them, and every cell of a sheet prints
+// its page, the crop marks standing on the page edges.
+TEST(BookPanel, ImposesAndPublishesTheManual) {
+    ASSERT_TRUE(std::filesystem::exists(kManual));
+    Answering answers;
+    HostApplication application;
+    HostDocument document = application.OpenDocument(kManual);
+    ASSERT_EQ(document.Pages().Count(), 251);
+    const double pageWidth = document.Pages().Item(1).Width(), pageHeight = document.Pages().Item(1).Height();
+
+    BookPanel panel;
+    set(panel, "Comb_Sp(0)", "胶装底面拼8P");
+    EXPECT_EQ(panel.range()[1]->value(), "251");
+    set(panel, "Sp_Ck(1)", "0");
+    set(panel, "Sp_b(0)", "3");
+    clickAsUser(findControl("bt_Sps(4)", &panel));
+    ASSERT_FALSE(answers.said.empty());
+    EXPECT_NE(answers.said.front().find("合计15.7手"), std::string::npos) << answers.said.front();
+    EXPECT_EQ(answers.said.back(), kBookDone);
+    ASSERT_EQ(document.Pages().Count(), 41);
+    EXPECT_EQ(document.Pages().Item(12).Name(), "  第1手面");
+    EXPECT_EQ(document.Pages().Item(41).Name(), "第15手底");
+    EXPECT_EQ(panel.range()[1]->value(), "11");
+
+    test::ScratchFolder folder;
+    const std::string path = (folder.path() / "book.pdf").string();
+    document.PublishToPdf(path);
+    const std::string pdf = readFile(path);
+    if (const char* keep = std::getenv("BOOK_KEEP_PDF")) writeFile(keep, pdf);
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+
+    const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼8P");
+    const SheetLayout layout = layoutSheet(*scheme->grid, {pageWidth, pageHeight, 3, 0});
+    const test::Plates plates = test::separateWithGhostscript(pdf, 72, 12);
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 2; ++row) {
+            const SheetBox cell = layout.cell(column, row);
+            bool inked = false;
+            for (double x = cell.x + 5; x < cell.right() - 5 && !inked; x += 2)
+                for (double y = cell.y + 5; y < cell.top() - 5 && !inked; y += 2)
+                    inked = !plates.inksAt({x, y}).empty();
+            EXPECT_TRUE(inked) << "cell " << column << "," << row;
+        }
+    }
+    // A crop mark below the content at the left edge of every column of pages.
+    for (double x : layout.columns) EXPECT_GT(plates.at("Black", {x, layout.margin - 3 - 1.5}), 0) << x;
+
+    document.Undo();
+    EXPECT_EQ(document.Pages().Count(), 251);
+    document.Close();
+}
+
+TEST(BookPanel, SchemeChoiceSetsTheOptions) {
+    Answering answers;
+    HostApplication application;
+    HostDocument document = application.CreateDocument(100, 150, 12);
+    for (int n = 1; n <= 12; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 100, 150);
+    BookPanel panel;
+    const struct {
+        const char* scheme;
+        bool spineEnabled, sewnEnabled;
+    } cases[] = {
+        {"胶装底面拼4P", true, false},
+        {"胶装底面拼2P", false, false},
+        {"胶装自反拼8P", false, false},
+        {"骑马订底面拼8P", false, true},
+        {"======================", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        set(panel, "Comb_Sp(0)", c.scheme);
+        EXPECT_EQ(panel.options()[2]->isEnabled(), c.spineEnabled);
+        EXPECT_EQ(panel.options()[2]->value(), c.spineEnabled ? 1 : 0);
+        EXPECT_EQ(panel.options()[12]->isEnabled(), c.sewnEnabled);
+    }
+    EXPECT_EQ(panel.schemes()->currentText(), "");
+    // Blank pages: none, so no question; the range is the document.
+    EXPECT_TRUE(answers.said.empty());
+    EXPECT_EQ(panel.range()[1]->value(), "12");
+
+    // Without a scheme the start refuses before it counts anything.
+    panel.buttons()[4]->setEnabled(true);
+    clickAsUser(panel.buttons()[4]);
+    ASSERT_EQ(answers.said.size(), 1u);
+    EXPECT_EQ(answers.said.front(), "请选择拼版方式！");
+    EXPECT_EQ(document.Pages().Count(), 12);
+    document.Close();
+}
+
+}  // namespace
+}  // namespace ovelin
