@@ -56,6 +56,18 @@ TEST(Render, PlatesAgreeWithGhostscript) {
     EXPECT_EQ(ours.inks[4].equivalent, (Cmyk{0, 20, 100, 0}));
 }
 
+TEST(Render, OverprintShowsOnPagesOfProcessInksAlone) {
+    const Scene scene{.area = {0, 0, 20, 10},
+                      .shapes = {rectangle({0, 0, 20, 10}, Colour::cmyk(100, 0, 0, 0)),
+                                 rectangle({0, 0, 10, 10}, Colour::black(), true),
+                                 rectangle({10, 0, 10, 10}, Colour::black())}};
+    const InkRaster raster = renderInks(scene, {.dpi = 25.4});
+    ASSERT_EQ(raster.inks.size(), 4u);
+    EXPECT_EQ(raster.samples[(5 * 20 + 5) * 4 + 0], 255) << "cyan under the overprinting black";
+    EXPECT_EQ(raster.samples[(5 * 20 + 15) * 4 + 0], 0) << "cyan knocked out";
+    EXPECT_EQ(raster.samples[(5 * 20 + 15) * 4 + 3], 255);
+}
+
 TEST(Render, BandsMakeTheSameImageAsOnePiece) {
     const Scene scene = inkSheet();
     const InkRaster whole = renderInks(scene, {.dpi = 30});
