@@ -1,0 +1,78 @@
+#include <random>
+
+#include "fixture.h"
+
+namespace ovelin {
+namespace {
+
+drawing::Drawing snapshotOf(const HostDocument& document) {
+    return drawing::api::Access::documentOf(document)->model.snapshot();
+}
+
+// Random host calls: each either changes the document as one step or throws and changes nothing; all of
+// them undone give back the first document, and redone the last.
+TEST(HostHistory, RandomCallsUndoAndRedoExactly) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        drawing::api::ApplicationState::instance()->reset();
+        HostApplication app;
+        HostDocument document = app.CreateDocument(210, 297, 2);
+        std::mt19937 random(seed);
+        const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+        const auto anyShape = [&]() -> HostShape {
+            const HostShapes shapes = document.ActivePage().Shapes();
+            if (shapes.Count() == 0) return {};
+            return shapes.Item(1 + pick(shapes.Count()));
+        };
+        const drawing::Drawing first = snapshotOf(document);
+        int steps = 0;
+        for (int call = 0; call < 80; ++call) {
+            const drawing::Drawing before = snapshotOf(document);
+            const bool grouped = pick(4) == 0;
+            if (grouped) document.BeginCommandGroup("随机");
+            try {
+                HostShape shape = anyShape();
+                switch (shape.IsNull() ? 0 : pick(12)) {
+                case 0:
+                    document.ActiveLayer().CreateRectangle(pick(100), pick(100), pick(100) + 100, pick(50));
+                    break;
+                case 1: shape.Move(pick(20) - 10, pick(20) - 10); break;
+                case 2: shape.Rotate(pick(360)); break;
+                case 3: shape.SetSize(pick(50), pick(50)); break;  // 0 throws for shapes of no extent
+                case 4: shape.Duplicate(3, 3); break;
+                case 5: shape.Delete(); break;
+                case 6:
+                    shape.Fill().UniformColor().CMYKAssign(pick(101), pick(101), pick(101), pick(130));
+                    break;
+                case 7: {
+                    document.SelectShapes({shape, anyShape()});
+                    document.SelectionShape().Group();
+                    break;
+                }
+                case 8: shape.Ungroup(); break;
+                case 9: shape.MoveToLayer(document.ActivePage().CreateLayer("层")); break;
+                case 10: document.InsertPages(1, pick(2) == 0, 1 + pick(document.Pages().Count())); break;
+                case 11: shape.Flip(pick(2) == 0 ? Flip::Horizontal : Flip::Vertical); break;
+                }
+            } catch (const HostError&) {
+                if (grouped) document.RollbackCommandGroup();
+                ASSERT_EQ(snapshotOf(document), before) << "seed " << seed << " call " << call;
+                continue;
+            }
+            if (grouped) document.EndCommandGroup();
+            if (!(snapshotOf(document) == before)) ++steps;
+        }
+        const drawing::Drawing last = snapshotOf(document);
+        int undone = 0;
+        while (document.CanUndo()) {
+            document.Undo();
+            ++undone;
+        }
+        EXPECT_GE(undone, steps) << "seed " << seed;
+        EXPECT_EQ(snapshotOf(document), first) << "seed " << seed;
+        while (document.CanRedo()) document.Redo();
+        EXPECT_EQ(snapshotOf(document), last) << "seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace ovelin
