@@ -7,8 +7,10 @@
 #include "drawing/colour/colour_models.h"
 #include "drawing/formats/bitmap_file.h"
 #include "drawing/formats/ovl.h"
+#include "drawing/formats/scene_export.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
+#include "drawing/render/render.h"
 #include "platform/files.h"
 
 namespace ovelin {
@@ -250,6 +252,186 @@ void HostSeparationPlate::SetEnabled(bool value) {
         state.disabledPlates.erase(name_);
     else
         state.disabledPlates[name_] = true;
+}
+
+}  // namespace ovelin
+
+// --- Export ----------------------------------------------------------------------------------------------
+
+namespace ovelin {
+
+namespace drawing::api {
+
+/// An export prepared: what to write, to be done by Finish.
+class ExportJob {
+public:
+    DocumentRef document;
+    std::string path;
+    FileFormat format = FileFormat::Auto;
+    ExportRange range = ExportRange::Page;
+    HostExportOptions options;
+    bool finished = false;
+};
+
+}  // namespace drawing::api
+
+namespace {
+
+FileFormat formatOf(const std::string& path, FileFormat format) {
+    if (format != FileFormat::Auto) return format;
+    const std::string extension = lowerExtension(std::filesystem::path(path));
+    if (extension == ".jpg" || extension == ".jpeg") return FileFormat::Jpeg;
+    if (extension == ".tif" || extension == ".tiff") return FileFormat::Tiff;
+    if (extension == ".psd") return FileFormat::Psd;
+    if (extension == ".pdf") return FileFormat::Pdf;
+    if (extension == ".ai") return FileFormat::Ai;
+    if (extension == ".ovl") return FileFormat::Ovl;
+    throw HostError("不知道怎样导出这种文件：" + path);
+}
+
+// Rich black and black alone above the limit print over what is below.
+void overprintBlack(Shape& shape, int limit) {
+    const auto black = [&](const drawing::Colour& colour) {
+        return colour.type == ColorType::CMYK && colour.components[0] == 0 && colour.components[1] == 0 &&
+               colour.components[2] == 0 && colour.components[3] >= limit;
+    };
+    if (shape.fill.type == FillType::Uniform && black(shape.fill.colour)) shape.overprintsFill = true;
+    if (shape.outline.type != OutlineType::None && black(shape.outline.colour))
+        shape.overprintsOutline = true;
+    if (shape.contents && shape.contents->isParsed()) {
+        std::vector<Shape> members = shape.contents->shapes();
+        for (Shape& member : members) overprintBlack(member, limit);
+        shape.contents = std::make_shared<const drawing::Contents>(std::move(members));
+    }
+}
+
+size_t pageIndex(DocumentState& state, const HostExportOptions& options) {
+    const auto& pages = state.model.pages();
+    if (options.Page < 0 || options.Page > static_cast<int>(pages.size())) throw HostError("页码超出范围");
+    if (options.Page > 0) return static_cast<size_t>(options.Page - 1);
+    if (!state.model.alive(state.activePage)) return 0;
+    return state.model.indexOf(state.activePage);
+}
+
+drawing::Scene sceneOf(DocumentState& state, ExportRange range, const HostExportOptions& options) {
+    if (range != ExportRange::Selection)
+        return drawing::pageScene(state.model.snapshot(), pageIndex(state, options), true);
+    const auto selected = state.selected();
+    if (selected.empty()) throw HostError("没有选择对象");
+    drawing::Scene scene;
+    std::optional<Box> area;
+    for (NodeId id : stacked(state, outermost(state, selected))) {
+        Shape value = state.model.value(id);
+        value.transform = state.model.toLayer(id);
+        drawing::unite(area, paintedBoundsOf(value));
+        scene.shapes.push_back(std::move(value));
+    }
+    if (!area || area->width <= 0 || area->height <= 0) throw HostError("所选对象没有尺寸");
+    scene.area = *area;
+    return scene;
+}
+
+std::shared_ptr<const std::string> pressProfile() {
+    for (const char* path : {"/usr/share/color/icc/ghostscript/default_cmyk.icc",
+                             "/usr/share/ghostscript/iccprofiles/default_cmyk.icc"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            return std::make_shared<const std::string>(readFile(path));
+    }
+    return nullptr;
+}
+
+void runExport(const ExportJob& job) {
+    DocumentState& state = stateOf(job.document);
+    const FileFormat format = formatOf(job.path, job.format);
+    const std::filesystem::path file(job.path);
+    const HostExportOptions& options = job.options;
+    switch (format) {
+    case FileFormat::Jpeg:
+    case FileFormat::Tiff:
+    case FileFormat::Psd: {
+        drawing::Scene scene = sceneOf(state, job.range, options);
+        if (options.OverprintBlack)
+            for (Shape& shape : scene.shapes) overprintBlack(shape, 95);
+        drawing::SceneExportOptions out{.type = format == FileFormat::Jpeg   ? drawing::BitmapFileType::Jpeg
+                                                : format == FileFormat::Tiff ? drawing::BitmapFileType::Tiff
+                                                                             : drawing::BitmapFileType::Psd,
+                                        .mode = options.ColorMode,
+                                        .dpi = static_cast<double>(options.ResolutionX),
+                                        .alpha = options.TransparentBackground};
+        if (options.ResolutionX < 1 || options.ResolutionX > 10000 ||
+            options.ResolutionY != options.ResolutionX)
+            throw HostError("分辨率无效");
+        if (options.Quality < 1 || options.Quality > 100) throw HostError("图像质量超出范围");
+        out.file.resolution = {out.dpi, out.dpi};
+        out.file.jpegQuality = options.Quality;
+        if (options.UseIcc && options.ColorMode == ImageMode::CMYK) out.file.iccProfile = pressProfile();
+        drawing::exportScene(file, scene, out);
+        return;
+    }
+    case FileFormat::Pdf:
+    case FileFormat::Ai: {
+        const drawing::Drawing drawing = state.model.snapshot();
+        drawing::PdfOptions pdf = drawing::pdfOptionsOf(drawing.info);
+        if (const auto author = options.Named.find("Author"); author != options.Named.end())
+            pdf.author = author->second;
+        if (const auto title = options.Named.find("Title"); title != options.Named.end())
+            pdf.title = title->second;
+        if (job.range == ExportRange::Selection) {
+            pdf.processColours = drawing::ProcessColours::AsTheyAre;
+            writeFile(file, drawing::writeScenePdf(sceneOf(state, job.range, options), pdf));
+            return;
+        }
+        if (job.range == ExportRange::Page)
+            pdf.firstPage = pdf.lastPage = static_cast<int>(pageIndex(state, options)) + 1;
+        drawing::writePdf(drawing, file, pdf);
+        return;
+    }
+    case FileFormat::Ovl: drawing::saveOvl(state.model.snapshot(), file); return;
+    case FileFormat::Auto: break;
+    }
+    throw HostError("不知道怎样导出这种文件：" + job.path);
+}
+
+}  // namespace
+
+HostExportFilter HostDocument::Export(const std::string& path, FileFormat format, ExportRange range,
+                                      const HostExportOptions& options) {
+    DocumentState& state = stateOf(document_);
+    if (path.empty()) throw HostError("请指定导出文件的位置");
+    formatOf(path, format);
+    if (range == ExportRange::Selection && state.selected().empty()) throw HostError("没有选择对象");
+    auto job = std::make_shared<ExportJob>();
+    job->document = document_;
+    job->path = path;
+    job->format = format;
+    job->range = range;
+    job->options = options;
+    HostExportFilter filter;
+    Access::job(filter) = std::move(job);
+    return filter;
+}
+
+void HostDocument::ExportWithOptions(const std::string& path, FileFormat format, ExportRange range,
+                                     const HostExportOptions& options) {
+    Export(path, format, range, options).Finish();
+}
+
+void HostExportFilter::SetOption(const std::string& name, const std::string& value) {
+    if (!job_) throw HostError("没有要导出的文件");
+    if (job_->finished) throw HostError("这个文件已经导出了");
+    job_->options.Named[name] = value;
+}
+
+void HostExportFilter::Finish() {
+    if (!job_) throw HostError("没有要导出的文件");
+    if (job_->finished) throw HostError("这个文件已经导出了");
+    try {
+        runExport(*job_);
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    }
+    job_->finished = true;
 }
 
 }  // namespace ovelin

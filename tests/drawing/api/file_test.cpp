@@ -1,3 +1,4 @@
+#include "drawing/formats/bitmap_file.h"
 #include "fixture.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -67,6 +68,40 @@ TEST_F(Files, PublishedPdfsOpenAsOnePageContainerEach) {
 
     const HostShapeRange imported = document.ActiveLayer().ImportFile(pdf);
     EXPECT_EQ(imported.Count(), 2);
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Files, ExportsWriteWhatFinishAsksFor) {
+    test::ScratchFolder folder;
+    HostShape rect = layer.CreateRectangle(0, 0, 25.4, 25.4);
+    rect.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    rect.Select();
+    HostExportOptions options = app.CreateExportOptions();
+    options.ResolutionX = options.ResolutionY = 100;
+    const std::string tiff = (folder / "sel.tif").string();
+    HostExportFilter filter = document.Export(tiff, FileFormat::Auto, ExportRange::Selection, options);
+    EXPECT_FALSE(std::filesystem::exists(tiff));
+    filter.Finish();
+    const auto picture = drawing::readBitmap(std::filesystem::path(tiff));
+    EXPECT_EQ(picture.image->format().mode, ImageMode::CMYK);
+    EXPECT_NEAR(picture.image->format().width, 100, 1);
+    EXPECT_THROW(filter.Finish(), HostError);
+
+    document.ExportWithOptions((folder / "page.pdf").string(), FileFormat::Pdf, ExportRange::Page, options);
+    EXPECT_EQ(readFile(folder / "page.pdf").substr(0, 5), "%PDF-");
+    options.ResolutionY = 50;
+    EXPECT_THROW(document.ExportWithOptions((folder / "bad.jpg").string(), FileFormat::Jpeg,
+                                            ExportRange::Page, options),
+                 HostError);
+    document.ClearSelection();
+    EXPECT_THROW(
+        document.Export((folder / "none.tif").string(), FileFormat::Tiff, ExportRange::Selection, options),
+        HostError);
 }
 
 }  // namespace
