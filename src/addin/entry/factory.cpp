@@ -2,11 +2,17 @@
 
 #include <map>
 
+#include "addin/entry/dur_oror.h"
+
 namespace ovelin {
 namespace {
 
 std::map<std::string, ObjectMaker, std::less<>>& classes() {
-    static std::map<std::string, ObjectMaker, std::less<>> registered;
+    static std::map<std::string, ObjectMaker, std::less<>> registered = [] {
+        std::map<std::string, ObjectMaker, std::less<>> own;
+        own.emplace(std::string(kDurOrorProgId), [] { return std::make_unique<DurOror>(); });
+        return own;
+    }();
     return registered;
 }
 

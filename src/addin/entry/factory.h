@@ -39,7 +39,7 @@ using ObjectMaker = std::function<std::unique_ptr<AutomationObject>()>;
 /// Registers a class under its ProgID; a second registration of the same ProgID replaces the first.
 void registerClass(std::string progId, ObjectMaker make);
 
-/// A new instance of the class registered under `progId`,
+/// A new instance of the class registered under `progId` (the add-in's own classes are always there),
 /// or null when no class has that ProgID.
 std::unique_ptr<AutomationObject> createObject(std::string_view progId);
 

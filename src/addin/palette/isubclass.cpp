@@ -1,0 +1,1 @@
+#include "addin/palette/isubclass.h"

@@ -1,0 +1,120 @@
+#include "addin/palette/cd_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+
+#include "addin/entry/factory.h"
+#include "addin/shared/shell.h"
+#include "host/host.h"
+#include "platform/controls/user.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Palette : public testing::Test {
+protected:
+    void SetUp() override {
+        setSettingsRoot(settings.path());
+        host.resize(1200, 900);
+        host.show();
+    }
+    void TearDown() override {
+        CD_Form::unload();
+        if (!document.IsNull()) document.Close();
+        setSettingsRoot({});
+    }
+    std::unique_ptr<AutomationObject> entry() { return createObject("Pravex7.DurOror"); }
+
+    test::ScratchFolder settings;
+    QMainWindow host;
+    HostApplication application;
+    HostDocument document;
+};
+
+TEST_F(Palette, OpensOnlyWithADocumentWindowAndReadsNoSettingWithout) {
+    writeSetting("Corp", "7 7 7 7");
+    auto dur = entry();
+    ASSERT_TRUE(dur);
+    dur->call("CToolShow", {});
+    EXPECT_EQ(CD_Form::instance(), nullptr);
+    EXPECT_FALSE(shellFlags().paletteShown);
+    dur->call("App_Qt", {"True"});
+    EXPECT_EQ(readSetting("Corp"), "7 7 7 7");  // an unload without a load keeps what was saved
+
+    document = application.CreateDocument();
+    dur->call("CToolShow", {});
+    ASSERT_NE(CD_Form::instance(), nullptr);
+    EXPECT_TRUE(shellFlags().paletteShown);
+    EXPECT_EQ(CD_Form::instance()->parentWidget(), &host);
+    EXPECT_TRUE(CD_Form::instance()->titleButton(0)->isEnabled());
+}
+
+TEST_F(Palette, ItsSettingsSurviveARestart) {
+    document = application.CreateDocument();
+    auto dur = entry();
+    dur->call("CToolShow", {});
+    CD_Form* form = CD_Form::instance();
+    ASSERT_TRUE(form);
+    setAsUser(findControl("Mark_T(0)", form), "5 mm");
+    setAsUser(findControl("Mark_T(2)", form), "");
+    setAsUser(findControl("Add_La(0)", form), "0");
+    setAsUser(findControl("Check_Md(9)", form), "1");
+    form->move(80, 60);
+    dur->call("App_Qt", {"True"});
+    EXPECT_EQ(CD_Form::instance(), nullptr);
+    EXPECT_EQ(readSetting("Corp"), "5mm 3 0 0.1");
+    EXPECT_EQ(readSetting("WindowPos"), "1200 900");
+
+    dur->call("CToolShow", {});
+    form = CD_Form::instance();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(static_cast<TextBox*>(findControl("Mark_T(0)", form))->value(), "5mm");
+    EXPECT_EQ(static_cast<TextBox*>(findControl("Mark_T(2)", form))->value(), "0");
+    EXPECT_EQ(static_cast<CheckBox*>(findControl("Add_La(0)", form))->value(), 0);
+    EXPECT_EQ(static_cast<CheckBox*>(findControl("Check_Md(9)", form))->value(), 1);
+    EXPECT_EQ(form->pos(), QPoint(80, 60));
+}
+
+TEST_F(Palette, PagesTabsAndCollapse) {
+    document = application.CreateDocument();
+    entry()->call("CToolShow", {});
+    CD_Form* form = CD_Form::instance();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->pageInView(), 0);
+    clickAsUser(findControl("jcbutton7(1)", form));
+    EXPECT_EQ(form->pageInView(), 6);
+    EXPECT_TRUE(findControl("jcbutton1(7)", form)->isVisibleTo(form));
+    EXPECT_FALSE(findControl("jcbutton1(0)", form)->isVisibleTo(form));
+    clickAsUser(findControl("jcbutton1(7)", form));
+    EXPECT_EQ(form->pageInView(), 7);
+    clickAsUser(findControl("From_bt(2)", form));
+    EXPECT_EQ(form->pageInView(), 10);
+
+    clickAsUser(findControl("From_bt(0)", form));
+    EXPECT_TRUE(form->collapsed());
+    EXPECT_EQ(form->size(), QSize(137, 25));
+    clickAsUser(findControl("From_bt(0)", form));
+    EXPECT_FALSE(form->collapsed());
+}
+
+TEST_F(Palette, TheHookCollapsesAfterListedToolsOnly) {
+    document = application.CreateDocument();
+    entry()->call("CToolShow", {});
+    CD_Form* form = CD_Form::instance();
+    ASSERT_TRUE(form);
+    form->AfterFeature("开始拼版");
+    EXPECT_FALSE(form->collapsed());
+    auto* list = static_cast<ListView*>(findControl("Auto_List", form));
+    list->setChecked(24, true);  // "开始拼版"
+    clickAsUser(findControl("Auto_BT(0)", form));
+    EXPECT_EQ(form->autoHideTools(), " /开始拼版");
+    form->AfterFeature("拼版");
+    EXPECT_TRUE(form->collapsed());
+    EXPECT_EQ(readSetting("Auto_CK")->size(), 37u * 2);
+}
+
+}  // namespace
+}  // namespace ovelin
