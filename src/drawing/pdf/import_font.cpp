@@ -1,7 +1,10 @@
 #include "drawing/pdf/import_font.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <mupdf/fitz.h>
 
+#include <cstring>
 #include <map>
 
 #include "drawing/pdf/mupdf.h"
@@ -67,7 +70,13 @@ ImportedFont::ImportedFont(fz_font* font) : font_(font) {
     size_t size = 0;
     withMupdf("无法读取字体", [&](fz_context* context) {
         fz_keep_font(context, font);
+        // MuPDF keeps 31 bytes of a name; an embedded face has all of it.
         name = fz_font_name(context, font);
+        auto* face = static_cast<FT_Face>(fz_font_ft_face(context, font));
+        const char* full = face ? FT_Get_Postscript_Name(face) : nullptr;
+        if (name && full && std::strlen(name) == sizeof(font->name) - 1 &&
+            std::strncmp(full, name, sizeof(font->name) - 1) == 0)
+            name = full;
         bold_ = fz_font_is_bold(context, font);
         italic_ = fz_font_is_italic(context, font);
         unsigned char* storage = nullptr;

@@ -8,6 +8,9 @@
 namespace ovelin::drawing {
 namespace {
 
+/// Bytes of samples and alpha that an image may decode to.
+constexpr double kLargestDecoded = 2.0 * (1 << 30);
+
 /// A decoded pixmap, let go of on every exit.
 class HeldPixmap {
 public:
@@ -49,6 +52,8 @@ private:
 std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
     ImageFormat format{.width = image->w, .height = image->h};
     if (format.width <= 0 || format.height <= 0) return nullptr;
+    // Decoded, it would not fit in memory: it stays as the file has it.
+    if (static_cast<double>(format.width) * format.height * 5 > kLargestDecoded) return nullptr;
     int type = FZ_COLORSPACE_NONE, inks = 0, xres = 0, yres = 0;
     bool sameSizeMask = true;
     withMupdf("无法读取图像", [&](fz_context* context) {

@@ -134,6 +134,20 @@ TEST(ReaderParse, PathsAreInMillimetresAgainstThePageCentre) {
     expectNear(shapes[3].transform.map(shapes[3].path->subPaths.at(0).start), onPage(10 + 5, 10));
 }
 
+TEST(ReaderParse, TurnedPagesComeApartTurned) {
+    const Reading reading =
+        readPdf(pdfOf({FixturePage{"0 0 m 10 0 l 10 5 l h f", "<<>>", "/MediaBox [0 0 200 100] /Rotate 90"}}),
+                "转.pdf");
+    const std::vector<Shape>& shapes =
+        reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    // Shown turned clockwise: the page's lower-left corner is at the top left, its x axis runs down.
+    const SubPath& path = shapes[0].path->subPaths.at(0);
+    expectNear(path.start, {-50 * kMm, 100 * kMm});
+    expectNear(path.segments.at(0).end, {-50 * kMm, 90 * kMm});
+    expectNear(path.segments.at(1).end, {-45 * kMm, 90 * kMm});
+}
+
 TEST(ReaderParse, ClipsBecomeClipContainersOfWhatTheyClip) {
     const std::vector<Shape> shapes = parse(
         "q 0 0 50 50 re W n 1 0 0 0 k 10 10 100 100 re f "
