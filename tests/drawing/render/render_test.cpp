@@ -56,6 +56,20 @@ TEST(Render, PlatesAgreeWithGhostscript) {
     EXPECT_EQ(ours.inks[4].equivalent, (Cmyk{0, 20, 100, 0}));
 }
 
+TEST(Render, RemovingInksTakesThemOutOfWhatIsBelow) {
+    Shape remover = rectangle({0, 0, 10, 10}, Colour::cmyk(100, 100, 0, 0));
+    remover.transparency = {.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
+    const Scene scene{.area = {0, 0, 20, 10},
+                      .shapes = {rectangle({0, 0, 20, 10}, Colour::cmyk(100, 100, 0, 50)), remover}};
+    const InkRaster raster = renderInks(scene, {.dpi = 25.4});
+    ASSERT_EQ(raster.inks.size(), 4u);
+    const uint8_t* removed = &raster.samples[(5 * 20 + 5) * 4];
+    const uint8_t* kept = &raster.samples[(5 * 20 + 15) * 4];
+    EXPECT_EQ((std::vector<int>{removed[0], removed[1], removed[2], removed[3]}),
+              (std::vector<int>{0, 0, 0, 127}));
+    EXPECT_EQ((std::vector<int>{kept[0], kept[1], kept[2], kept[3]}), (std::vector<int>{255, 255, 0, 127}));
+}
+
 TEST(Render, OverprintShowsOnPagesOfProcessInksAlone) {
     const Scene scene{.area = {0, 0, 20, 10},
                       .shapes = {rectangle({0, 0, 20, 10}, Colour::cmyk(100, 0, 0, 0)),
