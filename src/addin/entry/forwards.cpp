@@ -15,6 +15,7 @@ namespace ovelin {
 namespace {
 
 const CommandRegistration clearGuides("ClearGuide", [](const CommandArguments&) { clearGuideLines(); });
+const CommandRegistration jpg("ExportJpg", [](const CommandArguments&) { exportJpg(); });
 const CommandRegistration fixedPreset("FixedPdfPreset",
                                       [](const CommandArguments&) { applyFixedPdfPreset(); });
 

@@ -235,6 +235,15 @@ void CD_Form::buildPages(QLayout* layout) {
         column->addStretch(1);
     }
     layout->addWidget(pages_);
+    // A page brought into view from outside (the driver, another tool) takes its button and group along.
+    connect(pages_, &QStackedWidget::currentChanged, this, [this](int index) {
+        if (index < 0 || index >= kPages) return;
+        if (!jcbutton1_[index]->isVisibleTo(this)) {
+            const int group = kPageButtons[index].group;
+            for (int i = 0; i < kPages; ++i) jcbutton1_[i]->setVisible(kPageButtons[i].group == group);
+        }
+        for (const auto& [i, button] : jcbutton1_.members()) button->setValue(i == index);
+    });
 
     auto* tabRow = new QWidget(this);
     auto* tabs = new QHBoxLayout(tabRow);
