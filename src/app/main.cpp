@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     options.addPositionalArgument("files", "要打开的文件（.ovl、.pdf 等）", "[FILE...]");
     options.process(application);
 
+    installChineseTranslations();
     MainWindow window;
     WindowPrompter prompter(window);
     installPrompter(&prompter);

@@ -3,6 +3,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
@@ -11,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QtEvents>
 
@@ -35,6 +38,15 @@ QString pageCaption(const HostPage& page) {
 }
 
 }  // namespace
+
+void installChineseTranslations() {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
 
 DocumentView::DocumentView(HostDocument document, QWidget* parent)
     : QWidget(parent), canvas_(new Canvas(std::move(document))), pages_(new QTabBar) {

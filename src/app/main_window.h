@@ -17,6 +17,10 @@ namespace ovelin {
 
 class AutomationObject;
 
+/// Makes Qt's own dialogs (files, colours, standard buttons) speak Chinese, when its translations are
+/// installed. Call once the application exists.
+void installChineseTranslations();
+
 /// A document in its tab: the canvas over a row of page tabs.
 class DocumentView : public QWidget {
     Q_OBJECT

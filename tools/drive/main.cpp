@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
 
+    installChineseTranslations();
     MainWindow window;
     Driver driver(window, std::cout);
     installProcessStarter([](const std::vector<std::string>& arguments) {
