@@ -6,6 +6,7 @@
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 #include <mupdf/fitz.h>
 #include <tiffio.h>
@@ -82,6 +83,10 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     s->info.err = jpeg_std_error(&s->error.manager);
     s->error.manager.error_exit = jumpOnError;
     s->error.manager.output_message = [](j_common_ptr) {};
+    // A file that ends early is damaged, not grey at the bottom, and costs no more memory than it holds.
+    s->error.manager.emit_message = [](j_common_ptr info, int level) {
+        if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) jumpOnError(info);
+    };
     if (setjmp(s->error.jump)) {
         jpeg_destroy_decompress(&s->info);
         refuse(name, s->error.message);
@@ -117,8 +122,8 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     f.width = int(s->info.output_width);
     f.height = int(s->info.output_height);
     const size_t rowBytes = size_t(f.width) * size_t(f.channels());
-    s->pixels.samples.resize(rowBytes * size_t(f.height));
     while (s->info.output_scanline < s->info.output_height) {
+        s->pixels.samples.resize(rowBytes * (size_t(s->info.output_scanline) + 1));
         JSAMPROW row = s->pixels.samples.data() + rowBytes * s->info.output_scanline;
         jpeg_read_scanlines(&s->info, &row, 1);
     }
@@ -180,7 +185,8 @@ struct TiffCloser {
 /// The rows of one plane (or of all samples, interleaved), decoded but not yet converted.
 std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t width, uint32_t height,
                                    size_t rowBytes, uint16_t plane) {
-    std::vector<uint8_t> rows(rowBytes * height);
+    // Grown as the data decodes, so that a small file cannot make us hold what its header claims.
+    std::vector<uint8_t> rows;
     if (TIFFIsTiled(tiff)) {
         uint32_t tileWidth = 0, tileHeight = 0;
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -192,7 +198,8 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
         const size_t tileRowBytes = size_t(tileBytes) / tileHeight;
         const size_t bitsPerPixel = rowBytes * 8 / width;  // whole bytes per pixel in tiled files
         std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
-        for (uint32_t y = 0; y < height; y += tileHeight)
+        for (uint32_t y = 0; y < height; y += tileHeight) {
+            rows.resize(std::min<size_t>(height, size_t(y) + tileHeight) * rowBytes);
             for (uint32_t x = 0; x < width; x += tileWidth) {
                 if (TIFFReadTile(tiff, tile.data(), x, y, 0, plane) < 0)
                     refuse(name, "TIFF 数据有误：" + tiffMessage);
@@ -202,6 +209,7 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
                     std::memcpy(rows.data() + (y + row) * rowBytes + from, tile.data() + row * tileRowBytes,
                                 count);
             }
+        }
         return rows;
     }
     uint32_t rowsPerStrip = height;
@@ -211,6 +219,7 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
     for (uint32_t strip = 0; strip < stripsPerPlane; ++strip) {
         const uint32_t first = strip * rowsPerStrip;
         const size_t want = size_t(std::min(rowsPerStrip, height - first)) * rowBytes;
+        rows.resize(first * rowBytes + want);
         if (TIFFReadEncodedStrip(tiff, strip + plane * stripsPerPlane, rows.data() + first * rowBytes,
                                  tmsize_t(want)) < 0)
             refuse(name, "TIFF 数据有误：" + tiffMessage);

@@ -109,6 +109,16 @@ public:
 
     std::vector<uint8_t> next() {
         const size_t rowBytes = rowBytesOf(width_, depth_);
+        // What the data can hold at most, checked before the plane is made: a small file cannot ask for much.
+        uint64_t stored = in_.left();
+        if (compression_ == 1) {
+            uint64_t counted = 0;
+            for (size_t row = 0; row < size_t(height_); ++row)
+                counted += counts_[size_t(channel_) * size_t(height_) + row];
+            if (counted > stored) in_.fail("PSD 文件不完整");
+            stored = counted * 64;  // a run of two bytes unpacks to at most 128
+        }
+        if (uint64_t(rowBytes) * uint64_t(height_) > stored) in_.fail("PSD 文件不完整");
         std::vector<uint8_t> packed(rowBytes * size_t(height_));
         unpackRows(in_, compression_, size_t(height_), rowBytes, counts_,
                    size_t(channel_++) * size_t(height_), packed.data());

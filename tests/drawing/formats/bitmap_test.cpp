@@ -506,6 +506,20 @@ TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
     writeFile(folder / "b.txt", "hello");
     EXPECT_THROW(readBitmap(folder / "b.txt"), HostError);
     EXPECT_THROW(readBitmap(folder / "none.png"), HostError);
+    // Files that end early are refused, not padded; and a header alone does not make us hold its picture.
+    exportBitmap(folder / "big.jpg", BitmapFileType::Jpeg, sample(ImageMode::RGB, false, 64, 64));
+    const std::string jpeg = readFile(folder / "big.jpg");
+    EXPECT_THROW(
+        readBitmap(std::make_shared<const std::string>(jpeg.substr(0, jpeg.size() * 3 / 4)), "cut.jpg"),
+        HostError);
+    std::string header = psdWithLayers({}).substr(0, 26) + std::string(12, '\0') + std::string("\0\0", 2);
+    header.replace(14, 8, std::string("\x00\x00\x4E\x20\x00\x00\x4E\x20", 8));  // 20000 by 20000
+    try {
+        readBitmap(std::make_shared<const std::string>(header), "head.psd");
+        ADD_FAILURE() << "a header alone was read";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("不完整"), std::string::npos) << error.what();
+    }
     // Found by the fuzz test: a layer whose left edge is the least integer, so that its width overflows.
     std::string farLeft = psdWithLayers({{"x", 0, 0, 1, 9, {{0, 1}, {1, 1}, {2, 1}}}});
     farLeft.replace(48, 4, std::string("\x80\0\0\0", 4));
