@@ -72,6 +72,25 @@ TEST(WriterDocument, PagesInTheRangeWithTheirSizesMasterLayersAndAuthor) {
     }
 }
 
+TEST(WriterDocument, ABleedWidensThePageAroundItsTrim) {
+    Drawing drawing = threePages();
+    const std::string pdf = writePdf(drawing, {.lastPage = 1, .bleed = 3});
+    const std::vector<std::string> objects = test::qpdfObjects(pdf);
+    const auto page = std::find_if(objects.begin(), objects.end(), [](const std::string& object) {
+        return object.find("/Type /Page\n") != std::string::npos;
+    });
+    ASSERT_NE(page, objects.end());
+    // 66 x 46 mm of media around a trim of 60 x 40 mm, 3 mm in.
+    EXPECT_NE(page->find("/MediaBox [\n    0\n    0\n    187.0866\n    130.3937\n  ]"), std::string::npos)
+        << *page;
+    EXPECT_NE(page->find("/TrimBox [\n    8.5039\n    8.5039\n    178.5827\n    121.8898\n  ]"),
+              std::string::npos)
+        << *page;
+    const test::Plates plates = test::separateWithGhostscript(pdf, 72);
+    EXPECT_NEAR(plates.at("Cyan", Point{33, 23} + Point{-22, -12}), 100, 1)
+        << "the page centre stays in the middle";
+}
+
 TEST(WriterDocument, AFileIsWrittenWholeOrNotAtAll) {
     const test::ScratchFolder folder;
     writeFile(folder / "印样.pdf", "old");
