@@ -29,6 +29,7 @@ private:
     std::string bytes_;
     std::string name_;
     void* document_ = nullptr;
+    bool pageTreeLoaded_ = false;
 };
 
 /// Content of an imported PDF kept in its file's own terms: a whole page as it came, or a piece of one

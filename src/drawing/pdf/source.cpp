@@ -50,6 +50,9 @@ std::shared_ptr<const PdfSource> PdfSource::fromBytes(std::string bytes, std::st
         auto* document = static_cast<pdf_document*>(opened.document_);
         locked = pdf_needs_password(context, document) && !pdf_authenticate_password(context, document, "");
         if (locked) return;
+        // Finding a page by its number then takes no walk through the page tree, which is never changed.
+        pdf_load_page_tree(context, document);
+        opened.pageTreeLoaded_ = true;
         pages = pdf_count_pages(context, document);
         fz_try(context) { showDefaultOptionalContent(context, document); }
         fz_catch(context) {
@@ -65,7 +68,9 @@ PdfSource::~PdfSource() {
     if (!document_) return;
     try {
         withMupdf({}, [this](fz_context* context) {
-            pdf_drop_document(context, static_cast<pdf_document*>(document_));
+            auto* document = static_cast<pdf_document*>(document_);
+            if (pageTreeLoaded_) pdf_drop_page_tree(context, document);
+            pdf_drop_document(context, document);
         });
     } catch (const HostError&) {
         // Nothing more can be done for a document that cannot even be closed.
