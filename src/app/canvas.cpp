@@ -79,7 +79,9 @@ void Canvas::setZoom(double pixelsPerMillimetre, std::optional<QPointF> anchor) 
 }
 
 void Canvas::fitPage() {
+    const Millimetres unit(document_);
     const HostPage active = page();
+    fitted_ = {active.Id(), active.Width(), active.Height()};
     const double margin = 24;
     const double zoom = std::clamp(
         std::min((width() - 2 * margin) / active.Width(), (height() - 2 * margin) / active.Height()),
@@ -92,6 +94,7 @@ void Canvas::fitPage() {
 }
 
 void Canvas::zoomToSelection() {
+    const Millimetres unit(document_);
     const HostShapeRange selection = document_.SelectionRange();
     if (selection.Count() == 0) {
         fitPage();
@@ -106,6 +109,7 @@ void Canvas::zoomToSelection() {
 }
 
 void Canvas::showSelection() {
+    const Millimetres unit(document_);
     const HostShapeRange selection = document_.SelectionRange();
     if (selection.Count() == 0) return;
     const QPointF centre = toWidget(selection.GetBoundingBox().centre());
@@ -146,7 +150,8 @@ void Canvas::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), kDesk);
     if (!isOpen(document_)) return;
     const Millimetres unit(document_);
-    if (zoom_ <= 0) fitPage();
+    const HostPage active = page();
+    if (zoom_ <= 0 || fitted_ != std::make_tuple(active.Id(), active.Width(), active.Height())) fitPage();
     const QRectF sheet = pageRect();
     painter.fillRect(sheet.translated(4, 4), QColor(0, 0, 0, 60));
     painter.fillRect(sheet, Qt::white);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <optional>
+#include <tuple>
 
 #include "app/page_raster.h"
 #include "host/host.h"
@@ -101,6 +102,8 @@ private:
     class QEventLoop* pickLoop_ = nullptr;
 
     PageRaster raster_;
+    /// The page last fitted, and its size: another page, or a new size, is fitted anew.
+    std::tuple<HostId, double, double> fitted_{0, 0, 0};
 };
 
 }  // namespace ovelin

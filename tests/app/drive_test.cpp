@@ -146,6 +146,24 @@ TEST(Drive, PublishesAndPhotographsWhatIsOnThePage) {
     EXPECT_GT(magenta, shot.width() * shot.height() / 16 / 10);
 }
 
+TEST(Drive, ReachesTheAddInAndItsControlsAsAUserWould) {
+    const test::ScratchFolder folder;
+    const Outcome run = drive(R"(new 100 100
+setting Fp_Auto 1
+call CToolShow
+call FormDisplayed
+set auto_Chal(1) 1
+set auto_Chal(1) 0
+call Nope
+)",
+                              folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.with("done").size(), 6u);
+    ASSERT_EQ(run.with("result").size(), 1u);
+    EXPECT_EQ(run.with("result")[0]["result"], "False");
+    EXPECT_EQ(run.lines.back()["line"], 7);
+}
+
 TEST(Drive, AnImportedPageShowsItsContentsOnlyOnceTakenOut) {
     const test::ScratchFolder folder;
     const Outcome run = drive(R"(new 100 100
