@@ -365,10 +365,23 @@ TEST(ReaderParse, DamagedOrRunawayContentGivesWhatCanBeShownWithoutCrashing) {
         {"unbalanced", "Q Q Q 0 0 10 10 re f q q"},
         {"garbage", "0 0 10 10 re f 1 2 3 xyz [[[ (unclosed"},
         {"bad operands", "/Foo cs 1 scn 0 0 m f 1 0 0 0 1 2 3 4 5 6 7 k 0 0 10 10 re f"},
+        {"a form that draws itself", "/Self Do 0 0 10 10 re f"},
+        {"forms deep in forms", "/Deep Do 0 0 10 10 re f"},
     };
+    // Object 1 draws itself; objects 2 to 400 each draw the next.
+    test::PdfBuilder builder;
+    builder.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</XObject <</Self 1 0 R>>>>",
+        "0 0 5 5 re f /Self Do");
+    for (int form = 2; form <= 400; ++form)
+        builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources <</XObject <</Next " +
+                              std::to_string(form + 1) + " 0 R>>>>",
+                          "q 0.99 0 0 0.99 0 0 cm 0 0 5 5 re f /Next Do Q");
+    builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 0 1 1 re f");
+    const std::string forms = "<</XObject <</Self 1 0 R /Deep 2 0 R>>>>";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Shape> shapes = parse(c.content);
+        const std::vector<Shape> shapes = parse(c.content, forms, builder);
         ASSERT_FALSE(shapes.empty());
         EXPECT_TRUE(keptWhole(shapes) || boundsOf(shapes.back()));
     }
