@@ -59,7 +59,8 @@ std::optional<Checked> check(HostDocument document, const BookOptions& options, 
     if (options.sewn) {
         // Locks are bound from the document's first page, over the book pages before any earlier sheet.
         c.first = 1;
-        while (c.last < pages && !isImposedSheet(document.Pages().Item(c.last + 1))) ++c.last;
+        const std::vector<HostPage> all = document.Pages().Items();
+        while (c.last < pages && !isImposedSheet(all[c.last])) ++c.last;
     } else if (options.allPages) {
         c.first = 1;
         c.last = pages;
@@ -120,9 +121,14 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
                         double lineWidth, int signature, const std::string& label, Tally& tally) {
     HostApplication application;
     HostShapeRange marks;
-    const auto line = [&](const MarkLine& m) {
+    // All crop lines are one curve, and all fold crosses another: as they print, with few shapes.
+    const auto lines = [&](const std::vector<MarkLine>& all) {
+        if (all.empty()) return;
         attempt(tally, [&] {
-            HostShape shape = layer.CreateLineSegment(m.x1, m.y1, m.x2, m.y2);
+            HostCurve curve = layer.Page().Document().CreateCurve();
+            for (const MarkLine& m : all) curve.CreateSubPath(m.x1, m.y1).AppendLineSegment(m.x2, m.y2);
+            HostShape shape = layer.CreateCurve(curve);
+            shape.Fill().ApplyNoFill();
             registrationOutline(shape, lineWidth);
             marks.Add(shape);
         });
@@ -162,18 +168,26 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
         labelText.Move(f.labelX - labelText.LocationX(), f.labelY - labelText.LocationY());
         marks.Add(labelText);
     });
-    for (const RegistrationMark& mark : f.registration) {
+    // The four registration marks, circles and arms, are one curve of 0.1 mm.
+    if (!f.registration.empty()) {
         attempt(tally, [&] {
-            HostShapeRange parts;
-            parts.Add(layer.CreateEllipse2(mark.x, mark.y, 1, 1));
-            parts.Add(mark.horizontal ? layer.CreateLineSegment(mark.x - 12, mark.y, mark.x + 12, mark.y)
-                                      : layer.CreateLineSegment(mark.x, mark.y - 12, mark.x, mark.y + 12));
-            parts.Add(mark.horizontal ? layer.CreateLineSegment(mark.x, mark.y - 1.5, mark.x, mark.y + 1.5)
-                                      : layer.CreateLineSegment(mark.x - 1.5, mark.y, mark.x + 1.5, mark.y));
-            HostShape group = parts.Group();
-            group.Fill().ApplyNoFill();
-            registrationOutline(group, 0.1);
-            marks.Add(group);
+            HostCurve curve = layer.Page().Document().CreateCurve();
+            constexpr double k = 0.5523;  // a quarter circle's control distance, per radius
+            for (const RegistrationMark& m : f.registration) {
+                HostSubPath circle = curve.CreateSubPath(m.x + 1, m.y);
+                circle.AppendCurveSegment(m.x, m.y + 1, m.x + 1, m.y + k, m.x + k, m.y + 1);
+                circle.AppendCurveSegment(m.x - 1, m.y, m.x - k, m.y + 1, m.x - 1, m.y + k);
+                circle.AppendCurveSegment(m.x, m.y - 1, m.x - 1, m.y - k, m.x - k, m.y - 1);
+                circle.AppendCurveSegment(m.x + 1, m.y, m.x + k, m.y - 1, m.x + 1, m.y - k);
+                const double longX = m.horizontal ? 12 : 0, longY = m.horizontal ? 0 : 12;
+                curve.CreateSubPath(m.x - longX, m.y - longY).AppendLineSegment(m.x + longX, m.y + longY);
+                const double shortX = m.horizontal ? 0 : 1.5, shortY = m.horizontal ? 1.5 : 0;
+                curve.CreateSubPath(m.x - shortX, m.y - shortY).AppendLineSegment(m.x + shortX, m.y + shortY);
+            }
+            HostShape shape = layer.CreateCurve(curve);
+            shape.Fill().ApplyNoFill();
+            registrationOutline(shape, 0.1);
+            marks.Add(shape);
         });
     }
     if (!f.colourBar.empty()) {
@@ -201,8 +215,8 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
             marks.Add(patches.Group());
         });
     }
-    for (const MarkLine& m : f.crops) line(m);
-    for (const MarkLine& m : f.folds) line(m);
+    lines(f.crops);
+    lines(f.folds);
     if (marks.Count() > 0) attempt(tally, [&] { marks.Group(); });
     return spine;
 }
@@ -253,6 +267,7 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
     BookResult result;
     if (document.IsNull()) return result;
     const Millimetres space(document);
+
     std::string failure;
     const auto checked = check(document, options, failure);
     if (!checked) {
@@ -264,8 +279,10 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
 
     // The book's pages, noted before anything moves.
     std::vector<HostPage> pages;
-    for (int index = checked->first; index <= checked->last; ++index)
-        pages.push_back(document.Pages().Item(index));
+    {
+        const std::vector<HostPage> all = document.Pages().Items();
+        pages.assign(all.begin() + (checked->first - 1), all.begin() + checked->last);
+    }
     const int count = static_cast<int>(pages.size());
     BookRequest request{&scheme, count, options.heads, checked->firstNumber, checked->locks};
     const BookPlan plan = planBook(request);
@@ -297,24 +314,38 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
     if (options.cropMarks && checked->first != 1) after = document.Pages().Count();
     const int sheetCount = static_cast<int>(plan.sheets.size());
     document.InsertPages(sheetCount, false, after, layout.width, layout.height);
-    std::vector<HostPage> sheets;
-    for (int n = 1; n <= sheetCount; ++n) sheets.push_back(document.Pages().Item(after + n));
+    const std::vector<HostPage> all = document.Pages().Items();
+    std::vector<HostPage> sheets(all.begin() + after, all.begin() + after + sheetCount);
 
     std::vector<HostShapeRange> units(count);
     for (int i = 0; i < count; ++i) units[i] = pageUnit(pages[i]);
 
     for (int n = 0; n < sheetCount; ++n) {
         const SheetPlan& sheet = plan.sheets[n];
-        HostLayer layer = sheets[n].CreateLayer("拼版");
+        HostLayer layer = sheets[n].ActiveLayer();
+        // The sheet's pages go onto it in one move; each then takes its cell, a turned one by a half
+        // turn about the point halfway to its cell, which moves and turns it at once.
+        HostShapeRange onSheet;
+        for (const PagePlacement& placed : sheet.pages) onSheet.AddRange(units[placed.page - 1]);
+        attempt(result.tally, [&] { onSheet.MoveToLayer(layer); });
         for (const PagePlacement& placed : sheet.pages) {
             HostShapeRange& unitShapes = units[placed.page - 1];
             if (unitShapes.Count() == 0) continue;  // a blank page leaves its cell empty
             attempt(result.tally, [&] {
-                unitShapes.MoveToLayer(layer);
                 const SheetBox cell = layout.cell(placed.column, placed.row);
                 const Box box = unitShapes.GetBoundingBox();
-                unitShapes.Move(cell.x - box.x, cell.top() - box.top());
-                if (placed.turned) unitShapes.Rotate(180);
+                const double dx = cell.x - box.x, dy = cell.top() - box.top();
+                if (!placed.turned) {
+                    unitShapes.Move(dx, dy);
+                    return;
+                }
+                if (unitShapes.Count() > 1) {
+                    unitShapes.Move(dx, dy);
+                    unitShapes.Rotate(180);
+                    return;
+                }
+                const double x = box.x + box.width / 2, y = box.y + box.height / 2;
+                unitShapes.Item(1).RotateAbout(180, x + dx / 2, y + dy / 2);
             });
         }
         if (options.cropMarks) {
@@ -333,9 +364,11 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
 
     // The pages the book left empty go; a page with content on any ordinary layer stays.
     std::vector<int> blank;
-    const int total = document.Pages().Count();
-    for (int index = 1; index <= total; ++index)
-        if (!pageHasArtwork(document.Pages().Item(index))) blank.push_back(index);
+    int index = 0;
+    for (const HostPage& page : document.Pages().Items()) {
+        ++index;
+        if (!pageHasArtwork(page)) blank.push_back(index);
+    }
     for (size_t end = blank.size(); end > 0;) {
         size_t begin = end - 1;
         while (begin > 0 && blank[begin - 1] == blank[begin] - 1) --begin;
