@@ -344,6 +344,31 @@ Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* r
 // ---------------------------------------------------------------------------------------------------
 // PNG, BMP, GIF and the rest, by MuPDF, whose pixmaps come premultiplied.
 
+namespace {
+
+uint32_t bigEndian(std::string_view b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+           uint32_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+}
+
+/// Whether a PNG has its pixel size in metres, or a BMP any pixel size; other kinds count as stating one.
+bool statesResolution(std::string_view bytes) {
+    const BitmapFileType type = sniffBitmapFile(bytes);
+    if (type == BitmapFileType::Bmp)
+        return bytes.size() >= 46 && (bytes.substr(38, 4) != std::string_view("\0\0\0\0", 4));
+    if (type != BitmapFileType::Png) return true;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian(bytes, at);
+        const std::string_view chunk = bytes.substr(at + 4, 4);
+        if (chunk == "pHYs") return length >= 9 && at + 17 <= bytes.size() && bytes[at + 16] == 1;
+        if (chunk == "IDAT" || length > bytes.size()) return false;
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
+}  // namespace
+
 Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resolution* resolution) {
     Pixels pixels;
     bool tooLarge = false;
@@ -363,7 +388,9 @@ Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resoluti
                 tooLarge = true;
             } else {
                 pixmap = fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr);
-                fz_image_resolution(image, &xres, &yres);
+                // As the file gives it; fz_image_resolution would make up one where it gives none.
+                xres = image->xres;
+                yres = image->yres;
                 const int alpha = fz_pixmap_alpha(context, pixmap);
                 const int n = fz_pixmap_components(context, pixmap) - alpha;
                 const int w = fz_pixmap_width(context, pixmap), h = fz_pixmap_height(context, pixmap);
@@ -404,6 +431,8 @@ Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resoluti
     }
     if (resolution)
         *resolution = xres > 0 && yres > 0 ? Resolution{double(xres), double(yres)} : Resolution{};
+    // MuPDF gives PNG and BMP files that state none a resolution of its own; they are 72 dpi, as elsewhere.
+    if (resolution && !statesResolution(bytes)) *resolution = {};
     return pixels;
 }
 

@@ -1011,6 +1011,8 @@ Drawing loadOvl(const std::filesystem::path& file) {
         throw FileError("文件已损坏，无法打开：" + file.string() + "（" + damage.what + "）");
     } catch (const json::exception&) {
         throw FileError("文件已损坏，无法打开：" + file.string() + "（描述无法读取）");
+    } catch (const HostError& error) {  // from the PDF or image readers
+        throw FileError("文件已损坏，无法打开：" + file.string() + "（" + error.what() + "）");
     }
 }
 

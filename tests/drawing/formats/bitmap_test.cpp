@@ -170,8 +170,8 @@ std::string png(int width, int height, int depth, int colourType, const std::vec
     packed.resize(size);
     const std::string header = bigEndian32(uint32_t(width)) + bigEndian32(uint32_t(height)) + char(depth) +
                                char(colourType) + std::string(3, '\0');
-    return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) +
-           pngChunk("pHYs", bigEndian32(dpm) + bigEndian32(dpm) + "\1") + pngChunk("IDAT", packed) +
+    const std::string density = dpm ? pngChunk("pHYs", bigEndian32(dpm) + bigEndian32(dpm) + "\1") : "";
+    return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) + density + pngChunk("IDAT", packed) +
            pngChunk("IEND", "");
 }
 
@@ -188,6 +188,10 @@ TEST(Bitmaps, PngAndBmpOfEveryKindAtTheirResolution) {
          {{10, 2, ImageMode::BlackAndWhite, false},
           {255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
          300},
+        {"PNG without a resolution",
+         png(1, 1, 8, 0, {std::string(1, '\x10')}, 0),
+         {{1, 1, ImageMode::Gray, false}, {16}},
+         72},
         {"grey PNG",
          png(3, 1, 8, 0, {std::string("\x00\x80\xFF", 3)}, 3937),
          {{3, 1, ImageMode::Gray, false}, {0, 128, 255}},
