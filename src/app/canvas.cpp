@@ -46,6 +46,43 @@ void Canvas::setTool(CanvasTool tool) {
 
 HostPage Canvas::page() const { return document_.ActivePage(); }
 
+namespace {
+
+/// The member of the clip that holds `shape`, at the top of the clip's own contents; null when the
+/// shape does not lie in that clip.
+HostShape clipMember(HostShape shape, const HostShape& container) {
+    if (shape.ParentPowerClip() != container) return {};
+    for (HostShape group = shape.ParentGroup(); !group.IsNull() && group.ParentPowerClip() == container;
+         group = group.ParentGroup())
+        shape = group;
+    return shape;
+}
+
+}  // namespace
+
+HostShape Canvas::hitAt(QPointF at) const {
+    const QPointF p = toPage(at);
+    const double tolerance = kClickSlack / zoom_;
+    const HostPowerClip editing = document_.ActivePowerClip();
+    if (editing.IsNull()) return page().ShapeAtPoint(p.x(), p.y(), false, tolerance);
+    const HostShape container = editing.Container();
+    const HostShapeRange hits = page().ShapesAtPoint(p.x(), p.y(), true, tolerance);
+    for (int i = hits.Count(); i >= 1; --i)
+        if (HostShape member = clipMember(hits.Item(i), container); !member.IsNull()) return member;
+    return {};
+}
+
+HostShapeRange Canvas::shapesWithin(const Box& box) const {
+    const HostPowerClip editing = document_.ActivePowerClip();
+    if (editing.IsNull()) return page().ShapesInRectangle(box.x, box.y, box.width, box.height);
+    // The clip's own contents that lie wholly within the box, bottom-most first.
+    const HostShapes contents = editing.Shapes();
+    HostShapeRange members;
+    for (int i = contents.Count(); i >= 1; --i)
+        if (box.contains(contents.Item(i).GetBoundingBox())) members.Add(contents.Item(i));
+    return members;
+}
+
 QRectF Canvas::pageRect() const {
     const HostPage active = page();
     return toWidget(Box{active.LeftX(), active.BottomY(), active.Width(), active.Height()});
@@ -282,7 +319,7 @@ void Canvas::clickSelect(QPointF at, Qt::KeyboardModifiers modifiers) {
     const QPointF p = toPage(at);
     const double tolerance = kClickSlack / zoom_;
     runEdit([&] {
-        HostShape hit = page().ShapeAtPoint(p.x(), p.y(), false, tolerance);
+        HostShape hit = hitAt(at);
         if (tool_ == CanvasTool::Nodes) {
             // Nodes of the selected curves come before shapes.
             for (const HostShape& shape : document_.SelectionRange().Items()) {
@@ -322,11 +359,10 @@ void Canvas::mousePressEvent(QMouseEvent* event) {
     switch (tool_) {
     case CanvasTool::Select:
     case CanvasTool::Nodes: {
-        const QPointF p = toPage(pressAt_);
         HostShape hit;
         try {
             const Millimetres unit(document_);
-            hit = page().ShapeAtPoint(p.x(), p.y(), false, kClickSlack / zoom_);
+            hit = hitAt(pressAt_);
         } catch (const HostError&) {
         }
         if (!hit.IsNull() && !(event->modifiers() & Qt::ShiftModifier)) {
@@ -403,9 +439,7 @@ void Canvas::finishDrag(QPointF at, Qt::KeyboardModifiers modifiers) {
             return;
         }
         runEdit([&] {
-            const HostShapeRange inside =
-                page().ShapesInRectangle(std::min(a.x(), b.x()), std::min(a.y(), b.y()),
-                                         std::abs(a.x() - b.x()), std::abs(a.y() - b.y()));
+            const HostShapeRange inside = shapesWithin(Box::between({a.x(), a.y()}, {b.x(), b.y()}));
             if (!(modifiers & Qt::ShiftModifier)) document_.ClearSelection();
             document_.SelectShapes(inside);
         });

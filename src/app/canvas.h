@@ -74,6 +74,11 @@ private:
     enum class Drag { None, Move, Marquee, Create, Pan, Area };
 
     HostPage page() const;
+    /// The shape a click at the point picks: a top-level one, or while a clip is being edited one of
+    /// its contents. Null when none.
+    HostShape hitAt(QPointF at) const;
+    /// The shapes a marquee over the box picks, bottom-most first, by the same rule.
+    HostShapeRange shapesWithin(const Box& box) const;
     QRectF pageRect() const;
     QRectF toWidget(const Box& box) const;
     /// Paints the renderer's picture of what is in view of the page and a margin around it.

@@ -150,7 +150,10 @@ void MainWindow::hostChanged() {
     statusBar()->repaint();
     if (!progress.shown) return;
     qApp->installEventFilter(this);
+    const bool wasPainting = paintingProgress_;
+    paintingProgress_ = true;
     QApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    paintingProgress_ = wasPainting;
     qApp->removeEventFilter(this);
     if (cancelRequested_) drawing::api::ApplicationState::instance()->progress.aborted = true;
 }
@@ -377,6 +380,8 @@ DocumentView* MainWindow::viewOf(const HostDocument& document) const {
 }
 
 void MainWindow::sync() {
+    // Not while a command runs and only lets its progress show: the documents are its own until it ends.
+    if (paintingProgress_) return;
     const HostApplication host;
     const HostDocuments documents = host.Documents();
     std::vector<HostDocument> open;

@@ -116,6 +116,7 @@ private:
     size_t observer_ = 0;
     double lastProgressPaint_ = -1e9;
     bool inProgress_ = false;
+    bool paintingProgress_ = false;
 };
 
 }  // namespace ovelin

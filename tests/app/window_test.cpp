@@ -159,6 +159,34 @@ TEST_F(Window, TheCanvasSelectsByClickAndMarqueeAndMovesByDragging) {
     EXPECT_EQ(left.GetBoundingBox().x, 20);
 }
 
+TEST_F(Window, WhileAClipIsEditedClicksAndMarqueesPickItsContents) {
+    HostDocument document = window_->newDocument(100, 100, 1);
+    HostLayer layer = document.ActiveLayer();
+    const HostColor grey = HostApplication().CreateCMYKColor(0, 0, 0, 40);
+    HostShape frame = layer.CreateRectangle2(10, 10, 80, 80);
+    HostShape inner = layer.CreateRectangle2(30, 30, 20, 20);
+    for (HostShape shape : {frame, inner}) shape.Fill().ApplyUniformFill(grey);
+    inner.AddToPowerClip(frame);
+    window_->sync();
+    Canvas* canvas = window_->activeCanvas();
+    const QPoint onInner = canvas->toWidget(Point{40, 40}).toPoint();
+
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, onInner);
+    EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{frame});
+    frame.PowerClip().EnterEditMode();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, onInner);
+    EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{inner});
+    const QPoint from = canvas->toWidget(Point{5, 95}).toPoint(),
+                 to = canvas->toWidget(Point{95, 5}).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{inner});
+    document.ActivePowerClip().FinishEditing();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, onInner);
+    EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{frame});
+}
+
 TEST_F(Window, APickWaitsForAClickOnThePage) {
     window_->newDocument(100, 100, 1);
     window_->sync();
