@@ -2,6 +2,7 @@
 
 #include <mupdf/pdf.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -167,7 +168,7 @@ int PdfOutput::addImportedForm(const std::shared_ptr<const PdfSource>& source, i
 void PdfOutput::addPage(int number) { pages_.push_back(number); }
 void PdfOutput::setInfo(int number) { info_ = number; }
 
-std::string PdfOutput::save() {
+std::string PdfOutput::save(bool compress) {
     for (const Planned& planned : objects_)
         if (!planned.filled) throw HostError("PDF 对象未写完");
     // One graft map for each source, so that the resources that its pages share are copied once.
@@ -264,9 +265,9 @@ std::string PdfOutput::save() {
                                   pdf_new_indirect(context, document, info_, 0));
             }
             pdf_write_options options = pdf_default_write_options;
-            options.do_compress = 1;
-            options.do_compress_images = 1;
-            options.do_compress_fonts = 1;
+            options.do_compress = compress;
+            options.do_compress_images = compress;
+            options.do_compress_fonts = compress;
             buffer = fz_new_buffer(context, 1 << 16);
             out = fz_new_output_with_buffer(context, buffer);
             pdf_write_document(context, document, out, &options);
@@ -343,7 +344,9 @@ std::string pdfTextString(std::string_view utf8) {
 
 std::string pdfNumber(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
-    const double scale = std::pow(10.0, decimals);
+    static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    decimals = std::clamp(decimals, 0, 8);
+    const double scale = kScales[decimals];
     const double rounded = std::round(value * scale) / scale;
     if (rounded == 0) return "0";
     char text[64];

@@ -43,8 +43,9 @@ public:
     void addPage(int number);
     void setInfo(int number);
 
-    /// The finished file. The output is spent afterwards.
-    std::string save();
+    /// The finished file, its streams compressed unless it only goes to a renderer. The output is spent
+    /// afterwards.
+    std::string save(bool compress = true);
 
 private:
     struct Planned {

@@ -1006,7 +1006,7 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
     }
     writer.finish();
     out.setInfo(writeInfo(out, options));
-    return out.save();
+    return out.save(options.compress);
 }
 
 void writePdf(const Drawing& drawing, const std::filesystem::path& target, const PdfOptions& options) {
@@ -1028,7 +1028,7 @@ std::string writeScenePdf(const Scene& scene, const PdfOptions& options) {
     out.addPage(writer.writePage(content, page, page, page));
     writer.finish();
     out.setInfo(writeInfo(out, options));
-    return out.save();
+    return out.save(options.compress);
 }
 
 }  // namespace ovelin::drawing

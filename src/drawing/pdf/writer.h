@@ -27,6 +27,8 @@ struct PdfOptions {
     /// Added around each page's trim box as its bleed box, in millimetres.
     double bleed = 0;
     ProcessColours processColours = ProcessColours::AsTheyAre;
+    /// Off for files that only a renderer reads, which saves the time of compressing them.
+    bool compress = true;
 };
 
 /// Which layers a purpose takes: printing takes the visible printable ones, the screen all visible ones.
@@ -52,6 +54,7 @@ void writePdf(const Drawing& drawing, const std::filesystem::path& target, const
 
 /// One page holding the scene's area and its shapes, for rasterising.
 std::string writeScenePdf(const Scene& scene,
-                          const PdfOptions& options = {.processColours = ProcessColours::Separated});
+                          const PdfOptions& options = {.processColours = ProcessColours::Separated,
+                                                       .compress = false});
 
 }  // namespace ovelin::drawing
