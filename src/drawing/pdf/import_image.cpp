@@ -2,6 +2,8 @@
 
 #include <mupdf/fitz.h>
 
+#include <map>
+
 #include "drawing/pdf/mupdf.h"
 #include "host/error.h"
 
@@ -83,7 +85,14 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
     }
     format.hasAlpha = image->mask || image->use_colorkey;
     if (!sameSizeMask || (image->mask && image->imagemask)) return nullptr;
-    return std::shared_ptr<const ImportedImage>(new ImportedImage(image, format, std::max(xres, yres)));
+    // One object for each of MuPDF's images while anything shows it, so that its copies share it. MuPDF's
+    // image stays alive while ours does, so a live entry cannot stand for another image.
+    static std::map<fz_image*, std::weak_ptr<const ImportedImage>> known;
+    if (auto existing = known[image].lock()) return existing;
+    std::shared_ptr<const ImportedImage> made(new ImportedImage(image, format, std::max(xres, yres)));
+    known[image] = made;
+    std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
+    return made;
 }
 
 ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution)

@@ -12,8 +12,8 @@ namespace ovelin::drawing {
 /// for. Its alpha is the image's soft mask or colour-key mask.
 class ImportedImage final : public Image {
 public:
-    /// Null when our images cannot hold it: samples in inks other than grey, RGB or CMYK, or a soft mask of
-    /// another size.
+    /// The same object for the same image while any is alive. Null when our images cannot hold it: samples in
+    /// inks other than grey, RGB or CMYK, or a soft mask of another size.
     static std::shared_ptr<const ImportedImage> of(fz_image* image);
     ~ImportedImage() override;
     ImportedImage(const ImportedImage&) = delete;

@@ -251,14 +251,16 @@ TEST(ReaderParse, ImagesStayEncodedAndDecodeWithTheirAlpha) {
         std::string("\x0F", 1));
     const std::string resources =
         "<</XObject <</Im " + std::to_string(image) + " 0 R /St " + std::to_string(stencil) + " 0 R>>>>";
-    const Reading reading = readPdf(
-        pdfOf(
-            {FixturePage{"q 40 0 0 20 10 30 cm /Im Do Q q 0 1 0 0 k 80 0 0 10 100 0 cm /St Do Q", resources}},
-            {}, builder),
-        "图.pdf");
+    const Reading reading = readPdf(pdfOf({FixturePage{"q 40 0 0 20 10 30 cm /Im Do Q q 0 1 0 0 k 80 0 0 10 "
+                                                       "100 0 cm /St Do Q q 9 0 0 9 0 0 cm /Im Do Q",
+                                                       resources}},
+                                          {}, builder),
+                                    "图.pdf");
     const std::vector<Shape>& shapes =
         reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
-    ASSERT_EQ(shapes.size(), 2u);
+    ASSERT_EQ(shapes.size(), 3u);
+    // Placed twice, the image is one, as in the file.
+    EXPECT_EQ(shapes[2].bitmap->image, shapes[0].bitmap->image);
     const Shape& bitmap = shapes[0];
     ASSERT_EQ(bitmap.type, ShapeType::Bitmap);
     // The first row lies at y = 1 of the unit square.
