@@ -187,6 +187,47 @@ TEST_F(Window, WhileAClipIsEditedClicksAndMarqueesPickItsContents) {
     EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{frame});
 }
 
+/// The menu command with this caption.
+QAction* menuCommand(QWidget* window, const QString& caption) {
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == caption) return action;
+    ADD_FAILURE() << caption.toStdString();
+    return nullptr;
+}
+
+TEST_F(Window, SavesAndOpensThroughTheFileDialogs) {
+    const test::ScratchFolder folder;
+    HostDocument document = window_->newDocument(90, 54, 1);
+    document.ActiveLayer().CreateRectangle2(0, 0, 10, 10);
+    answers_.queue((folder / "名片").string());  // the extension is added
+    menuCommand(window_.get(), "保存(&S)")->trigger();
+    EXPECT_FALSE(document.Dirty());
+    EXPECT_EQ(document.FileName(), "名片.ovl");
+    window_->closeDocument(document);
+    answers_.queue((folder / "名片.ovl").string());
+    menuCommand(window_.get(), "打开(&O)...")->trigger();
+    ASSERT_EQ(HostApplication().Documents().Count(), 1);
+    EXPECT_EQ(HostApplication().ActiveDocument().ActivePage().Shapes().Count(), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Doc_cl", "Doc_Op"}));
+    menuCommand(window_.get(), "打开(&O)...")->trigger();  // cancelled: nothing happens
+    EXPECT_EQ(HostApplication().Documents().Count(), 1);
+}
+
+TEST_F(Window, TheNodeToolSelectsTheNodeUnderTheMouse) {
+    HostDocument document = window_->newDocument(100, 100, 1);
+    HostShape line = document.ActiveLayer().CreateLineSegment(10, 10, 90, 90);
+    line.Select();
+    window_->sync();
+    menuCommand(window_.get(), "节点(&N)")->trigger();
+    Canvas* canvas = window_->activeCanvas();
+    EXPECT_EQ(canvas->tool(), CanvasTool::Nodes);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(Point{90, 90}).toPoint());
+    const HostNodeRange chosen = line.Curve().Selection();
+    ASSERT_EQ(chosen.Count(), 1);
+    EXPECT_EQ(chosen.Item(1).GetPosition(), (Point{90, 90}));
+    EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{line});
+}
+
 TEST_F(Window, APickWaitsForAClickOnThePage) {
     window_->newDocument(100, 100, 1);
     window_->sync();
