@@ -82,6 +82,11 @@ TEST(BookPanel, ImposesAndPublishesTheManual) {
     const std::string pdf = readFile(path);
     if (const char* keep = std::getenv("BOOK_KEEP_PDF")) writeFile(keep, pdf);
     EXPECT_EQ(test::qpdfProblems(pdf), "");
+    // The pages went out as they came in, each as its source page's own form, never taken apart.
+    int forms = 0;
+    for (const std::string& object : test::qpdfObjects(pdf))
+        if (object.find("/Subtype /Form") != std::string::npos) ++forms;
+    EXPECT_GE(forms, 251);
 
     const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼8P");
     const SheetLayout layout = layoutSheet(*scheme->grid, {pageWidth, pageHeight, 3, 0});
