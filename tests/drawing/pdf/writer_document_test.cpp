@@ -91,6 +91,29 @@ TEST(WriterDocument, ABleedWidensThePageAroundItsTrim) {
         << "the page centre stays in the middle";
 }
 
+TEST(WriterDocument, ColoursThatAreNoInksStayAsTheyAreUnlessSeparated) {
+    Drawing drawing;
+    drawing.pages.push_back(
+        {.info = {.size = Size{30, 10}},
+         .layers = {{.shapes = {rectangle({-15, -5, 10, 10}, Colour::rgb(200, 30, 40)),
+                                rectangle({-5, -5, 10, 10}, Colour::gray(128)),
+                                rectangle({5, -5, 10, 10}, Colour::cmyk(10, 20, 30, 40))}}}});
+    const auto contents = [](const std::string& pdf) {
+        std::string all;
+        for (const std::string& object : test::qpdfObjects(pdf)) all += object;
+        return all;
+    };
+    const std::string published = contents(writePdf(drawing));
+    EXPECT_NE(published.find("0.7843 0.1176 0.1569 rg"), std::string::npos);
+    EXPECT_NE(published.find("0.502 g"), std::string::npos);
+    EXPECT_NE(published.find("0.1 0.2 0.3 0.4 k"), std::string::npos);
+    const std::string separated = contents(writePdf(drawing, {.processColours = ProcessColours::Separated}));
+    EXPECT_EQ(separated.find(" rg"), std::string::npos);
+    EXPECT_EQ(separated.find(" g\n"), std::string::npos);
+    EXPECT_NE(separated.find("0 0 0 0.498 k"), std::string::npos) << "grey onto black alone";
+    EXPECT_NE(separated.find("0.1 0.2 0.3 0.4 k"), std::string::npos) << "CMYK untouched";
+}
+
 TEST(WriterDocument, AFileIsWrittenWholeOrNotAtAll) {
     const test::ScratchFolder folder;
     writeFile(folder / "印样.pdf", "old");
