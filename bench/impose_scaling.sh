@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 drive=build/ovelin-drive
 pages=${1:-200}
-copies=${2:-1000}
+copies=${2:-1000}  # a multiple of the 10 x 10 grid
 
 # One card a page, fronts and backs alternating; `$2` copies of the first front, on a grid of `$3` x `$3`.
 script() {
@@ -29,7 +29,7 @@ script() {
 }
 
 imposition_ms() {
-    script "$@" | "$drive" - | awk -F'"ms": ' '/"done": "click aSp_Bt\(0\)"/ { sub(/[^0-9.].*/, "", $2); print $2 }'
+    script "$@" | "$drive" - | awk -F'"ms": ?' '/"done": ?"click aSp_Bt\(0\)"/ { sub(/[^0-9.].*/, "", $2); print $2 }'
 }
 
 report() {

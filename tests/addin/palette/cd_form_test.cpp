@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "addin/entry/factory.h"
+#include "addin/palette/placement.h"
 #include "addin/shared/shell.h"
 #include "host/host.h"
 #include "platform/controls/user.h"
@@ -98,6 +99,26 @@ TEST_F(Palette, PagesTabsAndCollapse) {
     EXPECT_EQ(form->size(), QSize(137, 25));
     clickAsUser(findControl("From_bt(0)", form));
     EXPECT_FALSE(form->collapsed());
+}
+
+TEST_F(Palette, DocksAtTheHostsEdgeAndEmbedsInside) {
+    document = application.CreateDocument();
+    entry()->call("CToolShow", {});
+    CD_Form* form = CD_Form::instance();
+    ASSERT_TRUE(form);
+    form->hidW();  // a collapsed palette is opened when it docks
+    form->move(0, 200);
+    form->endDrag();
+    EXPECT_EQ(form->dockSide(), DockSide::Left);
+    EXPECT_TRUE(shellFlags().paletteDocked);
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_FALSE(form->collapsed());
+
+    form->move(host.geometry().center() - QPoint(form->width() / 2, form->height() / 2));
+    form->endDrag();
+    EXPECT_FALSE(form->docked());
+    EXPECT_FALSE(shellFlags().paletteDocked);
+    EXPECT_EQ(form->parentWidget(), &host);
 }
 
 TEST_F(Palette, TheHookCollapsesAfterListedToolsOnly) {
