@@ -481,6 +481,17 @@ std::shared_ptr<const EncodedImage> EncodedImage::fromBytes(std::shared_ptr<cons
     return image;
 }
 
+std::shared_ptr<const EncodedImage> EncodedImage::known(std::shared_ptr<const std::string> bytes,
+                                                        std::string name, const ImageFormat& format,
+                                                        const Resolution& resolution) {
+    std::shared_ptr<EncodedImage> image(new EncodedImage(std::move(bytes), std::move(name)));
+    image->type_ = sniffBitmapFile(*image->bytes_);
+    if (image->type_ == BitmapFileType::Unknown) refuse(image->name_, "不认识这种图像文件");
+    image->format_ = format;
+    image->resolution_ = resolution;
+    return image;
+}
+
 std::shared_ptr<const Pixels> EncodedImage::pixels() const {
     const std::lock_guard lock(mutex_);
     if (auto held = decoded_.lock()) return held;

@@ -37,6 +37,12 @@ public:
     /// or is damaged. The merged picture of a PSD.
     static std::shared_ptr<const EncodedImage> fromBytes(std::shared_ptr<const std::string> bytes,
                                                          std::string name);
+    /// A file already known, as our documents keep one: nothing is decoded until the pixels are wanted,
+    /// and pixels() throws HostError then if the file does not decode to `format`. Throws HostError when
+    /// the bytes are of no kind that we read.
+    static std::shared_ptr<const EncodedImage> known(std::shared_ptr<const std::string> bytes,
+                                                     std::string name, const ImageFormat& format,
+                                                     const Resolution& resolution);
 
     ImageFormat format() const override { return format_; }
     /// Decodes again unless another holder still has the pixels.

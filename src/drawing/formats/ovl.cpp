@@ -65,8 +65,7 @@ std::vector<uint8_t> unfilterRows(const std::string& filtered, size_t rowBytes, 
 // Writing
 
 /// The JPEG file that an image of an imported PDF came as, when it decodes to the very same pixels.
-std::shared_ptr<const std::string> jpegOf(const ImportedImage& image) {
-    std::shared_ptr<std::string> bytes;
+std::shared_ptr<const EncodedImage> jpegOf(const ImportedImage& image) {
     std::string copied;
     bool isJpeg = false;
     withMupdf("", [&](fz_context* context) {
@@ -81,7 +80,7 @@ std::shared_ptr<const std::string> jpegOf(const ImportedImage& image) {
     const auto file = std::make_shared<const std::string>(std::move(copied));
     try {
         const auto decoded = EncodedImage::fromBytes(file, "");
-        if (decoded->format() == image.format() && *decoded->pixels() == *image.pixels()) return file;
+        if (decoded->format() == image.format() && *decoded->pixels() == *image.pixels()) return decoded;
     } catch (const HostError&) {
     }
     return nullptr;
@@ -294,17 +293,18 @@ private:
     size_t image(const std::shared_ptr<const Image>& image) {
         return images_.intern(image.get(), [&] {
             // A JPEG stays a JPEG: the file as it came, which decodes to these very pixels.
-            std::shared_ptr<const std::string> file;
-            if (const auto* encoded = dynamic_cast<const EncodedImage*>(image.get())) file = encoded->bytes();
+            std::shared_ptr<const EncodedImage> file = std::dynamic_pointer_cast<const EncodedImage>(image);
             if (const auto* imported = dynamic_cast<const ImportedImage*>(image.get()))
                 file = jpegOf(*imported);
             if (file) {
                 const ImageFormat f = image->format();
-                return json{{"width", f.width},
-                            {"height", f.height},
-                            {"mode", code(f.mode)},
-                            {"hasAlpha", f.hasAlpha},
-                            {"file", addBlob(file, false)}};
+                return json{
+                    {"width", f.width},
+                    {"height", f.height},
+                    {"mode", code(f.mode)},
+                    {"hasAlpha", f.hasAlpha},
+                    {"resolution", json::array({finite(file->resolution().x), finite(file->resolution().y)})},
+                    {"file", addBlob(file->bytes(), false)}};
             }
             const std::shared_ptr<const Pixels> pixels = image->pixels();
             const ImageFormat& f = pixels->format;
@@ -861,14 +861,15 @@ private:
         const uint64_t rowBytes = uint64_t(f.width) * uint64_t(f.channels());
         if (rowBytes * uint64_t(f.height) > kMaxImageSamples) damaged("位图过大");
         if (const json* file = optionalMember(value, "file")) {
-            std::shared_ptr<const EncodedImage> image;
+            // Decoded when it is first looked at, not as the document opens.
+            const json& resolution = array(member(value, "resolution"), 2, 2);
+            const Resolution dpi{number(resolution[0]), number(resolution[1])};
+            if (!(dpi.x > 0 && dpi.y > 0)) damaged("位图分辨率有误");
             try {
-                image = EncodedImage::fromBytes(std::make_shared<const std::string>(blob(*file)), "位图");
+                return EncodedImage::known(std::make_shared<const std::string>(blob(*file)), "位图", f, dpi);
             } catch (const HostError&) {
                 damaged("其中的位图无法读取");
             }
-            if (image->format() != f) damaged("位图与其描述不符");
-            return image;
         }
         Pixels pixels{.format = f};
         const std::string samples = blob(member(value, "samples"), size_t(rowBytes * uint64_t(f.height)));

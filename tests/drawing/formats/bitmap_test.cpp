@@ -457,6 +457,7 @@ TEST(Bitmaps, EncodedImagesStayEncodedInOurDocuments) {
         dynamic_cast<const EncodedImage*>(back.pages[0].layers[0].shapes[0].bitmap->image.get());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(*image->bytes(), readFile(folder / "photo.jpg"));
+    EXPECT_EQ(image->resolution(), reading.resolution);
     EXPECT_EQ(*image->pixels(), *reading.image->pixels());
 }
 

@@ -5,6 +5,7 @@
 #include <zip.h>
 #include <nlohmann/json.hpp>
 
+#include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/reader.h"
@@ -174,6 +175,23 @@ void saveEdited(const fs::path& from, const fs::path& to, const std::function<vo
         bytes = doc.dump();
     }
     writeZip(to, entries);
+}
+
+TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
+    const test::ScratchFolder folder;
+    Pixels pixels{.format = {3, 2, ImageMode::RGB, false}, .samples = std::vector<uint8_t>(18, 99)};
+    exportBitmap(folder / "a.jpg", BitmapFileType::Jpeg, pixels);
+    Drawing drawing;
+    drawing.pages = {
+        Page{.layers = {Layer{.shapes = {makeBitmap({readBitmap(folder / "a.jpg").image}, {})}}}}};
+    saveOvl(drawing, folder / "good.ovl");
+    saveEdited(folder / "good.ovl", folder / "bad.ovl", [](json& doc) { doc["images"][0]["width"] = 4; });
+    // Opening stays cheap: the file is decoded when its pixels are first wanted.
+    const Drawing opened = loadOvl(folder / "bad.ovl");
+    EXPECT_THROW(opened.pages[0].layers[0].shapes[0].bitmap->image->pixels(), HostError);
+    saveEdited(folder / "good.ovl", folder / "bad.ovl",
+               [](json& doc) { doc["images"][0]["file"] = "blobs/9"; });
+    EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
 }
 
 TEST(Ovl, DamagedOrNewerFilesAreRefusedByName) {
