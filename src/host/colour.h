@@ -20,11 +20,11 @@ using HostCmyk = std::array<double, 4>;
 /// colour. A colour made by HostApplication::CreateCMYKColor and the like, or by Clone(), is free: it
 /// belongs to nobody. Copies of a handle share their colour, live or free.
 ///
-/// Components keep the ranges of their model: CMYK 0 to 100; RGB 0 to 255; grey 0 (black) to 255; HSB
-/// and HLS hue 0 to 360 and the rest 0 to 100; Lab L 0 to 100, a and b -128 to 127; YIQ 0 to 255. A spot
-/// or registration colour's tint is 0 to 100. A value out of range throws HostError. Conversions between
-/// models are those of drawing/colour (colour_models.h), where CMYK never passes through an ICC profile
-/// on its way to CMYK.
+/// Components keep the ranges of their model: CMYK 0 to 100; CMY, RGB and grey 0 to 255 (grey 0 is
+/// black); HSB and HLS hue 0 to 360 and the rest 0 to 100; Lab L 0 to 100, a and b -128 to 127; YIQ luma
+/// 0 to 255, I and Q about -152 to 152 and -134 to 134; a spot or registration colour's tint 0 to 100. A
+/// value out of range throws HostError and changes nothing. Conversions between models are those of
+/// drawing/colour (colour_models.h), where CMYK never passes through an ICC profile on its way to CMYK.
 class HostColor {
 public:
     /// A null colour; every call throws. Use HostApplication::CreateColor for a free one.
@@ -52,8 +52,8 @@ public:
     /// The colour that prints on every plate ("All"), at full tint.
     void SetRegistration();
 
-    /// Each reads the component in the current model; after ConvertToCMYK and the like, in that one.
-    /// Reading a component of another model throws HostError.
+    /// Each reads the component of its model: the colour's own value when it is of that model, else that
+    /// of its conversion, the colour staying as it is. A setter first turns the colour into its model.
     double CMYKCyan() const;
     double CMYKMagenta() const;
     double CMYKYellow() const;

@@ -402,9 +402,9 @@ std::vector<NodeId> findShapes(const DocumentState& document, const std::vector<
 void select(DocumentState& document, const std::vector<NodeId>& ids, bool replace) {
     for (NodeId id : ids) checkShape(document, id);
     if (replace) document.selection.clear();
+    std::set<NodeId> chosen(document.selection.begin(), document.selection.end());
     for (NodeId id : ids)
-        if (std::find(document.selection.begin(), document.selection.end(), id) == document.selection.end())
-            document.selection.push_back(id);
+        if (chosen.insert(id).second) document.selection.push_back(id);
     document.touch();
 }
 

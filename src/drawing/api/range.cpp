@@ -424,6 +424,14 @@ int HostShapes::Count() const {
 }
 
 HostShape HostShapes::Item(int index) const {
+    if (owner_ != Owner::Page && owner_ != Owner::Range) {
+        // Front first: straight from the owner's children, without listing them.
+        DocumentState& state = stateOf(document_);
+        owner_ == Owner::Layer ? checkLayer(state, ownerId_) : checkShape(state, ownerId_);
+        const auto& children = state.model.children(ownerId_);
+        if (index < 1 || index > static_cast<int>(children.size())) throw HostError("序号超出范围");
+        return Access::shape(document_, children[children.size() - static_cast<size_t>(index)]);
+    }
     const auto all = listed(document_, static_cast<int>(owner_), ownerId_, ids_);
     if (index < 1 || index > static_cast<int>(all.size())) throw HostError("序号超出范围");
     return Access::shape(document_, all[static_cast<size_t>(index - 1)]);
