@@ -228,6 +228,24 @@ TEST_F(Window, TheNodeToolSelectsTheNodeUnderTheMouse) {
     EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{line});
 }
 
+TEST_F(Window, AScreenshotHoldsTheWindowsOpenOverIt) {
+    window_->move(0, 0);
+    QWidget dialog;
+    dialog.setWindowFlag(Qt::Tool);
+    dialog.setAutoFillBackground(true);
+    QPalette colours = dialog.palette();
+    colours.setColor(QPalette::Window, QColor(255, 0, 0));
+    dialog.setPalette(colours);
+    dialog.setGeometry(window_->geometry().x() + 100, window_->geometry().y() + 100, 120, 80);
+    dialog.show();
+    const QImage shot = window_->screenshot();
+    EXPECT_EQ(shot.size(), window_->size());
+    const QPoint inside = dialog.mapToGlobal(QPoint(60, 40)) - window_->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(shot.pixelColor(inside), QColor(255, 0, 0));
+    dialog.hide();
+    EXPECT_NE(window_->screenshot().pixelColor(inside), QColor(255, 0, 0));
+}
+
 TEST_F(Window, APickWaitsForAClickOnThePage) {
     window_->newDocument(100, 100, 1);
     window_->sync();
