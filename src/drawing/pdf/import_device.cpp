@@ -882,7 +882,29 @@ void clipStrokePath(fz_context* context, fz_device* device, const fz_path* path,
 }
 
 void clipText(fz_context* context, fz_device* device, const fz_text* text, fz_matrix ctm, fz_rect) {
-    inexpressibleLevel(device, "a clip by text", fz_bound_text(context, text, nullptr, ctm));
+    PageBuilder& builder = builderOf(device);
+    if (builder.stopped()) return;
+    if (builder.skipping()) return builder.pushPhantom();
+    for (const fz_text_span* span = text->head; span; span = span->next)
+        if (fz_font_t3_procs(context, span->font))
+            return inexpressibleLevel(device, "a clip by Type 3 text",
+                                      fz_bound_text(context, text, nullptr, ctm));
+    // Text that clips clips by the outlines of its glyphs.
+    builder.guard([&] {
+        const Matrix toShape = matrixOf(ctm);
+        Path outlines{.fillRule = FillRule::NonZero};
+        for (const fz_text_span* span = text->head; span; span = span->next) {
+            const auto font = ImportedFont::of(span->font);
+            for (int i = 0; i < span->len; ++i) {
+                const fz_text_item& item = span->items[i];
+                if (item.gid < 0) continue;
+                const Matrix place{span->trm.a, span->trm.b, span->trm.c, span->trm.d, item.x, item.y};
+                outlines.append(
+                    font->outline(static_cast<uint32_t>(item.gid)).transformed(place.then(toShape)));
+            }
+        }
+        builder.pushClip(makeCurve(std::move(outlines)));
+    });
 }
 
 void clipStrokeText(fz_context* context, fz_device* device, const fz_text* text,

@@ -31,14 +31,17 @@ std::string unclipped(const std::string& file) {
     return writePdf(reading.drawing);
 }
 
-/// The largest share of any plate's pixels that differ by more than 5 % ink. Over 0.2 %, the pages differ.
+/// The largest share of any plate's pixels that differ by more than 5 % ink from the same pixel and its
+/// neighbours in the other file, at 72 dpi: edges may move by a pixel. Over 0.2 %, the pages differ.
 double platesApart(const std::string& a, const std::string& b) {
-    const test::Plates first = test::separateWithGhostscript(a, 36),
-                       second = test::separateWithGhostscript(b, 36);
+    const test::Plates first = test::separateWithGhostscript(a, 72),
+                       second = test::separateWithGhostscript(b, 72);
     EXPECT_EQ(first.width, second.width);
+    EXPECT_EQ(first.height, second.height);
     std::set<std::string> inks;
     for (const auto& [ink, coverage] : first.plates) inks.insert(ink);
     for (const auto& [ink, coverage] : second.plates) inks.insert(ink);
+    const int width = first.width, height = first.height;
     double worst = 0;
     for (const std::string& ink : inks) {
         const auto x = first.plates.find(ink), y = second.plates.find(ink);
@@ -46,8 +49,20 @@ double platesApart(const std::string& a, const std::string& b) {
             ADD_FAILURE() << "plate " << ink << " is not in both";
             continue;
         }
+        const auto near = [&](const std::vector<unsigned char>& from, const std::vector<unsigned char>& to,
+                              int column, int row) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int c = column + dx, r = row + dy;
+                    if (c < 0 || r < 0 || c >= width || r >= height) continue;
+                    if (std::abs(from[row * width + column] - to[r * width + c]) <= 13) return true;
+                }
+            return false;
+        };
         size_t apart = 0;
-        for (size_t i = 0; i < x->second.size(); ++i) apart += std::abs(x->second[i] - y->second[i]) > 13;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                apart += !near(x->second, y->second, column, row) || !near(y->second, x->second, column, row);
         worst = std::max(worst, static_cast<double>(apart) / static_cast<double>(x->second.size()));
     }
     return worst;
@@ -105,6 +120,7 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
         {"knockout group", "1 0 0 0 k 0 0 100 100 re f /KO Do"},
         {"function shading in a clip", "q 10 10 60 60 re W n /Fn sh Q 0 0 1 0 k 80 80 20 20 re f"},
         {"text", "BT /F1 24 Tf 0 0 0 1 k 10 40 Td (Ink) Tj 3 Tr (hidden) Tj ET"},
+        {"clip by text", "q BT /F1 40 Tf 7 Tr 10 30 Td (Ink) Tj ET 0 1 0 0 k 0 0 200 100 re f Q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +148,10 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
             " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
         const std::string file = pdfOf({FixturePage{c.content, resources}}, {}, builder);
         EXPECT_LE(platesApart(file, unclipped(file)), 0.002);
+        // Text that clips becomes a clip container of our own, by its glyphs' outlines.
+        if (c.name == "clip by text") {
+            EXPECT_TRUE(parsed(file).at(0).isClip());
+        }
     }
 }
 
