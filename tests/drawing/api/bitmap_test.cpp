@@ -1,0 +1,47 @@
+#include "fixture.h"
+
+namespace ovelin {
+namespace {
+
+using Bitmaps = HostFixture;
+
+TEST_F(Bitmaps, ShapesBecomeBitmapsOfTheirLook) {
+    HostShape rect = layer.CreateRectangle(10, 10, 35.4, 35.4);
+    rect.Outline().SetNoOutline();
+    rect.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 100, 0, 0));
+    rect.SetName("方块");
+    HostShape bitmap = rect.ConvertToBitmap({.mode = ImageMode::CMYK, .resolution = 100});
+    EXPECT_FALSE(rect.Exists());
+    EXPECT_EQ(bitmap.Type(), ShapeType::Bitmap);
+    EXPECT_EQ(bitmap.Name(), "方块");
+    expectBox(bitmap.GetBoundingBox(), 10, 10, 25.4, 25.4);
+    HostBitmap picture = bitmap.Bitmap();
+    EXPECT_EQ(picture.Mode(), ImageMode::CMYK);
+    EXPECT_NEAR(picture.SizeWidth(), 100, 1);
+    EXPECT_NEAR(picture.ResolutionX(), 100, 1);
+    EXPECT_FALSE(picture.Cropped());
+    EXPECT_THROW(layer.CreateRectangle(0, 0, 1, 1).Bitmap(), HostError);
+    picture.ConvertTo(ImageMode::Gray);
+    EXPECT_EQ(bitmap.Bitmap().Mode(), ImageMode::Gray);
+    document.Undo();
+    EXPECT_EQ(bitmap.Bitmap().Mode(), ImageMode::CMYK);
+}
+
+TEST_F(Bitmaps, TheChannelMixerMovesInk) {
+    HostShape rect = layer.CreateRectangle(0, 0, 10, 10);
+    rect.Outline().SetNoOutline();
+    rect.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    HostShape bitmap = rect.ConvertToBitmap({.resolution = 20});
+    bitmap.Bitmap().ApplyEffect("Channel Mixer",
+                                "ChannelMixerEffect InputColourModel=3,OutputChannel=3,PreviewOutputOnly=0,"
+                                "Level1=0|0|0|100,Level2=0|0|0|0,Level3=0|0|0|0,Level4=0|0|0|0");
+    const auto pixels = drawing::api::Access::documentOf(document)
+                            ->model.shape(drawing::api::Access::id(bitmap))
+                            .bitmap->image->pixels();
+    EXPECT_EQ(pixels->samples[0], 255);  // cyan takes the black
+    EXPECT_EQ(pixels->samples[3], 0);
+    EXPECT_THROW(bitmap.Bitmap().ApplyEffect("Blur", ""), HostError);
+}
+
+}  // namespace
+}  // namespace ovelin
