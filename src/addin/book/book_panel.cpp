@@ -13,6 +13,7 @@
 #include "addin/book/prepare.h"
 #include "addin/book/scheme_dialog.h"
 #include "addin/book/suo_dialog.h"
+#include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/numbers.h"
 #include "platform/clock.h"
@@ -416,6 +417,8 @@ void BookPanel::startImposition() {
     if (!result.message.empty())
         showMessage(result.message, result.done ? "温馨提示" : "出错啦^_^！",
                     result.done ? MessageIcon::Information : MessageIcon::Warning);
+    if (result.sheets > 0)
+        if (CD_Form* form = CD_Form::instance()) form->AfterFeature("开始拼版");
 }
 
 }  // namespace ovelin
