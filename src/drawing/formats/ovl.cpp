@@ -976,12 +976,26 @@ private:
 };
 
 json parseDocument(const std::string& text) {
-    // The parser keeps its own stack; the limit is for the readers of what it builds.
-    const auto shallow = [](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxJsonDepth) damaged("嵌套过深");
-        return true;
-    };
-    return json::parse(text, shallow);
+    // The parser keeps its own stack; the limit is for the readers of what it builds. It is checked on the
+    // text, outside strings, since the parser's callbacks cost more than the parsing.
+    int depth = 0;
+    bool inString = false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) damaged("嵌套过深");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return json::parse(text);
 }
 
 }  // namespace
