@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     WindowPrompter prompter(window);
     installPrompter(&prompter);
     window.show();
+    window.activateWindow();
 
     try {
         if (options.isSet("sample")) makeSampleJob();

@@ -47,6 +47,8 @@ QToolBar* makeAddInToolBar(MainWindow* window) {
         action->setToolTip(macro.tip);
         QObject::connect(action, &QAction::triggered, window,
                          [window, member = std::string(macro.member), arguments = macro.arguments] {
+                             // A click on our toolbar puts us in front, window manager or none.
+                             window->activateWindow();
                              window->callAddIn(member, arguments);
                          });
     }
