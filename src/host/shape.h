@@ -185,7 +185,11 @@ public:
     HostShapeRange Separate();
 
     // Booleans: the result takes the target's place and look; `leaveSource`/`leaveTarget` keep those.
-    // They come from drawing/geometry's boolean operations.
+    // They come from drawing/geometry's boolean operations, which keep the curves that survive and weld
+    // shapes that share an edge without a seam. Trim and Intersect take any target: a group is cut member
+    // by member, a clip's frame and a bitmap's edge are cut (its pixels stay), a text becomes curves, and
+    // what has no edge of its own goes into a clip. When nothing is left they return a null shape and
+    // change nothing. Weld takes any target but bitmaps and embedded objects; a clip keeps its contents.
     HostShape Weld(const HostShape& target, bool leaveSource = false, bool leaveTarget = false);
     HostShape Trim(const HostShape& target, bool leaveSource = true, bool leaveTarget = false);
     HostShape Intersect(const HostShape& target, bool leaveSource = true, bool leaveTarget = true);

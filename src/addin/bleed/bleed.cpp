@@ -278,9 +278,8 @@ private:
             HostShapeRange pair;
             pair.Add(shape);
             pair.Add(cut);
-            for (const HostShape& merged :
-                 pair.ConvertToBitmap(bitmapOptions(mode, true, resolution())).Items())
-                collected.push_back(merged);
+            // One bitmap of the two together.
+            collected.push_back(pair.Group().ConvertToBitmap(bitmapOptions(mode, true, resolution())));
             return;
         }
         if (type == ShapeType::Group) {
@@ -348,8 +347,9 @@ private:
             return;
         }
         for (const HostShape& child : cut.Shapes().All().Items()) {
-            if (child.Type() == ShapeType::Bitmap) rasterise(child);
-            if (child.Type() == ShapeType::Group)
+            const ShapeType type = child.Type();
+            if (type == ShapeType::Bitmap) rasterise(child);
+            if (type == ShapeType::Group)
                 for (const HostShape& grandChild : child.Shapes().All().Items())
                     if (grandChild.Type() == ShapeType::Bitmap) rasterise(grandChild);
         }

@@ -1,16 +1,22 @@
 #include <cmath>
+#include <optional>
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
 #include "drawing/geometry/boolean.h"
 
+// Weld, trim and intersect on any shape, and an outline made an object. The areas come from
+// drawing/geometry's booleans, which keep the source curves; the result takes the target's place and look.
+
 namespace ovelin {
 
 using namespace drawing::api;
 using drawing::BooleanOperation;
+using drawing::Contents;
 using drawing::NodeId;
 using drawing::Path;
 using drawing::Shape;
+using drawing::SubPath;
 
 namespace {
 
@@ -19,68 +25,160 @@ Path layerEdge(const DocumentState& state, NodeId id) {
     return edgeOf(state.model.value(id)).transformed(state.model.toLayer(id));
 }
 
-// The look a result takes: the target's, or its first painting member's.
-Shape lookOf(DocumentState& state, NodeId target) {
-    const auto painting = paintingShapes(state, target);
-    Shape look = state.model.shape(painting.empty() ? target : painting.front());
-    Shape result = drawing::makeCurve({});
-    result.name = state.model.shape(target).name;
-    result.fill = look.fill;
-    result.outline = look.outline;
-    result.transparency = look.transparency;
-    result.overprintsFill = look.overprintsFill;
-    result.overprintsOutline = look.overprintsOutline;
+NodeId onlyShape(DocumentState& state, HostId id) {
+    const auto ids = handleTargets(state, id);
+    if (ids.size() != 1) throw HostError("只能对一个对象这样做");
+    return ids.front();
+}
+
+/// The area a shape covers, in layer space: its path, its glyphs, a clip's frame, its members' edges.
+std::vector<Path> areasOf(const DocumentState& state, NodeId id) {
+    const Shape value = state.model.value(id);
+    const Matrix toLayer = state.model.toLayer(id);
+    std::vector<Path> areas;
+    if (value.hasMembers()) {
+        for (const Shape& member : value.contents->shapes()) {
+            Path edge = edgeOf(member).transformed(member.transform.then(toLayer));
+            for (SubPath& subPath : edge.subPaths)
+                subPath.closed = subPath.closed || !subPath.segments.empty();
+            areas.push_back(std::move(edge));
+        }
+    } else {
+        areas.push_back(edgeOf(value).transformed(toLayer));
+    }
+    return areas;
+}
+
+Path unitedArea(const std::vector<Path>& areas) {
+    if (areas.size() == 1) return areas.front();
+    return drawing::unite(areas);
+}
+
+Path unitSquare() { return Path::rectangle({0, 0, 1, 1}); }
+
+/// The shape cut by `area` (in the space that `ownToLayer` maps the shape's own space to); none when
+/// nothing of it is left. Members, contents and pixels stay what they are: groups are cut member by
+/// member, a clip's frame and a bitmap's edge are cut, and what has no edge of its own is clipped.
+std::optional<Shape> cut(const Shape& value, const Matrix& ownToLayer, const Path& area,
+                         BooleanOperation operation) {
+    // Worked out in millimetres, where the booleans keep their precision, whatever the shape's own scale.
+    const Matrix toOwn = ownToLayer.inverse();
+    const auto combined = [&](const Path& path) {
+        return drawing::combine(path.transformed(ownToLayer), area, operation).transformed(toOwn);
+    };
+    if (value.hasMembers()) {
+        std::vector<Shape> kept;
+        for (const Shape& member : value.contents->shapes())
+            if (auto part = cut(member, member.transform.then(ownToLayer), area, operation))
+                kept.push_back(*part);
+        if (kept.empty()) return std::nullopt;
+        Shape group = value;
+        group.type = ShapeType::Group;
+        group.contents = std::make_shared<const Contents>(std::move(kept));
+        return group;
+    }
+    if (value.type == ShapeType::Embedded || value.type == ShapeType::Mesh) {
+        // What prints cannot be cut: it goes into a clip of the part that is left of its box.
+        const Path frame = combined(value.path ? *value.path : unitSquare());
+        if (frame.subPaths.empty()) return std::nullopt;
+        Shape inside = value;
+        inside.transform = {};
+        Shape clip = drawing::makeCurve(frame);
+        clip.transform = value.transform;
+        clip.contents = std::make_shared<const Contents>(std::vector<Shape>{inside});
+        return clip;
+    }
+    Shape result = value;
+    if (value.type == ShapeType::Text) {
+        result.type = ShapeType::Curve;
+        result.text = nullptr;
+        result.path = drawing::share(combined(edgeOf(value)));
+    } else if (value.type == ShapeType::Bitmap) {
+        result.path = drawing::share(combined(value.path ? *value.path : unitSquare()));
+    } else {
+        if (!value.path) throw HostError("这个对象不能修剪");
+        result.path = drawing::share(combined(*value.path));
+        result.type = ShapeType::Curve;
+    }
+    if (result.path->subPaths.empty()) return std::nullopt;
     return result;
 }
 
-HostShape boolean(const DocumentRef& document, HostId source, const HostShape& targetHandle,
-                  BooleanOperation operation, bool leaveSource, bool leaveTarget) {
-    DocumentState& state = stateOf(document);
-    const auto sources = handleTargets(state, source);
-    if (Access::documentOf(targetHandle) != document) throw HostError("对象不在这个文档中");
-    const auto targets = handleTargets(state, Access::id(targetHandle));
-    if (targets.size() != 1) throw HostError("只能有一个目标对象");
-    const NodeId target = targets.front();
-    for (NodeId id : sources)
-        if (id == target) throw HostError("对象不能和它自己运算");
-    std::vector<Path> edges;
-    for (NodeId id : sources) edges.push_back(layerEdge(state, id));
-    const Path from = drawing::unite(edges);
-    const Path onto = layerEdge(state, target);
-    Path area;
-    switch (operation) {
-    case BooleanOperation::Union: area = drawing::unite({from, onto}); break;
-    case BooleanOperation::Intersection:
-        area = drawing::combine(onto, from, BooleanOperation::Intersection);
-        break;
-    case BooleanOperation::Difference:
-        area = drawing::combine(onto, from, BooleanOperation::Difference);
-        break;
-    }
-    if (area.subPaths.empty()) throw HostError("运算的结果是空的");
+/// Puts the result in the target's place and takes away what is not left.
+HostShape place(const DocumentRef& document, DocumentState& state, NodeId source, NodeId target, Shape result,
+                bool leaveSource, bool leaveTarget) {
     Change change(state);
-    Shape result = lookOf(state, target);
-    result.path = drawing::share(area.transformed(state.model.parentToLayer(target).inverse()));
     const NodeId made =
         state.model.insertShape(state.model.parent(target), state.model.indexOf(target) + 1, result);
-    if (!leaveSource)
-        for (NodeId id : outermost(state, sources)) deleteShape(state, id);
     if (!leaveTarget) deleteShape(state, target);
+    if (!leaveSource && state.model.alive(source)) deleteShape(state, source);
+    state.touch();
     return Access::shape(document, made);
+}
+
+HostShape cutWith(const DocumentRef& document, HostId sourceHandle, const HostShape& targetHandle,
+                  BooleanOperation operation, bool leaveSource, bool leaveTarget) {
+    DocumentState& state = stateOf(document);
+    if (Access::documentOf(targetHandle) != document) throw HostError("对象不在这个文档中");
+    const NodeId source = onlyShape(state, sourceHandle);
+    const NodeId target = onlyShape(state, Access::id(targetHandle));
+    if (source == target) throw HostError("不能对自己这样做");
+    const Path area = unitedArea(areasOf(state, source));
+    const Shape value = state.model.value(target);
+    std::optional<Shape> result =
+        cut(value, value.transform.then(state.model.parentToLayer(target)), area, operation);
+    if (!result) {
+        // Nothing is left: nothing is made and nothing consumed.
+        return {};
+    }
+    return place(document, state, source, target, *result, leaveSource, leaveTarget);
 }
 
 }  // namespace
 
-HostShape HostShape::Weld(const HostShape& target, bool leaveSource, bool leaveTarget) {
-    return boolean(document_, id_, target, BooleanOperation::Union, leaveSource, leaveTarget);
+HostShape HostShape::Intersect(const HostShape& target, bool leaveSource, bool leaveTarget) {
+    return cutWith(document_, id_, target, BooleanOperation::Intersection, leaveSource, leaveTarget);
 }
 
 HostShape HostShape::Trim(const HostShape& target, bool leaveSource, bool leaveTarget) {
-    return boolean(document_, id_, target, BooleanOperation::Difference, leaveSource, leaveTarget);
+    return cutWith(document_, id_, target, BooleanOperation::Difference, leaveSource, leaveTarget);
 }
 
-HostShape HostShape::Intersect(const HostShape& target, bool leaveSource, bool leaveTarget) {
-    return boolean(document_, id_, target, BooleanOperation::Intersection, leaveSource, leaveTarget);
+HostShape HostShape::Weld(const HostShape& targetHandle, bool leaveSource, bool leaveTarget) {
+    DocumentState& state = stateOf(document_);
+    if (Access::documentOf(targetHandle) != document_) throw HostError("对象不在这个文档中");
+    const NodeId source = onlyShape(state, id_);
+    const NodeId target = onlyShape(state, Access::id(targetHandle));
+    if (source == target) throw HostError("不能对自己这样做");
+    const Shape value = state.model.value(target);
+    if (value.type == ShapeType::Bitmap || value.type == ShapeType::Embedded || value.type == ShapeType::Mesh)
+        throw HostError("这个对象不能焊接");
+    // Welded in millimetres, then given back in the target's own space, where its fill and pen are set.
+    const Matrix targetToLayer = state.model.toLayer(target);
+    std::vector<Path> areas = areasOf(state, source);
+    Shape result = value;
+    if (value.hasMembers()) {
+        // A group welds into one curve with the look of its front member.
+        const auto& members = value.contents->shapes();
+        for (const Shape& member : members)
+            areas.push_back(edgeOf(member).transformed(member.transform.then(targetToLayer)));
+        const Shape& front = members.empty() ? value : members.back();
+        result = drawing::makeCurve({});
+        result.transform = value.transform;
+        result.fill = front.fill;
+        result.outline = front.outline;
+        result.transparency = front.transparency;
+        result.overprintsFill = front.overprintsFill;
+        result.overprintsOutline = front.overprintsOutline;
+        result.name = value.name;
+    } else {
+        areas.push_back(edgeOf(value).transformed(targetToLayer));
+        result.type = ShapeType::Curve;
+        result.text = nullptr;
+    }
+    result.path = drawing::share(drawing::unite(areas).transformed(targetToLayer.inverse()));
+    if (result.path->subPaths.empty()) throw HostError("焊接后没有留下任何东西");
+    return place(document_, state, source, target, result, leaveSource, leaveTarget);
 }
 
 namespace {

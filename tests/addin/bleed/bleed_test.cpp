@@ -1,0 +1,216 @@
+#include "addin/bleed/bleed.h"
+
+#include <gtest/gtest.h>
+
+#include "drawing/api/state.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Answering : public Prompter {
+public:
+    Answering() : previous_(installPrompter(this)) {}
+    ~Answering() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text + "|" + message.title);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&,
+                                     const std::string& proposal) override {
+        offered.push_back(proposal);
+        return answer;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+
+    std::vector<std::string> said, offered;
+    std::optional<std::string> answer;
+
+private:
+    Prompter* previous_;
+};
+
+class AutoBleed : public testing::Test {
+protected:
+    AutoBleed() { setSettingsRoot(settings.path()); }
+    ~AutoBleed() override { setSettingsRoot({}); }
+
+    test::ScratchFolder settings;
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(210, 297);
+    HostLayer layer = document.ActiveLayer();
+    Answering prompts;
+
+    HostShape filled(double x, double y, double w, double h) {
+        HostShape shape = layer.CreateRectangle(x, y, x + w, y + h);
+        shape.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+        return shape;
+    }
+    static BleedOptions welding() {
+        BleedOptions options;
+        options.weldSolids = true;
+        return options;
+    }
+};
+
+void expectBox(const Box& box, const Box& expected, double tolerance = 1e-6) {
+    EXPECT_NEAR(box.x, expected.x, tolerance);
+    EXPECT_NEAR(box.y, expected.y, tolerance);
+    EXPECT_NEAR(box.width, expected.width, tolerance);
+    EXPECT_NEAR(box.height, expected.height, tolerance);
+}
+
+TEST_F(AutoBleed, RefusesAnEmptySelection) {
+    EXPECT_FALSE(autoBleed(document, welding()).ran);
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"请选择对象！|出错啦"});
+    EXPECT_FALSE(document.CanUndo());
+}
+
+TEST_F(AutoBleed, AWeldedRectangleCoversTheBleedBoxInOneUndoStep) {
+    for (const bool trimAll : {true, false}) {
+        SCOPED_TRACE(trimAll ? "trim all" : "trim bitmaps");
+        HostShape card = filled(20, 30, 100, 50);
+        card.Select();
+        BleedOptions options = welding();
+        options.trimBitmapsOnly = !trimAll;
+        const BleedResult result = autoBleed(document, options);
+        ASSERT_TRUE(result.ran);
+        ASSERT_EQ(result.group.Shapes().Count(), 1);
+        HostShape welded = result.group.Shapes().Item(1);
+        expectBox(welded.GetBoundingBox(), {17, 27, 106, 56});
+        EXPECT_EQ(welded.Curve().SubPaths().Count(), 1);
+        EXPECT_EQ(document.UndoName(), "自动加出血");
+        EXPECT_EQ(layer.Shapes().Count(), 1);  // no frame, trim rectangle or loose piece is left
+        document.Undo();
+        EXPECT_TRUE(card.Exists());
+        EXPECT_EQ(layer.Shapes().Count(), 1);
+        card.Delete();
+    }
+}
+
+TEST_F(AutoBleed, PiecesMirrorTheEdgesAndStayApartWithoutAWeld) {
+    HostShape card = filled(0, 0, 100, 50);
+    HostShape inside = filled(40, 20, 10, 10);  // at no edge: into the group unchanged
+    HostShapeRange both;
+    both.Add(card);
+    both.Add(inside);
+    both.CreateSelection();
+    BleedOptions options;
+    options.trim = 0;
+    options.inwardShift = 0.3;
+    const BleedResult result = autoBleed(document, options);
+    ASSERT_TRUE(result.ran);
+    // The card (trimmed by nothing), its cut pieces, and the inner square.
+    ASSERT_EQ(result.group.Shapes().Count(), 3);
+    expectBox(result.group.GetBoundingBox(), {-3, -3, 106, 56});
+    EXPECT_TRUE(inside.Exists());
+    EXPECT_EQ(result.shapes, 2);
+    HostShape pieces;
+    for (const HostShape& member : result.group.Shapes().All().Items())
+        if (member.Type() == ShapeType::Group) pieces = member;
+    ASSERT_FALSE(pieces.IsNull());
+    std::vector<std::string> names;
+    for (const HostShape& piece : pieces.Shapes().All().Items()) names.push_back(piece.Name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "L", "R", "T"}));
+    EXPECT_EQ(document.ReferencePoint(), ReferencePoint::TopLeft);  // put back as it was
+}
+
+TEST_F(AutoBleed, ASliverAtTheEdgeIsKeptWhole) {
+    HostShape card = filled(0, 0, 100, 50);
+    HostShape rule = filled(0, 20, 0.15, 5);  // thinner than the trim
+    HostShapeRange both;
+    both.Add(card);
+    both.Add(rule);
+    both.CreateSelection();
+    BleedOptions options;
+    options.trim = 0.2;
+    ASSERT_TRUE(autoBleed(document, options).ran);
+    EXPECT_TRUE(rule.Exists());
+    expectBox(rule.GetBoundingBox(), {0, 20, 0.15, 5});
+}
+
+TEST_F(AutoBleed, ABitmapMergesWithItsBleedIntoOneBitmap) {
+    HostShape photo = filled(10, 10, 60, 40).ConvertToBitmap({.resolution = 150});
+    const Box before = photo.GetBoundingBox();
+    photo.Select();
+    BleedOptions options;
+    options.trimBitmapsOnly = true;
+    options.mergeLetter = 'N';
+    options.resolution = 150;
+    const BleedResult result = autoBleed(document, options);
+    ASSERT_TRUE(result.ran) << (prompts.said.empty() ? "" : prompts.said.back());
+    ASSERT_EQ(result.group.Shapes().Count(), 1);
+    HostShape merged = result.group.Shapes().Item(1);
+    EXPECT_EQ(merged.Type(), ShapeType::Bitmap);
+    expectBox(merged.GetBoundingBox(), before.grown(3), 0.2);
+}
+
+TEST_F(AutoBleed, TheWholeToBitmapModeMakesFourStrips) {
+    filled(0, 0, 100, 50).Select();
+    BleedOptions options;
+    options.wholeToBitmap = true;
+    options.resolution = 72;
+    options.inwardShift = 0.3;
+    const BleedResult result = autoBleed(document, options);
+    ASSERT_TRUE(result.ran);
+    std::vector<std::string> names;
+    for (const HostShape& member : result.group.Shapes().All().Items())
+        if (member.Type() == ShapeType::Bitmap) names.push_back(member.Name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "L", "R", "T"}));
+    expectBox(result.group.GetBoundingBox(), {-3, -3, 106, 56}, 0.4);
+    EXPECT_EQ(layer.Shapes().Count(), 1);  // the mirrored copies are gone
+}
+
+TEST_F(AutoBleed, AFailureTakesTheWholeRunBack) {
+    HostShape card = filled(0, 0, 100, 50);
+    HostShape other = filled(0, 0, 10, 10);
+    HostShapeRange both;
+    both.Add(card);
+    both.Add(other);
+    both.CreateSelection();
+    BleedOptions options = welding();
+    options.mirror = false;
+    options.stretch = 0;  // a stretch the host refuses, met after the first shape was trimmed
+    EXPECT_FALSE(autoBleed(document, options).ran);
+    ASSERT_EQ(prompts.said.size(), 1u);
+    EXPECT_NE(prompts.said.back().find("|出错啦！"), std::string::npos);
+    EXPECT_TRUE(card.Exists());
+    EXPECT_TRUE(other.Exists());
+    EXPECT_EQ(layer.Shapes().Count(), 2);
+    EXPECT_NE(document.UndoName(), "自动加出血");
+}
+
+TEST_F(AutoBleed, FrameAndGuidesAskForTheWidthAndKeepIt) {
+    HostShape card = filled(10, 10, 50, 20);
+    card.Select();
+    prompts.answer = "2mm";
+    ASSERT_TRUE(addBleedFrame(document, false));
+    EXPECT_EQ(prompts.offered.back(), "3");
+    HostShape frame = document.SelectionRange().Item(1);
+    expectBox(frame.GetBoundingBox(), {8, 8, 54, 24});
+    EXPECT_NEAR(frame.Outline().Width(), 0.1, 1e-9);
+    EXPECT_EQ(frame.Fill().Type(), FillType::None);
+    card.Select();
+    ASSERT_TRUE(addBleedFrame(document, false));
+    EXPECT_EQ(prompts.offered.back(), "2");
+
+    prompts.answer = std::nullopt;  // cancelled: nothing happens
+    card.Select();
+    EXPECT_FALSE(addBleedGuides(document, false));
+    EXPECT_EQ(prompts.offered.back(), "0");
+    EXPECT_EQ(document.UndoName(), "加出血框");
+
+    document.ClearSelection();
+    EXPECT_FALSE(addBleedFrame(document, false));
+    EXPECT_EQ(prompts.said.back(), "没有选择物件，请选择物件|温馨提示");
+}
+
+}  // namespace
+}  // namespace ovelin
