@@ -3,6 +3,7 @@
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
+#include "drawing/query/query.h"
 
 namespace ovelin {
 
@@ -407,14 +408,21 @@ namespace {
 
 std::vector<NodeId> listed(const DocumentRef& document, int owner, NodeId id,
                            const std::vector<NodeId>& ids) {
+    if (owner == 4 && !document) return ids;  // an empty range belongs to no document
     DocumentState& state = stateOf(document);
     switch (owner) {
     case 0: checkPage(state, id); return pageShapes(state, id);
     case 1: checkLayer(state, id); return childrenFrontFirst(state, id);
     case 2:
     case 3: checkShape(state, id); return childrenFrontFirst(state, id);
-    default: return membersOf(document, ids).ids;
+    default: return ids;  // a range's members keep their places, deleted ones too
     }
+}
+
+std::vector<NodeId> aliveOnly(const DocumentRef& document, std::vector<NodeId> ids) {
+    if (!document) return {};
+    std::erase_if(ids, [&](NodeId id) { return !document->model.alive(id); });
+    return ids;
 }
 
 }  // namespace
@@ -446,14 +454,19 @@ HostShapeRange HostShapes::All() const {
 
 HostShape HostShapes::FindShape(const std::string& name, ShapeType type, bool recursive,
                                 const std::string& query) const {
-    const auto roots = listed(document_, static_cast<int>(owner_), ownerId_, ids_);
+    const auto roots = aliveOnly(document_, listed(document_, static_cast<int>(owner_), ownerId_, ids_));
+    if (roots.empty()) return {};
     const auto found = findShapes(*document_, roots, name, type, recursive, query, true);
     return found.empty() ? HostShape{} : Access::shape(document_, found.front());
 }
 
 HostShapeRange HostShapes::FindShapes(const std::string& name, ShapeType type, bool recursive,
                                       const std::string& query) const {
-    const auto roots = listed(document_, static_cast<int>(owner_), ownerId_, ids_);
+    const auto roots = aliveOnly(document_, listed(document_, static_cast<int>(owner_), ownerId_, ids_));
+    if (roots.empty()) {
+        drawing::Query::parse(query);  // a malformed query is an error all the same
+        return Access::range(document_, {});
+    }
     return Access::range(document_, findShapes(*document_, roots, name, type, recursive, query));
 }
 

@@ -136,7 +136,8 @@ std::vector<NodeId> DocumentState::selected() {
 
 NodeId DocumentState::activeLayer(NodeId page) {
     const auto found = activeLayers.find(page);
-    if (found != activeLayers.end() && model.alive(found->second) && model.pageOf(found->second) == page)
+    if (found != activeLayers.end() && model.alive(found->second) &&
+        (model.pageOf(found->second) == page || model.pageOf(found->second) == model.master()))
         return found->second;
     for (NodeId layer : model.children(page)) {
         if (model.layerInfo(layer).role == LayerRole::Ordinary) {

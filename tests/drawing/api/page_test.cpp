@@ -51,7 +51,9 @@ TEST_F(Pages, UnlockingTheMasterUnlocksOnlyItsOwn) {
     HostShape onPage = layer.CreateRectangle(0, 0, 10, 10);
     onPage.SetLocked(true);
     HostLayer masterLayer = document.MasterPage().CreateLayer("主");
-    HostShape onMaster = masterLayer.CreateRectangle(0, 0, 10, 10);
+    masterLayer.Activate();
+    EXPECT_EQ(document.ActiveLayer(), masterLayer);
+    HostShape onMaster = document.ActiveLayer().CreateRectangle(0, 0, 10, 10);
     onMaster.SetLocked(true);
     document.MasterPage().UnlockAllShapes();
     EXPECT_FALSE(onMaster.Locked());

@@ -203,3 +203,36 @@ TEST_F(HostApi, HitTestsOnlyRead) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(HostApi, RangesKeepDeletedMembersInTheirPlace) {
+    HostShapeRange empty;
+    EXPECT_EQ(empty.Count(), 0);
+    EXPECT_EQ(empty.Shapes().Count(), 0);
+    EXPECT_TRUE(empty.FirstShape().IsNull());
+    EXPECT_TRUE(empty.Group().IsNull());
+    empty.Move(5, 5);  // nothing to move
+    HostShape a = layer.CreateRectangle(0, 0, 10, 10);
+    HostShape b = layer.CreateRectangle(20, 0, 30, 10);
+    HostShapeRange range;
+    range.Add(a);
+    range.Add(b);
+    range.Add(a);
+    ASSERT_EQ(range.Count(), 2);
+    HostShapeRange copy = range;  // a snapshot of its own
+    copy.RemoveAll();
+    EXPECT_EQ(range.Count(), 2);
+    a.Delete();
+    EXPECT_EQ(range.Count(), 2);
+    EXPECT_EQ(range.Item(2), b);
+    EXPECT_EQ(range.Shapes().Count(), 2);
+    range.Move(1, 0);
+    expectBox(range.GetBoundingBox(), 21, 0, 10, 10);
+    HostDocument other = app.CreateDocument(100, 100);
+    EXPECT_THROW(range.Add(other.ActiveLayer().CreateRectangle(0, 0, 1, 1)), HostError);
+}
+
+}  // namespace
+}  // namespace ovelin
