@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -144,6 +145,24 @@ TEST(BookPanel, SchemeChoiceSetsTheOptions) {
     EXPECT_EQ(answers.said.front(), "请选择拼版方式！");
     EXPECT_EQ(document.Pages().Count(), 12);
     document.Close();
+}
+
+TEST(BookPanel, TheFoldSwitchRefillsTheSchemeList) {
+    BookPanel panel;
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < panel.schemes()->count(); ++i)
+            out.push_back(panel.schemes()->itemText(i).toStdString());
+        return out;
+    };
+    auto list = rows();
+    EXPECT_EQ(list.size(), 12u);  // the list the palette starts with has no two-page saddle work and turn
+    EXPECT_EQ(std::count(list.begin(), list.end(), "骑马订自反拼2P"), 0);
+    set(panel, "Sp_ty", "1");
+    EXPECT_EQ(rows(), bookSchemeList(BookFold::Accordion));
+    EXPECT_EQ(panel.schemes()->currentText(), "");
+    set(panel, "Sp_ty", "0");
+    EXPECT_EQ(rows(), bookSchemeList(BookFold::Normal));
 }
 
 }  // namespace
