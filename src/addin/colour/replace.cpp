@@ -1,0 +1,135 @@
+#include "addin/colour/replace.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "addin/colour/colours.h"
+#include "addin/shared/command.h"
+
+namespace ovelin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+HostShapeRange scopeRange(HostDocument document, const HostPage& page, const ReplaceOptions& options) {
+    switch (options.scope) {
+    case ReplaceScope::Document:
+    case ReplaceScope::Page: return page.FindShapes("", ShapeType::Any, false);
+    case ReplaceScope::Layer: return document.ActiveLayer().FindShapes("", ShapeType::Any, false);
+    case ReplaceScope::Selection: return document.SelectionRange();
+    }
+    return {};
+}
+
+bool takesColours(ShapeType type) {
+    using enum ShapeType;
+    return type == Rectangle || type == Ellipse || type == Curve || type == Polygon || type == Bitmap ||
+           type == Text || type == Dimension || type == Connector;
+}
+
+void addBorder(HostShape shape, const ReplaceOptions& options) {
+    if (!options.border || shape.Outline().Type() != OutlineType::None) return;
+    const HostFill fill = shape.Fill();
+    if (fill.Type() != FillType::Uniform || !fill.UniformColor().IsSame(options.find)) return;
+    HostOutlineProperties properties;
+    properties.width = options.border->width.value_or(0);
+    properties.color = fill.UniformColor().Clone();
+    shape.Outline().SetProperties(properties);
+    shape.SetOverprintOutline(options.border->overprint);
+}
+
+class Progress {
+public:
+    Progress(HostStatus status, int page, int total) : status_(status), total_(total) {
+        status_.BeginProgress("页面 " + std::to_string(page) + ": 替换颜色...", true);
+    }
+    ~Progress() { status_.EndProgress(); }
+    /// False once the person cancelled.
+    bool step() {
+        ++done_;
+        const auto now = Clock::now();
+        if (now - last_ < std::chrono::milliseconds(200)) return true;
+        last_ = now;
+        status_.SetProgress(int(std::lround(100.0 * done_ / total_)));
+        return !status_.Aborted();
+    }
+
+private:
+    HostStatus status_;
+    int total_;
+    int done_ = 0;
+    Clock::time_point last_{};
+};
+
+}  // namespace
+
+int tintOfTint(double found, double replacement) {
+    return int(std::lround(found)) * int(std::lround(replacement)) / 100;
+}
+
+bool replaceColour(HostColor colour, const ReplaceOptions& options) {
+    if (colour.IsNull() || colour.Type() == ColorType::None) return false;
+    if (options.preserveTints && isNamedColour(colour) && isNamedColour(options.find)) {
+        if (colour.NamedId() != options.find.NamedId()) return false;
+        const double tint = colour.Tint();
+        HostColor replacement = options.replace.Clone();
+        if (isNamedColour(replacement))
+            replacement.SetTint(tintOfTint(tint, replacement.Tint()));
+        else
+            replacement.BlendWith(HostApplication().CreateCMYKColor(0, 0, 0, 0), tint);
+        colour.CopyAssign(replacement);
+        return true;
+    }
+    if (!colour.IsSame(options.find)) return false;
+    colour.CopyAssign(options.replace);
+    return true;
+}
+
+ReplaceResult replaceColours(HostDocument document, const ReplaceOptions& options) {
+    HostApplication application;
+    ReplaceResult result;
+    HostPage active = document.ActivePage();
+    std::vector<HostPage> pages{active};
+    if (options.scope == ReplaceScope::Document) pages = document.Pages().Items();
+    const HostShapeRange selection = document.SelectionRange();
+    const ColourParts parts{.fills = options.fills,
+                            .fountains = options.fountains,
+                            .outlines = options.outlines,
+                            .characters = options.insideText && options.fills};
+    const bool intoClips = application.VersionMajor() >= 13;
+    {
+        CommandScope command(document, "替换颜色");
+        for (const HostPage& page : pages) {
+            const HostShapeRange range = scopeRange(document, page, options);
+            std::vector<HostShape> shapes;
+            if (intoClips) {
+                shapes = shapesWithClips(range, options.groups);
+            } else {
+                shapes = options.groups ? range.Shapes().FindShapes("", ShapeType::Any, true).Items()
+                                        : range.Items();
+            }
+            if (shapes.empty()) continue;
+            Progress progress(application.Status(), page.Index(), int(shapes.size()));
+            for (const HostShape& shape : shapes) {
+                ++result.shapes;
+                if (takesColours(shape.Type()))
+                    attempt(result.tally, [&] {
+                        addBorder(shape, options);
+                        forEachColour(shape, parts, [&](HostColor colour, ColourPart) {
+                            if (replaceColour(colour, options)) ++result.replaced;
+                        });
+                    });
+                if (!progress.step()) {
+                    result.cancelled = true;
+                    break;
+                }
+            }
+        }
+    }
+    // The batch's end clears the selection; the person's stays as it was.
+    if (options.scope == ReplaceScope::Document) active.Activate();
+    selection.CreateSelection();
+    return result;
+}
+
+}  // namespace ovelin

@@ -1,0 +1,215 @@
+#include "addin/colour/replace.h"
+
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+
+namespace ovelin {
+namespace {
+
+class Replace : public ::testing::Test {
+protected:
+    void SetUp() override { document = app.CreateDocument(210, 297); }
+    void TearDown() override { document.Close(); }
+
+    HostShape rect(const HostColor& fill, double x = 10) {
+        HostShape shape = document.ActiveLayer().CreateRectangle2(x, 10, 20, 20);
+        shape.Fill().ApplyUniformFill(fill);
+        shape.Outline().SetNoOutline();
+        return shape;
+    }
+    ReplaceOptions options(HostColor find, HostColor replace, ReplaceScope scope = ReplaceScope::Page) {
+        ReplaceOptions made;
+        made.find = find;
+        made.replace = replace;
+        made.scope = scope;
+        return made;
+    }
+    HostColor spot(const std::string& ink, double tint) {
+        return app.CreateSpotColor(ink, {0, 60, 100, 0}, tint);
+    }
+
+    HostApplication app;
+    HostDocument document;
+    HostColor red = app.CreateCMYKColor(0, 100, 100, 0);
+    HostColor blue = app.CreateCMYKColor(100, 100, 0, 0);
+};
+
+TEST_F(Replace, FillsOutlinesAndStopsOnceEach) {
+    HostShape filled = rect(red);
+    HostShape outlined = rect(blue, 40);
+    outlined.Outline().SetProperties({.width = 1, .color = red});
+    HostShape fountain = rect(blue, 70);
+    fountain.Fill().ApplyFountainFill(red, app.CreateCMYKColor(0, 0, 0, 0));
+    HostShape other = rect(blue, 100);
+    ReplaceOptions run = options(red, blue);
+    run.fountains = true;
+    const ReplaceResult result = replaceColours(document, run);
+    EXPECT_EQ(result.replaced, 3);
+    EXPECT_TRUE(filled.Fill().UniformColor().IsSame(blue));
+    EXPECT_TRUE(outlined.Outline().Color().IsSame(blue));
+    EXPECT_TRUE(fountain.Fill().Fountain().StartColor().IsSame(blue));
+    EXPECT_TRUE(other.Fill().UniformColor().IsSame(blue));
+    // One undo step takes it all back.
+    EXPECT_EQ(document.UndoName(), "替换颜色");
+    document.Undo();
+    EXPECT_TRUE(filled.Fill().UniformColor().IsSame(red));
+    EXPECT_TRUE(fountain.Fill().Fountain().StartColor().IsSame(red));
+}
+
+TEST_F(Replace, WhatIsReplacedFollowsTheOptions) {
+    struct Case {
+        const char* what;
+        bool fills, outlines, fountains;
+        bool fillChanged, outlineChanged, stopChanged;
+    };
+    const Case cases[] = {
+        {"fills only", true, false, false, true, false, false},
+        {"outlines only", false, true, false, false, true, false},
+        {"fountains too", true, false, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostShape filled = rect(red);
+        filled.Outline().SetProperties({.width = 1, .color = red});
+        HostShape fountain = rect(blue, 40);
+        fountain.Fill().ApplyFountainFill(red, blue);
+        ReplaceOptions run = options(red, blue);
+        run.fills = c.fills;
+        run.outlines = c.outlines;
+        run.fountains = c.fountains;
+        replaceColours(document, run);
+        EXPECT_EQ(filled.Fill().UniformColor().IsSame(blue), c.fillChanged);
+        EXPECT_EQ(filled.Outline().Color().IsSame(blue), c.outlineChanged);
+        EXPECT_EQ(fountain.Fill().Fountain().StartColor().IsSame(blue), c.stopChanged);
+        filled.Delete();
+        fountain.Delete();
+    }
+}
+
+TEST_F(Replace, ScopesAndGroupsAndClips) {
+    HostShape loose = rect(red);
+    HostShape member = rect(red, 40);
+    HostShape group = member.Group();
+    HostShape frame = rect(blue, 80);
+    HostShape inside = rect(red, 85);
+    inside.AddToPowerClip(frame);
+    document.AddPages(1);
+    HostShape onTwo = rect(red);
+    document.Pages().Item(1).Activate();
+
+    // The selection, without groups: the member keeps its colour.
+    group.Select();
+    loose.AddToSelection();
+    ReplaceOptions run = options(red, blue, ReplaceScope::Selection);
+    run.groups = false;
+    replaceColours(document, run);
+    EXPECT_TRUE(loose.Fill().UniformColor().IsSame(blue));
+    EXPECT_TRUE(member.Fill().UniformColor().IsSame(red));
+    EXPECT_EQ(document.SelectionRange().Count(), 2) << "the selection stays";
+    EXPECT_TRUE(onTwo.Fill().UniformColor().IsSame(red));
+    EXPECT_TRUE(inside.Fill().UniformColor().IsSame(red)) << "the clip was not selected";
+
+    // The whole document: members, clip contents and the other page too.
+    run.scope = ReplaceScope::Document;
+    run.groups = true;
+    replaceColours(document, run);
+    EXPECT_TRUE(member.Fill().UniformColor().IsSame(blue));
+    EXPECT_TRUE(inside.Fill().UniformColor().IsSame(blue));
+    EXPECT_TRUE(onTwo.Fill().UniformColor().IsSame(blue));
+    EXPECT_EQ(document.ActivePage().Index(), 1);
+}
+
+TEST_F(Replace, TintsOfNamedInksAreKept) {
+    struct Case {
+        const char* what;
+        double foundTint;
+        bool replacementNamed;
+        double replacementTint;
+        double expectTint;    // of a named result
+        HostCmyk expectCmyk;  // of a process result
+    };
+    const Case cases[] = {
+        {"named at 30 by named at 50", 30, true, 50, 15, {}},
+        {"33 of 50 truncates", 33, true, 50, 16, {}},
+        {"named at 40 by process", 40, false, 0, 0, {0, 40, 40, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostShape fill = rect(spot("橙", c.foundTint));
+        HostShape solid = rect(spot("橙", 100), 40);
+        HostShape stroke = rect(blue, 70);
+        stroke.Outline().SetProperties({.width = 1, .color = spot("橙", c.foundTint)});
+        const HostColor replacement =
+            c.replacementNamed ? spot("绿", c.replacementTint) : app.CreateCMYKColor(0, 100, 100, 0);
+        ReplaceOptions run = options(spot("橙", 100), replacement);
+        run.preserveTints = true;
+        replaceColours(document, run);
+        for (const HostColor& result : {fill.Fill().UniformColor(), stroke.Outline().Color()}) {
+            if (c.replacementNamed) {
+                EXPECT_EQ(result.Name(), "绿");
+                EXPECT_DOUBLE_EQ(result.Tint(), c.expectTint);
+            } else {
+                ASSERT_TRUE(result.IsCMYK());
+                EXPECT_NEAR(result.CMYKMagenta(), c.expectCmyk[1], 0.5);
+                EXPECT_NEAR(result.CMYKYellow(), c.expectCmyk[2], 0.5);
+            }
+        }
+        EXPECT_FALSE(solid.Fill().UniformColor().Name() == "橙");
+        for (HostShape shape : {fill, solid, stroke}) shape.Delete();
+    }
+    // Without keeping tints only the find colour at its own tint matches.
+    HostShape light = rect(spot("橙", 30));
+    replaceColours(document, options(spot("橙", 100), blue));
+    EXPECT_EQ(light.Fill().UniformColor().Name(), "橙");
+}
+
+TEST_F(Replace, AFountainOfOneInkIsTintedOnce) {
+    HostShape fountain = rect(blue);
+    fountain.Fill().ApplyFountainFill(spot("橙", 100), spot("橙", 40));
+    ReplaceOptions run = options(spot("橙", 100), spot("绿", 50));
+    run.preserveTints = true;
+    run.fountains = true;
+    replaceColours(document, run);
+    const HostFountainColors stops = fountain.Fill().Fountain().Colors();
+    EXPECT_DOUBLE_EQ(stops.Item(1).Color().Tint(), 50);
+    EXPECT_DOUBLE_EQ(stops.Item(stops.Count()).Color().Tint(), 20);
+}
+
+TEST_F(Replace, ABorderInTheFindColour) {
+    HostShape plain = rect(red);
+    HostShape outlined = rect(red, 40);
+    outlined.Outline().SetProperties({.width = 0.3, .color = blue});
+    ReplaceOptions run = options(red, blue);
+    run.border = BorderOptions{.width = 0.5, .overprint = true};
+    run.outlines = false;
+    replaceColours(document, run);
+    EXPECT_DOUBLE_EQ(plain.Outline().Width(), 0.5);
+    EXPECT_TRUE(plain.OverprintOutline());
+    EXPECT_TRUE(plain.Outline().Color().IsSame(red)) << "outlines not replaced keep the find colour";
+    EXPECT_TRUE(plain.Fill().UniformColor().IsSame(blue));
+    EXPECT_DOUBLE_EQ(outlined.Outline().Width(), 0.3);
+}
+
+TEST_F(Replace, CharactersRunByRun) {
+    HostShape text = document.ActiveLayer().CreateArtisticText(10, 100, "ABC", 24);
+    HostText story = text.Text();
+    story.RangeAt(0, 1).ApplyUniformFill(red);
+    story.RangeAt(1, 2).ApplyUniformFill(blue);
+    story.RangeAt(2, 3).ApplyUniformFill(red);
+    ReplaceOptions run = options(red, app.CreateCMYKColor(0, 0, 100, 0));
+    run.insideText = true;
+    replaceColours(document, run);
+    EXPECT_DOUBLE_EQ(story.RangeAt(0, 1).FillColor().CMYKYellow(), 100);
+    EXPECT_TRUE(story.RangeAt(1, 2).FillColor().IsSame(blue));
+    EXPECT_DOUBLE_EQ(story.RangeAt(2, 3).FillColor().CMYKYellow(), 100);
+}
+
+TEST(ReplaceTints, TintOfTintTruncates) {
+    EXPECT_EQ(tintOfTint(30, 50), 15);
+    EXPECT_EQ(tintOfTint(33, 50), 16);
+    EXPECT_EQ(tintOfTint(100, 100), 100);
+}
+
+}  // namespace
+}  // namespace ovelin
