@@ -133,8 +133,8 @@ public:
         phantom_ = 0;
         opBox_.reset();
     }
-    /// The area that an operator that cannot be expressed painted; none for one that can, or that cannot be
-    /// taken out by itself, which gives up the page.
+    /// The area that an operator that cannot be expressed painted; none for one that can, for one that paints
+    /// nothing that shows, or for one that cannot be taken out by itself, which gives up the page.
     std::optional<Box> endOp() {
         opActive_ = false;
         if (!opFlag_ || stopped()) return std::nullopt;
@@ -146,12 +146,14 @@ public:
         }
         if (reason_.empty()) reason_ = what;
         levels_.back().members.resize(opMembers_);
+        // An operator that paints nothing, or nothing that shows, has nothing to keep: hidden optional
+        // content among it.
+        if (!opBox_) return std::nullopt;
         const Box visible = visibleArea();
-        if (!opBox_) return visible;
         const Box& painted = *opBox_;
-        if (painted.x > visible.right() || painted.y > visible.top() || painted.right() < visible.x ||
-            painted.top() < visible.y)
-            return Box{};
+        if (painted.x >= visible.right() || painted.y >= visible.top() || painted.right() <= visible.x ||
+            painted.top() <= visible.y)
+            return std::nullopt;
         return Box::between(
             {std::max(painted.x, visible.x), std::max(painted.y, visible.y)},
             {std::min(painted.right(), visible.right()), std::min(painted.top(), visible.top())});

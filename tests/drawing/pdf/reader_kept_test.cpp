@@ -163,10 +163,15 @@ TEST(ReaderKept, OptionalContentShowsAsTheDefaultConfigurationSays) {
     const std::string catalogue = "/OCProperties <</OCGs [" + ref(first) + " " + ref(second) +
                                   "] /D <</OFF [" + ref(second) + "]>> /Configs [<</OFF [" + ref(first) +
                                   "]>>]>>";
-    const std::string resources = "<</Properties <</A " + ref(first) + " /B " + ref(second) + ">>>>";
-    const std::vector<Shape> shapes =
-        parsed(pdfOf({FixturePage{"/OC /A BDC 0 0 10 10 re f EMC /OC /B BDC 20 0 10 10 re f EMC", resources}},
-                     {}, builder, catalogue));
+    const int profile = builder.addStream("/N 4 /Alternate /DeviceCMYK", std::string(128, '\0'));
+    const std::string resources = "<</Properties <</A " + ref(first) + " /B " + ref(second) +
+                                  ">> /ColorSpace <</P [/ICCBased " + ref(profile) + "]>>>>";
+    // Hidden, even what would stay as it came stays hidden.
+    const std::vector<Shape> shapes = parsed(pdfOf(
+        {FixturePage{
+            "/OC /A BDC 0 0 10 10 re f EMC /OC /B BDC 20 0 10 10 re f /P cs 1 0 0 0 scn 40 0 10 10 re f EMC",
+            resources}},
+        {}, builder, catalogue));
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_NEAR(boundsOf(shapes[0])->x, -100 * kMm, 1e-6);
 }
