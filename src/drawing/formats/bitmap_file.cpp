@@ -61,8 +61,63 @@ struct JpegDecoding {
     jpeg_decompress_struct info{};
     JpegError error{};
     Pixels pixels;
-    std::vector<uint8_t> row;
+    int orientation = 1;
 };
+
+/// The orientation of an Exif block ("Exif\0\0" and a TIFF header), 1 to 8 as TIFF counts them; 1 without.
+int exifOrientation(std::string_view exif) {
+    if (exif.size() < 14 || exif.substr(0, 6) != std::string_view("Exif\0\0", 6)) return 1;
+    const std::string_view tiff = exif.substr(6);
+    const bool little = tiff.substr(0, 2) == "II";
+    if (!little && tiff.substr(0, 2) != "MM") return 1;
+    const auto u16 = [&](size_t at) -> uint32_t {
+        if (at + 2 > tiff.size()) return 0;
+        const auto a = uint8_t(tiff[at]), b = uint8_t(tiff[at + 1]);
+        return little ? uint32_t(b) << 8 | a : uint32_t(a) << 8 | b;
+    };
+    const auto u32 = [&](size_t at) -> uint32_t {
+        return little ? u16(at + 2) << 16 | u16(at) : u16(at) << 16 | u16(at + 2);
+    };
+    const size_t directory = u32(4);
+    if (directory + 2 > tiff.size()) return 1;
+    const uint32_t entries = u16(directory);
+    for (uint32_t entry = 0; entry < entries; ++entry) {
+        const size_t at = directory + 2 + size_t(entry) * 12;
+        if (at + 12 > tiff.size()) break;
+        if (u16(at) == 0x0112 && u16(at + 2) == 3) {
+            const uint32_t value = u16(at + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 1;
+}
+
+/// The pixels turned and mirrored as an Exif orientation says they are to be shown.
+void orient(Pixels& pixels, int orientation) {
+    if (orientation <= 1 || orientation > 8) return;
+    const ImageFormat from = pixels.format;
+    const size_t w = size_t(from.width), h = size_t(from.height), n = size_t(from.channels());
+    const bool swaps = orientation >= 5;
+    Pixels turned{.format = from};
+    if (swaps) std::swap(turned.format.width, turned.format.height);
+    turned.samples.resize(pixels.samples.size());
+    const size_t outWidth = swaps ? h : w;
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) {
+            size_t tx = x, ty = y;  // where the stored pixel (x, y) is shown
+            switch (orientation) {
+            case 2: tx = w - 1 - x; break;
+            case 3: tx = w - 1 - x, ty = h - 1 - y; break;
+            case 4: ty = h - 1 - y; break;
+            case 5: tx = y, ty = x; break;
+            case 6: tx = h - 1 - y, ty = x; break;
+            case 7: tx = h - 1 - y, ty = w - 1 - x; break;
+            case 8: tx = y, ty = w - 1 - x; break;
+            }
+            std::memcpy(&turned.samples[(ty * outWidth + tx) * n], &pixels.samples[(y * w + x) * n], n);
+        }
+    pixels = std::move(turned);
+}
 
 Resolution jfifResolution(int unit, double x, double y) {
     if (unit == 1 && x > 0 && y > 0) return {x, y};
@@ -93,7 +148,12 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     }
     jpeg_create_decompress(&s->info);
     jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+    jpeg_save_markers(&s->info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&s->info, TRUE);
+    for (jpeg_saved_marker_ptr marker = s->info.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1 && s->orientation == 1)
+            s->orientation = exifOrientation(
+                std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
     ImageFormat& f = s->pixels.format;
     // Photoshop's CMYK JPEGs, which carry Adobe's marker, hold the inks inverted.
     bool inverted = false;
@@ -132,6 +192,9 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     jpeg_destroy_decompress(&s->info);
     if (inverted)
         for (uint8_t& sample : s->pixels.samples) sample = uint8_t(255 - sample);
+    // Cameras store the picture as the sensor saw it and say how it is to be shown.
+    orient(s->pixels, s->orientation);
+    if (resolution && s->orientation >= 5) std::swap(resolution->x, resolution->y);
     return std::move(s->pixels);
 }
 

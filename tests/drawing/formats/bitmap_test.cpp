@@ -123,6 +123,26 @@ TEST(Bitmaps, JpegKeepsModeSizeAndResolutionAndItsInksAreNotInverted) {
     EXPECT_LT(readFile(folder / "low.jpg").size(), readFile(folder / "high.jpg").size());
 }
 
+TEST(Bitmaps, JpegOfACameraIsShownTurnedAsItsExifSays) {
+    const test::ScratchFolder folder;
+    Pixels halves{.format = {16, 8, ImageMode::Gray, false}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) halves.samples.push_back(x < 8 ? 0 : 255);
+    exportBitmap(folder / "a.jpg", BitmapFileType::Jpeg, halves,
+                 {.resolution = {300, 150}, .jpegQuality = 100});
+    std::string jpeg = readFile(folder / "a.jpg");
+    // Orientation 6: the stored picture is to be turned a quarter clockwise.
+    const std::string exif =
+        std::string("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 32);
+    jpeg.insert(2, std::string("\xFF\xE1", 2) + char(0) + char(exif.size() + 2) + exif);
+    const BitmapReading reading = readBitmap(std::make_shared<const std::string>(jpeg), "相机.jpg");
+    const Pixels shown = *reading.image->pixels();
+    ASSERT_EQ(shown.format, (ImageFormat{8, 16, ImageMode::Gray, false}));
+    EXPECT_LT(shown.samples[2 * 8 + 4], 20);    // the left half is now on top
+    EXPECT_GT(shown.samples[13 * 8 + 4], 235);  // the right half below
+    EXPECT_EQ(reading.resolution, (Resolution{150, 300}));
+}
+
 TEST(Bitmaps, ProfilesAreEmbeddedWhereAsked) {
     const test::ScratchFolder folder;
     const auto profile = std::make_shared<const std::string>(std::string(600, 'p') + "ICC profile bytes");
