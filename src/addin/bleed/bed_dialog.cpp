@@ -3,6 +3,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
+#include "addin/bleed/bleed.h"
+#include "addin/entry/commands.h"
+#include "addin/palette/about_dialog.h"
+#include "addin/palette/cd_form.h"
+#include "platform/controls/user.h"
+
 namespace ovelin {
 namespace {
 
@@ -184,4 +190,61 @@ void showBleedSettings(QWidget* parent) {
     dialog.exec();
 }
 
+}  // namespace ovelin
+
+// The bleed commands as the quick commands and the entry class reach them.
+namespace ovelin {
+namespace {
+
+/// A tick box of the common tools, by its name; unticked while the palette is not loaded.
+bool ticked(const char* name) {
+    CD_Form* palette = CD_Form::instance();
+    if (!palette) return false;
+    const auto* box = qobject_cast<QCheckBox*>(findControl(name, palette));
+    return box && box->isChecked();
+}
+
+HostDocument activeDocument() {
+    HostApplication application;
+    if (application.Windows().Count() == 0) return {};
+    return application.ActiveDocument();
+}
+
+void runBleed() {
+    HostDocument document = activeDocument();
+    if (document.IsNull()) return;
+    bool shown = false;
+    const BleedProgressSink progress = [&shown](const BleedProgress& step) {
+        Sd_Dag& splash = shown ? *Sd_Dag::instance() : Sd_Dag::show();
+        shown = true;
+        splash.XPProgressBar1->setMaximum(std::max(step.total, 1));
+        splash.XPProgressBar1->setValue(std::min(step.done, std::max(step.total, 1)));
+        splash.Label3->setText(QString("%1/%2").arg(std::max(step.done, 1)).arg(step.total));
+        splash.Label2->setText(QString("已用%1秒").arg(step.seconds));
+        if (!step.status.empty()) {
+            splash.Label1->setText(QString::fromStdString(step.status));
+            splash.Label1->setStyleSheet(QString("color: #%1;").arg(step.colour, 6, 16, QChar('0')));
+        }
+        splash.repaint();
+    };
+    runAutoBleed(document, progress);
+    if (shown) Sd_Dag::unload();
+}
+
+const CommandRegistration autoBleedCommand("AutoBleed", [](const CommandArguments&) { runBleed(); });
+const CommandRegistration frameCommand("AddBleedFrame", [](const CommandArguments&) {
+    if (HostDocument document = activeDocument(); !document.IsNull())
+        addBleedFrame(document, ticked("Fz_Ch(2)"));
+});
+const CommandRegistration guidesCommand("AddBleedGuides", [](const CommandArguments&) {
+    if (HostDocument document = activeDocument(); !document.IsNull())
+        addBleedGuides(document, ticked("Fz_Ch(4)"));
+});
+const CommandRegistration toolbarGuides("CreateGuide",
+                                        [](const CommandArguments&) { runCommand("AddBleedGuides"); });
+const CommandRegistration settingsCommand("BleedSettings", [](const CommandArguments&) {
+    showBleedSettings(CD_Form::instance());
+});
+
+}  // namespace
 }  // namespace ovelin
