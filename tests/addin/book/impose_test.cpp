@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "addin/book/furniture.h"
 #include "addin/book/geometry.h"
 #include "host/host.h"
+#include "platform/files.h"
+#include "support/plates.h"
+#include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
@@ -164,6 +168,43 @@ TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
     EXPECT_FALSE(find(document, 1, "p16").IsNull());
     EXPECT_FALSE(find(document, 5, "p17").IsNull());
     EXPECT_FALSE(find(document, 5, "p24").IsNull());
+}
+
+// Printed, the crop marks stand on the page edges and the fold crosses in the gutters, also for a bleed,
+// binding edge and gaps other than the usual ones.
+TEST(ImposeBook, PrintedMarksMeetThePageEdges) {
+    HostDocument document = book(16);
+    BookOptions o = options("胶装底面拼8P");
+    o.cropMarks = true;
+    o.foldMarks = true;
+    o.bleed = "5";
+    o.bindingEdge = "4";
+    o.gap = "6";
+    o.columnGap = o.rowGap = true;
+    o.lineWidth = "0.3";
+    const BookResult result = imposeBook(document, o);
+    ASSERT_TRUE(result.done) << result.message;
+    test::ScratchFolder folder;
+    document.PublishToPdf((folder / "marks.pdf").string());
+    const test::Plates plates = test::separateWithGhostscript(readFile(folder / "marks.pdf"), 300, 1);
+
+    const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼8P");
+    const SheetLayout layout = layoutSheet(*scheme->grid, {100, 150, 5, 4, 6, 6});
+    const SheetFurniture f =
+        planFurniture(*scheme, planBook({scheme, 16}).sheets[0], layout, {.bleed = 5, .folds = true});
+    // Low in the marks, clear of the registration mark that stands between them at the middle.
+    const double below = f.content.y - 5 - 2.7;
+    for (const SheetBox& trim : f.trims) {
+        for (const double x : {trim.x, trim.right()}) {
+            EXPECT_GT(plates.at("Black", {x, below}), 0) << x;
+            EXPECT_EQ(plates.at("Black", {x - 0.6, below}), 0) << x;
+        }
+    }
+    for (size_t i = 0; i < f.folds.size(); i += 2) {
+        const double x = (f.folds[i].x1 + f.folds[i].x2) / 2, y = f.folds[i].y1;
+        EXPECT_GT(plates.at("Black", {x + 3, y}), 0) << x;
+        EXPECT_GT(plates.at("Black", {x, y + 0.7}), 0) << x;
+    }
 }
 
 }  // namespace
