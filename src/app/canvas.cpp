@@ -344,6 +344,7 @@ void Canvas::clickSelect(QPointF at, Qt::KeyboardModifiers modifiers) {
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
+    if (!isOpen(document_)) return;  // closed by a tool, its tab not yet gone
     setFocus();
     pressAt_ = dragAt_ = event->position();
     dragged_ = false;
@@ -400,6 +401,7 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (!isOpen(document_)) return;  // closed by a tool, its tab not yet gone
     if (drag_ == Drag::None && !picking_) return;
     dragAt_ = event->position();
     const Drag drag = std::exchange(drag_, Drag::None);
@@ -470,6 +472,7 @@ void Canvas::finishDrag(QPointF at, Qt::KeyboardModifiers modifiers) {
 }
 
 void Canvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!isOpen(document_)) return;  // closed by a tool, its tab not yet gone
     if (picking_ || tool_ != CanvasTool::Select) return;
     // Into a clip's contents, as its menu command does.
     const QPointF p = toPage(event->position());
@@ -499,6 +502,7 @@ void Canvas::keyPressEvent(QKeyEvent* event) {
         if (pickLoop_) pickLoop_->quit();
         return;
     }
+    if (!isOpen(document_)) return;  // closed by a tool, its tab not yet gone
     const double step = (event->modifiers() & Qt::ShiftModifier) ? 10 * kNudge : kNudge;
     double dx = 0, dy = 0;
     switch (event->key()) {
