@@ -308,11 +308,14 @@ HostCurve HostDocument::CreateCurve() const {
 
 namespace {
 
+// The person answers in millimetres from the page's corner; the API counts from its origin, in its unit.
 std::optional<HostPick> pick(const DocumentRef& document, const std::string& hint, bool area) {
-    stateOf(document);
+    const DocumentState& state = stateOf(document);
     const auto answer = prompter().pick(hint, area);
     if (!answer) return std::nullopt;
-    return HostPick{answer->x, answer->y, answer->width, answer->height};
+    const Point shift = state.model.info().originShift;
+    return HostPick{state.fromMm(answer->x - shift.x), state.fromMm(answer->y - shift.y),
+                    state.fromMm(answer->width), state.fromMm(answer->height)};
 }
 
 }  // namespace

@@ -345,8 +345,8 @@ NodeId otherShape(const DocumentRef& document, const HostShape& other) {
 
 void HostShape::AlignToShape(Align align, const HostShape& other) {
     Target target = targetsOf(document_, id_);
-    const Box to = requireBounds(target.state, handleTargets(target.state, Access::id(other)));
     if (Access::documentOf(other) != document_) throw HostError("对象不在这个文档中");
+    const Box to = requireBounds(target.state, handleTargets(target.state, Access::id(other)));
     alignTargets(target, to, align);
 }
 
@@ -370,10 +370,14 @@ void HostShape::AlignToPoint(Align align, double x, double y) {
 
 namespace {
 
-void reorder(const DocumentRef& document, HostId handle, const std::function<size_t(size_t, size_t)>& place) {
+// Shapes keep their order among themselves, so those going to the back or forward go front-most first.
+void reorder(const DocumentRef& document, HostId handle, bool frontFirst,
+             const std::function<size_t(size_t, size_t)>& place) {
     Target target = targetsOf(document, handle);
     Change change(target.state);
-    for (NodeId id : stacked(target.state, target.ids)) {
+    auto ordered = stacked(target.state, target.ids);
+    if (frontFirst) std::reverse(ordered.begin(), ordered.end());
+    for (NodeId id : ordered) {
         auto& model = target.state.model;
         const size_t count = model.children(model.parent(id)).size();
         const size_t index = model.indexOf(id);
@@ -388,7 +392,10 @@ void placeBeside(const DocumentRef& document, HostId handle, const HostShape& ot
     const NodeId next = otherShape(document, other);
     auto& model = target.state.model;
     Change change(target.state);
-    for (NodeId id : stacked(target.state, target.ids)) {
+    // Each goes directly beside `next`: in front, front-most first, so that they keep their order.
+    auto ordered = stacked(target.state, target.ids);
+    if (inFront) std::reverse(ordered.begin(), ordered.end());
+    for (NodeId id : ordered) {
         if (id == next) continue;
         for (NodeId at = model.parent(next); at != 0; at = model.parent(at))
             if (at == id) throw HostError("对象不能放进它自己里面");
@@ -402,16 +409,16 @@ void placeBeside(const DocumentRef& document, HostId handle, const HostShape& ot
 }  // namespace
 
 void HostShape::OrderToFront() {
-    reorder(document_, id_, [](size_t, size_t last) { return last; });
+    reorder(document_, id_, false, [](size_t, size_t last) { return last; });
 }
 void HostShape::OrderToBack() {
-    reorder(document_, id_, [](size_t, size_t) { return size_t{0}; });
+    reorder(document_, id_, true, [](size_t, size_t) { return size_t{0}; });
 }
 void HostShape::OrderForwardOne() {
-    reorder(document_, id_, [](size_t index, size_t last) { return std::min(index + 1, last); });
+    reorder(document_, id_, true, [](size_t index, size_t last) { return std::min(index + 1, last); });
 }
 void HostShape::OrderBackOne() {
-    reorder(document_, id_, [](size_t index, size_t) { return index == 0 ? 0 : index - 1; });
+    reorder(document_, id_, false, [](size_t index, size_t) { return index == 0 ? 0 : index - 1; });
 }
 void HostShape::OrderNextTo(const HostShape& other) { placeBeside(document_, id_, other, true); }
 void HostShape::OrderBehind(const HostShape& other) { placeBeside(document_, id_, other, false); }
@@ -488,8 +495,13 @@ HostShapeRange HostShape::UngroupToRange() {
     std::vector<NodeId> members;
     {
         Change change(target.state);
-        for (NodeId id : target.ids)
+        for (NodeId id : target.ids) {
+            if (!target.state.model.shape(id).hasMembers()) {
+                members.push_back(id);  // stays as it is, and selected
+                continue;
+            }
             for (NodeId member : ungroupShape(target.state, id)) members.push_back(member);
+        }
     }
     if (id_ == kSelectionShape) select(target.state, members, true);
     return Access::range(document_, members);

@@ -236,3 +236,34 @@ TEST_F(HostApi, RangesKeepDeletedMembersInTheirPlace) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(HostApi, ShapesMovedInTheStackKeepTheirOrder) {
+    HostShape a = layer.CreateRectangle(0, 0, 1, 1);
+    HostShape b = layer.CreateRectangle(0, 0, 1, 1);
+    HostShape c = layer.CreateRectangle(0, 0, 1, 1);
+    HostShape d = layer.CreateRectangle(0, 0, 1, 1);
+    const auto order = [&] {
+        std::string names;
+        for (int i = 1; i <= layer.Shapes().Count(); ++i) {
+            const HostShape s = layer.Shapes().Item(i);
+            names += s == a ? "a" : s == b ? "b" : s == c ? "c" : "d";
+        }
+        return names;  // front first
+    };
+    ASSERT_EQ(order(), "dcba");
+    document.SelectShapes({a, b});
+    document.SelectionShape().OrderToFront();
+    EXPECT_EQ(order(), "badc");
+    document.SelectionShape().OrderToBack();
+    EXPECT_EQ(order(), "dcba");
+    document.SelectionShape().OrderNextTo(d);
+    EXPECT_EQ(order(), "badc");
+    document.SelectionShape().OrderBehind(c);
+    EXPECT_EQ(order(), "dcba");
+}
+
+}  // namespace
+}  // namespace ovelin
