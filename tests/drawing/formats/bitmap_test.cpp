@@ -416,6 +416,55 @@ std::string psdWithLayers(const std::vector<PsdLayer>& layers) {
     return file.bytes;
 }
 
+TEST(Bitmaps, PsdOfOtherDepthsAndModes) {
+    /// A file of one merged picture, stored raw.
+    const auto psd = [](int width, int height, int depth, int mode, int channels, const std::string& colours,
+                        const std::string& planes) {
+        PsdBuilder file;
+        file.bytes = "8BPS";
+        file.u16(1);
+        file.bytes += std::string(6, '\0');
+        file.u16(uint32_t(channels));
+        file.u32(uint32_t(height));
+        file.u32(uint32_t(width));
+        file.u16(uint32_t(depth));
+        file.u16(uint32_t(mode));
+        file.u32(uint32_t(colours.size()));
+        file.bytes += colours;
+        file.u32(0);
+        file.u32(0);
+        file.u16(0);
+        return file.bytes + planes;
+    };
+    std::string palette(768, '\0');
+    palette[2] = '\xFF';        // entry 2 is red
+    palette[256 + 1] = '\x80';  // entry 1 half green
+    struct Case {
+        const char* name;
+        std::string file;
+        Pixels expected;
+    };
+    const Case cases[] = {
+        {"16-bit grey",
+         psd(2, 1, 16, 1, 1, "", std::string("\xFF\xFF\x80\x00", 4)),
+         {{2, 1, ImageMode::Gray}, {255, 128}}},
+        {"bitmap mode, set bits black",
+         psd(3, 1, 1, 0, 1, "", "\xA0"),
+         {{3, 1, ImageMode::BlackAndWhite}, {0, 255, 0}}},
+        {"indexed",
+         psd(2, 1, 8, 2, 1, palette, std::string("\2\1", 2)),
+         {{2, 1, ImageMode::RGB}, {255, 0, 0, 0, 128, 0}}},
+        {"CMYK with a spot channel after it",
+         psd(1, 1, 8, 4, 5, "", std::string("\xFF\x00\x80\x7F\x11", 5)),
+         {{1, 1, ImageMode::CMYK}, {0, 255, 127, 128}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(*readBitmap(std::make_shared<const std::string>(c.file), "a.psd").image->pixels(),
+                  c.expected);
+    }
+}
+
 TEST(Bitmaps, PsdLayersApartOrMerged) {
     const std::string psd = psdWithLayers({
         {"背景", 0, 0, 6, 8, {{0, 255}, {1, 255}, {2, 255}}},
