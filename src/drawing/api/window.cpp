@@ -3,6 +3,7 @@
 
 #include "drawing/api/slots.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -174,12 +175,8 @@ bool HostUtility::RemoveFolder(const std::string& path) {
 }
 
 std::string HostUtility::TempFolder() {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) folder = "/tmp";
-    folder /= "ovelin";
-    std::filesystem::create_directories(folder, error);
-    return folder.generic_string() + "/";
+    // The process's own folder (0700, removed at exit): a shared one under /tmp could be anybody's.
+    return temporaryFolder().generic_string() + "/";
 }
 
 // --- Palettes and script projects ------------------------------------------------------------------------
