@@ -207,19 +207,36 @@ HostShapes HostPage::Shapes() const {
     return Access::shapes(document_, 0, id_);
 }
 
+namespace {
+
+// A shape by its id, straight from the document's map: the one under `owner` (a page or a layer), at its
+// top or, with `recursive`, within its groups; clip contents are not entered.
+HostShape shapeById(const DocumentRef& document, NodeId owner, HostId id, const std::string& name,
+                    ShapeType type, bool recursive) {
+    const DocumentState& state = *document;
+    const auto& model = state.model;
+    if (id <= 0 || !model.alive(id) || model.kind(id) != drawing::NodeKind::Shape) return {};
+    NodeId parent = model.parent(id);
+    while (model.kind(parent) == drawing::NodeKind::Shape) {
+        if (!recursive || !model.shape(parent).hasMembers()) return {};
+        parent = model.parent(parent);
+    }
+    const bool under =
+        model.kind(owner) == drawing::NodeKind::Layer
+            ? parent == owner
+            : model.parent(parent) == owner && model.layerInfo(parent).role == LayerRole::Ordinary;
+    const Shape& shape = model.shape(id);
+    if (!under || (!name.empty() && shape.name != name) || (type != ShapeType::Any && shape.type != type))
+        return {};
+    return Access::shape(document, id);
+}
+
+}  // namespace
+
 HostShape HostPage::FindShape(const std::string& name, ShapeType type, HostId id, bool recursive) const {
     const DocumentState& state = pageState(document_, id_);
-    const auto roots = pageShapes(state, id_);
-    if (id != 0) {
-        const auto found = findShapes(state, roots, "", ShapeType::Any, recursive, "");
-        const bool here = std::find(found.begin(), found.end(), id) != found.end();
-        if (!here) return {};
-        const Shape& shape = state.model.shape(id);
-        if ((!name.empty() && shape.name != name) || (type != ShapeType::Any && shape.type != type))
-            return {};
-        return Access::shape(document_, id);
-    }
-    const auto found = findShapes(state, roots, name, type, recursive, "", true);
+    if (id != 0) return shapeById(document_, id_, id, name, type, recursive);
+    const auto found = findShapes(state, pageShapes(state, id_), name, type, recursive, "", true);
     return found.empty() ? HostShape{} : Access::shape(document_, found.front());
 }
 
@@ -459,10 +476,9 @@ HostShapes HostLayer::Shapes() const {
 
 HostShape HostLayer::FindShape(const std::string& name, ShapeType type, HostId id, bool recursive) const {
     const DocumentState& state = layerState(document_, id_);
-    const auto found = findShapes(state, childrenFrontFirst(state, id_), name, type, recursive, "", id == 0);
-    if (id == 0) return found.empty() ? HostShape{} : Access::shape(document_, found.front());
-    return std::find(found.begin(), found.end(), id) == found.end() ? HostShape{}
-                                                                    : Access::shape(document_, id);
+    if (id != 0) return shapeById(document_, id_, id, name, type, recursive);
+    const auto found = findShapes(state, childrenFrontFirst(state, id_), name, type, recursive, "", true);
+    return found.empty() ? HostShape{} : Access::shape(document_, found.front());
 }
 
 HostShapeRange HostLayer::FindShapes(const std::string& name, ShapeType type, bool recursive,

@@ -95,3 +95,29 @@ TEST_F(Pages, SelectAllAddsTheBottomMostFirst) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Pages, ShapesAreFoundByTheirIds) {
+    HostShape inner = layer.CreateRectangle(0, 0, 10, 10);
+    HostShape other = layer.CreateRectangle(0, 0, 10, 10);
+    HostShapeRange pair;
+    pair.Add(inner);
+    pair.Add(other);
+    HostShape group = pair.Group();
+    HostPage page = document.ActivePage();
+    EXPECT_EQ(page.FindShape("", ShapeType::Any, inner.Id()), inner);
+    EXPECT_TRUE(page.FindShape("", ShapeType::Any, inner.Id(), false).IsNull());  // not at the top
+    EXPECT_EQ(layer.FindShape("", ShapeType::Group, group.Id()), group);
+    EXPECT_TRUE(layer.FindShape("", ShapeType::Text, group.Id()).IsNull());
+    HostPage second = document.InsertPages(1, false, 1);
+    EXPECT_TRUE(second.FindShape("", ShapeType::Any, group.Id()).IsNull());
+    const HostId gone = other.Id();
+    other.Delete();
+    EXPECT_TRUE(page.FindShape("", ShapeType::Any, gone).IsNull());
+    EXPECT_TRUE(page.FindShape("", ShapeType::Any, 987654).IsNull());
+}
+
+}  // namespace
+}  // namespace ovelin
