@@ -303,6 +303,7 @@ void HostNode::SetType(NodeType type) {
 }
 
 void HostNode::Move(double dx, double dy) {
+    requireFinite({dx, dy});
     Path path = readCurve(curve_);
     drawing::SubPath& sub = subPathOf(path, subPath_);
     checkNode(sub, part_);
@@ -690,6 +691,7 @@ HostNode HostSubPath::StartNode() const { return Nodes().First(); }
 HostNode HostSubPath::EndNode() const { return Nodes().Last(); }
 
 HostSegment HostSubPath::AppendLineSegment(double x, double y, bool atStart) {
+    requireFinite({x, y});
     Path path = readCurve(curve_);
     drawing::SubPath& sub = subPathOf(path, subPath_);
     if (sub.closed) throw HostError("闭合的子路径不能延长");
@@ -705,6 +707,7 @@ HostSegment HostSubPath::AppendLineSegment(double x, double y, bool atStart) {
 
 HostSegment HostSubPath::AppendCurveSegment(double x, double y, double c1x, double c1y, double c2x,
                                             double c2y, bool atStart) {
+    requireFinite({x, y, c1x, c1y, c2x, c2y});
     Path path = readCurve(curve_);
     drawing::SubPath& sub = subPathOf(path, subPath_);
     if (sub.closed) throw HostError("闭合的子路径不能延长");
@@ -856,6 +859,7 @@ double HostCurve::Length() const {
 Box HostCurve::GetBoundingBox() const { return readCurve(slot_).bounds().value_or(Box{}); }
 
 HostSubPath HostCurve::CreateSubPath(double x, double y) {
+    requireFinite({x, y});
     Path path = readCurve(slot_);
     path.moveTo({x, y});
     slot_->write(path);

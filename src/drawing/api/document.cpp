@@ -86,11 +86,13 @@ double HostDocument::OriginY() const {
 }
 
 void HostDocument::SetOriginX(double x) {
+    requireFinite({x});
     DocumentState& state = stateOf(document_);
     state.model.info().originShift.x = state.toMm(x);
 }
 
 void HostDocument::SetOriginY(double y) {
+    requireFinite({y});
     DocumentState& state = stateOf(document_);
     state.model.info().originShift.y = state.toMm(y);
 }

@@ -8,6 +8,11 @@
 
 namespace ovelin::drawing::api {
 
+void requireFinite(std::initializer_list<double> values) {
+    for (double value : values)
+        if (!std::isfinite(value)) throw HostError("数值无效");
+}
+
 void checkShape(const DocumentState& document, NodeId id) {
     document.check();
     if (id <= 0 || !document.model.alive(id) || document.model.kind(id) != NodeKind::Shape)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 // (millimetres from the page centre); the handles convert. Edits must run inside a Change.
 
 namespace ovelin::drawing::api {
+
+/// Throws HostError unless every value is a finite number.
+void requireFinite(std::initializer_list<double> values);
 
 /// Throws HostError unless `id` is a shape that exists.
 void checkShape(const DocumentState& document, NodeId id);

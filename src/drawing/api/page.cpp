@@ -604,6 +604,7 @@ Shape makeTextShape(const std::string& text, double size, const std::string& fon
 
 HostShape HostLayer::CreateArtisticText(double x, double y, const std::string& text, double size,
                                         const std::string& font, TextAlignment alignment) {
+    requireFinite({x, y});
     const DocumentState& state = layerState(document_, id_);
     Shape shape = makeTextShape(text, size, font, alignment, std::nullopt);
     shape.transform = Matrix::translation(state.toLayer(state.pageFor(id_), {x, y}));
@@ -638,6 +639,7 @@ HostShape placeGuide(const DocumentRef& document, Point a, Point b) {
 }  // namespace
 
 HostShape HostLayer::CreateGuide(double x, double y, double angle) {
+    requireFinite({x, y, angle});
     const DocumentState& state = layerState(document_, id_);
     const Point at = state.toLayer(state.pageFor(id_), {x, y});
     const Point direction = Matrix::rotation(angle).mapVector({100, 0});
@@ -645,6 +647,7 @@ HostShape HostLayer::CreateGuide(double x, double y, double angle) {
 }
 
 HostShape HostLayer::CreateGuideThroughPoints(double x1, double y1, double x2, double y2) {
+    requireFinite({x1, y1, x2, y2});
     const DocumentState& state = layerState(document_, id_);
     const NodeId page = state.pageFor(id_);
     return placeGuide(document_, state.toLayer(page, {x1, y1}), state.toLayer(page, {x2, y2}));

@@ -193,8 +193,14 @@ Box HostShape::GetBoundingBox(bool withOutline) const {
 
 double HostShape::PositionX() const { return GetPosition().x; }
 double HostShape::PositionY() const { return GetPosition().y; }
-void HostShape::SetPositionX(double x) { SetPosition(x, PositionY()); }
-void HostShape::SetPositionY(double y) { SetPosition(PositionX(), y); }
+void HostShape::SetPositionX(double x) {
+    requireFinite({x});
+    SetPosition(x, PositionY());
+}
+void HostShape::SetPositionY(double y) {
+    requireFinite({y});
+    SetPosition(PositionX(), y);
+}
 
 Point HostShape::GetPosition() const {
     const Target target = targetsOf(document_, id_);
@@ -276,6 +282,7 @@ double HostShape::RotationCenterY() const {
 }
 
 void HostShape::SetRotationCenterX(double x) {
+    requireFinite({x});
     const NodeId id = single(document_, id_);
     DocumentState& state = *document_;
     const NodeId page = state.pageFor(id);
@@ -284,6 +291,7 @@ void HostShape::SetRotationCenterX(double x) {
 }
 
 void HostShape::SetRotationCenterY(double y) {
+    requireFinite({y});
     const NodeId id = single(document_, id_);
     DocumentState& state = *document_;
     const NodeId page = state.pageFor(id);
@@ -363,6 +371,7 @@ void HostShape::AlignToPage(Align align) {
 void HostShape::AlignToPageCenter(Align align) { AlignToPage(align); }
 
 void HostShape::AlignToPoint(Align align, double x, double y) {
+    requireFinite({x, y});
     Target target = targetsOf(document_, id_);
     const Point at = target.state.toLayer(pageOfTargets(target), {x, y});
     alignTargets(target, {at.x, at.y, 0, 0}, align);

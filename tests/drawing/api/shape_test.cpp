@@ -118,6 +118,8 @@ TEST_F(HostApi, AFailingCallChangesNothing) {
     dead.Delete();
     EXPECT_THROW(dead.Move(1, 1), HostError);
     EXPECT_THROW(HostShape{}.Name(), HostError);
+    EXPECT_THROW(rect.AlignToPoint(Align::Left, std::nan(""), 0), HostError);
+    EXPECT_THROW(layer.CreateArtisticText(std::nan(""), 0, "x"), HostError);
     EXPECT_EQ(steps(), before + 2);  // the rectangle made and deleted
     expectBox(rect.GetBoundingBox(), 0, 0, 10, 10);
 }
