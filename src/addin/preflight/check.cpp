@@ -1,0 +1,516 @@
+#include "addin/preflight/check.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "addin/shared/attempt.h"
+#include "addin/shared/command.h"
+#include "addin/shared/numbers.h"
+#include "platform/prompts.h"
+
+namespace ovelin {
+namespace {
+
+using enum Category;
+
+HostBitmapOptions rasterOptions(ImageMode mode, int resolution) {
+    HostBitmapOptions options;
+    options.mode = mode;
+    options.transparentBackground = true;
+    options.resolution = std::clamp(resolution, 1, 10000);
+    return options;
+}
+
+struct Cmyk {
+    double c = 0, m = 0, y = 0, k = 0;
+};
+
+Cmyk cmykOf(const HostColor& colour) {
+    if (colour.IsNull() || !colour.IsCMYK()) return {};
+    return {colour.CMYKCyan(), colour.CMYKMagenta(), colour.CMYKYellow(), colour.CMYKBlack()};
+}
+
+std::string cmykText(const Cmyk& v) {
+    return numberText(v.c) + "C" + numberText(v.m) + "M" + numberText(v.y) + "Y" + numberText(v.k) + "K";
+}
+
+bool isType(const HostColor& colour, ColorType type) { return !colour.IsNull() && colour.Type() == type; }
+
+/// One call of the classifier: one shape, with the repair state of that shape.
+class Classifier {
+public:
+    Classifier(const PreflightOptions& options, FindingStore& store, int page, std::vector<LocatorStep>& path)
+        : o_(options), store_(store), page_(page), path_(path) {}
+
+    void check(HostShape shape) {
+        store_.countChecked();
+        shape_ = shape;
+        type_ = shape.Type();
+        id_ = shape.Id();
+        switch (type_) {
+        case ShapeType::Bitmap: bitmap(); break;
+        case ShapeType::Text: text(); break;
+        case ShapeType::Group:
+            for (const HostShape& member : shape.Shapes().All().Items()) child(member);
+            break;
+        case ShapeType::Blend: record(Blend); break;
+        case ShapeType::Extrusion: record(Extrusion); break;
+        case ShapeType::Embedded: record(Embedded); break;
+        case ShapeType::Contour: record(Contour); break;
+        case ShapeType::Dimension:
+            if (o_.repairs(9)) shape.Separate().ConvertToCurves();
+            break;
+        case ShapeType::DropShadow:
+            if (!o_.finds(12)) break;
+            if (o_.repairs(8)) {
+                shape.Separate();
+                record(DropShadow, "", true);
+            } else {
+                record(DropShadow);
+            }
+            break;
+        case ShapeType::Table: {
+            const bool repair = o_.repairs(9);
+            if (repair) shape.BreakApartTable();
+            record(Table, "", repair);
+            break;
+        }
+        case ShapeType::Symbol: {
+            // Symbols are always turned into their objects, which are then checked like any others.
+            record(Symbol, "", true);
+            for (const HostShape& part : shape.Symbol().RevertToObjects().Items()) child(part);
+            break;
+        }
+        case ShapeType::Mesh: mesh(); break;
+        default: common(); break;
+        }
+    }
+
+private:
+    void child(const HostShape& shape) {
+        Tally tally;
+        if (!attempt(tally, [&] { Classifier(o_, store_, page_, path_).check(shape); }))
+            store_.countUnchecked();
+    }
+
+    Locator locator() const {
+        Locator key{page_, path_};
+        key.steps.push_back({type_, id_});
+        return key;
+    }
+
+    std::string idText() const { return "(id:" + numberText(static_cast<double>(id_)) + "):"; }
+
+    /// The object form: "(id: 5):details". An entry is marked when its own repair ran or the shape was
+    /// made a bitmap before it was recorded.
+    void record(Category category, const std::string& details = "", bool repaired = false,
+                const std::string& qualifier = "", const std::string& notes = "") {
+        recordBody(category, idText() + details, repaired, qualifier, notes);
+    }
+
+    void recordBody(Category category, const std::string& body, bool repaired,
+                    const std::string& qualifier = "", const std::string& notes = "") {
+        store_.add({category, page_, qualifier, body, notes, repaired || rasterised_, locator()});
+    }
+
+    /// The one conversion to a bitmap a shape may get in a call; later steps read what was read before.
+    void rasterise(ImageMode mode, int resolution) {
+        if (rasterised_) return;
+        shape_.ConvertToBitmap(rasterOptions(mode, resolution));
+        rasterised_ = true;
+    }
+
+    struct TransparencyFound {
+        std::string qualifier;  ///< " " or "●射线".
+        std::string version;    ///< "近似高版本透明" or empty.
+    };
+
+    /// The effect-transparency test of meshes and bitmaps; converts when asked to.
+    std::optional<TransparencyFound> effectTransparency() {
+        const HostTransparency transparency = shape_.Transparency();
+        const TransparencyType type = transparency.Type();
+        if (type == TransparencyType::None || !o_.finds(10)) return std::nullopt;
+        TransparencyFound found{" ", ""};
+        if (HostApplication().VersionMajor() == 14 && static_cast<int>(transparency.MergeMode()) > 26) {
+            store_.count(Counter::NewerTransparency);
+            found.version = "近似高版本透明";
+        }
+        if (type == TransparencyType::Fountain && transparency.Fountain().Type() == FountainType::Radial) {
+            found.qualifier = "●射线";
+            store_.count(Counter::Radial);
+        }
+        if (o_.repairs(6)) rasterise(ImageMode::CMYK, 600);
+        return found;
+    }
+
+    void mesh() {
+        if (!o_.finds(11)) return;
+        if (o_.repairs(7)) rasterise(ImageMode::CMYK, 600);
+        const bool meshRepaired = rasterised_;
+        if (const auto found = effectTransparency()) {
+            store_.add({EffectTransparency, page_, "网状" + found->qualifier,
+                        "id:" + numberText(double(id_)) + found->version, "", rasterised_, locator()});
+            if (o_.repairs(6)) return;
+        }
+        record(Mesh, "", meshRepaired);
+    }
+
+    void text() {
+        HostText text = shape_.Text();
+        std::string overflow;
+        if (!text.IsArtistic() && text.Overflow()) {
+            overflow = "文本溢出";
+            store_.count(Counter::TextOverflow);
+        }
+        const HostTextRange range = text.Range();
+        const std::string content = range.Text();
+        if (o_.finds(13) && !content.empty()) {
+            record(Font, overflow + numberText(range.FontSize()) + "pt " + range.FontName());
+            if (o_.finds(4)) richBlack();
+        }
+        corners();
+    }
+
+    bool rich(const Cmyk& v) const {
+        const auto limit = [&](int box) { return o_.strict(box).value_or(o_.lenient(box)); };
+        return v.c >= limit(4) && v.m >= limit(5) && v.y >= limit(6) && v.k >= limit(7);
+    }
+
+    void richBlack() {
+        HostColor fill = shape_.Fill().UniformColor(), outline = shape_.Outline().Color();
+        const Cmyk fillValues = cmykOf(fill), outlineValues = cmykOf(outline);
+        const bool fillRich = fill.IsCMYK() && rich(fillValues);
+        const bool outlineRich = !outline.IsNull() && outline.IsCMYK() && rich(outlineValues);
+        if (!fillRich && !outlineRich) return;
+        std::string details = fillRich && outlineRich ? "填充及边框" + cmykText(fillValues)
+                              : fillRich              ? "填充" + cmykText(fillValues)
+                                                      : "边框" + cmykText(outlineValues);
+        const bool repair = o_.repairs(3);
+        if (repair) {
+            if (fillRich) fill.CMYKAssign(0, 0, 0, 100);
+            if (outlineRich) outline.CMYKAssign(0, 0, 0, 100);
+        }
+        record(RichBlack, details, repair);
+    }
+
+    void corners() {
+        HostOutline outline = shape_.Outline();
+        if (outline.Type() != OutlineType::Solid || outline.Width() <= 0) return;
+        HostOutlineProperties properties;
+        if (o_.repairs(16)) properties.lineJoin = LineJoin::Bevel;
+        if (o_.repairs(17)) {
+            properties.lineJoin = LineJoin::Round;
+            properties.lineCaps = LineCap::Round;
+        }
+        if (properties.lineJoin) outline.SetProperties(properties);
+    }
+
+    void bitmap() {
+        HostBitmap bitmap = shape_.Bitmap();
+        const ImageMode mode = bitmap.Mode();
+        if ((mode == ImageMode::Duotone && !o_.finds(18)) ||
+            (mode == ImageMode::BlackAndWhite && !o_.finds(19)))
+            return;
+        const int rx = bitmap.ResolutionX(), ry = bitmap.ResolutionY();
+        std::string modeText;
+        switch (mode) {
+        case ImageMode::BlackAndWhite:
+            modeText = "黑白位图";
+            store_.count(Counter::BlackAndWhiteBitmaps);
+            break;
+        case ImageMode::CMYK:
+            modeText = "CMYK位图";
+            store_.count(Counter::CmykBitmaps);
+            break;
+        case ImageMode::RGB:
+            modeText = "RGB位图";
+            store_.count(Counter::RgbBitmaps);
+            break;
+        case ImageMode::Gray:
+            modeText = "灰度位图";
+            store_.count(Counter::GreyBitmaps);
+            break;
+        case ImageMode::Duotone:
+            modeText = "双色位图";
+            store_.count(Counter::DuotoneBitmaps);
+            break;
+        default: break;
+        }
+        const std::string resolution = "#" + numberText(rx) + " x" + numberText(ry) + "dpi " + modeText;
+        const auto entry = [&](Category category, const std::string& extra, bool repaired) {
+            recordBody(category, resolution + extra, repaired);
+        };
+        if (mode == ImageMode::BlackAndWhite && shape_.Outline().Type() == OutlineType::None &&
+            shape_.Fill().Type() == FillType::None)
+            entry(BlackAndWhiteProblem, "", false);
+        bool flagged = false;
+        const std::string name = shape_.Name();
+        for (const char* part : {"Copy", "副本", "layer", "图层"}) {
+            if (name.find(part) == std::string::npos) continue;
+            entry(LayerBitmap, "", false);
+            flagged = true;
+            break;
+        }
+        const double angle = shape_.RotationAngle();
+        if (o_.finds(5) && angle != 0) {
+            entry(RotatedBitmap, numberText(roundTo(angle, 2)) + "度 ", false);
+            flagged = true;
+        }
+        if (o_.finds(6) && bitmap.Cropped()) {
+            entry(CroppedBitmap, "", false);
+            flagged = true;
+        }
+        // A resampling to no resolution at all is refused: the bitmap stays and the entry is not marked.
+        const auto resample = [&](double wanted) {
+            const long long dpi = roundHalfEven(wanted);
+            if (dpi <= 0) return false;
+            rasterise(mode, static_cast<int>(std::min<long long>(dpi, 10000)));
+            return true;
+        };
+        if (o_.finds(2) && (rx < o_.lenient(2) || ry < o_.lenient(2))) {
+            const bool repaired = o_.repairs(1) && resample(o_.lenient(9));
+            entry(LowResolution, "", repaired);
+            if (repaired) return;
+            flagged = true;
+        }
+        if (o_.finds(3) &&
+            (rx > o_.strict(3).value_or(o_.lenient(3)) || ry > o_.strict(3).value_or(o_.lenient(3)))) {
+            const bool repaired = o_.repairs(2) && resample(o_.lenient(10) - 5);
+            entry(HighResolution, "", repaired);
+            if (repaired) return;
+            flagged = true;
+        }
+        if (const auto found = effectTransparency()) {
+            store_.add({EffectTransparency, page_, "位图" + found->qualifier, resolution + found->version, "",
+                        rasterised_, locator()});
+            if (o_.repairs(6)) return;
+            flagged = true;
+        }
+        if (!flagged) entry(NormalBitmap, "", false);
+    }
+
+    void common() {
+        const int code = static_cast<int>(type_);
+        if (code >= 1 && code <= 4) plain();
+        if (type_ == ShapeType::PerfectShape) plain();
+        closing();
+    }
+
+    void plain() {
+        HostOutline outline = shape_.Outline();
+        const double width = outline.Type() == OutlineType::None ? 0 : outline.Width();
+        if (o_.finds(1) && width > 0 && width <= o_.lenient(1)) {
+            const double repairWidth = o_.lenient(8);
+            const bool repair = o_.repairs(0) && repairWidth > 0;  // a width of nothing repairs nothing
+            if (repair) outline.SetWidth(repairWidth);
+            record(Hairline, numberText(width) + "mm ", repair);
+        }
+        corners();
+        if (o_.finds(4)) richBlack();
+        HostColor fill = shape_.Fill().UniformColor(), line = outline.Color();
+        const bool fillSpot = !fill.IsNull() && fill.IsSpot(), lineSpot = !line.IsNull() && line.IsSpot();
+        if (o_.finds(7) && (fillSpot || lineSpot)) {
+            const std::string details = fillSpot && !lineSpot ? "填充 " + fill.Name()
+                                        : fillSpot            ? "填充及边框 " + fill.Name()
+                                                              : "边框 " + line.Name();
+            const bool repair = o_.repairs(5);
+            if (repair) {
+                if (fillSpot) fill.ConvertToCMYK();
+                if (lineSpot) line.ConvertToCMYK();
+            }
+            record(SpotColour, details, repair);
+        }
+        const bool fillRgb = isType(fill, ColorType::RGB), lineRgb = isType(line, ColorType::RGB);
+        if (o_.find[20] == 1 && (fillRgb || lineRgb)) {
+            const auto rgb = [](const HostColor& c) {
+                return "RGB(" + formatNumber(c.RGBRed()) + "," + formatNumber(c.RGBGreen()) + "," +
+                       formatNumber(c.RGBBlue()) + ")";
+            };
+            record(RgbVector, fillRgb && !lineRgb ? "填充 " + rgb(fill)
+                              : fillRgb           ? "填充及边框 " + rgb(fill)
+                                                  : "边框 " + rgb(line));
+        }
+        const bool whiteFill = !fill.IsNull() && fill.IsWhite() && shape_.OverprintFill();
+        const bool whiteLine = !line.IsNull() && line.IsWhite() && shape_.OverprintOutline();
+        if (o_.finds(9) && (whiteFill || whiteLine)) {
+            const bool repair = o_.repairs(4);
+            if (repair) {
+                shape_.SetOverprintFill(false);
+                shape_.SetOverprintOutline(false);
+            }
+            record(WhiteOverprint,
+                   whiteFill && !whiteLine ? "填充叠印"
+                   : whiteFill             ? "填充和边框叠印"
+                                           : "边框叠印",
+                   repair);
+        }
+        if (type_ == ShapeType::Curve) {
+            if (o_.finds(14)) recordBody(CurveOutline, "(id:" + numberText(double(id_)) + ")", false);
+            transparency(true);
+            if (rasterised_) return;
+            HostCurve curve = shape_.Curve();
+            const int nodes = curve.Nodes().Count();
+            if (o_.finds(0) && nodes >= o_.lenient(0)) record(HugeNodes, numberText(nodes));
+            bool differ = false;
+            const HostSubPaths subPaths = curve.SubPaths();
+            for (int i = 1; i <= subPaths.Count() && !differ; ++i) {
+                const HostSubPath subPath = subPaths.Item(i);
+                differ = subPath.Closed() && subPath.Nodes().Count() != subPath.Segments().Count();
+            }
+            if (differ) record(ClosedPath);
+        } else {
+            transparency(false);
+        }
+    }
+
+    void transparency(bool curveForm) {
+        const HostTransparency transparency = shape_.Transparency();
+        const TransparencyType type = transparency.Type();
+        if (type == TransparencyType::None || (!curveForm && !o_.finds(10))) return;
+        std::string version, problem;
+        if (HostApplication().VersionMajor() == 14 && static_cast<int>(transparency.MergeMode()) > 26) {
+            store_.count(Counter::NewerTransparency);
+            version = "近似高版本透明";
+        }
+        const bool appliedToFill = transparency.AppliedTo() == TransparencyTarget::Fill;
+        const bool problemFound = curveForm ? o_.finds(10) && !shape_.Curve().Closed() && appliedToFill &&
+                                                  shape_.Outline().Type() == OutlineType::Solid
+                                            : appliedToFill && shape_.Fill().Type() == FillType::None;
+        if (problemFound) {
+            store_.count(Counter::ProblemTransparency);
+            problem = "问题透明";
+        }
+        std::string qualifier = "(";
+        if (type == TransparencyType::Fountain && transparency.Fountain().Type() == FountainType::Radial) {
+            qualifier = "●射线";
+            store_.count(Counter::Radial);
+        } else if (type == TransparencyType::Pattern && !transparency.Pattern().TransformWithShape()) {
+            qualifier = "▲未锁定";
+        }
+        if (o_.repairs(6)) rasterise(ImageMode::CMYK, 600);
+        record(Transparency, problem + version, false, qualifier, problem);
+    }
+
+    void closing() {
+        if (rasterised_) return;  // the shape that was checked is a bitmap now
+        fountain();
+        if (!shape_.Effects().Lens().IsNull() && shape_.Transparency().Type() == TransparencyType::None)
+            record(Lens);
+        if (shape_.Locked()) {
+            store_.count(Counter::Locked);
+            const bool repair = o_.repairs(11);
+            if (repair) {
+                shape_.SetLocked(false);
+                shape_.Document().MasterPage().UnlockAllShapes();
+            }
+            record(Locked, "", repair);
+        }
+        HostPowerClip clip = shape_.PowerClip();
+        if (clip.IsNull()) return;
+        store_.count(Counter::Clips);
+        record(Clip);
+        if (!clip.LockContents()) {
+            store_.count(Counter::UnlockedClips);
+            const bool repair = o_.repairs(10);
+            if (repair) clip.SetLockContents(true);
+            record(UnlockedClip, "", repair);
+        }
+        path_.push_back({type_, id_});
+        for (const HostShape& inside : clip.Shapes().All().Items()) child(inside);
+        path_.pop_back();
+    }
+
+    void fountain() {
+        HostFill fill = shape_.Fill();
+        if (!o_.finds(8) || fill.Type() != FillType::Fountain) return;
+        const HostFountainFill fountain = fill.Fountain();
+        bool white = false;
+        const HostFountainColors colours = fountain.Colors();
+        for (int i = 1; i <= colours.Count() && !white; ++i) white = colours.Item(i).Color().IsWhite();
+        std::string note;
+        bool repair = false;
+        if (shape_.OverprintFill() && white) {
+            note = "白色叠印";
+            store_.noteToken("白色叠印");
+            repair = o_.repairs(4);
+            if (repair) shape_.SetOverprintFill(false);
+        }
+        const bool radial = fountain.Type() == FountainType::Radial;
+        if (radial) store_.count(Counter::Radial);
+        // A shape listed already by another check gets no entry of its own.
+        const auto earlier = store_.ofShape(id_);
+        if (!earlier.empty()) {
+            for (Finding* finding : earlier)
+                if (finding->qualifier == "●射线") finding->qualifier = "＋渐变●射线";
+            return;
+        }
+        record(Fountain, note, repair, radial ? "●射线" : "", note);
+    }
+
+    const PreflightOptions& o_;
+    FindingStore& store_;
+    int page_;
+    std::vector<LocatorStep>& path_;
+    HostShape shape_;
+    ShapeType type_ = ShapeType::Any;
+    HostId id_ = 0;
+    bool rasterised_ = false;
+};
+
+}  // namespace
+
+void checkShape(HostShape shape, int page, const PreflightOptions& options, FindingStore& store) {
+    std::vector<LocatorStep> path;
+    Tally tally;
+    if (!attempt(tally, [&] { Classifier(options, store, page, path).check(shape); })) store.countUnchecked();
+}
+
+PreflightRun runPreflight(HostDocument document, PreflightOptions& options, PreflightResults& results) {
+    options.write();
+    const int pageCount = document.Pages().Count();
+    if (options.scope == "自定页") {
+        const double a = options.lenient(13), b = options.lenient(14);
+        if (a < 1 || a > pageCount || b < 0 || a > b || b > pageCount) {
+            showMessage("请转入正确查找页码！", "温馨提示", MessageIcon::None);
+            return {};
+        }
+    }
+    if (options.scope == "当前页")
+        options.limits[13] = options.limits[14] = formatNumber(document.ActivePage().Index());
+    // The limits that must be numbers are refused before anything is looked at.
+    for (const int box : {3, 4, 5, 6, 7}) {
+        if (!options.strict(box)) {
+            showMessage("“" + options.limits[static_cast<size_t>(box)] + "”不是数字，请输入正确的数值！",
+                        "温馨提示", MessageIcon::None);
+            return {};
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    results = PreflightResults{document, {}, pageCount, {}, 0};
+    int first = 1, last = pageCount;
+    if (options.scope != "全部页") {
+        first = static_cast<int>(roundHalfEven(options.lenient(13)));
+        last = static_cast<int>(roundHalfEven(options.lenient(14)));
+    }
+    {
+        CommandScope command(document, "印前检查");
+        for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page) {
+            HostPage current = document.Pages().Item(page);
+            current.Activate();
+            for (const HostShape& shape : current.Shapes().All().Items())
+                checkShape(shape, page, options, results.store);
+        }
+    }
+    results.summary = summarize(results.store, options.find, options.repair, options.repairs(20));
+    results.seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    PreflightRun run{true, "文档检查已毕！\r\r共检查了" + formatNumber(results.store.checked()) +
+                               "个对象， 查找到" + formatNumber(results.summary.found) + "个对象\r用了" +
+                               formatNumber(results.seconds) + "秒"};
+    if (results.store.unchecked() > 0)
+        run.message += "\r有" + formatNumber(results.store.unchecked()) + "个对象未能检查";
+    showMessage(run.message, "检查结果", MessageIcon::None);
+    return run;
+}
+
+}  // namespace ovelin

@@ -1,0 +1,245 @@
+#include "addin/preflight/findings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "addin/shared/numbers.h"
+
+namespace ovelin {
+
+using enum Category;
+
+const std::array<CategoryRule, kCategories> kCategoryRules = {{
+    {HugeNodes, "一", "超大节点", 0, -1},
+    {Hairline, "二", "细线边框", 1, 0},
+    {LowResolution, "三", "低精度位图", 2, 1},
+    {HighResolution, "四", "高精度位图", 3, 2},
+    {RichBlack, "五", "4色黑", 4, 3},
+    {RotatedBitmap, "六", "旋转位图", 5, -1},
+    {CroppedBitmap, "七", "裁剪位图", 6, -1},
+    {SpotColour, "八", "文档专色", 7, 5},
+    {Fountain, "九", "填充渐变", 8, -1},
+    {WhiteOverprint, "十", "白色叠印", 9, 4},
+    {Unused11, "难", "", -1, -1},
+    {Transparency, "百", "透明效果", 10, 6},
+    {Mesh, "千", "网状效果", 11, 7},
+    {DropShadow, "万", "阴影效果", 12, 8},
+    {Font, "亿", "文档字体", 13, -1},
+    {EffectTransparency, "兆", "透明效果", 10, 6},
+    {Embedded, "吉", "OLE物体", -1, -1},
+    {Symbol, "太", "符号物体", -1, -1},
+    {NormalBitmap, "没", "正常位图", -1, -1},
+    {Locked, "解", "锁定对象", -1, -1},
+    {Clip, "容", "精确剪裁", -1, -1},
+    {UnlockedClip, "除", "未锁剪裁", -1, 10},
+    {RgbVector, "市", "RGB矢量图", 20, -1},
+    {ClosedPath, "然", "闭合路径", -1, -1},
+    {LayerBitmap, "好", "◎近似PSD位图", -1, -1},
+    {Extrusion, "立", "3D效果", -1, -1},
+    {Contour, "Ⅰ", "轮廓图效果", -1, -1},
+    {Blend, "Ⅱ", "调和效果", -1, -1},
+    {CurveOutline, "Ⅲ", "曲线轮廓", 14, -1},
+    {Table, "Ⅳ", "表格效果", -1, 9},
+    {Unused31, "Ⅶ", "", -1, -1},
+    {BadCrop, "Ⅷ", "不正常裁剪位图", -1, -1},
+    {BlackAndWhiteProblem, "Ⅸ", "问题黑白图", -1, -1},
+    {Lens, "Ⅹ", "透镜物体", -1, -1},
+}};
+
+const CategoryRule& ruleOf(Category category) { return kCategoryRules[static_cast<size_t>(category)]; }
+
+std::string numberText(double value) {
+    std::string text = formatNumber(value);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.erase(0, 1);
+    if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+    return (negative ? "-" : " ") + text;
+}
+
+std::string Locator::text() const {
+    std::string key = numberText(page) + "@";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i) key += "#";
+        key +=
+            numberText(static_cast<int>(steps[i].type)) + "," + numberText(static_cast<double>(steps[i].id));
+    }
+    return key;
+}
+
+std::optional<Locator> Locator::parse(const std::string& text) {
+    const auto at = text.find('@');
+    if (at == std::string::npos) return std::nullopt;
+    Locator locator;
+    locator.page = static_cast<int>(roundHalfEven(leadingNumber(text.substr(0, at))));
+    for (size_t start = at + 1; start <= text.size();) {
+        const auto hash = text.find('#', start);
+        const std::string step =
+            text.substr(start, hash == std::string::npos ? std::string::npos : hash - start);
+        const auto comma = step.find(',');
+        LocatorStep parsed;
+        parsed.type = static_cast<ShapeType>(roundHalfEven(leadingNumber(step.substr(0, comma))));
+        if (comma != std::string::npos) parsed.id = roundHalfEven(leadingNumber(step.substr(comma + 1)));
+        locator.steps.push_back(parsed);
+        if (hash == std::string::npos) break;
+        start = hash + 1;
+    }
+    return locator;
+}
+
+std::string Finding::token() const {
+    const std::string label = ruleOf(category).label;
+    return category == Transparency || category == EffectTransparency ? label + qualifier : label;
+}
+
+std::string Finding::shownText() const {
+    return std::string(ruleOf(category).label) + qualifier + body + (repaired ? " √" : "");
+}
+
+void FindingStore::clear() { *this = FindingStore(); }
+
+void FindingStore::add(Finding finding) {
+    noteToken(finding.token());
+    slots_[static_cast<size_t>(finding.category)].push_back(std::move(finding));
+}
+
+void FindingStore::noteToken(const std::string& token) {
+    // A token that is part of one found before is not listed again.
+    for (const std::string& known : tokens_)
+        if (known.find(token) != std::string::npos) return;
+    tokens_.push_back(token);
+}
+
+std::vector<const Finding*> FindingStore::all() const {
+    std::vector<const Finding*> found;
+    for (const auto& slot : slots_)
+        for (const Finding& finding : slot) found.push_back(&finding);
+    return found;
+}
+
+std::vector<Finding*> FindingStore::allMutable() {
+    std::vector<Finding*> found;
+    for (auto& slot : slots_)
+        for (Finding& finding : slot) found.push_back(&finding);
+    return found;
+}
+
+std::vector<Finding*> FindingStore::ofShape(HostId id) {
+    std::vector<Finding*> found;
+    for (auto& slot : slots_)
+        for (Finding& finding : slot)
+            if (!finding.locator.steps.empty() && finding.locator.steps.back().id == id)
+                found.push_back(&finding);
+    return found;
+}
+
+bool FindingStore::empty() const {
+    return std::all_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot.empty(); });
+}
+
+bool belongsTo(const Finding& finding, const std::string& token) {
+    if (token.find("▲未") != std::string::npos || finding.qualifier.find("▲未") != std::string::npos)
+        return false;
+    if ((token.find("射线") != std::string::npos) != finding.radial()) return false;
+    return finding.token() == token ||
+           (!finding.notes.empty() && finding.notes.find(token) != std::string::npos);
+}
+
+namespace {
+
+std::string pageHeader(int page) { return "==============第" + numberText(page) + " 页=============="; }
+
+}  // namespace
+
+std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
+                                  bool (*take)(const Finding&, const std::string&), const std::string& key) {
+    std::vector<DetailRow> rows;
+    const auto findings = store.all();
+    for (int page = 1; page <= pages; ++page) {
+        bool headed = false;
+        for (const Finding* finding : findings) {
+            if (finding->page != page || (take && !take(*finding, key))) continue;
+            if (!headed) {
+                rows.push_back({" ", std::nullopt, nullptr});
+                rows.push_back({pageHeader(page), std::nullopt, nullptr});
+                headed = true;
+            }
+            rows.push_back({finding->shownText(), finding->locator, finding});
+        }
+    }
+    return rows;
+}
+
+std::vector<DetailRow> allDetailRows(const FindingStore& store, int pages) {
+    return detailRows(store, pages, nullptr, {});
+}
+
+Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
+                  const std::array<int, 24>& repair, bool numbered) {
+    Summary summary;
+    summary.rows.push_back("");
+    const auto findings = store.all();
+    long long radial = 0, unlockedPatterns = 0;
+    for (const Finding* finding : findings) {
+        radial += finding->radial();
+        unlockedPatterns += finding->qualifier == "▲未锁定";
+    }
+    const auto number = [](long long value) { return formatNumber(value); };
+    struct CounterRow {
+        const char* caption;
+        long long count;
+        int box;
+        bool markWhenRepaired = false;
+    };
+    const CounterRow counterRows[] = {
+        {"黑白位图(", store.counter(Counter::BlackAndWhiteBitmaps), 19},
+        {"灰度位图(", store.counter(Counter::GreyBitmaps), 17},
+        {"双色位图(", store.counter(Counter::DuotoneBitmaps), 18},
+        {"CMYK位图(", store.counter(Counter::CmykBitmaps), 15},
+        {" RGB位图(", store.counter(Counter::RgbBitmaps), 16},
+        {"未锁剪裁(", store.counter(Counter::UnlockedClips), 22, true},
+        {"锁定对象(", store.counter(Counter::Locked), 23},
+        {"问题透明(", store.counter(Counter::ProblemTransparency), -1},
+        {"近似高版本透明(", store.counter(Counter::NewerTransparency), -1},
+        {"文本溢出(", store.counter(Counter::TextOverflow), -1},
+        {"图样透明未锁定(", unlockedPatterns, -1},
+        {"射线渐变及效果(", radial, -1},
+    };
+    for (const CounterRow& row : counterRows) {
+        if (row.count <= 0 || (row.box >= 0 && find[static_cast<size_t>(row.box)] == 0)) continue;
+        summary.rows.push_back(row.caption + number(row.count) + ")" +
+                               (row.markWhenRepaired && repair[10] != 0 ? "√" : ""));
+    }
+    summary.rows.push_back("");
+
+    struct Mark {
+        const char* part;
+        int box;
+    };
+    static constexpr Mark kMarks[] = {{"细线边框", 0}, {"低精度位图", 1}, {"高精度位图", 2}, {"4色黑", 3},
+                                      {"白色叠印", 4}, {"专色", 5},       {"透明效果", 6},   {"网状效果", 7},
+                                      {"阴影", 8},     {"表格效果", 9},   {"未锁剪裁", 10}};
+    long long total = 0, k = 0;
+    for (const std::string& token : store.tokens()) {
+        long long count = 0;
+        for (const Finding* finding : findings) count += belongsTo(*finding, token);
+        total += count;
+        if (!numbered || count <= 0 || token.find("射线") != std::string::npos) continue;
+        std::string name;
+        for (const char c : token)
+            if (c != '(') name += c;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        std::string mark;
+        if (token.find("符号") != std::string::npos) mark = "√";
+        for (const Mark& candidate : kMarks)
+            if (mark.empty() && token.find(candidate.part) != std::string::npos &&
+                repair[static_cast<size_t>(candidate.box)] != 0)
+                mark = "√";
+        summary.rows.push_back(numberText(static_cast<double>(++k)) + ". " + name + "(" + number(count) +
+                               ")" + mark);
+    }
+    summary.found = total + radial;
+    summary.rows[0] = "显示全部查找结果(" + number(summary.found) + "/" + number(store.checked()) + ")";
+    return summary;
+}
+
+}  // namespace ovelin

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/handles.h"
+#include "host/kinds.h"
+
+// What the preflight check finds, as typed records in one store. One table of the 34 categories drives
+// the labels, the order of the lists, the summary's captions and marks and the repairs. The texts shown
+// are built from the records; nothing is ever read back out of a shown text.
+
+namespace ovelin {
+
+enum class Category {
+    HugeNodes,
+    Hairline,
+    LowResolution,
+    HighResolution,
+    RichBlack,
+    RotatedBitmap,
+    CroppedBitmap,
+    SpotColour,
+    Fountain,
+    WhiteOverprint,
+    Unused11,
+    Transparency,
+    Mesh,
+    DropShadow,
+    Font,
+    EffectTransparency,
+    Embedded,
+    Symbol,
+    NormalBitmap,
+    Locked,
+    Clip,
+    UnlockedClip,
+    RgbVector,
+    ClosedPath,
+    LayerBitmap,
+    Extrusion,
+    Contour,
+    Blend,
+    CurveOutline,
+    Table,
+    Unused31,
+    BadCrop,
+    BlackAndWhiteProblem,
+    Lens,
+};
+inline constexpr int kCategories = 34;
+
+struct CategoryRule {
+    Category category;
+    const char* slot;   ///< Its character in the template of slots.
+    const char* label;  ///< What every entry of it starts with; empty for the slots nothing fills.
+    int option;         ///< The "look for" box (Fd_Ch) it needs, -1 for none.
+    int scanRepair;     ///< The repair box (Rp_Ch) whose tick the summary marks with "√", -1 for none.
+};
+
+/// In the fixed order in which the lists show them.
+extern const std::array<CategoryRule, kCategories> kCategoryRules;
+const CategoryRule& ruleOf(Category category);
+
+/// The decimal text the lists use: a blank before a number that is not negative, no zero before the
+/// point: 3 gives " 3", 0.05 gives " .05", -2.5 gives "-2.5".
+std::string numberText(double value);
+
+/// One step of a locator: a shape by its type and id.
+struct LocatorStep {
+    ShapeType type = ShapeType::Any;
+    HostId id = 0;
+    bool operator==(const LocatorStep&) const = default;
+};
+
+/// Where a finding's shape is: its page, then the clip containers around it from the outermost in,
+/// and last the shape itself.
+struct Locator {
+    int page = 0;
+    std::vector<LocatorStep> steps;
+
+    /// " 3@ 3, 45# 6, 123".
+    std::string text() const;
+    static std::optional<Locator> parse(const std::string& text);
+    bool operator==(const Locator&) const = default;
+};
+
+struct Finding {
+    Category category;
+    int page = 0;
+    /// What follows the label in the token: "(", "●射线", "▲未锁定", " " for the two-form slot.
+    std::string qualifier;
+    std::string body;   ///< The details after the label and qualifier, as shown.
+    std::string notes;  ///< Notes that the summary also counts under their own names ("白色叠印").
+    bool repaired = false;
+    Locator locator;
+
+    /// The category's label followed by the qualifier.
+    std::string token() const;
+    /// The row of the detail list: label, qualifier, body and " √" when repaired.
+    std::string shownText() const;
+    bool radial() const { return qualifier.find("射线") != std::string::npos; }
+};
+
+/// The special counts, numbered as the summary names them.
+enum class Counter {
+    CmykBitmaps = 1,
+    RgbBitmaps,
+    GreyBitmaps,
+    DuotoneBitmaps,
+    BlackAndWhiteBitmaps,
+    Clips,
+    UnlockedClips,
+    Locked,
+    ProblemTransparency,
+    NewerTransparency,
+    TextOverflow,
+    Radial,
+};
+
+class FindingStore {
+public:
+    void clear();
+    void add(Finding finding);
+    /// Adds a token the summary lists although no entry of it was recorded.
+    void noteToken(const std::string& token);
+    void count(Counter counter) { ++counters_[static_cast<size_t>(counter) - 1]; }
+    long long counter(Counter counter) const { return counters_[static_cast<size_t>(counter) - 1]; }
+    void setCounter(Counter counter, long long value) { counters_[static_cast<size_t>(counter) - 1] = value; }
+    void countChecked() { ++checked_; }
+    long long checked() const { return checked_; }
+    void countUnchecked() { ++unchecked_; }
+    long long unchecked() const { return unchecked_; }
+
+    /// In slot order, and in the order found within a slot.
+    std::vector<const Finding*> all() const;
+    std::vector<Finding*> allMutable();
+    /// The tokens in the order first found, each once.
+    const std::vector<std::string>& tokens() const { return tokens_; }
+    /// The findings of one shape recorded so far in this run.
+    std::vector<Finding*> ofShape(HostId id);
+    bool empty() const;
+
+private:
+    std::array<std::vector<Finding>, kCategories> slots_;
+    std::vector<std::string> tokens_;
+    std::array<long long, 12> counters_{};
+    long long checked_ = 0;
+    long long unchecked_ = 0;
+};
+
+/// Whether a finding belongs to a token of the summary: its own token, or a note of that name. Radial
+/// findings belong only to radial tokens, and unlocked pattern transparencies to none.
+bool belongsTo(const Finding& finding, const std::string& token);
+
+/// The lists a run shows.
+struct DetailRow {
+    std::string text;
+    std::optional<Locator> locator;  ///< None for the blank row and the page header.
+    const Finding* finding = nullptr;
+};
+/// For each page in order, a blank row, its header and the rows of the findings that `take` accepts.
+std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
+                                  bool (*take)(const Finding&, const std::string&), const std::string& key);
+/// Every finding.
+std::vector<DetailRow> allDetailRows(const FindingStore& store, int pages);
+
+struct Summary {
+    std::vector<std::string>
+        rows;             ///< Row 0 "显示全部查找结果(M/N)", the counter rows, "", the numbered rows.
+    long long found = 0;  ///< M.
+};
+/// `find` and `repair` are the ticks of the two box arrays.
+Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
+                  const std::array<int, 24>& repair, bool numbered);
+
+}  // namespace ovelin

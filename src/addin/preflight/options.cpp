@@ -1,0 +1,69 @@
+#include "addin/preflight/options.h"
+
+#include "addin/shared/names.h"
+#include "addin/shared/numbers.h"
+#include "platform/settings.h"
+
+namespace ovelin {
+namespace {
+
+template <size_t N>
+std::string spaced(const std::array<int, N>& boxes, size_t count) {
+    std::string value;
+    for (size_t i = 0; i < count; ++i) value += " " + formatNumber(boxes[i]);
+    return value;
+}
+
+std::optional<std::vector<std::string>> fieldsOf(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string text = trimmed(*value);
+    if (text.empty()) return std::nullopt;
+    return splitAtBlanks(text);
+}
+
+template <size_t N>
+void readBoxes(std::array<int, N>& boxes, size_t count, const std::optional<std::string>& value) {
+    const auto fields = fieldsOf(value);
+    if (!fields) return;
+    for (size_t i = 0; i < count && i < fields->size(); ++i)
+        if (const auto number = strictNumber((*fields)[i]))
+            boxes[i] = static_cast<int>(roundHalfEven(*number));
+}
+
+}  // namespace
+
+double PreflightOptions::lenient(int box) const { return leadingNumber(limits[static_cast<size_t>(box)]); }
+
+std::optional<double> PreflightOptions::strict(int box) const {
+    return strictNumber(limits[static_cast<size_t>(box)]);
+}
+
+std::string checkOpValue(const PreflightOptions& options) { return spaced(options.find, 24); }
+std::string checkRpValue(const PreflightOptions& options) { return spaced(options.repair, 12); }
+
+std::string cfSetValue(const PreflightOptions& options) {
+    // A typed blank or an emptied box must not shift the fields after it.
+    std::string value;
+    for (size_t i = 0; i < 11; ++i) value += " " + storedField(options.limits[i]);
+    return value;
+}
+
+void applyStored(PreflightOptions& options, const std::optional<std::string>& checkOp,
+                 const std::optional<std::string>& checkRp, const std::optional<std::string>& cfSet) {
+    readBoxes(options.find, 24, checkOp);
+    readBoxes(options.repair, 12, checkRp);
+    if (const auto fields = fieldsOf(cfSet))
+        for (size_t i = 0; i < 11 && i < fields->size(); ++i) options.limits[i] = (*fields)[i];
+}
+
+void PreflightOptions::read() {
+    applyStored(*this, readSetting("Check_Op"), readSetting("Check_Rp"), readSetting("CF_Set"));
+}
+
+void PreflightOptions::write() const {
+    writeSetting("Check_Op", checkOpValue(*this));
+    writeSetting("Check_Rp", checkRpValue(*this));
+    writeSetting("CF_Set", cfSetValue(*this));
+}
+
+}  // namespace ovelin

@@ -1,0 +1,159 @@
+#include "addin/preflight/check.h"
+
+#include <gtest/gtest.h>
+
+#include "drawing/api/state.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Quiet : public Prompter {
+public:
+    Quiet() : previous_(installPrompter(this)) {}
+    ~Quiet() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+    std::vector<std::string> said;
+
+private:
+    Prompter* previous_;
+};
+
+class Preflight : public testing::Test {
+protected:
+    Preflight() { setSettingsRoot(settings.path()); }
+    ~Preflight() override { setSettingsRoot({}); }
+
+    test::ScratchFolder settings;
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(210, 297);
+    HostLayer layer = document.ActiveLayer();
+    Quiet prompts;
+
+    HostShape box(double x, HostColor fill) {
+        HostShape shape = layer.CreateRectangle(x, 10, x + 10, 20);
+        shape.Fill().ApplyUniformFill(fill);
+        return shape;
+    }
+
+    std::vector<std::string> texts(const PreflightResults& results) {
+        std::vector<std::string> shown;
+        for (const DetailRow& row : allDetailRows(results.store, results.pages))
+            if (row.finding) shown.push_back(row.text);
+        return shown;
+    }
+};
+
+TEST_F(Preflight, FindsThePrintProblemsAndRepairsThoseTicked) {
+    HostShape rgb = box(0, app.CreateRGBColor(255, 0, 0));
+    HostShape hairline = box(20, app.CreateCMYKColor(0, 0, 0, 0));
+    hairline.Outline().SetWidth(0.001);
+    HostShape black = box(40, app.CreateCMYKColor(100, 100, 100, 100));
+    HostShape white = box(60, app.CreateCMYKColor(0, 0, 0, 0));
+    white.SetOverprintFill(true);
+    HostShape spot = box(80, app.CreateSpotColor("金色", {0, 20, 60, 20}));
+    HostShape photo = box(100, app.CreateCMYKColor(0, 50, 50, 0)).ConvertToBitmap({.resolution = 50});
+
+    PreflightOptions options;
+    options.scope = "全部页";
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    const std::string id = [&](const HostShape& s) { return numberText(double(s.Id())); }(rgb);
+    const std::vector<std::string> found = texts(results);
+    const std::vector<std::string> expected = {
+        "细线边框(id:" + numberText(double(hairline.Id())) + "): .001mm ",
+        "低精度位图# 50 x 50dpi CMYK位图",
+        "4色黑(id:" + numberText(double(black.Id())) + "):填充 100C 100M 100Y 100K √",
+        "文档专色(id:" + numberText(double(spot.Id())) + "):填充 金色",
+        "白色叠印(id:" + numberText(double(white.Id())) + "):填充叠印",
+        "RGB矢量图(id:" + id + "):填充 RGB(255,0,0)",
+    };
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(black.Fill().UniformColor().CMYKCyan(), 0);  // rich black is repaired by default
+    EXPECT_EQ(results.store.counter(Counter::CmykBitmaps), 1);
+    EXPECT_EQ(results.store.checked(), 6);
+    EXPECT_EQ(prompts.said.back().substr(0, std::string("文档检查已毕！").size()), "文档检查已毕！");
+    EXPECT_EQ(document.UndoName(), "印前检查");
+
+    // With the other repairs ticked, a second check finds nothing of the repaired kinds.
+    options.repair[0] = options.repair[1] = options.repair[4] = options.repair[5] = 1;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    const std::vector<std::string> left = texts(results);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].substr(0, std::string("正常位图").size()), "正常位图");
+    EXPECT_EQ(left[1].substr(0, std::string("RGB矢量图").size()), "RGB矢量图");  // no repair of its own
+    EXPECT_FALSE(spot.Fill().UniformColor().IsSpot());
+    EXPECT_FALSE(white.OverprintFill());
+    EXPECT_NEAR(hairline.Outline().Width(), 0.1, 1e-9);
+}
+
+TEST_F(Preflight, MarksOnlyTheEntriesWhoseRepairRan) {
+    HostShape shape = box(0, app.CreateCMYKColor(100, 100, 100, 100));
+    shape.Outline().SetWidth(0.001);
+    shape.Outline().Color().CopyAssign(app.CreateCMYKColor(0, 0, 0, 0));
+    shape.SetOverprintOutline(true);
+    PreflightOptions options;  // rich black repaired, white overprint not
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    const auto found = texts(results);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[1].substr(found[1].size() - 3), "√");  // 4色黑
+    EXPECT_EQ(found[2].find("√"), std::string::npos);      // 白色叠印, not repaired
+}
+
+TEST_F(Preflight, RefusesBadRangesAndLimitsBeforeLooking) {
+    box(0, app.CreateRGBColor(0, 0, 255));
+    PreflightOptions options;
+    PreflightResults results;
+    const std::pair<const char*, const char*> ranges[] = {{"0", "1"}, {"2", "9"}, {"1", "0"}};
+    for (const auto& [from, to] : ranges) {
+        options.scope = "自定页";
+        options.limits[13] = from;
+        options.limits[14] = to;
+        EXPECT_FALSE(runPreflight(document, options, results).ran);
+        EXPECT_EQ(prompts.said.back(), "请转入正确查找页码！");
+    }
+    options.scope = "当前页";
+    options.limits[5] = "6x";
+    EXPECT_FALSE(runPreflight(document, options, results).ran);
+    EXPECT_TRUE(results.store.empty());
+    EXPECT_EQ(readSetting("CF_Set"), " 10000 0.001 72 2400 75 6x 68 90 0.1 300 1200");  // stored all the same
+}
+
+TEST_F(Preflight, ClipsAreEnteredAndTheirContentsLocated) {
+    HostShape frame = layer.CreateRectangle(0, 0, 50, 50);
+    HostShape inside = box(5, app.CreateRGBColor(0, 255, 0));
+    inside.AddToPowerClip(frame);
+    HostPowerClip(frame.PowerClip()).SetLockContents(false);
+    frame.SetLocked(true);
+    PreflightOptions options;
+    options.repair[10] = options.repair[11] = 0;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    const auto all = results.store.all();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0]->category, Category::Locked);
+    EXPECT_EQ(all[1]->category, Category::Clip);
+    EXPECT_EQ(all[2]->category, Category::UnlockedClip);
+    EXPECT_EQ(all[3]->category, Category::RgbVector);
+    EXPECT_EQ(all[3]->locator,
+              (Locator{1, {{ShapeType::Rectangle, frame.Id()}, {ShapeType::Rectangle, inside.Id()}}}));
+    EXPECT_TRUE(frame.Locked());  // the check unlocks nothing unasked
+    EXPECT_FALSE(document.IsEditing());
+}
+
+}  // namespace
+}  // namespace ovelin
