@@ -150,6 +150,7 @@ BookPanel::BookPanel(QWidget* parent) : QWidget(parent) {
     sewing_ = new ListBox(sewingFrame);
     sewing_->setObjectName("List_S");
     sewing_->setEnabled(false);
+    sewing_->setMaximumHeight(96);
     sewingLayout->addWidget(sewing_, 1);
     auto* sewingButtons = new QVBoxLayout;
     sewingLayout->addLayout(sewingButtons);
