@@ -6,6 +6,8 @@
 #include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
 #include "drawing/formats/ovl.h"
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
 #include "host/error.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -55,7 +57,14 @@ void expectReadOrRefused(const fs::path& file, const std::string& how) {
 TEST(OvlFuzz, MutatedFilesAreReadOrRefused) {
     const test::ScratchFolder folder;
     const fs::path good = folder / "good.ovl", bad = folder / "bad.ovl";
-    saveOvl(test::randomDrawing(7), good);
+    // Every table of the description has entries: imported PDF content too, unparsed and parsed.
+    Drawing drawing = test::randomDrawing(7);
+    Drawing imported =
+        readPdf(test::pdfOf({{"0 0 1 0 k 10 10 50 50 re f"}, {"1 0 0 0 k 0 0 20 20 re f"}}), "来源.pdf")
+            .drawing;
+    imported.pages[1].layers[0].shapes[0].contents->shapes();
+    for (Page& page : imported.pages) drawing.pages.push_back(std::move(page));
+    saveOvl(drawing, good);
     const std::string bytes = readFile(good);
     const auto entries = unpacked(good);
     std::mt19937 random(20261228);
