@@ -90,7 +90,8 @@ public:
     /// Scale about the reference point so that the bounds get this width or height.
     void SetWidth(double width);
     void SetHeight(double height);
-    /// Throws HostError for a size below 0 (0 flattens); an empty shape cannot be sized.
+    /// Throws HostError for a size below 0, or of 0 on a side that has extent; a side without extent
+    /// (the height of a level line) keeps its 0.
     void SetSize(double width, double height);
     Size GetSize() const;
     Box GetBoundingBox(bool withOutline = false) const;

@@ -53,6 +53,9 @@ TEST_F(HostApi, TransformsAndTheAngleTheyGive) {
     expectBox(rect.GetBoundingBox(), 0, 0, 80, 10);
     rect.Move(5, -5);
     expectBox(rect.GetBoundingBox(), 5, -5, 80, 10);
+    HostShape level = layer.CreateLineSegment(0, 0, 10, 0);
+    level.SetSize(20, 0);  // a side without extent keeps its 0
+    expectBox(level.GetBoundingBox(), 0, 0, 20, 0);
 }
 
 TEST_F(HostApi, AlignmentFlagsAdd) {
@@ -110,6 +113,7 @@ TEST_F(HostApi, AFailingCallChangesNothing) {
     };
     const int before = steps();
     EXPECT_THROW(rect.SetSize(-1, 5), HostError);
+    EXPECT_THROW(rect.SetSize(0, 5), HostError);
     EXPECT_THROW(document.Pages().Item(2), HostError);
     EXPECT_THROW(document.ActivePage().Delete(), HostError);
     EXPECT_THROW(layer.CreatePolygon(0, 0, 1, 1, 2), HostError);
