@@ -36,7 +36,7 @@ Drawing bitmapDocument(const std::filesystem::path& file, bool psd) {
 Reading readDocumentFile(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* bitmap : {".jpg", ".jpeg", ".png", ".bmp", ".tif", ".tiff", ".psd"})
+    for (const char* bitmap : {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif", ".tiff", ".psd"})
         if (extension == bitmap) return {bitmapDocument(file, extension == ".psd"), {}};
     if (extension != ".ovl") return readForeignFile(file);
     try {
