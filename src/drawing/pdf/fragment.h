@@ -22,6 +22,10 @@ public:
     const std::string& name() const { return name_; }
     /// A pdf_document*, opened on `bytes`; for drawing/pdf only.
     void* document() const { return document_; }
+    /// The pages that the file really holds, at least one.
+    int pageCount() const { return pages_; }
+    /// Whether the file claims another number of pages than it holds.
+    bool isMiscounted() const { return miscounted_; }
 
 private:
     PdfSource(std::string bytes, std::string name);
@@ -29,6 +33,8 @@ private:
     std::string bytes_;
     std::string name_;
     void* document_ = nullptr;
+    int pages_ = 0;
+    bool miscounted_ = false;
     bool pageTreeLoaded_ = false;
 };
 

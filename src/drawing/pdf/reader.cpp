@@ -76,13 +76,7 @@ std::vector<Shape> parseFragment(const std::shared_ptr<const PdfFragment>& fragm
     return {embeddedObject(fragment)};
 }
 
-int pageCount(const PdfSource& source) {
-    int count = 0;
-    withMupdf("无法读取“" + source.name() + "”", [&](fz_context* context) {
-        count = pdf_count_pages(context, static_cast<pdf_document*>(source.document()));
-    });
-    return count;
-}
+int pageCount(const PdfSource& source) { return source.pageCount(); }
 
 ImportedPage importPage(std::shared_ptr<const PdfSource> source, int page) {
     if (page < 0 || page >= pageCount(*source))
@@ -118,6 +112,9 @@ Reading readPdf(std::shared_ptr<const PdfSource> source) {
         repaired = pdf_was_repaired(context, static_cast<pdf_document*>(source->document()));
     });
     if (repaired) reading.warnings.push_back("“" + source->name() + "”已损坏，已尽量修复其交叉引用表后打开");
+    if (source->isMiscounted())
+        reading.warnings.push_back("“" + source->name() + "”所记的页数与实有的不符，只打开了实有的 " +
+                                   std::to_string(source->pageCount()) + " 页");
     const int count = pageCount(*source);
     reading.drawing.pages.reserve(count);
     for (int page = 0; page < count; ++page) {

@@ -29,6 +29,30 @@ void showDefaultOptionalContent(fz_context* context, pdf_document* document) {
     }
 }
 
+/// Whether the page tree holds page `page`, from 0.
+bool hasPage(fz_context* context, pdf_document* document, int page) {
+    volatile bool found = false;
+    fz_try(context) { found = pdf_lookup_page_obj(context, document, page) != nullptr; }
+    fz_catch(context) { found = false; }
+    return found;
+}
+
+/// The pages that the page tree really holds. Its count may lie: a damaged or hostile file can claim
+/// more pages than it has objects.
+int countPages(fz_context* context, pdf_document* document) {
+    const int claimed = std::min(pdf_count_pages(context, document), pdf_xref_len(context, document));
+    if (claimed <= 0 || hasPage(context, document, claimed - 1)) return std::max(claimed, 0);
+    int found = 0, missing = claimed - 1;  // Page `found - 1` is there, page `missing` is not.
+    while (missing - found > 0) {
+        const int middle = found + (missing - found) / 2;
+        if (hasPage(context, document, middle))
+            found = middle + 1;
+        else
+            missing = middle;
+    }
+    return found;
+}
+
 }  // namespace
 
 PdfSource::PdfSource(std::string bytes, std::string name)
@@ -50,10 +74,15 @@ std::shared_ptr<const PdfSource> PdfSource::fromBytes(std::string bytes, std::st
         auto* document = static_cast<pdf_document*>(opened.document_);
         locked = pdf_needs_password(context, document) && !pdf_authenticate_password(context, document, "");
         if (locked) return;
+        pages = countPages(context, document);
+        opened.pages_ = pages;
+        opened.miscounted_ = pages != pdf_count_pages(context, document);
         // Finding a page by its number then takes no walk through the page tree, which is never changed.
-        pdf_load_page_tree(context, document);
-        opened.pageTreeLoaded_ = true;
-        pages = pdf_count_pages(context, document);
+        // MuPDF sizes its map by the tree's own count, so only a true count may have one.
+        if (!opened.miscounted_) {
+            pdf_load_page_tree(context, document);
+            opened.pageTreeLoaded_ = true;
+        }
         fz_try(context) { showDefaultOptionalContent(context, document); }
         fz_catch(context) {
             // Damaged optional content leaves MuPDF's own choice of what shows.

@@ -153,6 +153,17 @@ TEST(ReaderOpen, DamagedFilesOpenWithAWarning) {
     ASSERT_EQ(reading.drawing.pages.size(), 2u);
     ASSERT_EQ(reading.warnings.size(), 1u);
     EXPECT_THAT(reading.warnings[0], HasSubstr("坏表.pdf"));
+
+    // A page tree that claims more pages than the file holds opens the pages there are.
+    for (const std::string claim : {"/Count 9", "/Count 999999999"}) {
+        SCOPED_TRACE(claim);
+        std::string inflated = pdfOf("0 0 m 10 10 l S");
+        inflated.replace(inflated.find("/Count 1"), 8, claim);
+        const Reading opened = readPdf(inflated, "页数.pdf");
+        EXPECT_EQ(opened.drawing.pages.size(), 1u);
+        ASSERT_FALSE(opened.warnings.empty());
+        EXPECT_THAT(opened.warnings.back(), HasSubstr("页数"));
+    }
 }
 
 TEST(ReaderOpen, ReadsFilesByTheirExtensionAndRefusesDrawingsItCannotRead) {
