@@ -92,7 +92,8 @@ std::string Finding::token() const {
 }
 
 std::string Finding::shownText() const {
-    return std::string(ruleOf(category).label) + qualifier + body + (repaired ? " √" : "");
+    return std::string(ruleOf(category).label) + qualifier + body + (repaired ? " √" : "") +
+           (fixed ? "√" : "");
 }
 
 void FindingStore::clear() { *this = FindingStore(); }

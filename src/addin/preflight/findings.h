@@ -94,14 +94,16 @@ struct Finding {
     int page = 0;
     /// What follows the label in the token: "(", "●射线", "▲未锁定", " " for the two-form slot.
     std::string qualifier;
-    std::string body;   ///< The details after the label and qualifier, as shown.
-    std::string notes;  ///< Notes that the summary also counts under their own names ("白色叠印").
-    bool repaired = false;
+    std::string body;       ///< The details after the label and qualifier, as shown.
+    std::string notes;      ///< Notes that the summary also counts under their own names ("白色叠印").
+    bool repaired = false;  ///< Repaired during the check.
     Locator locator;
+    bool fixed = false;  ///< Repaired afterwards, from the lists.
 
     /// The category's label followed by the qualifier.
     std::string token() const;
-    /// The row of the detail list: label, qualifier, body and " √" when repaired.
+    /// The row of the detail list: label, qualifier, body, " √" when repaired in the check and "√" when
+    /// repaired afterwards.
     std::string shownText() const;
     bool radial() const { return qualifier.find("射线") != std::string::npos; }
 };

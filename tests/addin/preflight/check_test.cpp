@@ -1,4 +1,5 @@
 #include "addin/preflight/check.h"
+#include "addin/preflight/repair.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,67 @@ TEST_F(Preflight, ClipsAreEnteredAndTheirContentsLocated) {
               (Locator{1, {{ShapeType::Rectangle, frame.Id()}, {ShapeType::Rectangle, inside.Id()}}}));
     EXPECT_TRUE(frame.Locked());  // the check unlocks nothing unasked
     EXPECT_FALSE(document.IsEditing());
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Preflight, RepairsTheChosenCategoryAndLocatesThroughClips) {
+    HostShape hairline = box(0, app.CreateCMYKColor(0, 0, 0, 0));
+    hairline.Outline().SetWidth(0.001);
+    HostShape frame = layer.CreateRectangle(50, 0, 100, 50);
+    HostShape inner = box(60, app.CreateCMYKColor(0, 0, 0, 0));
+    inner.Outline().SetWidth(0.001);
+    inner.AddToPowerClip(frame);
+    HostShape rgbPhoto =
+        box(120, app.CreateRGBColor(0, 0, 255)).ConvertToBitmap({.mode = ImageMode::RGB, .resolution = 300});
+    PreflightOptions options;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    std::vector<Finding*> hairlines;
+    for (Finding* finding : results.store.allMutable())
+        if (finding->category == Category::Hairline) hairlines.push_back(finding);
+    ASSERT_EQ(hairlines.size(), 2u);
+    // The page's shapes are checked front first: the clip's contents come before the hairline behind it.
+    ASSERT_EQ(hairlines[0]->locator.steps.size(), 2u);
+    EXPECT_EQ(locate(document, hairlines[0]->locator), inner);
+    EXPECT_EQ(locate(document, hairlines[1]->locator), hairline);
+    Locator lost = hairlines[0]->locator;
+    lost.steps[0].id = hairline.Id();  // no container there: the last step is not reached
+    EXPECT_TRUE(locate(document, lost).IsNull());
+
+    const CategoryKey key = categoryKey(" 1. 细线边框(2)");
+    EXPECT_EQ(key.key, "细线边框");
+    EXPECT_EQ(key.count, 2);
+    options.limits[12] = "0.2";
+    RepairOutcome outcome = repairFindings(document, results, options, key.key, hairlines);
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.repaired, (std::vector<bool>{true, true}));
+    EXPECT_NEAR(hairline.Outline().Width(), 0.2, 1e-9);
+    EXPECT_NEAR(inner.Outline().Width(), 0.2, 1e-9);
+    EXPECT_EQ(hairlines[0]->shownText().substr(hairlines[0]->shownText().size() - 3), "√");
+    EXPECT_EQ(document.UndoName(), "全部修改选择类型");
+
+    // A category without a repair marks nothing and says so; a bitmap row changes mode as chosen.
+    std::vector<Finding*> clips, bitmaps;
+    for (Finding* finding : results.store.allMutable()) {
+        if (finding->category == Category::Clip) clips.push_back(finding);
+        if (finding->category == Category::NormalBitmap) bitmaps.push_back(finding);
+    }
+    outcome = repairFindings(document, results, options, "精确剪裁x", clips);
+    EXPECT_EQ(outcome.repaired, std::vector<bool>{false});
+    options.bitmapMode = "CMYK位图";
+    ASSERT_EQ(bitmaps.size(), 1u);
+    outcome = repairFindings(document, results, options, "正常位图", bitmaps);
+    EXPECT_EQ(outcome.repaired, std::vector<bool>{true});
+    EXPECT_EQ(rgbPhoto.Bitmap().Mode(), ImageMode::CMYK);
+
+    // Results of another document repair nothing.
+    HostDocument other = app.CreateDocument(100, 100);
+    EXPECT_FALSE(repairFindings(other, results, options, "细线边框", hairlines).ran);
 }
 
 }  // namespace
