@@ -19,9 +19,15 @@ struct PageFrame {
     double userUnit = 1;
 };
 
+/// Boxes beyond this, some 350 metres, are damage rather than artwork.
+constexpr float kLargestBox = 1e6f;
+
 bool isUsable(fz_rect rect) {
-    return std::isfinite(rect.x0) && std::isfinite(rect.y0) && std::isfinite(rect.x1) &&
-           std::isfinite(rect.y1) && rect.x1 - rect.x0 >= 1 && rect.y1 - rect.y0 >= 1;
+    const auto within = [](float low, float high) {
+        return std::isfinite(low) && std::isfinite(high) && high - low >= 1 && high - low <= kLargestBox &&
+               std::abs(low) <= kLargestBox;
+    };
+    return within(rect.x0, rect.x1) && within(rect.y0, rect.y1);
 }
 
 /// The boxes narrow one another: a CropBox within the MediaBox, a BleedBox within the CropBox.
@@ -47,7 +53,7 @@ PageFrame frameOf(const PdfSource& source, int page) {
                       pdf_to_int(context, pdf_dict_get_inheritable(context, object, PDF_NAME(Rotate)));
                   frame.rotation = rotate % 90 == 0 ? (rotate % 360 + 360) % 360 : 0;
                   const float unit = pdf_to_real(context, pdf_dict_get(context, object, PDF_NAME(UserUnit)));
-                  if (unit > 0 && std::isfinite(unit)) frame.userUnit = unit;
+                  if (unit > 0 && unit <= 75000 && std::isfinite(unit)) frame.userUnit = unit;
               });
     return frame;
 }

@@ -48,6 +48,8 @@ TEST(ReaderOpen, EachPageIsOneUnparsedClipContainerOfItsBox) {
         {"/MediaBox [0 0 200 100] /Rotate -90", {100, 200}, {0, 0}, {100, 0}},
         {"/MediaBox [0 0 200 100] /Rotate 180", {200, 100}, {0, 0}, {200, 100}},
         {"/MediaBox [100 0 0 50] /UserUnit 2", {200, 100}, {0, 0}, {0, 0}},
+        // Boxes out of all measure are damage: a Letter page stands in.
+        {"/MediaBox [0 0 99999999999 99999999999]", {612, 792}, {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
