@@ -14,7 +14,8 @@ drawing::api::ViewState& viewStateOf(const HostDocument& document) {
 
 DisplayMode shownMode(const HostDocument& document) {
     const drawing::api::ViewState& view = viewStateOf(document);
-    return view.simulateOverprints ? DisplayMode::Overprint : view.mode;
+    if (view.simulateOverprints || view.mode == DisplayMode::EnhancedOverprint) return DisplayMode::Overprint;
+    return view.mode == DisplayMode::Enhanced ? DisplayMode::Normal : view.mode;
 }
 
 bool contentsLookedInto(const HostShape& container) {

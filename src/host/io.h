@@ -93,7 +93,7 @@ private:
     std::string name_;
 };
 
-/// The four process plates, then the document's spot inks in order of first use.
+/// The four process plates, "Cyan", "Magenta", "Yellow" and "Black".
 class HostSeparationPlates {
 public:
     int Count() const;

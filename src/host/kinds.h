@@ -125,7 +125,9 @@ enum class Flip { Horizontal = 1, Vertical = 2, Both = 3 };
 /// How a new shape's stacking place is chosen relative to another.
 enum class Order { InFront, Behind };
 
-enum class DisplayMode { Normal = 0, Wireframe = 1, Overprint = 2 };
+/// How a view paints. Enhanced shows the inks composed as they print, as Normal does; EnhancedOverprint
+/// also shows overprints, whatever SimulateOverprints says.
+enum class DisplayMode { Normal = 0, Wireframe = 1, Overprint = 2, Enhanced = 4, EnhancedOverprint = 5 };
 
 /// The file formats that import and export know, by their filter codes.
 enum class FileFormat {

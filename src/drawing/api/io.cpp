@@ -200,32 +200,8 @@ HostSeparationPlates HostSeparations::Plates() const {
 
 namespace {
 
-// The process plates, then the spot inks in order of first use, back to front over the pages.
-std::vector<std::string> plateNames(const DocumentState& state) {
-    std::vector<std::string> names{"Cyan", "Magenta", "Yellow", "Black"};
-    const auto note = [&](const drawing::Colour& colour) {
-        if (colour.type == ColorType::Spot && colour.ink &&
-            std::find(names.begin(), names.end(), colour.ink->name) == names.end())
-            names.push_back(colour.ink->name);
-    };
-    const auto visit = [&](auto&& self, const Shape& shape) -> void {
-        if (shape.fill.type == FillType::Uniform) note(shape.fill.colour);
-        if (shape.fill.fountain)
-            for (const auto& stop : shape.fill.fountain->stops) note(stop.colour);
-        if (shape.outline.type != OutlineType::None) note(shape.outline.colour);
-        if (shape.text)
-            for (const auto& run : shape.text->story().runs) {
-                if (run.style.fill) note(run.style.fill->colour);
-                if (run.style.outline) note(run.style.outline->colour);
-            }
-        if (shape.contents && shape.contents->isParsed())
-            for (const Shape& member : shape.contents->shapes()) self(self, member);
-    };
-    for (NodeId page : state.model.pages())
-        for (NodeId layer : state.model.children(page))
-            for (NodeId shape : state.model.children(layer)) visit(visit, state.model.value(shape));
-    return names;
-}
+// The process plates. Spot inks are the tools' to find, on the pages they look at.
+std::vector<std::string> plateNames(const DocumentState&) { return {"Cyan", "Magenta", "Yellow", "Black"}; }
 
 }  // namespace
 

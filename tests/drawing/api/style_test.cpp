@@ -51,8 +51,8 @@ TEST_F(Styles, SpotsHaveAnInkAndATint) {
     EXPECT_DOUBLE_EQ(outline.Tint(), 40);
     EXPECT_DOUBLE_EQ(a.Outline().Width(), 0.5);
     HostSeparationPlates plates = document.PrintSettings().Separations().Plates();
-    ASSERT_EQ(plates.Count(), 5);
-    EXPECT_EQ(plates.Item(5).Name(), "专色 1");
+    ASSERT_EQ(plates.Count(), 4) << "the print settings list the process plates alone";
+    EXPECT_EQ(plates.Item(4).Name(), "Black");
 }
 
 TEST_F(Styles, AFountainsStopsAreOneList) {
