@@ -1,0 +1,406 @@
+#include "addin/preflight/preflight_panel.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include "addin/palette/cd_form.h"
+#include "addin/palette/parts.h"
+#include "addin/preflight/repair.h"
+#include "addin/shared/numbers.h"
+#include "platform/prompts.h"
+
+namespace ovelin {
+namespace {
+
+PreflightPanel* thePanel = nullptr;
+
+const PalettePartRegistration checks(8, 10, [](CD_Form& form) {
+    thePanel = new PreflightPanel(form);
+    return thePanel;
+});
+const PalettePartRegistration results(9, 10, [](CD_Form&) -> QWidget* { return thePanel->resultsPage(); });
+
+constexpr const char* kFindCaptions[24] = {
+    "超大节点", "细线边框", "低精度图", "高精度图", "四色黑",   "旋转位图", "裁切位图", "查找专色",
+    "渐变填充", "白色叠印", "透明效果", "网状效果", "阴影效果", "文档字体", "曲线轮廓", "CMYK图",
+    "RGB位图",  "灰阶图",   "双色图",   "黑白图",   "RGB矢量",  "图框剪裁", "未锁剪裁", "被锁定"};
+struct RepairBox {
+    int index;
+    const char* caption;
+    const char* tip;
+};
+constexpr RepairBox kScanRepairs[] = {{0, "细线边框", ""},  {1, "低精度图", ""},
+                                      {2, "高精度图", ""},  {3, "四色黑", ""},
+                                      {4, "白色叠印", ""},  {5, "专转四色", ""},
+                                      {6, "透明效果", ""},  {7, "网状效果", ""},
+                                      {8, "打散阴影", ""},  {9, "打散表格", ""},
+                                      {10, "锁定剪裁", ""}, {11, "解锁锁定", ""},
+                                      {15, "全部页", ""},   {20, "明细表", "显示检查结果明细列表"}};
+constexpr const char* kLimitLabels[11] = {"超大节点", "细线边框", "低精度图", "高精度图", "C",     "M",
+                                          "Y",        "K",        "细边框",   "低精度",   "高精度"};
+constexpr const char* kWarning = "注意：自动修复有一定风险！";
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+PreflightPanel::PreflightPanel(CD_Form& form) : QWidget(form.page(8)), form_(form) {
+    setObjectName("PreflightPanel");
+    buildChecks();
+    buildResults();
+    showOptions(PreflightOptions());
+    form.addSettings(
+        [this] {
+            PreflightOptions options = readOptions();
+            options.read();
+            showOptions(options);
+        },
+        [] {});
+    Rp_Ch_.on(&QCheckBox::clicked, [this](int index) { Rp_Ch_Click(index); });
+    tb_Pfd_.on(&MultiButton::clicked, [this](int index) { tb_Pfd_Click(index); });
+    connect(cbScope_, &QComboBox::activated, this, [this] { cbScope_Click(); });
+    connect(CFbmptype_, &QComboBox::activated, this, [this] { CFbmptype_Click(); });
+    connect(Fd_List_[0], &ListBox::rowClicked, this, [this](int row) {
+        showCategory(Fd_List_[0]->rowText(row));
+        // The tree shows the same category, so that a repair works on what is listed.
+        if (QTreeWidgetItem* node = TreeView1_->findNode(Fd_List_[0]->rowText(row)))
+            TreeView1_->setCurrentItem(node);
+    });
+    connect(TreeView1_, &TreeView::nodeClicked, this,
+            [this](QTreeWidgetItem* node) { showCategory(node->text(0)); });
+    connect(Fd_List_[1], &ListBox::rowClicked, this, [this](int row) { locateRow(row); });
+}
+
+void PreflightPanel::buildChecks() {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(2);
+    auto* finds = new Frame("查找类型", this);
+    auto* findGrid = new QGridLayout(finds);
+    for (int i = 0; i < 24; ++i)
+        findGrid->addWidget(Fd_Ch_.add(i, new CheckBox(kFindCaptions[i], finds)), i / 3, i % 3);
+    grid->addWidget(finds, 0, 0, 1, 2);
+
+    auto* limits = new Frame("设定", this);
+    auto* limitGrid = new QGridLayout(limits);
+    for (int i = 0; i < 11; ++i) {
+        limitGrid->addWidget(new QLabel(kLimitLabels[i], limits), i / 2, (i % 2) * 2);
+        limitGrid->addWidget(Fd_T_.add(i, new TextBox({}, limits)), i / 2, (i % 2) * 2 + 1);
+    }
+    limitGrid->addWidget(new QLabel("去尖角", limits), 6, 0);
+    limitGrid->addWidget(Rp_Ch_.add(16, new CheckBox("45°", limits)), 6, 1);
+    limitGrid->addWidget(Rp_Ch_.add(17, new CheckBox("圆角", limits)), 6, 2);
+    grid->addWidget(limits, 1, 0, 1, 2);
+
+    auto* repairs = new Frame("自动修复", this);
+    auto* repairGrid = new QGridLayout(repairs);
+    int at = 0;
+    for (const RepairBox& box : kScanRepairs) {
+        CheckBox* check = Rp_Ch_.add(box.index, new CheckBox(box.caption, repairs));
+        check->setToolTip(box.tip);
+        repairGrid->addWidget(check, at / 3, at % 3);
+        ++at;
+    }
+    cbScope_ = new ComboBox(repairs);
+    cbScope_->setObjectName("cbScope(2)");
+    cbScope_->addItems({"全部页", "当前页", "自定页"});
+    cbScope_->setCurrentText("当前页");
+    auto* scope = new QHBoxLayout;
+    scope->addWidget(cbScope_);
+    auto* pageLabel = new QLabel("页", repairs);
+    pageLabel->setToolTip("点击是当前页面");
+    scope->addWidget(pageLabel);
+    scope->addWidget(Fd_T_.add(13, new TextBox("1", repairs)));
+    scope->addWidget(new QLabel("=>", repairs));
+    scope->addWidget(Fd_T_.add(14, new TextBox("1", repairs)));
+    repairGrid->addLayout(scope, 5, 0, 1, 3);
+    tb_Pfd_.add(0, new MultiButton("查 找", repairs));
+    repairGrid->addWidget(tb_Pfd_[0], 6, 0, 1, 3);
+    auto* warning = new QLabel(kWarning, repairs);
+    warning->setStyleSheet("color: rgb(255, 0, 0);");
+    repairGrid->addWidget(warning, 7, 0, 1, 3);
+    grid->addWidget(repairs, 2, 0, 1, 2);
+    Fd_T_[13]->setEnabled(false);
+    Fd_T_[14]->setEnabled(false);
+}
+
+void PreflightPanel::buildResults() {
+    results_ = new QWidget(form_.page(9));
+    results_->setObjectName("PreflightResults");
+    auto* column = new QVBoxLayout(results_);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto* summary = new Frame("结果分类", results_);
+    summary->setObjectName("XPFrame1(10)");
+    auto* summaryColumn = new QVBoxLayout(summary);
+    TreeView1_ = new TreeView(summary);
+    TreeView1_->setObjectName("TreeView1");
+    TreeView1_->setHeaderHidden(true);
+    summaryColumn->addWidget(TreeView1_);
+    summaryColumn->addWidget(Fd_List_.add(0, new ListBox(summary)));
+    Fd_List_[0]->setMaximumHeight(90);
+    column->addWidget(summary);
+
+    auto* details = new Frame("明细列表", results_);
+    details->setObjectName("XPFrame1(11)");
+    auto* detailGrid = new QGridLayout(details);
+    detailGrid->addWidget(Fd_List_.add(1, new ListBox(details)), 0, 0, 1, 4);
+    Fd_List_[1]->setToolTip("单击列表，显示对象所在位置，按“Shift”+单击，显示选择对象");
+    Fd_List_.add(2, new ListBox(details))->hide();
+    tb_Pfd_.add(1, new MultiButton("修 改", details));
+    tb_Pfd_[1]->setToolTip("自动修复有一定风险！请认真核对！！！");
+    tb_Pfd_.add(2, new MultiButton("重新查找", details));
+    tb_Pfd_[2]->setToolTip("重新查找");
+    detailGrid->addWidget(tb_Pfd_[1], 1, 0);
+    detailGrid->addWidget(tb_Pfd_[2], 1, 1);
+    detailGrid->addWidget(Rp_Ch_.add(18, new CheckBox("全部", details)), 1, 2);
+    detailGrid->addWidget(Rp_Ch_.add(19, new CheckBox({}, details)), 1, 3);
+    Rp_Ch_[19]->setToolTip("显示或隐蔽明细列表");
+    detailGrid->addWidget(Rp_Ch_.add(21, new CheckBox("选取被踏对象", details)), 2, 0, 1, 2);
+    Rp_Ch_[21]->setToolTip("只选择被列表中图物踏住的对象(非群组内)");
+    detailGrid->addWidget(Rp_Ch_.add(22, new CheckBox("转图", details)), 2, 2);
+    Rp_Ch_[22]->setToolTip("转800dpi,CMYK图");
+    detailGrid->addWidget(Rp_Ch_.add(23, new CheckBox("适合对象", details)), 2, 3);
+    Rp_Ch_[23]->setToolTip("“√”,显示适合到列表选择对象");
+    auto* width = new QHBoxLayout;
+    width->addWidget(Fd_T_.add(12, new TextBox("0.1", details)));
+    widthUnit_ = new QLabel("mm", details);
+    widthUnit_->setObjectName("Label1(80)");
+    width->addWidget(widthUnit_);
+    detailGrid->addLayout(width, 3, 0, 1, 2);
+
+    bitmapFrame_ = new Frame({}, details);
+    bitmapFrame_->setObjectName("Frame3(32)");
+    auto* bitmapGrid = new QGridLayout(bitmapFrame_);
+    bitmapGrid->addWidget(new QLabel("模式", bitmapFrame_), 0, 0);
+    CFbmptype_ = new ComboBox(bitmapFrame_);
+    CFbmptype_->setObjectName("CFbmptype");
+    bitmapGrid->addWidget(CFbmptype_, 0, 1);
+    bitmapGrid->addWidget(Fd_T_.add(11, new TextBox("350", bitmapFrame_)), 0, 2);
+    bitmapGrid->addWidget(new QLabel("dpi", bitmapFrame_), 0, 3);
+    bitmapGrid->addWidget(Rp_Ch_.add(12, new CheckBox("平滑", bitmapFrame_)), 1, 0);
+    bitmapGrid->addWidget(Rp_Ch_.add(13, new CheckBox("透明", bitmapFrame_)), 1, 1);
+    bitmapGrid->addWidget(Rp_Ch_.add(14, new CheckBox("去白底", bitmapFrame_)), 1, 2);
+    detailGrid->addWidget(bitmapFrame_, 4, 0, 1, 4);
+    auto* warning = new QLabel(kWarning, details);
+    warning->setStyleSheet("color: rgb(255, 0, 0);");
+    detailGrid->addWidget(warning, 5, 0, 1, 4);
+    column->addWidget(details);
+    tb_Pfd_[1]->hide();
+    bitmapFrame_->hide();
+    Fd_T_[12]->hide();
+    widthUnit_->hide();
+}
+
+PreflightOptions PreflightPanel::readOptions() const {
+    PreflightOptions options;
+    for (int i = 0; i < 24; ++i) options.find[size_t(i)] = Fd_Ch_[i]->value();
+    for (const auto& [index, box] : Rp_Ch_.members()) options.repair[size_t(index)] = box->value();
+    for (const auto& [index, box] : Fd_T_.members()) options.limits[size_t(index)] = box->value();
+    options.scope = cbScope_->currentText().trimmed().toStdString();
+    options.bitmapMode = CFbmptype_->currentText().toStdString();
+    return options;
+}
+
+void PreflightPanel::showOptions(const PreflightOptions& options) {
+    for (int i = 0; i < 24; ++i) Fd_Ch_[i]->setValue(options.find[size_t(i)]);
+    for (const auto& [index, box] : Rp_Ch_.members()) box->setValue(options.repair[size_t(index)]);
+    for (const auto& [index, box] : Fd_T_.members()) box->setValue(options.limits[size_t(index)]);
+}
+
+void PreflightPanel::Rp_Ch_Click(int index) {
+    const auto value = [this](int i) { return Rp_Ch_[i]->value(); };
+    switch (index) {
+    case 16:
+        if (value(16)) Rp_Ch_[17]->setValue(0);
+        break;
+    case 17:
+        if (value(17)) Rp_Ch_[16]->setValue(0);
+        break;
+    case 18: {
+        const QString row =
+            Fd_List_[1]->currentRow() >= 0 ? Fd_List_[1]->rowText(Fd_List_[1]->currentRow()) : "";
+        tb_Pfd_[1]->setEnabled(value(18) ||
+                               (!row.trimmed().isEmpty() && !row.contains("√") && !row.contains("=")));
+        break;
+    }
+    case 19:
+        tb_Pfd_[1]->setEnabled(value(19) != 0);
+        Rp_Ch_[20]->setValue(value(19));
+        break;
+    case 20: Rp_Ch_[19]->setValue(value(20)); break;
+    case 22: tb_Pfd_[1]->setText(value(22) == 1 ? "转 图" : "打 散"); break;
+    default: break;
+    }
+}
+
+void PreflightPanel::cbScope_Click() {
+    const QString scope = cbScope_->currentText();
+    Fd_T_[13]->setEnabled(scope == "自定页");
+    Fd_T_[14]->setEnabled(scope == "自定页");
+    HostApplication application;
+    if (application.ActiveDocument().IsNull()) return;
+    HostDocument document = application.ActiveDocument();
+    if (scope == "全部页") {
+        Fd_T_[13]->setValue("1");
+        Fd_T_[14]->setValue(formatNumber(document.Pages().Count()));
+    } else if (scope == "当前页") {
+        Fd_T_[13]->setValue(formatNumber(document.ActivePage().Index()));
+        Fd_T_[14]->setValue(formatNumber(document.ActivePage().Index()));
+    }
+}
+
+void PreflightPanel::CFbmptype_Click() { Rp_Ch_[14]->setEnabled(CFbmptype_->currentText() == "黑白位图"); }
+
+void PreflightPanel::tb_Pfd_Click(int index) {
+    HostApplication application;
+    if (application.Windows().Count() == 0 || application.ActiveDocument().IsNull()) return;
+    if (index == 1) {
+        repair();
+    } else {
+        check();
+    }
+    CD_Form::focusHost();
+}
+
+void PreflightPanel::check() {
+    PreflightOptions options = readOptions();
+    if (!runPreflight(HostApplication().ActiveDocument(), options, checked_).ran) return;
+    showOptions(options);
+    fillSummary();
+    Fd_List_[1]->clear();
+    Fd_List_[2]->clear();
+    rows_.clear();
+    if (options.repairs(20)) {
+        rows_ = allDetailRows(checked_.store, checked_.pages);
+        for (const DetailRow& row : rows_) {
+            Fd_List_[1]->addRow(qs(row.text));
+            Fd_List_[2]->addRow(qs(row.locator ? row.locator->text() : row.text));
+        }
+    }
+    form_.jcbutton1_Click(9);
+    tb_Pfd_[1]->setText("修 改");
+    tb_Pfd_[1]->hide();
+    bitmapFrame_->hide();
+    Fd_T_[12]->hide();
+    widthUnit_->hide();
+}
+
+void PreflightPanel::fillSummary() {
+    Fd_List_[0]->clear();
+    TreeView1_->clear();
+    for (const std::string& row : checked_.summary.rows) {
+        Fd_List_[0]->addRow(qs(row));
+        TreeView1_->addNode(qs(row));
+    }
+}
+
+void PreflightPanel::showCategory(const QString& text) {
+    categoryText_ = text;
+    const CategoryKey key = categoryKey(text.toStdString());
+    category_ = key.key;
+    Fd_List_[1]->clear();
+    Fd_List_[2]->clear();
+    rows_.clear();
+    const bool everything = text.startsWith("显示全部查找结果");
+    if (key.key.empty()) {
+        tb_Pfd_[1]->hide();
+        bitmapFrame_->hide();
+        return;
+    }
+    if (Rp_Ch_[19]->value()) {
+        static std::string wanted;
+        wanted = key.key;
+        rows_ = everything
+                    ? allDetailRows(checked_.store, checked_.pages)
+                    : detailRows(
+                          checked_.store, checked_.pages,
+                          [](const Finding& finding, const std::string& k) {
+                              if ((k.find("射线") != std::string::npos) != finding.radial()) return false;
+                              const bool modeKey = k.size() >= 6 && k.compare(k.size() - 6, 6, "位图") == 0;
+                              return finding.token().find(k) != std::string::npos ||
+                                     (!finding.notes.empty() && finding.notes.find(k) != std::string::npos) ||
+                                     (modeKey && finding.body.find(k) != std::string::npos);
+                          },
+                          wanted);
+        for (const DetailRow& row : rows_) {
+            Fd_List_[1]->addRow(qs(row.text));
+            Fd_List_[2]->addRow(qs(row.locator ? row.locator->text() : row.text));
+        }
+    }
+    tb_Pfd_[1]->setVisible(!everything);
+    tb_Pfd_[1]->setText(key.key == "表格效果" ? (Rp_Ch_[22]->value() == 1 ? "转 图" : "打 散") : "修 改");
+    tb_Pfd_[1]->setEnabled(key.count > 0 && !text.contains("√"));
+    const bool bitmaps = key.key.find("图") != std::string::npos;
+    bitmapFrame_->setVisible(bitmaps);
+    if (bitmaps) {
+        CFbmptype_->clear();
+        if (key.key.find("位图") != std::string::npos || key.key.find("黑白图") != std::string::npos)
+            CFbmptype_->addItem("原模式");
+        CFbmptype_->addItems({"CMYK位图", "RGB位图", "灰阶位图", "黑白位图"});
+        CFbmptype_->setCurrentIndex(0);
+        CFbmptype_Click();
+    }
+    Fd_T_[12]->setVisible(key.key == "细线边框");
+    widthUnit_->setVisible(key.key == "细线边框");
+}
+
+void PreflightPanel::locateRow(int row) {
+    if (row < 0 || row >= int(rows_.size()) || !rows_[size_t(row)].locator) return;
+    if (rows_[size_t(row)].text.find("√") != std::string::npos) return;
+    HostDocument document = HostApplication().ActiveDocument();
+    if (document.IsNull() || !(document == checked_.document)) return;
+    const Locator& locator = *rows_[size_t(row)].locator;
+    HostShape shape = locate(document, locator);
+    if (shape.IsNull()) {
+        document.ClearSelection();
+        return;
+    }
+    document.Pages().Item(locator.page).Activate();
+    shape.Select();
+}
+
+void PreflightPanel::repair() {
+    HostDocument document = HostApplication().ActiveDocument();
+    PreflightOptions options = readOptions();
+    options.write();
+    if (category_ == "文档字体") {
+        textToCurves(document, options.repairs(15));
+        if (QTreeWidgetItem* node = TreeView1_->currentItem()) node->setText(0, node->text(0) + "√");
+        tb_Pfd_[1]->setEnabled(false);
+        return;
+    }
+    std::vector<Finding*> chosen;
+    std::vector<int> chosenRows;
+    const auto take = [&](int row) {
+        if (row < 0 || row >= int(rows_.size()) || !rows_[size_t(row)].finding) return;
+        chosen.push_back(const_cast<Finding*>(rows_[size_t(row)].finding));
+        chosenRows.push_back(row);
+    };
+    if (options.repairs(18)) {
+        for (int row = 0; row < int(rows_.size()); ++row) take(row);
+    } else {
+        const int row = Fd_List_[1]->currentRow();
+        const QString text = row >= 0 ? Fd_List_[1]->rowText(row) : QString();
+        if (text.trimmed().isEmpty() || text.contains("=") || text.contains("√")) {
+            showMessage("请在明细列表选择修改项目！", "温馨提示", MessageIcon::Information);
+            return;
+        }
+        take(row);
+    }
+    const RepairOutcome outcome = repairFindings(document, checked_, options, category_, chosen);
+    if (!outcome.ran) {
+        showMessage(outcome.message, "温馨提示", MessageIcon::Information);
+        return;
+    }
+    for (size_t i = 0; i < chosenRows.size(); ++i) {
+        if (!outcome.repaired[i]) continue;
+        const int row = chosenRows[i];
+        rows_[size_t(row)].text = rows_[size_t(row)].finding->shownText();
+        Fd_List_[1]->item(row)->setText(qs(rows_[size_t(row)].text));
+    }
+    if (outcome.notRepaired == 0)
+        if (QTreeWidgetItem* node = TreeView1_->currentItem()) node->setText(0, node->text(0) + "√");
+    showMessage(outcome.message, "温馨提示", MessageIcon::Information);
+}
+
+}  // namespace ovelin
