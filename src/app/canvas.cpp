@@ -441,7 +441,9 @@ void Canvas::finishDrag(QPointF at, Qt::KeyboardModifiers modifiers) {
             return;
         }
         runEdit([&] {
-            const HostShapeRange inside = shapesWithin(Box::between({a.x(), a.y()}, {b.x(), b.y()}));
+            const Box box = Box::between({a.x(), a.y()}, {b.x(), b.y()});
+            if (tool_ == CanvasTool::Nodes && selectNodesWithin(box, modifiers & Qt::ShiftModifier)) return;
+            const HostShapeRange inside = shapesWithin(box);
             if (!(modifiers & Qt::ShiftModifier)) document_.ClearSelection();
             document_.SelectShapes(inside);
         });
@@ -469,6 +471,25 @@ void Canvas::finishDrag(QPointF at, Qt::KeyboardModifiers modifiers) {
     case Drag::Pan:
     case Drag::Area: return;
     }
+}
+
+bool Canvas::selectNodesWithin(const Box& box, bool adding) {
+    bool any = false;
+    for (const HostShape& shape : document_.SelectionRange().Items()) {
+        if (shape.Type() != ShapeType::Curve) continue;
+        const HostCurve curve = shape.Curve();
+        HostNodeRange chosen = adding ? curve.Selection() : HostNodeRange();
+        const HostNodes nodes = curve.Nodes();
+        bool found = false;
+        for (int i = 1; i <= nodes.Count(); ++i)
+            if (box.contains(nodes.Item(i).GetPosition())) {
+                chosen.Add(nodes.Item(i));
+                found = true;
+            }
+        if (found) chosen.CreateSelection();
+        any = any || found;
+    }
+    return any;
 }
 
 void Canvas::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -86,6 +86,9 @@ private:
     void paintSelection(QPainter& painter);
     void paintGuides(QPainter& painter);
     void clickSelect(QPointF at, Qt::KeyboardModifiers modifiers);
+    /// Of the selected curves, makes the nodes within the box the selected ones. False when no node lies
+    /// there.
+    bool selectNodesWithin(const Box& box, bool adding);
     void finishDrag(QPointF at, Qt::KeyboardModifiers modifiers);
     void runEdit(const std::function<void()>& edit);
 

@@ -226,6 +226,20 @@ TEST_F(Window, TheNodeToolSelectsTheNodeUnderTheMouse) {
     ASSERT_EQ(chosen.Count(), 1);
     EXPECT_EQ(chosen.Item(1).GetPosition(), (Point{90, 90}));
     EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{line});
+
+    // A marquee takes the nodes within it; the curve stays selected.
+    HostShape zigzag = document.ActiveLayer().CreateLineSegment(10, 80, 30, 60);
+    document.ClearSelection();
+    line.Select();
+    const QPoint from = canvas->toWidget(Point{0, 20}).toPoint(),
+                 to = canvas->toWidget(Point{95, 0}).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    ASSERT_EQ(line.Curve().Selection().Count(), 1);
+    EXPECT_EQ(line.Curve().Selection().Item(1).GetPosition(), (Point{10, 10}));
+    EXPECT_EQ(document.SelectionRange().Items(), std::vector<HostShape>{line});
+    EXPECT_FALSE(zigzag.Selected());
 }
 
 TEST_F(Window, AScreenshotHoldsTheWindowsOpenOverIt) {

@@ -417,6 +417,9 @@ void HostNodeRange::SetType(NodeType type) {
 }
 
 void HostNodeRange::CreateSelection() const {
+    // These become the selected nodes: those selected before on their curves are let go.
+    for (const HostNode& node : nodes_)
+        if (const auto& curve = Access::slot(node)) curve->selection().clear();
     for (const HostNode& node : nodes_) {
         HostNode copy = node;
         copy.Select();

@@ -285,6 +285,7 @@ struct Access {
     static NodeId id(const HostPage& page) { return page.id_; }
     static NodeId id(const HostLayer& layer) { return layer.id_; }
     static const std::vector<NodeId>& ids(const HostShapeRange& range) { return range.ids_; }
+    static const std::shared_ptr<CurveSlot>& slot(const HostNode& node) { return node.curve_; }
 };
 
 /// A live handle's document, checked: throws HostError for a null handle or a closed document.
