@@ -12,9 +12,10 @@ using namespace drawing::api;
 
 namespace {
 
+// A redraw (None) leaves a zoom that the window has not done yet where it is.
 void request(const DocumentRef& document, ViewState::Request what) {
     DocumentState& state = stateOf(document);
-    state.view.request = what;
+    if (what != ViewState::Request::None) state.view.request = what;
     ++state.view.requests;
     state.touch();
 }
@@ -24,7 +25,14 @@ void request(const DocumentRef& document, ViewState::Request what) {
 DisplayMode HostView::DisplayMode() const { return stateOf(document_).view.mode; }
 
 void HostView::SetDisplayMode(ovelin::DisplayMode mode) {
-    if (static_cast<int>(mode) < 0 || static_cast<int>(mode) > 2) throw HostError("显示模式无效");
+    switch (mode) {
+    case DisplayMode::Normal:
+    case DisplayMode::Wireframe:
+    case DisplayMode::Overprint:
+    case DisplayMode::Enhanced:
+    case DisplayMode::EnhancedOverprint: break;
+    default: throw HostError("显示模式无效");
+    }
     stateOf(document_).view.mode = mode;
     request(document_, ViewState::Request::None);
 }

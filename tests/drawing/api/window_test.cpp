@@ -50,6 +50,9 @@ TEST_F(Windows, ViewsAreStateTheWindowObserves) {
     view.SetSimulateOverprints(true);
     view.ZoomToSelection();
     EXPECT_EQ(view.DisplayMode(), DisplayMode::Overprint);
+    view.SetDisplayMode(DisplayMode::EnhancedOverprint);
+    EXPECT_EQ(view.DisplayMode(), DisplayMode::EnhancedOverprint);
+    EXPECT_THROW(view.SetDisplayMode(static_cast<DisplayMode>(3)), HostError);
     EXPECT_TRUE(view.SimulateOverprints());
     EXPECT_EQ(drawing::api::Access::documentOf(document)->view.request,
               drawing::api::ViewState::Request::ZoomSelection);
