@@ -273,3 +273,30 @@ TEST_F(HostApi, ShapesMovedInTheStackKeepTheirOrder) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(HostApi, QueriesSeeTheShapesWhereTheyLie) {
+    HostShape white = layer.CreateRectangle(0, 0, 10, 10);
+    white.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 0));
+    white.Outline().SetWidth(0.1);
+    HostShape black = layer.CreateRectangle(100, 0, 110, 10);
+    black.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    HostShape frame = layer.CreateRectangle(50, 50, 60, 60);
+    layer.CreateRectangle(51, 51, 52, 52).AddToPowerClip(frame);
+    HostPage page = document.ActivePage();
+    const auto count = [&](const std::string& query) {
+        return page.FindShapes("", ShapeType::Any, true, query).Count();
+    };
+    EXPECT_EQ(count("@fill.color.isWhite"), 1);
+    EXPECT_EQ(count("@outline.width < {0.15 mm}"), 1);
+    EXPECT_EQ(count("@left >= 99 and @left <= 101"), 1);  // from the page's corner, in millimetres
+    EXPECT_EQ(count("!@com.powerclip.IsNull"), 1);
+    document.SetUnit(Unit::Centimetre);
+    EXPECT_EQ(count("@left >= 9.9 and @left <= 10.1"), 1);
+    EXPECT_THROW(count("@fill.color.isWhite and ("), HostError);
+}
+
+}  // namespace
+}  // namespace ovelin
