@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
+#include "platform/files.h"
+#include "support/plates.h"
+#include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
@@ -203,6 +206,24 @@ TEST_F(Replace, CharactersRunByRun) {
     EXPECT_DOUBLE_EQ(story.RangeAt(0, 1).FillColor().CMYKYellow(), 100);
     EXPECT_TRUE(story.RangeAt(1, 2).FillColor().IsSame(blue));
     EXPECT_DOUBLE_EQ(story.RangeAt(2, 3).FillColor().CMYKYellow(), 100);
+}
+
+TEST_F(Replace, PublishedPlatesShowTheReplacementAtTheTintKept) {
+    HostShape light = rect(spot("Orange", 30));
+    HostShape solid = rect(red, 50);
+    ReplaceOptions run = options(spot("Orange", 100), spot("Green", 100));
+    run.preserveTints = true;
+    replaceColours(document, run);
+    replaceColours(document, options(red, spot("Green", 100)));
+    test::ScratchFolder folder;
+    document.PublishToPdf(folder / "replaced.pdf");
+    const test::Plates plates = test::separateWithGhostscript(readFile(folder / "replaced.pdf"), 72);
+    EXPECT_NEAR(plates.at("Green", {20, 20}), 30, 2);
+    EXPECT_NEAR(plates.at("Green", {60, 20}), 100, 2);
+    EXPECT_EQ(plates.at("Orange", {20, 20}), 0);
+    EXPECT_EQ(plates.at("Magenta", {60, 20}), 0);
+    (void)light;
+    (void)solid;
 }
 
 TEST(ReplaceTints, TintOfTintTruncates) {
