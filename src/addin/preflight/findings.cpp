@@ -100,7 +100,11 @@ void FindingStore::clear() { *this = FindingStore(); }
 
 void FindingStore::add(Finding finding) {
     noteToken(finding.token());
-    slots_[static_cast<size_t>(finding.category)].push_back(std::move(finding));
+    auto& slot = slots_[static_cast<size_t>(finding.category)];
+    if (!finding.locator.steps.empty())
+        byShape_[finding.locator.steps.back().id].emplace_back(static_cast<size_t>(finding.category),
+                                                               slot.size());
+    slot.push_back(std::move(finding));
 }
 
 void FindingStore::noteToken(const std::string& token) {
@@ -154,18 +158,21 @@ std::string pageHeader(int page) { return "==============第" + numberText(page)
 std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
                                   bool (*take)(const Finding&, const std::string&), const std::string& key) {
     std::vector<DetailRow> rows;
-    const auto findings = store.all();
-    for (int page = 1; page <= pages; ++page) {
-        bool headed = false;
-        for (const Finding* finding : findings) {
-            if (finding->page != page || (take && !take(*finding, key))) continue;
-            if (!headed) {
-                rows.push_back({" ", std::nullopt, nullptr});
-                rows.push_back({pageHeader(page), std::nullopt, nullptr});
-                headed = true;
-            }
-            rows.push_back({finding->shownText(), finding->locator, finding});
+    std::vector<const Finding*> findings;
+    for (const Finding* finding : store.all())
+        if (finding->page >= 1 && finding->page <= pages && (!take || take(*finding, key)))
+            findings.push_back(finding);
+    // Page by page, and within a page in the order of the store.
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding* a, const Finding* b) { return a->page < b->page; });
+    int headed = 0;
+    for (const Finding* finding : findings) {
+        if (finding->page != headed) {
+            headed = finding->page;
+            rows.push_back({" ", std::nullopt, nullptr});
+            rows.push_back({pageHeader(headed), std::nullopt, nullptr});
         }
+        rows.push_back({finding->shownText(), finding->locator, finding});
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,8 @@ public:
 
 private:
     std::array<std::vector<Finding>, kCategories> slots_;
+    /// Where each shape's findings are: slot and place in it.
+    std::unordered_map<HostId, std::vector<std::pair<size_t, size_t>>> byShape_;
     std::vector<std::string> tokens_;
     std::array<long long, 12> counters_{};
     long long checked_ = 0;

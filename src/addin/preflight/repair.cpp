@@ -198,10 +198,13 @@ private:
 
 HostShape locate(HostDocument document, const Locator& locator) {
     if (locator.steps.empty() || locator.page < 1 || locator.page > document.Pages().Count()) return {};
-    std::vector<HostShape> shapes = document.Pages().Item(locator.page).Shapes().All().Items();
-    HostShape found;
+    // The first step is found by its id; the contents of clips are searched.
+    const LocatorStep& first = locator.steps.front();
+    HostShape found = document.Pages().Item(locator.page).FindShape("", first.type, first.id, true);
+    if (found.IsNull() || found.Type() != first.type) return {};
+    std::vector<HostShape> shapes;
     for (size_t i = 0; i < locator.steps.size(); ++i) {
-        found = findIn(shapes, locator.steps[i]);
+        if (i > 0) found = findIn(shapes, locator.steps[i]);
         if (found.IsNull()) return {};
         if (i + 1 == locator.steps.size()) break;
         const HostPowerClip clip = found.PowerClip();

@@ -1,0 +1,81 @@
+// Times the preflight check of a page of 10,000 and of 100,000 shapes, each an RGB fill with a hairline,
+// and the repair of all their hairlines, and prints how the times grow: ten times the shapes may cost at
+// most twelve times as long.
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "addin/preflight/check.h"
+#include "addin/preflight/repair.h"
+#include "drawing/api/state.h"
+#include "platform/prompts.h"
+
+namespace {
+
+using namespace ovelin;
+
+struct Times {
+    double check = 0;
+    double repair = 0;
+};
+
+Times time(int shapes) {
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    HostDocument document = app.CreateDocument(1000, 1000);
+    HostLayer layer = document.ActiveLayer();
+    document.BeginCommandGroup("铺满");
+    const HostColor red = app.CreateRGBColor(255, 0, 0);
+    for (int i = 0; i < shapes; ++i) {
+        HostShape shape =
+            layer.CreateRectangle(i % 100 * 10, i / 100 % 100 * 10, i % 100 * 10 + 8, i / 100 % 100 * 10 + 8);
+        shape.Fill().ApplyUniformFill(red);
+        shape.Outline().SetWidth(0.001);
+    }
+    document.EndCommandGroup();
+
+    using clock = std::chrono::steady_clock;
+    const auto seconds = [](clock::time_point from) {
+        return std::chrono::duration<double>(clock::now() - from).count();
+    };
+    PreflightOptions options;
+    options.repair[3] = 0;
+    PreflightResults results;
+    Times times;
+    auto start = clock::now();
+    runPreflight(document, options, results);
+    times.check = seconds(start);
+    std::vector<Finding*> hairlines;
+    for (Finding* finding : results.store.allMutable())
+        if (finding->category == Category::Hairline) hairlines.push_back(finding);
+    start = clock::now();
+    repairFindings(document, results, options, "细线边框", hairlines);
+    times.repair = seconds(start);
+    return times;
+}
+
+class Silent : public Prompter {
+public:
+    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+};
+
+}  // namespace
+
+int main() {
+    Silent silent;
+    installPrompter(&silent);
+    const Times small = time(10000), large = time(100000);
+    std::printf("check:  %.3f s for 10,000 shapes, %.3f s for 100,000: %.1f times\n", small.check,
+                large.check, large.check / small.check);
+    std::printf("repair: %.3f s for 10,000 shapes, %.3f s for 100,000: %.1f times\n", small.repair,
+                large.repair, large.repair / small.repair);
+    installPrompter(nullptr);
+    return large.check / small.check <= 12 && large.repair / small.repair <= 12 ? 0 : 1;
+}
