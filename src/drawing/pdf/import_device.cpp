@@ -95,7 +95,8 @@ double percent(float value) { return std::clamp(static_cast<double>(value), 0.0,
 class PageBuilder {
 public:
     struct Level {
-        enum class Kind { Root, Clip, Group, ImageMask } kind = Kind::Root;
+        /// A soft mask is a Mask while its own shapes are drawn, then Masked for what it masks.
+        enum class Kind { Root, Clip, Group, ImageMask, Mask, Masked } kind = Kind::Root;
         Shape container;
         std::vector<Shape> members;
         bool isolated = false;
@@ -103,6 +104,8 @@ public:
         int blend = FZ_BLEND_NORMAL;
         float alpha = 1;
         const fz_image* mask = nullptr;  ///< Of an image-mask clip.
+        bool luminosity = false;         ///< Of a soft mask: by luminosity and over black, not by alpha.
+        std::vector<Shape> maskShapes;   ///< Of a masked level.
     };
 
     explicit PageBuilder(const PdfFragment& page) : page_(page), area_(page.bounds) { levels_.push_back({}); }
@@ -239,6 +242,21 @@ public:
         if (levels_.size() > kDeepestNesting) return giveUp("clips nested too deep");
         levels_.push_back({.kind = Level::Kind::Clip, .container = std::move(container)});
     }
+    /// A soft mask by luminosity over black can be a fountain transparency of the one shape it masks.
+    void pushMask(bool luminosity) {
+        if (opFlag_) return pushPhantom();
+        if (levels_.size() > kDeepestNesting) return giveUp("soft masks nested too deep");
+        levels_.push_back({.kind = Level::Kind::Mask, .luminosity = luminosity});
+    }
+    /// The mask's own shapes are drawn; what follows is what it masks.
+    void endMask() {
+        if (opFlag_ && phantom_ > 0) return;
+        if (levels_.back().kind != Level::Kind::Mask) return fail("a mask that was not begun");
+        Level& level = levels_.back();
+        level.kind = Level::Kind::Masked;
+        level.maskShapes = std::move(level.members);
+        level.members.clear();
+    }
     /// MuPDF clips an image by its own soft mask; our bitmaps carry it as their alpha.
     void pushImageMask(const fz_image* mask) {
         if (opFlag_) return pushPhantom();
@@ -287,6 +305,7 @@ public:
 
 private:
     ReadColour separationColour(const RawColour& raw, bool overprint);
+    std::optional<Shape> maskedByFountain(Level& level) const;
 
     const PdfFragment& page_;
     Box area_;
@@ -381,6 +400,41 @@ ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
     return {Kind::Colour, Colour::spot(ink, percent(raw.values[raw.ink]))};
 }
 
+/// Whether a shape and all within it paint without blending with what lies below.
+bool blendsNormally(const Shape& shape) {
+    if (shape.transparency.mergeMode != MergeMode::Normal) return false;
+    return !shape.contents ||
+           std::all_of(shape.contents->shapes().begin(), shape.contents->shapes().end(), blendsNormally);
+}
+
+/// The one shape that a soft mask masks, with the mask as its fountain transparency: when the mask is a
+/// grey fountain by luminosity over black that covers the whole shape.
+std::optional<Shape> PageBuilder::maskedByFountain(Level& level) const {
+    if (!level.luminosity || level.members.size() != 1 || level.maskShapes.size() != 1) return std::nullopt;
+    // The mask may come clipped to its group's box: then the fountain shows only within the clip.
+    const Shape* mask = &level.maskShapes.front();
+    std::optional<Box> covered = boundsOf(*mask);
+    if (mask->isClip() && mask->contents->shapes().size() == 1) {
+        mask = &mask->contents->shapes().front();
+        const std::optional<Box> inner = boundsOf(*mask);
+        if (!covered || !inner) return std::nullopt;
+        covered = Box::between(
+            {std::max(covered->x, inner->x), std::max(covered->y, inner->y)},
+            {std::min(covered->right(), inner->right()), std::min(covered->top(), inner->top())});
+    }
+    Shape& shape = level.members.front();
+    if (mask->fill.type != FillType::Fountain || !mask->fill.fountain ||
+        mask->outline.type != OutlineType::None || mask->contents || mask->transform != Matrix{} ||
+        mask->transparency != Transparency{} || shape.transparency != Transparency{} || shape.contents)
+        return std::nullopt;
+    for (const FountainStop& stop : mask->fill.fountain->stops)
+        if (stop.colour.type != ColorType::Gray) return std::nullopt;
+    const std::optional<Box> painted = paintedBoundsOf(shape);
+    if (!covered || !painted || !covered->grown(1e-6).contains(*painted)) return std::nullopt;
+    shape.transparency = {.type = TransparencyType::Fountain, .fountain = mask->fill.fountain};
+    return std::move(shape);
+}
+
 void PageBuilder::pop(Level::Kind kind) {
     if (phantom_ > 0) {
         --phantom_;
@@ -396,6 +450,11 @@ void PageBuilder::pop(Level::Kind kind) {
         parent.push_back(std::move(level.container));
         return;
     }
+    if (kind == Level::Kind::Masked) {
+        if (level.members.empty()) return;
+        if (auto masked = maskedByFountain(level)) return parent.push_back(std::move(*masked));
+        return cannotExpress("a soft mask");
+    }
     if (kind == Level::Kind::ImageMask) {
         if (level.members.empty()) return;
         const Shape& only = level.members.front();
@@ -410,10 +469,7 @@ void PageBuilder::pop(Level::Kind kind) {
     const MergeMode mode = mergeModeOf(level.blend);
     if (mode == MergeMode::Normal && level.alpha >= 1) {
         // Isolation matters only to members that blend with what lies below them.
-        if (level.isolated &&
-            !std::all_of(level.members.begin(), level.members.end(), [](const Shape& member) {
-                return member.transparency.mergeMode == MergeMode::Normal && !member.contents;
-            }))
+        if (level.isolated && !std::all_of(level.members.begin(), level.members.end(), blendsNormally))
             return cannotExpress("an isolated group over blending shapes");
         for (Shape& member : level.members) parent.push_back(std::move(member));
         return;
@@ -853,8 +909,9 @@ void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matri
 void popClip(fz_context*, fz_device* device) {
     PageBuilder& builder = builderOf(device);
     builder.guard([&] {
-        const auto kind = builder.innermost();
-        builder.pop(kind == PageBuilder::Level::Kind::ImageMask ? kind : PageBuilder::Level::Kind::Clip);
+        using Kind = PageBuilder::Level::Kind;
+        const Kind kind = builder.innermost();
+        builder.pop(kind == Kind::ImageMask || kind == Kind::Masked ? kind : Kind::Clip);
     });
 }
 
@@ -922,9 +979,23 @@ void clipImageMask(fz_context*, fz_device* device, fz_image* mask, fz_matrix ctm
     builder.guard([&] { builder.pushImageMask(mask); });
 }
 
-void beginMask(fz_context*, fz_device* device, fz_rect area, int, fz_colorspace*, const float*,
-               fz_color_params) {
-    inexpressibleLevel(device, "a soft mask", area);
+void beginMask(fz_context* context, fz_device* device, fz_rect area, int luminosity, fz_colorspace* space,
+               const float* backdrop, fz_color_params) {
+    PageBuilder& builder = builderOf(device);
+    if (builder.stopped()) return;
+    builder.touched(area);
+    if (builder.skipping()) return builder.pushPhantom();
+    // Over anything but black, what the mask leaves unpainted still shows.
+    const int type = space ? fz_colorspace_type(context, space) : FZ_COLORSPACE_GRAY;
+    const bool overBlack =
+        !backdrop || (type == FZ_COLORSPACE_GRAY && backdrop[0] == 0) ||
+        (type == FZ_COLORSPACE_RGB && backdrop[0] == 0 && backdrop[1] == 0 && backdrop[2] == 0);
+    builder.guard([&] { builder.pushMask(luminosity && overBlack); });
+}
+
+void endMask(fz_context*, fz_device* device) {
+    PageBuilder& builder = builderOf(device);
+    builder.guard([&] { builder.endMask(); });
 }
 
 int beginTile(fz_context*, fz_device* device, fz_rect area, fz_rect, float, float, fz_matrix, int) {
@@ -1260,6 +1331,7 @@ fz_device* newImportDevice(fz_context* context, PageBuilder& builder) {
     device->clip_image_mask = clipImageMask;
     device->pop_clip = popClip;
     device->begin_mask = beginMask;
+    device->end_mask = endMask;
     device->begin_group = beginGroup;
     device->end_group = endGroup;
     device->begin_tile = beginTile;

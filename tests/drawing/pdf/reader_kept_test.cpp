@@ -121,6 +121,7 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
         {"function shading in a clip", "q 10 10 60 60 re W n /Fn sh Q 0 0 1 0 k 80 80 20 20 re f"},
         {"text", "BT /F1 24 Tf 0 0 0 1 k 10 40 Td (Ink) Tj 3 Tr (hidden) Tj ET"},
         {"clip by text", "q BT /F1 40 Tf 7 Tr 10 30 Td (Ink) Tj ET 0 1 0 0 k 0 0 200 100 re f Q"},
+        {"fountain mask", "0 0 1 0 k 0 0 200 100 re f /Faded gs 0 0 0 1 k 10 10 80 80 re f"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +129,11 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
         const int mask = builder.addStream(
             "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /CS /DeviceGray>>",
             "1 g 0 0 50 100 re f");
+        const int fade = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /CS /DeviceGray>>"
+            " /Resources <</Shading <</Fade <</ShadingType 2 /ColorSpace /DeviceGray /Coords [10 0 90 0]"
+            " /Extend [true true] /Function <</FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1>>>>>>>>",
+            "/Fade sh");
         const int knockout = builder.addStream(
             "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /K true>>",
             "/Half gs 0 1 0 0 k 10 10 50 50 re f 0 0 1 0 k 30 30 50 50 re f");
@@ -144,13 +150,18 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
             std::to_string(descriptor) + " 0 R>>");
         const std::string resources =
             kResources.substr(0, kResources.size() - 4) + " /Masked <</SMask <</S /Luminosity /G " +
-            std::to_string(mask) + " 0 R>>>> /Half <</ca 0.5>>>> /XObject <</KO " + std::to_string(knockout) +
+            std::to_string(mask) + " 0 R>>>> /Faded <</SMask <</S /Luminosity /G " + std::to_string(fade) +
+            " 0 R>>>> /Half <</ca 0.5>>>> /XObject <</KO " + std::to_string(knockout) +
             " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
         const std::string file = pdfOf({FixturePage{c.content, resources}}, {}, builder);
         EXPECT_LE(platesApart(file, unclipped(file)), 0.002);
         // Text that clips becomes a clip container of our own, by its glyphs' outlines.
         if (c.name == "clip by text") {
             EXPECT_TRUE(parsed(file).at(0).isClip());
+        }
+        // A grey fountain that masks one shape becomes its fountain transparency.
+        if (c.name == "fountain mask") {
+            EXPECT_EQ(parsed(file).at(1).transparency.type, TransparencyType::Fountain);
         }
     }
 }
