@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "drawing/api/state.h"
+#include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/plates.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -210,6 +214,84 @@ TEST_F(AutoBleed, FrameAndGuidesAskForTheWidthAndKeepIt) {
     document.ClearSelection();
     EXPECT_FALSE(addBleedFrame(document, false));
     EXPECT_EQ(prompts.said.back(), "没有选择物件，请选择物件|温馨提示");
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+/// Ink of every plate at a point of the published page.
+double inkAt(const test::Plates& plates, Point mm) {
+    double total = 0;
+    for (const auto& [ink, coverage] : plates.plates) total += plates.at(ink, mm);
+    return total;
+}
+
+/// Ink reaches the bleed edge all round, corners included, and stops there.
+void expectBleedAllRound(const test::Plates& plates, const Box& trim) {
+    const Box bleed = trim.grown(3);
+    for (const double fx : {0.0, 0.5, 1.0}) {
+        for (const double fy : {0.0, 0.5, 1.0}) {
+            if (fx == 0.5 && fy == 0.5) continue;
+            // Just inside the bleed box, beyond the trim, and well beyond the bleed.
+            const Point edge{bleed.x + 1 + fx * (bleed.width - 2), bleed.y + 1 + fy * (bleed.height - 2)};
+            const Point beyond{trim.x - 6 + fx * (trim.width + 12), trim.y - 6 + fy * (trim.height + 12)};
+            EXPECT_GT(inkAt(plates, edge), 50) << edge.x << "," << edge.y;
+            EXPECT_EQ(inkAt(plates, beyond), 0) << beyond.x << "," << beyond.y;
+        }
+    }
+}
+
+TEST_F(AutoBleed, PublishedBleedReachesTheEdgeForArtPhotosAndImportedPages) {
+    test::ScratchFolder folder;
+    // An imported page: artwork published on a page of its own, then placed on a larger one.
+    {
+        HostDocument art = app.CreateDocument(100, 60);
+        HostShape ground = art.ActiveLayer().CreateRectangle(0, 0, 100, 60);
+        ground.Fill().ApplyUniformFill(app.CreateCMYKColor(100, 0, 0, 0));
+        HostShape stripe = art.ActiveLayer().CreateRectangle(0, 0, 10, 60);
+        stripe.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 100, 0, 0));
+        art.PublishToPdf((folder / "art.pdf").string());
+        art.Close();
+    }
+    document.Activate();
+    struct Case {
+        const char* name;
+        std::function<HostShape()> make;
+    };
+    const Case cases[] = {
+        {"vector art", [&] { return filled(50, 50, 100, 60); }},
+        {"photograph", [&] { return filled(50, 50, 100, 60).ConvertToBitmap({.resolution = 150}); }},
+        {"imported page",
+         [&] {
+             HostShape page = layer.ImportFile((folder / "art.pdf").string()).Item(1);
+             const Box box = page.GetBoundingBox();
+             page.Move(50 - box.x, 50 - box.y);
+             return page;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const HostShape& old : layer.Shapes().All().Items()) HostShape(old).Delete();
+        HostShape art = c.make();
+        const Box trim = art.GetBoundingBox();
+        art.Select();
+        ASSERT_TRUE(autoBleed(document, BleedOptions{}).ran)
+            << (prompts.said.empty() ? "" : prompts.said.back());
+        const std::string pdf = (folder / "bled.pdf").string();
+        document.PublishToPdf(pdf);
+        const test::Plates plates = test::separateWithGhostscript(readFile(pdf), 72);
+        expectBleedAllRound(plates, trim);
+        // Inside the trim the artwork is as it was, but for the trim's tenth of a millimetre.
+        EXPECT_GT(inkAt(plates, trim.centre()), 50);
+        if (std::string(c.name) == "imported page") {
+            EXPECT_GT(plates.at("Magenta", {trim.x + 5, trim.centre().y}), 90);
+            EXPECT_GT(plates.at("Magenta", {trim.x - 2, trim.centre().y}), 90);  // the stripe mirrored out
+            EXPECT_LT(plates.at("Magenta", {trim.right() + 2, trim.centre().y}), 10);
+        }
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "drawing/api/state.h"
+#include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/plates.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -215,6 +217,51 @@ TEST_F(Preflight, RepairsTheChosenCategoryAndLocatesThroughClips) {
     // Results of another document repair nothing.
     HostDocument other = app.CreateDocument(100, 100);
     EXPECT_FALSE(repairFindings(other, results, options, "细线边框", hairlines).ran);
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Preflight, ACheckThatRepairsNothingLeavesAnImportedPageAsItCame) {
+    test::ScratchFolder folder;
+    {
+        HostDocument art = app.CreateDocument(100, 60);
+        HostShape ground = art.ActiveLayer().CreateRectangle(0, 0, 100, 60);
+        ground.Fill().ApplyUniformFill(app.CreateRGBColor(0, 128, 255));
+        ground.Outline().SetWidth(0.001);
+        art.PublishToPdf((folder / "art.pdf").string());
+        art.Close();
+    }
+    document.Activate();
+    layer.ImportFile((folder / "art.pdf").string());
+    PreflightOptions options;
+    options.repair.fill(0);
+    options.repair[20] = 1;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    bool rgb = false, hairline = false;
+    for (const Finding* finding : results.store.all()) {
+        rgb = rgb || finding->category == Category::RgbVector;
+        hairline = hairline || finding->category == Category::Hairline;
+    }
+    EXPECT_TRUE(rgb);
+    EXPECT_TRUE(hairline);
+    const auto forms = [&] {
+        const std::string pdf = (folder / "out.pdf").string();
+        document.PublishToPdf(pdf);
+        int count = 0;
+        for (const std::string& object : test::qpdfObjects(readFile(pdf)))
+            if (object.find("/Subtype /Form") != std::string::npos) ++count;
+        return count;
+    };
+    EXPECT_EQ(forms(), 1);  // the page is written as the source's own form
+    // A repair changes the page: it is then written as our own shapes.
+    options.repair[0] = 1;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    EXPECT_EQ(forms(), 0);
 }
 
 }  // namespace
