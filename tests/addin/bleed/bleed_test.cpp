@@ -296,3 +296,31 @@ TEST_F(AutoBleed, PublishedBleedReachesTheEdgeForArtPhotosAndImportedPages) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(AutoBleed, AnEdgePhotoStaysBetweenItsBackgroundAndItsCaption) {
+    HostShape background = filled(0, 0, 100, 60);
+    HostShape photo = filled(0, 0, 40, 30).ConvertToBitmap({.resolution = 72});  // at two edges, left out
+    HostShape caption = filled(60, 40, 20, 5);                                   // at no edge
+    HostShapeRange all;
+    all.Add(background);
+    all.Add(photo);
+    all.Add(caption);
+    all.CreateSelection();
+    const BleedResult result = autoBleed(document, BleedOptions{});
+    ASSERT_TRUE(result.ran);
+    // Front first: the caption, then the photo (with its bleed), then the background.
+    std::vector<ShapeType> order;
+    for (const HostShape& member : result.group.Shapes().All().Items())
+        if (member.Type() != ShapeType::Group) order.push_back(member.Type());
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), ShapeType::Rectangle);
+    const auto photoAt = std::find(order.begin(), order.end(), ShapeType::Bitmap);
+    ASSERT_NE(photoAt, order.end());
+    EXPECT_TRUE(std::find(photoAt, order.end(), ShapeType::Curve) != order.end());  // the trimmed background
+}
+
+}  // namespace
+}  // namespace ovelin

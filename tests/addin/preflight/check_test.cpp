@@ -266,3 +266,52 @@ TEST_F(Preflight, ACheckThatRepairsNothingLeavesAnImportedPageAsItCame) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Preflight, ChosenRepairsShowOnThePlatesAndASecondCheckListsNothingOfThem) {
+    HostShape rgb = box(0, app.CreateRGBColor(255, 0, 0));
+    HostShape black = box(20, app.CreateCMYKColor(100, 100, 100, 100));
+    HostShape gold = box(40, app.CreateSpotColor("金色", {0, 20, 60, 20}));
+    HostShape white = box(60, app.CreateCMYKColor(0, 0, 0, 0));
+    white.SetOverprintFill(true);
+    HostShape under = layer.CreateRectangle(55, 12, 75, 18);  // what the white must knock out
+    under.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    under.OrderToBack();
+    PreflightOptions options;
+    options.repair.fill(0);
+    options.repair[18] = options.repair[19] = options.repair[20] = 1;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    for (const char* key : {"RGB矢量图", "4色黑", "文档专色", "白色叠印"}) {
+        std::vector<Finding*> rows;
+        for (Finding* finding : results.store.allMutable())
+            if (belongsTo(*finding, key)) rows.push_back(finding);
+        ASSERT_EQ(rows.size(), 1u) << key;
+        EXPECT_EQ(repairFindings(document, results, options, key, rows).repaired, std::vector<bool>{true})
+            << key;
+    }
+    test::ScratchFolder folder;
+    const std::string pdf = (folder / "fixed.pdf").string();
+    document.PublishToPdf(pdf);
+    const test::Plates plates = test::separateWithGhostscript(readFile(pdf), 72);
+    EXPECT_GT(plates.at("Yellow", {5, 15}), 50);  // red as process ink
+    EXPECT_EQ(plates.at("Cyan", {25, 15}), 0);    // black on the black plate only
+    EXPECT_GT(plates.at("Black", {25, 15}), 90);
+    EXPECT_EQ(plates.plates.count("金色"), 0u);  // no spot plate left
+    EXPECT_GT(plates.at("Magenta", {45, 15}), 10);
+    EXPECT_EQ(plates.at("Black", {65, 15}), 0);  // the white knocks out again
+    EXPECT_GT(plates.at("Black", {57, 15}), 90);
+
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    for (const Finding* finding : results.store.all()) {
+        EXPECT_NE(finding->category, Category::RgbVector);
+        EXPECT_NE(finding->category, Category::RichBlack);
+        EXPECT_NE(finding->category, Category::SpotColour);
+        EXPECT_NE(finding->category, Category::WhiteOverprint);
+    }
+}
+
+}  // namespace
+}  // namespace ovelin
