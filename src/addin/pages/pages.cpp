@@ -1,0 +1,338 @@
+#include "addin/pages/pages.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "addin/pages/plan.h"
+#include "addin/shared/command.h"
+#include "addin/shared/layers.h"
+#include "addin/shared/numbers.h"
+#include "addin/shared/pages.h"
+#include "addin/shared/progress.h"
+
+namespace ovelin {
+namespace {
+
+/// The layer of that name on the page, or its active layer when it has none of that name.
+HostLayer layerOn(const HostPage& page, const std::string& name) {
+    HostLayer layer = page.Layers().Find(name);
+    if (layer.IsNull() || layer.IsSpecial()) return page.ActiveLayer();
+    return layer;
+}
+
+/// The closing message when everything was placed; else how many were not, and why.
+void closeWith(PageToolResult& result, const std::string& success) {
+    if (result.tally.allDone()) {
+        result.message = success;
+        result.icon = MessageIcon::Information;
+        return;
+    }
+    result.message =
+        "有" + formatNumber(result.tally.skipped) + "个对象未能放到页面上：" + result.tally.firstError;
+    result.icon = MessageIcon::Warning;
+}
+
+constexpr const char* kProblemPages = "\r\r======以下是有问题页面======";
+
+/// The report line of a page that does not hold what it should: "\r第3页 共1对象".
+std::string reportLine(int page, int objects) {
+    return "\r第" + formatNumber(page) + "页 共" + formatNumber(objects) + "对象";
+}
+
+/// Keeps the document's reference point at the upper-left corner while a tool places shapes by it.
+class TopLeftReference {
+public:
+    explicit TopLeftReference(HostDocument document) : document_(std::move(document)) {
+        saved_ = document_.ReferencePoint();
+        document_.SetReferencePoint(ReferencePoint::TopLeft);
+    }
+    ~TopLeftReference() {
+        try {
+            document_.SetReferencePoint(saved_);
+        } catch (const HostError&) {
+        }
+    }
+    TopLeftReference(const TopLeftReference&) = delete;
+    TopLeftReference& operator=(const TopLeftReference&) = delete;
+
+private:
+    HostDocument document_;
+    ReferencePoint saved_ = ReferencePoint::TopLeft;
+};
+
+/// The page that is to be active once a command's bracket has ended and put the saved state back.
+/// Declared before the command's scope, so that it acts after it.
+struct ActiveAtEnd {
+    HostPage page;
+    ~ActiveAtEnd() {
+        try {
+            if (!page.IsNull() && page.Exists()) page.Activate();
+        } catch (const HostError&) {
+        }
+    }
+};
+
+}  // namespace
+
+PageToolResult splitToPages(HostDocument document, const SplitToPagesOptions& options) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    HostPage start = document.ActivePage();
+    const double startWidth = start.Width();
+    const double startHeight = start.Height();
+    if (document.SelectionShape().Shapes().Count() == 0) return result;
+    HostShapeRange selection = document.SelectionRange();
+    const int count = selection.Count();
+    if (count < 2) {
+        result.message = "至少要选择两个物体以上！";
+        result.icon = MessageIcon::None;
+        return result;
+    }
+
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "拆分到页面");
+    result.ran = true;
+    selection.MoveToLayer(start.DesktopLayer());
+    std::vector<HostShape> objects = selection.Items();
+    std::vector<double> keys;
+    keys.reserve(objects.size());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) objects[i].Move(i + 1, i + 1);
+        const Box box = objects[i].GetBoundingBox();
+        keys.push_back(options.leftToRight ? box.x : box.y);
+    }
+    const std::vector<int> order = splitOrder(keys, options.leftToRight);
+
+    double width = startWidth;
+    double height = startHeight;
+    if (options.fitPage) {
+        HostShape last = objects[order.back()];
+        width = last.Width();
+        height = last.Height();
+        start.SetSize(width, height);
+    }
+    const int lastPage = document.Pages().Count();
+    const int base = lastPage == 1 ? 0 : lastPage;
+    document.InsertPages(lastPage == 1 ? count - 1 : count, false, lastPage, width, height);
+
+    for (int k = 1; k <= count; ++k) {
+        HostShape object = objects[order[k - 1]];
+        attempt(result.tally, [&] {
+            HostPage page = document.Pages().Item(base + k);
+            page.Activate();
+            object.MoveToLayer(page.ActiveLayer());
+            object.AlignToPageCenter(Align::Centre);
+        });
+        showProgress(k, count);
+    }
+    atEnd.page = document.Pages().Item(base + count);
+    closeWith(result, "完成自动分布到页面！");
+    return result;
+}
+
+PageToolResult mergeToSpreads(HostDocument document, bool saddle) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    std::vector<HostPage> pages = document.Pages().Items();
+    const int count = static_cast<int>(pages.size());
+
+    // Each page's one shape is that page; anything else would pair the wrong pages.
+    std::string report;
+    std::vector<HostShape> shapes;
+    shapes.reserve(pages.size());
+    for (const HostPage& page : pages) {
+        const HostShapes onPage = page.Shapes();
+        if (onPage.Count() != 1)
+            report += reportLine(page.Index(), onPage.Count());
+        else
+            shapes.push_back(onPage.Item(1));
+    }
+    if (!report.empty()) {
+        result.message = "每个页面只能有一个对象！";
+        result.message.append(kProblemPages).append(report);
+        result.icon = MessageIcon::None;
+        return result;
+    }
+    const std::vector<SpreadPair> pairs = spreadPairs(count, saddle);
+    if (pairs.empty()) {
+        result.message = "至少要有四个页面才能合并为对页！";
+        result.icon = MessageIcon::None;
+        return result;
+    }
+    // The spread size comes from the page before the last, as the pages are walked.
+    HostShape reference = shapes[static_cast<size_t>(std::max(count - 2, 0))];
+    const double width = reference.Width();
+    const double height = reference.Height();
+
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "合并为对页");
+    TopLeftReference topLeft(document);
+    result.ran = true;
+    const int spreads = static_cast<int>(pairs.size());
+    document.InsertPages(spreads, false, count, 2 * width, height);
+    const char* layerName = saddle ? "合" : "拼版";
+    for (int s = 1; s <= spreads; ++s) {
+        const SpreadPair& pair = pairs[static_cast<size_t>(s - 1)];
+        HostShape left = shapes[static_cast<size_t>(pair.left - 1)];
+        HostShape right = shapes[static_cast<size_t>(pair.right - 1)];
+        attempt(result.tally, [&] {
+            HostPage spread = document.Pages().Item(count + s);
+            HostLayer layer = spread.CreateLayer(layerName);
+            left.MoveToLayer(layer);
+            right.MoveToLayer(layer);
+            left.SetPosition(0, height);
+            right.SetPosition(0, height);
+            right.Move(width, 0);
+        });
+        showProgress(s, spreads);
+    }
+    // The source pages that gave their shape are empty now; those beyond the spreads keep theirs.
+    std::vector<HostPage> after = document.Pages().Items();
+    for (auto page = after.rbegin(); page != after.rend(); ++page)
+        if (isPageBlank(*page) && document.Pages().Count() > 1) document.DeletePages(page->Index(), 1);
+    mergeLayers(document, true);
+    atEnd.page = document.Pages().First();
+    if (!result.tally.allDone()) closeWith(result, "");
+    return result;
+}
+
+namespace {
+
+/// The two halves of a spread cut across its fold, each a clip container holding the whole spread.
+struct CutSpread {
+    HostShape left;
+    HostShape right;
+};
+
+CutSpread cutSpread(HostDocument document, HostShapeRange objects, double bleed) {
+    const Box box = objects.GetBoundingBox();
+    HostShape left =
+        document.ActivePage().ActiveLayer().CreateRectangle(0, 0, box.width / 2 + bleed, box.height);
+    left.Fill().ApplyNoFill();
+    left.Outline().SetNoOutline();
+    left.Move(box.x, box.y);
+    HostShape right = left.Duplicate();
+    right.Move(right.Width() - 2 * bleed, 0);
+    HostShapeRange copy = objects.Duplicate();
+    objects.AddToPowerClip(left);
+    left.AlignToPageCenter(Align::Centre);
+    copy.AddToPowerClip(right);
+    return {left, right};
+}
+
+}  // namespace
+
+PageToolResult splitSpreads(HostDocument document, const SplitSpreadsOptions& options) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    document.SetUnit(Unit::Millimetre);
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "自动拆分页");
+    mergeLayers(document, false);
+
+    const int expected = options.twoObjects ? 2 : 1;
+    std::string report;
+    for (HostPage page : document.Pages().Items()) {
+        page.Activate();
+        const int objects = page.ActiveLayer().Shapes().Count();
+        if (objects != expected) report += reportLine(page.Index(), objects);
+    }
+    if (!report.empty()) {
+        // The merged layers stay merged, as the step's only change.
+        result.ran = true;
+        result.message = options.twoObjects ? "页面不能超过或小于两个对象！" : "页面不能超过或小于一个对象！";
+        result.message.append(kProblemPages).append(report);
+        result.icon = MessageIcon::None;
+        return result;
+    }
+    result.ran = true;
+    const double bleed = options.bleed ? 3 : 0;
+    HostPage master = document.MasterPage();
+    std::vector<HostPage> spreads = document.Pages().Items();
+    const int total = static_cast<int>(spreads.size());
+
+    if (!options.saddle) {
+        for (HostPage page : spreads) {
+            attempt(result.tally, [&] {
+                page.Activate();
+                const std::string layerName = page.ActiveLayer().Name();
+                HostShapeRange objects = page.ActiveLayer().Shapes().All();
+                const Box box = objects.GetBoundingBox();
+                const auto toNewPage = [&](HostShape shape, double width, double height) {
+                    HostPage added = document.InsertPages(1, false, page.Index(), width, height);
+                    shape.MoveToLayer(layerOn(added, layerName));
+                    master.SetSize(width, height);
+                    shape.AlignToPageCenter(Align::Centre);
+                };
+                if (options.twoObjects) {
+                    std::vector<HostShape> rights;
+                    for (HostShape object : objects.Items()) {
+                        const Box own = object.GetBoundingBox();
+                        object.AlignToPageCenter(Align::Centre);
+                        if (std::floor(own.x + own.width) == std::floor(box.x + box.width))
+                            rights.push_back(object);
+                    }
+                    for (HostShape right : rights) toNewPage(right, right.Width(), right.Height());
+                } else {
+                    CutSpread cut = cutSpread(document, objects, bleed);
+                    toNewPage(cut.right, cut.left.Width(), cut.left.Height());
+                }
+                page.Reset();
+            });
+            showProgress(page.Index(), document.Pages().Count());
+        }
+        if (askYesNo("是否把第一页放在最尾页？")) {
+            attempt(result.tally, [&] {
+                const int count = document.Pages().Count();
+                HostPage active = document.ActivePage();
+                HostPage added = document.InsertPages(1, false, count, active.Width(), active.Height());
+                HostPage first = document.Pages().Item(1);
+                HostShapeRange moving = first.Shapes().All();
+                moving.MoveToLayer(layerOn(added, "图层 1"));
+                // Only once all of it lies on the new last page is the first one given up.
+                if (isPageBlank(first)) document.DeletePages(1, 1);
+            });
+        }
+    } else {
+        // Each spread gives its two halves; which is left and which right is known when they are
+        // cut, and read from their places when they were two objects already.
+        std::vector<HostShape> halves;
+        halves.reserve(spreads.size() * 2);
+        for (HostPage page : spreads) {
+            page.Activate();
+            HostShapeRange objects = page.ActiveLayer().Shapes().All();
+            if (options.twoObjects) {
+                HostShape first = objects.Item(1);
+                HostShape second = objects.Item(2);
+                if (first.CenterX() > second.CenterX()) std::swap(first, second);
+                halves.push_back(first);
+                halves.push_back(second);
+            } else {
+                CutSpread cut = cutSpread(document, objects, bleed);
+                cut.right.AlignToPageCenter(Align::Centre);
+                halves.push_back(cut.left);
+                halves.push_back(cut.right);
+            }
+            showProgress(page.Index(), total);
+        }
+        HostShape sizeOf = halves.back();
+        const double width = sizeOf.Width();
+        const double height = sizeOf.Height();
+        document.InsertPagesAt(total, true, total);
+        master.SetSize(width, height);
+        for (HostPage page : document.Pages().Items()) page.Reset();
+        const std::vector<int> order = saddleReadingOrder(total);
+        for (size_t i = 0; i < order.size(); ++i) {
+            HostShape half = halves[static_cast<size_t>(order[i])];
+            attempt(result.tally, [&] {
+                half.MoveToLayer(layerOn(document.Pages().Item(static_cast<int>(i) + 1), "图层 1"));
+                half.AlignToPageCenter(Align::Centre);
+            });
+        }
+    }
+    atEnd.page = document.Pages().First();
+    closeWith(result, "完成自动分页！");
+    return result;
+}
+
+}  // namespace ovelin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "addin/shared/attempt.h"
+#include "host/host.h"
+#include "platform/prompts.h"
+
+// Page tools: objects onto pages of their own, single pages into spreads and spreads back into pages.
+// Each runs as one undo step on the document it is given and says in its result what the person is
+// told; the panel shows it.
+
+namespace ovelin {
+
+/// What a page tool ends with.
+struct PageToolResult {
+    bool ran = false;     ///< The document changed (one undo step).
+    std::string message;  ///< What to tell the person; empty for nothing.
+    MessageIcon icon = MessageIcon::Information;
+    Tally tally;  ///< Objects or pages placed, and those skipped because a host call failed.
+};
+
+struct SplitToPagesOptions {
+    bool leftToRight = true;  ///< "从左到右", else "从上到下".
+    bool fitPage = true;  ///< "适合页面": the new pages and the start page take the last object's size.
+};
+
+/// Puts every selected object onto a page of its own, in order of x (or of y, top first), centred
+/// there: one-page documents fill page 1 and add the rest, longer ones add all the pages at the end.
+/// Before the order is taken, the i-th selected object is nudged by (i, i) document units, which breaks
+/// ties in favour of the later selected ones when reading top to bottom.
+PageToolResult splitToPages(HostDocument document, const SplitToPagesOptions& options);
+
+/// Pairs the single pages, one shape on each, into spreads twice as wide: in saddle-stitch order
+/// ("按骑马钉") or reading order ("按顺页码"). Pages beyond a multiple of four stay single, ahead of the
+/// spreads. Refuses, changing nothing, unless every page holds exactly one shape.
+PageToolResult mergeToSpreads(HostDocument document, bool saddle);
+
+struct SplitSpreadsOptions {
+    bool twoObjects = true;  ///< Every spread holds its two pages; else one object that is cut in two.
+    bool bleed = true;       ///< "四色出血(3mm)": each cut half reaches 3 mm across the fold.
+    bool saddle =
+        false;  ///< "按骑马钉": the spreads are a saddle-stitched booklet's; pages in reading order.
+};
+
+/// Cuts every spread page into two single pages. Refuses, after merging each page's layers into one,
+/// when a page does not hold the expected number of objects, and lists those pages. Spread by spread,
+/// it asks whether the first page goes to the end.
+PageToolResult splitSpreads(HostDocument document, const SplitSpreadsOptions& options);
+
+}  // namespace ovelin

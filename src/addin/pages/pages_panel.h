@@ -1,0 +1,55 @@
+#pragma once
+
+#include "addin/pages/pages.h"
+#include "platform/controls/button.h"
+#include "platform/controls/control_array.h"
+#include "platform/controls/controls.h"
+
+// The page tools' panels on the palette's page 页面: "∝ 拆分到页面 <", "∝ 合并页面 <" and "∝ 拆分页面 <".
+
+namespace ovelin {
+
+class CD_Form;
+
+class SplitToPagesPanel : public Frame {
+public:
+    explicit SplitToPagesPanel(CD_Form& form);
+    /// The panel on the palette, when it is loaded.
+    static SplitToPagesPanel* instance();
+    SplitToPagesOptions readOptions() const;
+    /// The command of "拆分到页", also run by the common tools' "自动分页".
+    void Button_Fb_Click();
+
+private:
+    CD_Form& form_;
+    OptionButton* Option_Fl_ = nullptr;
+    OptionButton* Option_Ft_ = nullptr;
+    CheckBox* Check_Fitb_ = nullptr;
+};
+
+class MergePagesPanel : public Frame {
+public:
+    explicit MergePagesPanel(CD_Form& form);
+    void Button_QPN_Click(int index);
+
+private:
+    CD_Form& form_;
+    ControlArray<OptionButton> Hp_ty_{"Hp_ty"};
+    ControlArray<MultiButton> Button_QPN_{"Button_QPN"};
+};
+
+class SplitSpreadsPanel : public Frame {
+public:
+    explicit SplitSpreadsPanel(CD_Form& form);
+    SplitSpreadsOptions readOptions() const;
+    void Button_Pt_Click();
+
+private:
+    CD_Form& form_;
+    OptionButton* Option_Two_ = nullptr;
+    OptionButton* Option_One_ = nullptr;
+    CheckBox* Check_Sbb_ = nullptr;
+    CheckBox* Check_QMD_ = nullptr;
+};
+
+}  // namespace ovelin

@@ -1,0 +1,283 @@
+#include "addin/pages/pages.h"
+
+#include <gtest/gtest.h>
+
+#include "addin/pages/plan.h"
+#include "drawing/api/state.h"
+#include "platform/prompts.h"
+
+namespace ovelin {
+namespace {
+
+class Answering : public Prompter {
+public:
+    Answering() : previous_(installPrompter(this)) {}
+    ~Answering() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text);
+        if (message.buttons == MessageButtons::YesNo) return yes ? MessageAnswer::Yes : MessageAnswer::No;
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+
+    std::vector<std::string> said;
+    bool yes = false;
+
+private:
+    Prompter* previous_;
+};
+
+TEST(PagePlan, SplitOrderSortsStablyEitherWay) {
+    struct Case {
+        std::vector<double> keys;
+        bool leftToRight;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {{30, 10, 20}, true, {1, 2, 0}},
+        {{30, 10, 20}, false, {0, 2, 1}},
+        {{5, 5, 1}, true, {2, 0, 1}},   // ties keep the selection order
+        {{5, 5, 9}, false, {2, 0, 1}},  // also top to bottom
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitOrder(c.keys, c.leftToRight), c.order);
+}
+
+TEST(PagePlan, SpreadPairs) {
+    const auto text = [](int pages, bool saddle) {
+        std::string made;
+        for (const SpreadPair& pair : spreadPairs(pages, saddle))
+            made += std::to_string(pair.left) + "-" + std::to_string(pair.right) + " ";
+        return made;
+    };
+    EXPECT_EQ(text(8, true), "8-1 2-7 6-3 4-5 ");
+    EXPECT_EQ(text(12, true), "12-1 2-11 10-3 4-9 8-5 6-7 ");
+    EXPECT_EQ(text(8, false), "1-2 3-4 5-6 7-8 ");
+    EXPECT_EQ(text(6, false), "1-2 3-4 ");
+    EXPECT_EQ(text(6, true), "6-1 2-5 ");
+    EXPECT_EQ(text(3, true), "");
+}
+
+TEST(PagePlan, SaddleSpreadsReadBackInPageOrder) {
+    for (int pages : {4, 8, 16, 32}) {
+        SCOPED_TRACE(pages);
+        std::vector<int> halves;
+        for (const SpreadPair& pair : spreadPairs(pages, true)) {
+            halves.push_back(pair.left);
+            halves.push_back(pair.right);
+        }
+        std::vector<int> read;
+        for (int half : saddleReadingOrder(pages / 2)) read.push_back(halves[static_cast<size_t>(half)]);
+        for (int i = 0; i < pages; ++i) EXPECT_EQ(read[static_cast<size_t>(i)], i + 1);
+    }
+}
+
+class PageTools : public testing::Test {
+protected:
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(100, 200);
+    Answering prompts;
+
+    HostShape rect(const std::string& name, double x, double y, double w, double h) {
+        HostShape shape = document.ActiveLayer().CreateRectangle2(x, y, w, h);
+        shape.SetName(name);
+        return shape;
+    }
+    /// Pages each holding one rectangle of the page's size named after it.
+    void singlePages(int count) {
+        document.InsertPages(count - 1, false, 1);
+        for (int p = 1; p <= count; ++p) {
+            document.Pages().Item(p).Activate();
+            rect("p" + std::to_string(p), 0, 0, 100, 200);
+        }
+    }
+    std::vector<std::string> pageNames() {
+        std::vector<std::string> names;
+        for (HostPage page : document.Pages().Items()) {
+            std::string name;
+            for (HostShape shape : page.Shapes().All().Items()) name += shape.Name();
+            names.push_back(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(PageTools, SplitToPagesFillsTheOnlyPageAndAddsTheRest) {
+    HostShape big = rect("b", 60, 10, 30, 40);
+    HostShape small = rect("a", 5, 10, 10, 20);
+    HostShape middle = rect("c", 30, 100, 20, 20);
+    document.SelectShapes({big, small, middle});
+    const PageToolResult result = splitToPages(document, {.leftToRight = true, .fitPage = true});
+    EXPECT_EQ(result.message, "完成自动分布到页面！");
+    EXPECT_EQ(pageNames(), (std::vector<std::string>{"a", "c", "b"}));
+    // Every page takes the size of the last object, the start page too.
+    for (HostPage page : document.Pages().Items()) {
+        EXPECT_DOUBLE_EQ(page.Width(), 30);
+        EXPECT_DOUBLE_EQ(page.Height(), 40);
+    }
+    const Box centred = middle.GetBoundingBox();
+    EXPECT_DOUBLE_EQ(centred.x, 5);
+    EXPECT_DOUBLE_EQ(centred.y, 10);
+    EXPECT_EQ(document.ActivePage().Index(), 3);
+    EXPECT_EQ(document.SelectionRange().Count(), 0);
+    document.Undo();
+    EXPECT_EQ(document.Pages().Count(), 1);
+    EXPECT_EQ(document.Pages().Item(1).Shapes().Count(), 3);
+}
+
+TEST_F(PageTools, SplitToPagesOfALongerDocumentAddsPagesAtTheEnd) {
+    document.InsertPages(3, false, 1);
+    document.Pages().Item(2).Activate();
+    rect("stay", 0, 0, 5, 5);
+    HostShape low = rect("low", 10, 10, 10, 10);
+    HostShape high = rect("high", 10, 100, 10, 10);
+    document.SelectShapes({low, high});
+    splitToPages(document, {.leftToRight = false, .fitPage = false});
+    EXPECT_EQ(pageNames(), (std::vector<std::string>{"", "stay", "", "", "high", "low"}));
+    EXPECT_DOUBLE_EQ(document.Pages().Item(6).Width(), 100);
+}
+
+TEST_F(PageTools, SplitToPagesWantsTwoObjects) {
+    HostShape one = rect("one", 10, 10, 10, 10);
+    one.Select();
+    const PageToolResult result = splitToPages(document, {});
+    EXPECT_EQ(result.message, "至少要选择两个物体以上！");
+    EXPECT_FALSE(result.ran);
+    EXPECT_EQ(document.Pages().Count(), 1);
+    EXPECT_FALSE(document.CanUndo() && document.UndoName() == "拆分到页面");
+}
+
+TEST_F(PageTools, MergeRefusesUnlessEveryPageHoldsOneShape) {
+    singlePages(8);
+    document.Pages().Item(3).Activate();
+    rect("extra", 0, 0, 5, 5);
+    const std::string undoBefore = document.UndoName();
+    const PageToolResult result = mergeToSpreads(document, true);
+    EXPECT_FALSE(result.ran);
+    EXPECT_NE(result.message.find("\r第3页 共2对象"), std::string::npos);
+    EXPECT_EQ(document.Pages().Count(), 8);
+    EXPECT_EQ(document.UndoName(), undoBefore);
+}
+
+TEST_F(PageTools, MergeKeepsThePagesBeyondAMultipleOfFour) {
+    singlePages(6);
+    mergeToSpreads(document, false);
+    ASSERT_EQ(document.Pages().Count(), 4);
+    EXPECT_EQ(pageNames()[0], "p5");
+    EXPECT_EQ(pageNames()[1], "p6");
+    EXPECT_DOUBLE_EQ(document.Pages().Item(3).Width(), 200);
+}
+
+/// The names of the shapes whose box shows within each page's clip frames, page by page.
+std::vector<std::string> visibleNames(HostDocument document) {
+    std::vector<std::string> names;
+    for (HostPage page : document.Pages().Items()) {
+        std::string shown;
+        for (HostShape container : page.Shapes().All().Items()) {
+            const Box frame = container.GetBoundingBox();
+            HostShapeRange inside = container.PowerClip().Shapes().All();
+            for (HostShape member : inside.Items()) {
+                for (HostShape leaf : member.Type() == ShapeType::Group ? member.Shapes().All().Items()
+                                                                        : std::vector<HostShape>{member}) {
+                    const Box box = leaf.GetBoundingBox();
+                    const double overlap =
+                        std::min(box.x + box.width, frame.x + frame.width) - std::max(box.x, frame.x);
+                    if (overlap > frame.width / 2) shown += leaf.Name();
+                }
+            }
+        }
+        names.push_back(shown);
+    }
+    return names;
+}
+
+TEST_F(PageTools, SixteenPagesIntoSaddleSpreadsAndBackInReadingOrder) {
+    singlePages(16);
+    PageToolResult merged = mergeToSpreads(document, true);
+    ASSERT_TRUE(merged.ran) << merged.message;
+    ASSERT_EQ(document.Pages().Count(), 8);
+    EXPECT_EQ(document.UndoName(), "合并为对页");
+    HostPage first = document.Pages().Item(1);
+    EXPECT_DOUBLE_EQ(first.Width(), 200);
+    ASSERT_EQ(first.Shapes().Count(), 1);  // merged onto one layer and grouped
+    HostShape spread = first.Shapes().Item(1);
+    EXPECT_EQ(spread.Layer().Name(), "图层 1");
+    EXPECT_EQ(spread.Shapes().Item(2).Name(), "p16");  // back member: the left page
+    EXPECT_DOUBLE_EQ(spread.Shapes().Item(2).GetBoundingBox().x, 0);
+    EXPECT_DOUBLE_EQ(spread.Shapes().Item(1).GetBoundingBox().x, 100);
+
+    prompts.said.clear();
+    const PageToolResult split =
+        splitSpreads(document, {.twoObjects = false, .bleed = false, .saddle = true});
+    EXPECT_EQ(split.message, "完成自动分页！");
+    ASSERT_EQ(document.Pages().Count(), 16);
+    std::vector<std::string> expected;
+    for (int p = 1; p <= 16; ++p) expected.push_back("p" + std::to_string(p));
+    EXPECT_EQ(visibleNames(document), expected);
+    for (HostPage page : document.Pages().Items()) {
+        EXPECT_DOUBLE_EQ(page.Width(), 100);
+        ASSERT_EQ(page.Shapes().Count(), 1);
+        const Box box = page.Shapes().Item(1).GetBoundingBox();
+        EXPECT_DOUBLE_EQ(box.x, 0);
+        EXPECT_DOUBLE_EQ(box.width, 100);
+    }
+    EXPECT_TRUE(prompts.said.empty());  // no question in saddle order
+    document.Undo();
+    EXPECT_EQ(document.Pages().Count(), 8);
+}
+
+TEST_F(PageTools, SplitTwoObjectSpreadsAndMoveTheFirstPageToTheEnd) {
+    singlePages(4);
+    mergeToSpreads(document, false);
+    for (HostPage page : document.Pages().Items()) page.Shapes().Item(1).Ungroup();
+    struct Case {
+        bool yes;
+        std::vector<std::string> pages;
+    };
+    for (const Case& c : {Case{false, {"p1", "p2", "p3", "p4"}}, Case{true, {"p2", "p3", "p4", "p1"}}}) {
+        prompts.yes = c.yes;
+        prompts.said.clear();
+        const PageToolResult result = splitSpreads(document, {.twoObjects = true});
+        EXPECT_EQ(pageNames(), c.pages);
+        EXPECT_EQ(prompts.said, (std::vector<std::string>{"是否把第一页放在最尾页？"}));
+        EXPECT_EQ(result.message, "完成自动分页！");
+        EXPECT_DOUBLE_EQ(document.Pages().Item(4).Width(), 100);
+        document.Undo();
+        ASSERT_EQ(document.Pages().Count(), 2);
+    }
+}
+
+TEST_F(PageTools, CutSpreadsReachAcrossTheFoldByTheBleed) {
+    document.Pages().Item(1).SetSize(420, 297);
+    rect("spread", 0, 0, 420, 297);
+    for (bool bleed : {true, false}) {
+        const PageToolResult result = splitSpreads(document, {.twoObjects = false, .bleed = bleed});
+        ASSERT_EQ(document.Pages().Count(), 2) << result.message;
+        for (HostPage page : document.Pages().Items()) {
+            EXPECT_DOUBLE_EQ(page.Width(), bleed ? 213 : 210);
+            EXPECT_DOUBLE_EQ(page.Shapes().Item(1).Width(), bleed ? 213 : 210);
+        }
+        document.Undo();
+    }
+}
+
+TEST_F(PageTools, SplitSpreadsListsThePagesThatDoNotFit) {
+    document.InsertPages(2, false, 1);
+    document.Pages().Item(1).Activate();
+    rect("a", 0, 0, 5, 5);
+    rect("b", 10, 0, 5, 5);
+    document.Pages().Item(2).Activate();
+    rect("c", 0, 0, 5, 5);
+    const PageToolResult result = splitSpreads(document, {.twoObjects = true});
+    EXPECT_EQ(result.message,
+              "页面不能超过或小于两个对象！\r\r======以下是有问题页面======\r第2页 共1对象\r第3页 共0对象");
+    EXPECT_EQ(document.Pages().Count(), 3);
+}
+
+}  // namespace
+}  // namespace ovelin
