@@ -1,0 +1,33 @@
+#include "addin/colour/swatch_sheet_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+#include "platform/controls/user.h"
+
+namespace ovelin {
+namespace {
+
+TEST(SwatchSheetDialog, TheCheckedColoursOfTheChosenPaletteBecomePatches) {
+    HostApplication app;
+    HostDocument document = app.CreateDocument(100, 100);
+    auto* dialog = new cl_Ipfr;
+    dialog->show();
+    setAsUser(findControl("Pal_Ls", dialog), QString::fromStdString(app.Palettes().Item(1).Name()));
+    setAsUser(findControl("clList_Sl", dialog), "0");
+    auto* list = static_cast<ListView*>(findControl("clList", dialog));
+    ASSERT_EQ(list->rowCount(), app.Palettes().Item(1).ColorCount());
+    list->setChecked(1, true);
+    list->setChecked(3, true);
+    setAsUser(findControl("SP_LN", dialog), "1");
+    clickAsUser(findControl("Button_SpeS(0)", dialog));
+    const HostShapes patches = document.Pages().Item(1).Shapes();
+    ASSERT_EQ(patches.Count(), 2);
+    EXPECT_TRUE(patches.Item(1).Fill().UniformColor().IsSame(app.Palettes().Item(1).Color(4)));
+    EXPECT_DOUBLE_EQ(document.Pages().Item(1).Width(), 16 + 14);
+    EXPECT_EQ(document.UndoName(), "生成阵列色块");
+    document.Close();
+}
+
+}  // namespace
+}  // namespace ovelin
