@@ -288,10 +288,23 @@ void PreflightPanel::check() {
 void PreflightPanel::fillSummary() {
     Fd_List_[0]->clear();
     TreeView1_->clear();
+    QTreeWidgetItem* radial = nullptr;
     for (const std::string& row : checked_.summary.rows) {
         Fd_List_[0]->addRow(qs(row));
-        TreeView1_->addNode(qs(row));
+        QTreeWidgetItem* node = TreeView1_->addNode(qs(row));
+        if (row.find("射线") != std::string::npos) radial = node;
     }
+    if (!radial) return;
+    // Under the radial row: the radial transparencies of bitmaps and of other shapes.
+    long long bitmaps = 0, shapes = 0;
+    for (const Finding* finding : checked_.store.all()) {
+        if (!finding->radial()) continue;
+        bitmaps += finding->category == Category::EffectTransparency && finding->qualifier.find("位图") == 0;
+        shapes += finding->category == Category::Transparency;
+    }
+    TreeView1_->addNode(qs("位图(" + formatNumber(bitmaps) + ")"), radial);
+    TreeView1_->addNode(qs("图形(" + formatNumber(shapes) + ")"), radial);
+    radial->setExpanded(true);
 }
 
 void PreflightPanel::showCategory(const QString& text) {
@@ -316,6 +329,8 @@ void PreflightPanel::showCategory(const QString& text) {
                           checked_.store, checked_.pages,
                           [](const Finding& finding, const std::string& k) {
                               if ((k.find("射线") != std::string::npos) != finding.radial()) return false;
+                              if (k == "射线") return true;
+                              if (k == "●射线(") return finding.category == Category::Transparency;
                               const bool modeKey = k.size() >= 6 && k.compare(k.size() - 6, 6, "位图") == 0;
                               return finding.token().find(k) != std::string::npos ||
                                      (!finding.notes.empty() && finding.notes.find(k) != std::string::npos) ||

@@ -224,6 +224,8 @@ CategoryKey categoryKey(const std::string& nodeText) {
         key = trimmed(key.substr(dot + 1));
     if (const auto open = key.find('('); open != std::string::npos && open > 0)
         key = trimmed(key.substr(0, open));
+    if (key.find("射线") != std::string::npos) key = "射线";
+    if (key == "位图") key = "位图●射线";
     if (key == "图形") key = "●射线(";
     if (key == "图样透明未锁定") key = "▲未锁定";
     if (key == "近似PSD位图" || key == "◎近似PSD位图") key = "◎";

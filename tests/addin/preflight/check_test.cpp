@@ -315,3 +315,21 @@ TEST_F(Preflight, ChosenRepairsShowOnThePlatesAndASecondCheckListsNothingOfThem)
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST(PreflightKeys, RowsAndNodesNameTheirCategory) {
+    const std::pair<const char*, const char*> keys[] = {
+        {" 1. 细线边框(3)√", "细线边框"}, {"锁定对象(2)", "锁定对象"},  {" 2. 透明效果(1)", "透明效果"},
+        {"射线渐变及效果(4)", "射线"},    {"位图(1)", "位图●射线"},     {"图形(2)", "●射线("},
+        {"图样透明未锁定(1)", "▲未锁定"}, {" 4. ◎近似PSD位图(1)", "◎"}, {"", ""},
+    };
+    for (const auto& [row, key] : keys) EXPECT_EQ(categoryKey(row).key, key) << row;
+    EXPECT_EQ(categoryKey(" 12. 4色黑(7)").count, 7);
+    EXPECT_EQ(targetMode("灰阶位图"), ImageMode::Gray);
+    EXPECT_EQ(targetMode("原模式"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ovelin

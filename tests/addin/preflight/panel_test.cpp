@@ -1,0 +1,103 @@
+#include "addin/preflight/preflight_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "addin/palette/cd_form.h"
+#include "drawing/api/state.h"
+#include "platform/controls/user.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Told : public Prompter {
+public:
+    Told() : previous_(installPrompter(this)) {}
+    ~Told() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+    std::vector<std::string> said;
+
+private:
+    Prompter* previous_;
+};
+
+class PreflightPages : public testing::Test {
+protected:
+    PreflightPages() { setSettingsRoot(settings.path()); }
+    ~PreflightPages() override {
+        CD_Form::unload();
+        setSettingsRoot({});
+    }
+    QWidget* control(const char* name) {
+        QWidget* found = findControl(name, CD_Form::instance());
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QStringList rows(const char* list) {
+        QStringList texts;
+        auto* box = static_cast<ListBox*>(control(list));
+        for (int i = 0; i < box->count(); ++i) texts << box->rowText(i);
+        return texts;
+    }
+
+    test::ScratchFolder settings;
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(210, 297, 2);
+    Told told;
+};
+
+TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
+    HostShape hairline = document.ActiveLayer().CreateRectangle(0, 0, 10, 10);
+    hairline.Outline().SetWidth(0.001);
+    ASSERT_NE(CD_Form::load(), nullptr);
+    setAsUser(control("cbScope(2)"), "全部页");
+    clickAsUser(control("tb_Pfd(0)"));
+    EXPECT_EQ(readSetting("Check_Op"), " 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0 1 1 1 0 0 1 1 1 1");
+    const QStringList summary = rows("Fd_List(0)");
+    ASSERT_GE(summary.size(), 3);
+    EXPECT_EQ(summary[0], "显示全部查找结果(1/1)");
+    EXPECT_EQ(summary.back(), " 1. 细线边框(1)");
+
+    setAsUser(control("Fd_List(0)"), " 1. 细线边框(1)");
+    const QStringList details = rows("Fd_List(1)");
+    ASSERT_EQ(details.size(), 3);
+    EXPECT_EQ(details[1], "==============第 1 页==============");
+    setAsUser(control("Fd_List(1)"), details[2]);
+    EXPECT_EQ(document.SelectionRange().Count(), 1);
+    EXPECT_EQ(document.SelectionRange().Item(1), hairline);
+
+    setAsUser(control("Fd_T(12)"), "0.3");
+    clickAsUser(control("tb_Pfd(1)"));
+    EXPECT_EQ(told.said.back(), "完成自动修改！");
+    EXPECT_NEAR(hairline.Outline().Width(), 0.3, 1e-9);
+    EXPECT_TRUE(rows("Fd_List(1)")[2].endsWith("√"));
+
+    // The box pairs keep each other in step.
+    clickAsUser(control("Rp_Ch(16)"));
+    clickAsUser(control("Rp_Ch(17)"));
+    EXPECT_FALSE(static_cast<CheckBox*>(control("Rp_Ch(16)"))->value());
+    clickAsUser(control("Rp_Ch(19)"));
+    EXPECT_FALSE(static_cast<CheckBox*>(control("Rp_Ch(20)"))->value());
+
+    // A custom range outside the document is refused.
+    setAsUser(control("cbScope(2)"), "自定页");
+    setAsUser(control("Fd_T(13)"), "2");
+    setAsUser(control("Fd_T(14)"), "9");
+    clickAsUser(control("tb_Pfd(0)"));
+    EXPECT_EQ(told.said.back(), "请转入正确查找页码！");
+}
+
+}  // namespace
+}  // namespace ovelin
