@@ -1,0 +1,110 @@
+#include "addin/sepview/sepform_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "addin/entry/commands.h"
+#include "addin/sepview/watcher_widget.h"
+#include "addin/shared/shell.h"
+#include "host/host.h"
+#include "platform/controls/user.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Preview : public testing::Test {
+protected:
+    void SetUp() override {
+        setSettingsRoot(settings.path());
+        first = app.CreateDocument(100, 100);
+        cyan = rect(first, app.CreateCMYKColor(100, 0, 0, 0), 10);
+        black = rect(first, app.CreateCMYKColor(0, 0, 0, 100), 30);
+        black.SetName("字");
+        second = app.CreateDocument(100, 100);
+        otherBlack = rect(second, app.CreateCMYKColor(0, 0, 0, 100), 10);
+        first.Activate();
+    }
+    void TearDown() override {
+        cSepForm::unload();
+        HForm::stop();
+        while (app.Documents().Count() > 0) app.Documents().Item(1).Close();
+        setSettingsRoot({});
+    }
+    HostShape rect(HostDocument document, const HostColor& fill, double x) {
+        HostShape shape = document.ActiveLayer().CreateRectangle2(x, 10, 30, 30);
+        shape.Fill().ApplyUniformFill(fill);
+        shape.Outline().SetNoOutline();
+        return shape;
+    }
+    cSepForm* openPreview() {
+        EXPECT_TRUE(runCommand("ShowSeparationPreview"));
+        return cSepForm::instance();
+    }
+
+    test::ScratchFolder settings;
+    HostApplication app;
+    HostDocument first, second;
+    HostShape cyan, black, otherBlack;
+};
+
+TEST_F(Preview, HidesAPlateAndLeavesEveryDocumentAsItWasWhenClosed) {
+    HostView view = first.ActiveWindow().ActiveView();
+    cSepForm* preview = openPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(shellFlags().separationPreviewOpen);
+    EXPECT_TRUE(view.SimulateOverprints());
+    EXPECT_TRUE(black.OverprintFill()) << "black overprints while the preview is open";
+    setAsUser(findControl("cSepForm.col_List"), "青色");
+    EXPECT_EQ(preview->icon(1), PlateIcon::Hidden);
+    const HostLayer overlay = overlayLayer(first);
+    ASSERT_FALSE(overlay.IsNull());
+    EXPECT_FALSE(overlay.FindShape("Malvor_青色").Fill().UniformColor().IsNull());
+    EXPECT_EQ(overlay.FindShape("Malvor_青色").Fill().Type(), FillType::Uniform);
+
+    // The person goes to the other document and refreshes there: both are scanned.
+    second.Activate();
+    clickAsUser(findControl("cSepForm.XPBt"));
+    EXPECT_TRUE(otherBlack.OverprintFill());
+    first.Activate();
+
+    clickAsUser(findControl("cSepForm.From_bt1"));
+    EXPECT_EQ(cSepForm::instance(), nullptr);
+    EXPECT_FALSE(shellFlags().separationPreviewOpen);
+    for (HostDocument document : {first, second}) EXPECT_TRUE(overlayLayer(document).IsNull());
+    EXPECT_FALSE(black.OverprintFill());
+    EXPECT_FALSE(otherBlack.OverprintFill());
+    EXPECT_EQ(black.Name(), "字");
+    EXPECT_FALSE(view.SimulateOverprints());
+    EXPECT_EQ(view.DisplayMode(), DisplayMode::Normal);
+    EXPECT_TRUE(readSetting("cSepF_Pos").has_value());
+}
+
+TEST_F(Preview, TheWatcherSuspendsItForAnotherDocumentButNotDuringACommand) {
+    cSepForm* preview = openPreview();
+    HForm* watcher = HForm::instance();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->interval(), 500);
+    second.Activate();
+    second.BeginCommandGroup("命令");
+    watcher->Timer1_Timer();
+    EXPECT_TRUE(preview->switchedOn()) << "no tick into a running command";
+    second.EndCommandGroup();
+    watcher->Timer1_Timer();
+    EXPECT_FALSE(preview->switchedOn());
+    EXPECT_EQ(preview->icon(1), PlateIcon::Idle);
+
+    // Switched on again for this document: a fresh list and overlay of its own.
+    setAsUser(findControl("cSepForm.Ovc_Ch"), "1");
+    EXPECT_TRUE(preview->switchedOn());
+    EXPECT_EQ(preview->documentKey(), second.FileName());
+    EXPECT_FALSE(overlayLayer(second).IsNull());
+    EXPECT_EQ(watcher->interval(), 1000);
+    // Another command switches it off before rebuilding pages: no overlay is left.
+    runCommand("SeparationOverprintOff");
+    EXPECT_FALSE(preview->switchedOn());
+    EXPECT_TRUE(overlayLayer(second).IsNull());
+}
+
+}  // namespace
+}  // namespace ovelin
