@@ -1,5 +1,7 @@
 #include "addin/preflight/repair.h"
 
+#include "addin/preflight/psd.h"
+
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
 #include "addin/shared/names.h"
@@ -149,10 +151,22 @@ private:
             made.SetName("");
             return true;
         }
-        if (own == ImageMode::RGB && target == ImageMode::CMYK &&
-            shape.Transparency().Type() == TransparencyType::None) {
-            // The pixels are converted where they are: the bitmap keeps its place, size and look.
-            shape.Bitmap().ConvertTo(ImageMode::CMYK);
+        if (own == ImageMode::RGB && target == ImageMode::CMYK) {
+            const HostTransparency transparency = shape.Transparency();
+            const TransparencyType type = transparency.Type();
+            const MergeMode merge =
+                type == TransparencyType::None ? MergeMode::Normal : transparency.MergeMode();
+            const HostBitmapOptions options = repairBitmap(o_, ImageMode::CMYK);
+            // A failed conversion ends the row: nothing more is done to the original.
+            HostShape made = convertThroughPsd(shape.Document(), shape, options.resolution, ImageMode::CMYK,
+                                               options.antiAliasing, options.transparentBackground);
+            if (type != TransparencyType::None) {
+                HostTransparency kept = made.Transparency();
+                kept.ApplyUniformTransparency(0);
+                kept.SetMergeMode(merge);
+                made = made.ConvertToBitmap(options);
+            }
+            made.SetName("");
             return true;
         }
         return rasterise(shape, own == ImageMode::BlackAndWhite ? ImageMode::CMYK : target);

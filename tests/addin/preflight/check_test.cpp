@@ -210,9 +210,18 @@ TEST_F(Preflight, RepairsTheChosenCategoryAndLocatesThroughClips) {
     EXPECT_EQ(outcome.repaired, std::vector<bool>{false});
     options.bitmapMode = "CMYK位图";
     ASSERT_EQ(bitmaps.size(), 1u);
+    const Box photoBox = rgbPhoto.GetBoundingBox();
+    const int photoPlace = rgbPhoto.ZOrder();
     outcome = repairFindings(document, results, options, "正常位图", bitmaps);
     EXPECT_EQ(outcome.repaired, std::vector<bool>{true});
-    EXPECT_EQ(rgbPhoto.Bitmap().Mode(), ImageMode::CMYK);
+    // Converted through a PSD file into a new bitmap at the old one's place and size.
+    EXPECT_FALSE(rgbPhoto.Exists());
+    HostShape converted = layer.FindShape("", ShapeType::Bitmap);
+    ASSERT_FALSE(converted.IsNull());
+    EXPECT_EQ(converted.Bitmap().Mode(), ImageMode::CMYK);
+    EXPECT_NEAR(converted.GetBoundingBox().x, photoBox.x, 1e-6);
+    EXPECT_NEAR(converted.GetBoundingBox().width, photoBox.width, 1e-6);
+    EXPECT_EQ(converted.ZOrder(), photoPlace);
 
     // Results of another document repair nothing.
     HostDocument other = app.CreateDocument(100, 100);
