@@ -162,6 +162,12 @@ public:
             {std::min(painted.right(), visible.right()), std::min(painted.top(), visible.top())});
     }
     bool opIsMesh() const { return opMesh_; }
+    /// Ends an operator that only sets state, which cannot be kept by itself.
+    void endStateOp() {
+        opActive_ = false;
+        if (opFlag_ && !stopped()) giveUp(opFlag_);
+        opFlag_ = nullptr;
+    }
     /// Widens the area that the operator paints, in shape space.
     void touched(fz_rect rect) {
         if (!opActive_ || fz_is_empty_rect(rect)) return;
@@ -1035,8 +1041,11 @@ struct Tee {
     /// device colour). ICC values print converted by the profile, which our colours cannot hold.
     unsigned char iccFill[64];
     unsigned char iccStroke[64];
+    /// The text rendering mode, by depth of q like the colours.
+    unsigned char render[64];
     int depth;  ///< Of q within the state.
     int inText;
+    int shownInText;  ///< Whether the text object has shown text yet.
     int clipPending;
 };
 
@@ -1151,9 +1160,12 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
                 if (tee.depth < 64) {
                     tee.iccFill[tee.depth] = tee.iccFill[tee.depth - 1];
                     tee.iccStroke[tee.depth] = tee.iccStroke[tee.depth - 1];
+                    tee.render[tee.depth] = tee.render[tee.depth - 1];
                 }
             }
             const int level = std::min(tee.depth, 63);
+            if constexpr (isMember<Member, &pdf_processor::op_Tr>())
+                tee.render[level] = static_cast<unsigned char>(std::get<0>(std::tuple<Args...>(args...)));
             if constexpr (isMember<Member, &pdf_processor::op_cs>())
                 tee.iccFill[level] =
                     isIccName(context, tee.resources, std::get<0>(std::tuple<Args...>(args...)));
@@ -1168,12 +1180,14 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
                           isMember<Member, &pdf_processor::op_RG>() ||
                           isMember<Member, &pdf_processor::op_K>())
                 tee.iccStroke[level] = 0;
-            if constexpr (isMember<Member, &pdf_processor::op_BT>()) tee.inText = 1;
+            if constexpr (isMember<Member, &pdf_processor::op_BT>()) tee.inText = 1, tee.shownInText = 0;
             if constexpr (isMember<Member, &pdf_processor::op_ET>()) tee.inText = 0;
             send(tee.state);
             tee.builder->beginOp();
             send(tee.run);
-            keepIfInexpressible(context, tee, false);
+            // A state operator paints only what MuPDF held back, such as text that clips: that cannot be
+            // kept as the operator alone.
+            tee.builder->endStateOp();
         } else if constexpr (role == Role::Path) {
             if constexpr (isMember<Member, &pdf_processor::op_W>() ||
                           isMember<Member, &pdf_processor::op_Wstar>())
@@ -1187,6 +1201,23 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
             if (paintsIcc<Member>(context, tee, args...))
                 tee.builder->cannotExpress("colour by an ICC profile");
             send(tee.run);
+            if constexpr (isMember<Member, &pdf_processor::op_TJ>() ||
+                          isMember<Member, &pdf_processor::op_Tj>() ||
+                          isMember<Member, &pdf_processor::op_squote>() ||
+                          isMember<Member, &pdf_processor::op_dquote>()) {
+                // MuPDF holds shown text back until the graphics state changes; saving and restoring it
+                // paints the text now, within its own operator. Text that clips is held for the whole text
+                // object.
+                const unsigned char render = tee.render[std::min(tee.depth, 63)];
+                if (render < 4) {
+                    tee.run->op_q(context, tee.run);
+                    tee.run->op_Q(context, tee.run);
+                }
+                // Text shown before in the same text object moved the text position, which the state does
+                // not replay: text kept as it came would start in the wrong place.
+                if (tee.shownInText && tee.builder->skipping())
+                    tee.builder->giveUp("text kept after other text of its text object");
+            }
             keepIfInexpressible(context, tee, role == Role::Paint);
             if constexpr (role == Role::Paint) {
                 // What is left of a path once painted is the clip it may set.
@@ -1197,6 +1228,12 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
                 }
                 tee.clipPending = 0;
                 fz_clear_buffer(context, tee.pathBuffer);
+            }
+            if constexpr (isMember<Member, &pdf_processor::op_TJ>() ||
+                          isMember<Member, &pdf_processor::op_Tj>() ||
+                          isMember<Member, &pdf_processor::op_squote>() ||
+                          isMember<Member, &pdf_processor::op_dquote>()) {
+                tee.shownInText = 1;
             }
         } else if constexpr (role == Role::Marked) {
             send(tee.run);

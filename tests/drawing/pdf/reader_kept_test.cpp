@@ -72,12 +72,14 @@ const std::string kResources =
     "<</Shading <</Fn <</ShadingType 1 /ColorSpace /DeviceCMYK /Domain [0 1 0 1] /Matrix [40 0 0 20 0 0]"
     " /Function <</FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1>>>>>>"
     " /ColorSpace <</Gold [/Separation /Gold /DeviceCMYK <</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0]"
-    " /C1 [0 0.2 1 0] /N 1>>] /CM [/DeviceN [/Cyan /Magenta] /DeviceCMYK 1 0 R]>>"
+    " /C1 [0 0.2 1 0] /N 1>>] /CM [/DeviceN [/Cyan /Magenta] /DeviceCMYK 1 0 R] /P [/ICCBased 2 0 R]>>"
     " /ExtGState <</Over <</OP true /op true /OPM 1>>>>>>";
 
 test::PdfBuilder withTintTransform() {
     test::PdfBuilder builder;
     builder.addStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", "{0 0}");
+    builder.addStream("/N 4 /Alternate /DeviceCMYK",
+                      std::string(128, '\0'));  // A profile that is no profile.
     return builder;
 }
 
@@ -122,6 +124,9 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
         {"text", "BT /F1 24 Tf 0 0 0 1 k 10 40 Td (Ink) Tj 3 Tr (hidden) Tj ET"},
         {"clip by text", "q BT /F1 40 Tf 7 Tr 10 30 Td (Ink) Tj ET 0 1 0 0 k 0 0 200 100 re f Q"},
         {"fountain mask", "0 0 1 0 k 0 0 200 100 re f /Faded gs 0 0 0 1 k 10 10 80 80 re f"},
+        {"text kept after text shown",
+         "BT /F1 24 Tf 0 0 0 1 k 10 40 Td (Ink) Tj /P cs 1 0 0 0 scn (Kept) Tj ET"},
+        {"text kept first", "BT /F1 24 Tf /P cs 1 0 0 0 scn 10 40 Td (Kept) Tj 0 0 0 1 k (Ink) Tj ET"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
