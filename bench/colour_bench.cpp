@@ -1,0 +1,90 @@
+// Times the colour replacement, the colour collection and an action by list colour on pages of 2,000 and
+// of 20,000 shapes, with a list of 10 and of 1,000 colours, and prints how the times grow: ten times the
+// shapes may cost at most twelve times as long, and a hundred times the rows next to nothing more.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "addin/colour/collect.h"
+#include "addin/colour/replace.h"
+#include "drawing/api/state.h"
+
+namespace {
+
+using namespace ovelin;
+
+struct Times {
+    double replace = 0;
+    double collect = 0;
+    double action = 0;
+};
+
+Times time(int shapes, int rows) {
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    HostDocument document = app.CreateDocument(1000, 1000);
+    HostLayer layer = document.ActiveLayer();
+    document.BeginCommandGroup("铺满");
+    for (int i = 0; i < shapes; ++i) {
+        HostShape shape =
+            layer.CreateRectangle(i % 100 * 10, i / 100 % 100 * 10, i % 100 * 10 + 8, i / 100 % 100 * 10 + 8);
+        shape.Fill().ApplyUniformFill(
+            app.CreateSpotColor("专色 " + std::to_string(i % 50), {0, 50, 100, 0}, 50));
+    }
+    document.EndCommandGroup();
+    std::vector<ListColour> list;
+    for (int row = 0; row < rows; ++row)
+        list.push_back({"专色 " + std::to_string(row),
+                        app.CreateSpotColor("专色 " + std::to_string(row), {0, 50, 100, 0}).ToString()});
+
+    using clock = std::chrono::steady_clock;
+    const auto seconds = [](clock::time_point from) {
+        return std::chrono::duration<double>(clock::now() - from).count();
+    };
+    Times times;
+    ReplaceOptions options;
+    options.find = app.CreateSpotColor("专色 1", {0, 50, 100, 0});
+    options.replace = app.CreateSpotColor("专色 2", {0, 50, 100, 0});
+    options.preserveTints = true;
+    options.scope = ReplaceScope::Page;
+    auto start = clock::now();
+    replaceColours(document, options);
+    times.replace = seconds(start);
+    start = clock::now();
+    collectColours(document, {});
+    times.collect = seconds(start);
+    start = clock::now();
+    applyListColours(document, list, {.action = ListAction::OverprintFill, .overprintFill = true});
+    times.action = seconds(start);
+    document.Close();
+    return times;
+}
+
+double best(double a, double b) { return a < b ? a : b; }
+
+}  // namespace
+
+int main() {
+    Times small{1e9, 1e9, 1e9}, large{1e9, 1e9, 1e9}, manyRows{1e9, 1e9, 1e9};
+    for (int run = 0; run < 3; ++run) {
+        const Times s = time(2000, 10), l = time(20000, 10), r = time(2000, 1000);
+        small = {best(small.replace, s.replace), best(small.collect, s.collect),
+                 best(small.action, s.action)};
+        large = {best(large.replace, l.replace), best(large.collect, l.collect),
+                 best(large.action, l.action)};
+        manyRows = {best(manyRows.replace, r.replace), best(manyRows.collect, r.collect),
+                    best(manyRows.action, r.action)};
+    }
+    std::printf("replace   2000: %.3f s  20000: %.3f s  ratio %.1f\n", small.replace, large.replace,
+                large.replace / small.replace);
+    std::printf("collect   2000: %.3f s  20000: %.3f s  ratio %.1f\n", small.collect, large.collect,
+                large.collect / small.collect);
+    std::printf("action    2000: %.3f s  20000: %.3f s  ratio %.1f; 1000 rows against 10: ratio %.1f\n",
+                small.action, large.action, large.action / small.action, manyRows.action / small.action);
+    const bool linear = large.replace < 12 * small.replace && large.collect < 12 * small.collect &&
+                        large.action < 12 * small.action && manyRows.action < 2 * small.action;
+    std::printf("%s\n", linear ? "linear" : "NOT linear");
+    return linear ? 0 : 1;
+}
