@@ -1,0 +1,105 @@
+#include "addin/colour/convert.h"
+
+#include "addin/colour/colours.h"
+#include "addin/shared/command.h"
+
+namespace ovelin {
+namespace {
+
+void convertColour(HostColor colour, ConversionKind kind) {
+    if (colour.IsNull() || colour.Type() == ColorType::None) return;
+    if (kind == ConversionKind::Gray && !colour.IsGray()) colour.ConvertToGray();
+    if (kind == ConversionKind::Cmyk && !colour.IsCMYK()) colour.ConvertToCMYK();
+}
+
+void repaint(HostShape bitmap, const ConversionOptions& options) {
+    HostBitmapOptions paint;
+    paint.mode = options.target;
+    paint.resolution = options.resolution;
+    paint.transparentBackground = true;
+    bitmap.ConvertToBitmap(paint);
+}
+
+void convertBitmap(HostShape shape, const ConversionOptions& options) {
+    HostBitmap bitmap = shape.Bitmap();
+    const ImageMode mode = bitmap.Mode();
+    const bool grey = mode == ImageMode::Gray || mode == ImageMode::BlackAndWhite;
+    switch (options.source) {
+    case SourceMode::All:
+        if (options.keepResolution) {
+            bitmap.ConvertTo(options.target);
+        } else if (!grey) {
+            repaint(shape, options);
+        }
+        return;
+    case SourceMode::Rgb:
+        if (mode != ImageMode::RGB) return;
+        break;
+    case SourceMode::Cmyk:
+        if (mode != ImageMode::CMYK) return;
+        break;
+    case SourceMode::Gray:
+        if (mode != ImageMode::Gray) return;
+        break;
+    }
+    if (options.keepResolution)
+        bitmap.ConvertTo(options.target);
+    else
+        repaint(shape, options);
+}
+
+void convertShape(HostShape shape, const ConversionOptions& options, Tally& tally) {
+    const ShapeType type = shape.Type();
+    if (type == ShapeType::Bitmap) {
+        attempt(tally, [&] { convertBitmap(shape, options); });
+        return;
+    }
+    if (type == ShapeType::Group) {
+        for (const HostShape& member : shape.Shapes().All().Items()) convertShape(member, options, tally);
+        return;
+    }
+    if (options.kind != ConversionKind::Bitmaps)
+        attempt(tally, [&] {
+            forEachColour(shape, {.fills = true, .fountains = true, .outlines = true, .characters = false},
+                          [&](HostColor colour, ColourPart part) {
+                              if (part != ColourPart::Pattern) convertColour(colour, options.kind);
+                          });
+        });
+    if (const HostPowerClip clip = shape.PowerClip(); !clip.IsNull())
+        for (const HostShape& inner : clip.Shapes().All().Items()) convertShape(inner, options, tally);
+}
+
+}  // namespace
+
+std::string conversionName(ConversionKind kind) {
+    switch (kind) {
+    case ConversionKind::Gray: return "颜色转换为灰色";
+    case ConversionKind::Cmyk: return "颜色转换为CMYK";
+    case ConversionKind::Bitmaps: break;
+    }
+    return "位图转换";
+}
+
+std::string conversionMessage(ConversionKind kind) {
+    switch (kind) {
+    case ConversionKind::Gray: return "转换为灰色完毕！";
+    case ConversionKind::Cmyk: return "转换为CMYK完毕！";
+    case ConversionKind::Bitmaps: break;
+    }
+    return "图片转换完毕！";
+}
+
+Tally convertColourModes(HostDocument document, const ConversionOptions& options) {
+    Tally tally;
+    HostPage active = document.ActivePage();
+    std::vector<HostPage> pages{active};
+    if (options.allPages) pages = document.Pages().Items();
+    {
+        CommandScope command(document, conversionName(options.kind));
+        for (const HostPage& page : pages)
+            for (const HostShape& shape : page.Shapes().All().Items()) convertShape(shape, options, tally);
+    }
+    return tally;
+}
+
+}  // namespace ovelin
