@@ -1,0 +1,492 @@
+#include "addin/quick/quick.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "addin/shared/attempt.h"
+#include "addin/shared/command.h"
+#include "addin/shared/numbers.h"
+#include "addin/shared/walk.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+
+namespace ovelin {
+namespace {
+
+HostShapeRange rangeOf(const std::vector<HostShape>& shapes) {
+    HostShapeRange range;
+    for (const HostShape& shape : shapes) range.Add(shape);
+    return range;
+}
+
+/// The shapes of the page at every depth that match the query.
+HostShapeRange deepMatches(const HostPage& page, const std::string& query, const std::string& name = "") {
+    return rangeOf(deepShapes(page)).Shapes().FindShapes(name, ShapeType::Any, true, query);
+}
+
+bool editingClip(const HostDocument& document) { return document.IsEditing(); }
+
+/// What the clipboard put on the active layer; empty when it held nothing.
+HostShapeRange pasteClipboard(HostDocument document) {
+    try {
+        return document.ActiveLayer().Paste();
+    } catch (const HostError&) {
+        return {};
+    }
+}
+
+/// The container of one hidden object, in front of it and holding it.
+HostShape hideOne(HostDocument document, HostShape shape) {
+    HostShape container = document.ActiveLayer().CreateRectangle(0, 0, 0.001, 0.001);
+    container.Outline().SetNoOutline();
+    container.SetName(kHiddenName);
+    container.AlignToShape(Align::Centre, shape);
+    container.OrderNextTo(shape);
+    shape.AddToPowerClip(container, false);
+    container.SetLocked(true);
+    return container;
+}
+
+}  // namespace
+
+int hideSelection(HostDocument document) {
+    if (editingClip(document)) {
+        showMessage("不支持在容器内应用此功能！", "", MessageIcon::None);
+        return 0;
+    }
+    const std::vector<HostShape> selected = document.SelectionRange().Items();
+    if (selected.empty()) return 0;
+    Tally tally;
+    CommandScope command(document, "隐藏对象");
+    for (const HostShape& shape : selected) attempt(tally, [&] { hideOne(document, shape); });
+    return tally.done;
+}
+
+int showHidden(HostDocument document) {
+    if (editingClip(document)) {
+        showMessage("不支持在容器内应用此功能！", "", MessageIcon::None);
+        return 0;
+    }
+    HostShapeRange shown;
+    int opened = 0;
+    {
+        Tally tally;
+        CommandScope command(document, "显示所有对象");
+        const HostShapeRange found = deepMatches(document.ActivePage(), "", kHiddenName);
+        for (HostShape container : found.Items()) {
+            attempt(tally, [&] {
+                if (!container.Exists()) return;
+                container.SetLocked(false);
+                if (HostPowerClip clip = container.PowerClip(); !clip.IsNull()) {
+                    shown.AddRange(clip.ExtractShapes());
+                    // What could not be taken out keeps its container.
+                    if (HostPowerClip left = container.PowerClip();
+                        !left.IsNull() && left.Shapes().Count() > 0)
+                        return;
+                }
+                container.Delete();
+                ++opened;
+            });
+        }
+    }
+    shown.CreateSelection();
+    return opened;
+}
+
+void lockSelection(HostDocument document) {
+    HostShapeRange selected = document.SelectionRange();
+    if (selected.Count() == 0) return;
+    selected.Lock();
+    document.ClearSelection();
+}
+
+int unlockAll(HostDocument document) {
+    HostPage start = document.ActivePage();
+    HostShapeRange unlockedHere;
+    int unlocked = 0;
+    {
+        Tally tally;
+        CommandScope command(document, "全部解锁对象");
+        for (HostPage page : document.Pages().Items()) {
+            const std::vector<HostShape> shapes = document.IsEditing() && page == start
+                                                      ? document.ActiveLayer().FindShapes().Items()
+                                                      : deepShapes(page);
+            for (HostShape shape : shapes)
+                attempt(tally, [&] {
+                    if (!shape.Locked() || shape.Name() == kHiddenName) return;
+                    shape.SetLocked(false);
+                    ++unlocked;
+                    if (page == start) unlockedHere.Add(shape);
+                });
+        }
+        start.Activate();
+    }
+    unlockedHere.CreateSelection();
+    return unlocked;
+}
+
+bool overprintSelection(HostDocument document, bool outline) {
+    if (document.SelectionRange().Count() == 0) {
+        showMessage("请先选择物件！", "温馨提示", MessageIcon::None);
+        return false;
+    }
+    HostShape all = document.SelectionShape();
+    outline ? all.SetOverprintOutline(true) : all.SetOverprintFill(true);
+    return true;
+}
+
+double pageMargin() { return leadingNumber(readSetting("PageM").value_or("")); }
+
+bool fitSelectionToPage(HostDocument document, double margin) {
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() == 0) {
+        showMessage("没有选择物件，请选择物件", "温馨提示", MessageIcon::Information);
+        return false;
+    }
+    const auto lockClip = [](HostShape shape) {
+        if (HostPowerClip clip = shape.PowerClip(); !clip.IsNull() && !clip.LockContents())
+            clip.SetLockContents(true);
+    };
+    Tally tally;
+    for (HostShape shape : selection.Items()) {
+        attempt(tally, [&] {
+            if (shape.Locked()) shape.SetLocked(false);
+            if (shape.Type() != ShapeType::Group)
+                lockClip(shape);
+            else
+                for (HostShape member : shape.Shapes().All().Items())
+                    attempt(tally, [&] { lockClip(member); });
+        });
+    }
+    const double extra = 2 * margin;
+    document.ActivePage().SetSize(selection.Width() + extra, selection.Height() + extra);
+    // Moved as one block, so several shapes keep where they stand to each other.
+    selection.AlignToPageCenter(Align::Centre);
+    return true;
+}
+
+int applyToAllPages(HostDocument document, const std::string& name) {
+    HostPage start = document.ActivePage();
+    HostApplication application;
+    int done = 0;
+    {
+        CommandScope command(document, "全部页面" + name + "对象");
+        const int pages = document.Pages().Count();
+        for (int index = 1; index <= pages; ++index) {
+            HostPage page = document.Pages().Item(index);
+            page.Activate();
+            document.MasterPage().UnlockAllShapes();
+            if (name == "群组") {
+                HostLayer guides = document.MasterPage().GuidesLayer();
+                HostShapeRange lines = guides.Shapes().All();
+                for (HostShape line : lines.Items()) line.SetLocked(false);
+                lines.Delete();
+                // A page with nothing on it has nothing to group.
+                HostShapeRange all = page.Shapes().All();
+                if (all.Count() > 0) all.Group();
+            } else if (name == "适合") {
+                HostShapeRange all = page.Shapes().All();
+                if (all.Count() > 0) {
+                    all.CreateSelection();
+                    fitSelectionToPage(document, pageMargin());
+                }
+            } else if (name == "去除白色叠印") {
+                for (HostShape shape :
+                     deepMatches(page, "@fill.color.isWhite or @outline.color.isWhite").Items()) {
+                    if (shape.OverprintFill() && shape.Fill().UniformColor().IsWhite())
+                        shape.SetOverprintFill(false);
+                    if (shape.OverprintOutline() && shape.Outline().Color().IsWhite())
+                        shape.SetOverprintOutline(false);
+                }
+            } else if (name == "锁定容器") {
+                for (HostShape shape : deepMatches(page, "!@com.powerclip.IsNull").Items())
+                    if (HostPowerClip clip = shape.PowerClip(); !clip.LockContents())
+                        clip.SetLockContents(true);
+            } else if (name == "转换四色黑") {
+                HostShapeRange fills = deepMatches(page,
+                                                   "@fill.color.cmyk.c>70 and @fill.color.cmyk.m>60 and "
+                                                   "@fill.color.cmyk.y>60 and @fill.color.cmyk.k>85");
+                fills.AddRange(
+                    deepMatches(page, "@fill.color.RGB.R=0 and @fill.color.RGB.G=0 and @fill.color.RGB.B=0"));
+                for (HostShape shape : fills.Items()) shape.Fill().UniformColor().CMYKAssign(0, 0, 0, 100);
+                for (HostShape shape : deepMatches(page,
+                                                   "@outline.Color.RGB.R=0 and @outline.color.RGB.G=0 "
+                                                   "and @outline.color.RGB.B=0")
+                                           .Items())
+                    shape.Outline().Color().CMYKAssign(0, 0, 0, 100);
+            }
+            ++done;
+            try {
+                HostStatus status = application.Status();
+                status.BeginProgress("页面 " + formatNumber(index) + ": 处理中...", true);
+                status.SetProgress(index * 100 / pages);
+                status.EndProgress();
+            } catch (const HostError&) {
+            }
+        }
+        start.Activate();
+    }
+    showMessage("全部页面已" + name + "对象！", "温馨提示", MessageIcon::None);
+    return done;
+}
+
+int allTextToCurves(HostDocument document, bool allPages) {
+    HostPage start = document.ActivePage();
+    std::vector<HostPage> pages;
+    if (allPages)
+        pages = document.Pages().Items();
+    else
+        pages = {start};
+    int converted = 0;
+    {
+        Tally tally;
+        CommandScope command(document, "所有字体转曲线");
+        for (HostPage page : pages) {
+            page.Activate();
+            document.MasterPage().UnlockAllShapes();
+            // Effects first: their plain shapes come out in their place, texts among them.
+            for (HostShape shape : deepShapes(page))
+                attempt(tally, [&] {
+                    if (shape.Exists() && isCompound(shape.Type())) shape.Separate();
+                });
+            HostShapeRange texts;
+            for (HostShape shape : deepShapes(page))
+                if (shape.Type() == ShapeType::Text) texts.Add(shape);
+            for (HostShape text : texts.Items())
+                attempt(tally, [&] {
+                    text.ConvertToCurves();
+                    ++converted;
+                });
+        }
+        start.Activate();
+    }
+    return converted;
+}
+
+int imageOverprint(HostDocument document, bool perShape) {
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() == 0) {
+        if (perShape) showMessage("请选择对象！", "出错啦", MessageIcon::None);
+        return 0;
+    }
+    HostBitmapOptions options;
+    options.mode = ImageMode::CMYK;
+    options.dithered = false;
+    options.transparentBackground = true;
+    options.resolution = 450;
+    options.antiAliasing = false;
+    options.useColourProfile = true;
+    options.overprintBlack = false;
+    options.overprintBlackLimit = 95;
+    const auto multiply = [](HostShape bitmap) {
+        HostTransparency transparency = bitmap.Transparency();
+        transparency.ApplyUniformTransparency(0);
+        transparency.SetAppliedTo(TransparencyTarget::FillAndOutline);
+        transparency.SetMergeMode(MergeMode::Multiply);
+    };
+    int made = 0;
+    CommandScope command(document, "叠印图片");
+    if (perShape) {
+        Tally tally;
+        for (HostShape shape : selection.Items())
+            attempt(tally, [&] {
+                multiply(shape.ConvertToBitmap(options));
+                ++made;
+            });
+    } else {
+        for (HostShape bitmap : selection.ConvertToBitmap(options).Items()) {
+            multiply(bitmap);
+            ++made;
+        }
+    }
+    return made;
+}
+
+void mergeAllLayers(HostDocument document, bool group) {
+    UndoScope undo(document, "合并图层");
+    for (HostPage page : document.Pages().Items()) {
+        page.Activate();
+        if (page.Layers().Count() <= 2) continue;
+        HostLayer merged = page.CreateLayer("合并");
+        for (HostLayer layer : page.Layers().Items()) {
+            if (layer == merged || layer.IsSpecial()) continue;
+            HostShapeRange shapes = layer.Shapes().All();
+            if (shapes.Count() > 0) shapes.MoveToLayer(merged);
+            // A layer that kept shapes (a locked one refuses them) stays with them.
+            if (layer.Shapes().Count() == 0) layer.Delete();
+        }
+        merged.Activate();
+        if (group && merged.Shapes().Count() > 0) merged.Shapes().All().Group();
+        merged.SetName("图层 1");
+    }
+}
+
+bool invertSelection(HostDocument document) {
+    HostShapeRange selected = document.SelectionRange();
+    if (selected.Count() == 0) {
+        showMessage("请选择对象！", "温馨提示", MessageIcon::None);
+        return false;
+    }
+    HostShapeRange scope =
+        document.IsEditing() ? document.ActiveLayer().Shapes().All() : document.ActivePage().Shapes().All();
+    if (HostShape active = document.ActiveShape(); !active.IsNull())
+        if (HostShape parent = active.ParentGroup(); !parent.IsNull()) scope = parent.Shapes().All();
+    scope.RemoveRange(selected);
+    scope.CreateSelection();
+    return true;
+}
+
+int reverseFountains(HostDocument document) {
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() == 0) {
+        showMessage("请选择对象！", "", MessageIcon::None);
+        return 0;
+    }
+    int reversed = 0;
+    Tally tally;
+    UndoScope undo(document, "渐变反向");
+    for (HostShape shape : selection.Items()) {
+        attempt(tally, [&] {
+            if (shape.Fill().Type() != FillType::Fountain) return;
+            HostFountainColors stops = shape.Fill().Fountain().Colors();
+            const int count = stops.Count();
+            std::vector<std::string> colours;
+            for (int index = 1; index <= count; ++index)
+                colours.push_back(stops.Item(index).Color().ToString());
+            for (int index = 1; index <= count; ++index)
+                stops.Item(index).Color().FromString(colours[std::size_t(count - index)]);
+            ++reversed;
+        });
+    }
+    return reversed;
+}
+
+bool splitToPages(HostDocument document, bool byX) {
+    const std::vector<HostShape> selected = document.SelectionRange().Items();
+    if (selected.empty()) return false;
+    if (selected.size() < 2) {
+        showMessage("至少要选择两个物体以上！", "温馨提示", MessageIcon::None);
+        return false;
+    }
+    // Ordered by the shapes' own places; equal places keep the order of selecting.
+    std::vector<std::pair<double, HostShape>> keyed;
+    for (const HostShape& shape : selected) {
+        const Box box = shape.GetBoundingBox();
+        keyed.emplace_back(byX ? box.x : -box.y, shape);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int n = int(keyed.size());
+    HostApplication application;
+    CommandScope command(document, "拆分到页面");
+    HostPage source = document.ActivePage();
+    const double width = keyed.back().second.Width();
+    const double height = keyed.back().second.Height();
+    source.SetSize(width, height);
+    HostPage last = document.Pages().Last();
+    int first = last.Index();
+    if (first == 1) {
+        document.InsertPages(n - 1, false, 1, width, height);
+        first = 0;
+    } else {
+        document.InsertPages(n, false, first, width, height);
+    }
+    for (int k = 1; k <= n; ++k) {
+        HostPage page = document.Pages().Item(first + k);
+        page.Activate();
+        HostShape shape = keyed[std::size_t(k - 1)].second;
+        shape.MoveToLayer(page.ActiveLayer());
+        shape.AlignToPageCenter(Align::Centre);
+        try {
+            HostStatus status = application.Status();
+            status.BeginProgress("页面 " + formatNumber(k) + ": 处理中...", true);
+            status.SetProgress(k * 100 / n);
+            status.EndProgress();
+        } catch (const HostError&) {
+        }
+    }
+    return true;
+}
+
+bool oneFontForText(HostDocument document) {
+    HostShape active = document.ActiveShape();
+    if (active.IsNull() || active.Type() != ShapeType::Text) {
+        showMessage("请选择文字对象！", "温馨提示", MessageIcon::None);
+        return false;
+    }
+    HostTextRange whole = active.Text().Range();
+    const HostTextRange first = whole.Characters().First();
+    const std::string font = first.FontName();
+    const double size = first.FontSize();
+    const int style = first.FontStyle();
+    UndoScope undo(document, "统一字体");
+    whole.SetFontName(font);
+    whole.SetFontSize(size);
+    whole.SetFontStyle(style);
+    return true;
+}
+
+int alignCode(const std::string& text) {
+    static const std::pair<const char*, int> kCodes[] = {{"对齐顶", 4}, {"↑居中", 12}, {"对齐底", 8},
+                                                         {"对齐左", 1}, {"←居中", 3},  {"对齐右", 2}};
+    for (const auto& [shown, code] : kCodes)
+        if (text == shown) return code;
+    return 0;
+}
+
+bool pasteAtPoint(HostDocument document, Point point) {
+    UndoScope undo(document, "指定粘贴");
+    HostShapeRange pasted = pasteClipboard(document);
+    if (pasted.Count() == 0) return false;
+    pasted.Move(point.x - pasted.CenterX(), point.y - pasted.CenterY());
+    return true;
+}
+
+HostShape pasteTarget(HostDocument document, Point point) {
+    // The hits at every depth, front-most last: a clip comes after what it holds, so the front-most
+    // of its own contents under the point stands for it.
+    const std::vector<HostShape> hits = document.ActivePage().ShapesAtPoint(point.x, point.y, true).Items();
+    if (hits.empty()) return {};
+    HostShape target = hits.back();
+    for (bool deeper = true; deeper && !target.PowerClip().IsNull();) {
+        deeper = false;
+        for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
+            if (hit->ParentPowerClip() == target) {
+                target = *hit;
+                deeper = true;
+                break;
+            }
+    }
+    return target;
+}
+
+HostShape pasteOntoObject(HostDocument document, HostShape target, const PasteOptions& options,
+                          const std::string& undoName) {
+    UndoScope undo(document, undoName);
+    document.ClearSelection();
+    HostShapeRange pasted = pasteClipboard(document);
+    if (pasted.Count() == 0) {
+        showMessage("没有粘贴对象！", "温馨提示", MessageIcon::None);
+        return {};
+    }
+    HostShape group = pasted.Group();
+    options.inFront ? group.OrderNextTo(target) : group.OrderBehind(target);
+    if (options.sameSize) {
+        HostShape upright = target.Duplicate(0, 0);
+        upright.Rotate(-upright.RotationAngle());
+        const double width = upright.Width();
+        const double height = upright.Height();
+        upright.Delete();
+        group.SetSize(width, height);
+    }
+    if (options.sameAngle) {
+        if (const double angle = group.RotationAngle(); angle != 0) group.Rotate(-angle);
+        group.Rotate(target.RotationAngle());
+    }
+    if (options.align != 0) group.AlignToShape(static_cast<Align>(options.align), target);
+    if (!options.keepTarget) target.Delete();
+    return group;
+}
+
+}  // namespace ovelin

@@ -1,0 +1,347 @@
+#include "addin/quick/quick.h"
+
+#include <gtest/gtest.h>
+
+#include "drawing/api/state.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Listening : public Prompter {
+public:
+    Listening() : previous_(installPrompter(this)) {}
+    ~Listening() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+    std::vector<std::string> said;
+
+private:
+    Prompter* previous_;
+};
+
+class Quick : public testing::Test {
+protected:
+    Quick() { setSettingsRoot(settings.path()); }
+    ~Quick() override { setSettingsRoot({}); }
+
+    test::ScratchFolder settings;
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(210, 297);
+    HostLayer layer = document.ActiveLayer();
+    Listening prompts;
+
+    HostShape rect(double x, double y, double w, double h, const std::string& name = "") {
+        HostShape shape = layer.CreateRectangle(x, y, x + w, y + h);
+        shape.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+        if (!name.empty()) shape.SetName(name);
+        return shape;
+    }
+    static void outline(HostShape shape, const HostColor& colour) {
+        HostOutlineProperties properties;
+        properties.width = 0.2;
+        properties.color = colour;
+        shape.Outline().SetProperties(properties);
+    }
+    void select(const std::vector<HostShape>& shapes) {
+        document.ClearSelection();
+        document.SelectShapes(shapes);
+    }
+    int named(const HostPage& page, const std::string& name) { return page.FindShapes(name).Count(); }
+};
+
+TEST_F(Quick, HidingAndShowingGiveBackTheSameObjectsInOneStepEach) {
+    HostShape a = rect(10, 10, 40, 20, "a");
+    HostShape b = rect(100, 50, 30, 30, "b");
+    select({a, b});
+    ASSERT_EQ(hideSelection(document), 2);
+    EXPECT_EQ(document.UndoName(), "隐藏对象");
+    HostPage page = document.ActivePage();
+    ASSERT_EQ(page.Shapes().Count(), 2);
+    for (HostShape container : page.Shapes().All().Items()) {
+        EXPECT_EQ(container.Name(), kHiddenName);
+        EXPECT_TRUE(container.Locked());
+        EXPECT_NEAR(container.Width(), 0.001, 1e-9);
+    }
+    EXPECT_EQ(page.Layers().Find("hids").IsNull(), true);
+    // The objects themselves sit in the containers, where they were.
+    EXPECT_EQ(a.ParentPowerClip().Name(), kHiddenName);
+    EXPECT_NEAR(a.CenterX(), 30, 1e-9);
+
+    ASSERT_EQ(showHidden(document), 2);
+    EXPECT_EQ(document.UndoName(), "显示所有对象");
+    EXPECT_EQ(page.Shapes().Count(), 2);
+    EXPECT_EQ(named(page, kHiddenName), 0);
+    EXPECT_TRUE(a.Selected() && b.Selected());
+    EXPECT_NEAR(b.LocationX(), 100, 1e-9);
+}
+
+TEST_F(Quick, AnExistingLayerNamedHidsIsLeftAlone) {
+    HostLayer hids = document.ActivePage().CreateLayer("hids");
+    HostShape kept = hids.CreateRectangle(0, 0, 5, 5);
+    layer.Activate();
+    HostShape a = rect(10, 10, 40, 20);
+    a.Select();
+    hideSelection(document);
+    EXPECT_TRUE(hids.Exists());
+    EXPECT_TRUE(kept.Exists());
+    EXPECT_TRUE(kept.ParentPowerClip().IsNull());
+}
+
+TEST_F(Quick, NothingSelectedOrAClipBeingEditedChangesNothing) {
+    EXPECT_EQ(hideSelection(document), 0);
+    EXPECT_FALSE(document.CanUndo());
+    HostShape frame = rect(0, 0, 50, 50);
+    rect(10, 10, 5, 5).AddToPowerClip(frame);
+    frame.PowerClip().EnterEditMode();
+    EXPECT_EQ(showHidden(document), 0);
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"不支持在容器内应用此功能！"});
+}
+
+TEST_F(Quick, UnlockingAllKeepsHiddenObjectsHiddenAndReturnsToThePage) {
+    document.AddPages(1);
+    HostShape first = rect(0, 0, 10, 10, "first");
+    first.SetLocked(true);
+    HostShape hidden = rect(50, 50, 10, 10);
+    hidden.Select();
+    hideSelection(document);
+    HostPage two = document.Pages().Item(2);
+    HostShape second = two.ActiveLayer().CreateRectangle(0, 0, 10, 10);
+    second.SetLocked(true);
+    document.Pages().Item(1).Activate();
+    EXPECT_EQ(unlockAll(document), 2);
+    EXPECT_FALSE(first.Locked());
+    EXPECT_FALSE(second.Locked());
+    EXPECT_TRUE(hidden.ParentPowerClip().Locked());
+    EXPECT_EQ(document.ActivePage().Index(), 1);
+    EXPECT_TRUE(first.Selected());
+    EXPECT_FALSE(second.Selected());
+}
+
+TEST_F(Quick, RichBlackBecomesSingleBlackByTheStrictLimits) {
+    struct Case {
+        double c, m, y, k;
+        bool converted;
+    };
+    const Case cases[] = {
+        {71, 61, 61, 86, true}, {70, 61, 61, 86, false}, {71, 61, 61, 85, false}, {71, 60, 61, 86, false}};
+    std::vector<HostShape> shapes;
+    for (const Case& c : cases) {
+        HostShape shape = rect(0, 0, 10, 10);
+        shape.Fill().ApplyUniformFill(app.CreateCMYKColor(c.c, c.m, c.y, c.k));
+        shapes.push_back(shape);
+    }
+    HostShape rgb = rect(0, 0, 10, 10);
+    rgb.Fill().ApplyUniformFill(app.CreateRGBColor(0, 0, 0));
+    HostShape outlined = rect(0, 0, 10, 10);
+    outline(outlined, app.CreateRGBColor(0, 0, 0));
+    applyToAllPages(document, "转换四色黑");
+    const HostColor black = app.CreateCMYKColor(0, 0, 0, 100);
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_EQ(shapes[i].Fill().UniformColor() == black, cases[i].converted) << i;
+    EXPECT_TRUE(rgb.Fill().UniformColor() == black);
+    EXPECT_TRUE(outlined.Outline().Color() == black);
+    EXPECT_EQ(prompts.said.back(), "全部页面已转换四色黑对象！");
+    EXPECT_EQ(document.UndoName(), "全部页面转换四色黑对象");
+}
+
+TEST_F(Quick, WhiteOverprintIsTakenOffFillAndOutlineApartAlsoInsideClips) {
+    HostShape white = rect(0, 0, 10, 10);
+    white.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 0));
+    outline(white, app.CreateCMYKColor(100, 0, 0, 0));
+    white.SetOverprintFill(true);
+    white.SetOverprintOutline(true);
+    HostShape frame = rect(50, 50, 50, 50);
+    HostShape inner = rect(60, 60, 10, 10);
+    outline(inner, app.CreateCMYKColor(0, 0, 0, 0));
+    inner.SetOverprintOutline(true);
+    inner.AddToPowerClip(frame);
+    HostShape coloured = rect(0, 0, 10, 10);
+    coloured.SetOverprintFill(true);
+    applyToAllPages(document, "去除白色叠印");
+    EXPECT_FALSE(white.OverprintFill());
+    EXPECT_TRUE(white.OverprintOutline());
+    EXPECT_FALSE(inner.OverprintOutline());
+    EXPECT_TRUE(coloured.OverprintFill());
+}
+
+TEST_F(Quick, GroupingEveryPageSkipsABlankOneAndKeepsThePage) {
+    document.AddPages(2);
+    rect(0, 0, 10, 10);
+    rect(20, 0, 10, 10);
+    document.Pages().Item(3).ActiveLayer().CreateRectangle(0, 0, 10, 10);
+    document.Pages().Item(2).Activate();
+    EXPECT_EQ(applyToAllPages(document, "群组"), 3);
+    EXPECT_EQ(document.ActivePage().Index(), 2);
+    EXPECT_EQ(document.Pages().Item(1).Shapes().Count(), 1);
+    EXPECT_EQ(document.Pages().Item(1).Shapes().Item(1).Type(), ShapeType::Group);
+    EXPECT_EQ(document.Pages().Item(2).Shapes().Count(), 0);
+    EXPECT_EQ(document.Pages().Item(3).Shapes().Count(), 1);
+    document.Undo();
+    EXPECT_EQ(document.Pages().Item(1).Shapes().Count(), 2);
+}
+
+TEST_F(Quick, FittingGivesThePageTheSelectionAndTheMarginOnEachSide) {
+    HostShape a = rect(10, 10, 60, 50);
+    HostShape b = rect(80, 20, 30, 20);
+    a.SetLocked(true);
+    select({a, b});
+    ASSERT_TRUE(fitSelectionToPage(document, 5));
+    EXPECT_NEAR(document.ActivePage().Width(), 110, 1e-9);
+    EXPECT_NEAR(document.ActivePage().Height(), 60, 1e-9);
+    EXPECT_NEAR(a.LocationX(), 5, 1e-9);
+    EXPECT_NEAR(b.LocationX() - a.LocationX(), 70, 1e-9);
+    EXPECT_FALSE(a.Locked());
+    EXPECT_TRUE(a.ParentGroup().IsNull());
+}
+
+TEST_F(Quick, SplittingOrdersByTheShapesOwnPlacesAndMatchesEachOnce) {
+    // Equal keys and a shape far to the right of one selected later: each goes to a page of its own, in
+    // the order of their places, equal places in the order of selecting.
+    HostShape far = rect(50, 0, 10, 10, "far");
+    HostShape left = rect(10, 0, 20, 30, "left");
+    HostShape twin = rect(10, 50, 10, 10, "twin");
+    HostShape middle = rect(30, 0, 40, 25, "middle");
+    select({far, left, twin, middle});
+    ASSERT_TRUE(splitToPages(document, true));
+    ASSERT_EQ(document.Pages().Count(), 4);
+    const char* expected[] = {"left", "twin", "middle", "far"};
+    for (int page = 1; page <= 4; ++page) {
+        HostPage p = document.Pages().Item(page);
+        ASSERT_EQ(p.Shapes().Count(), 1) << page;
+        EXPECT_EQ(p.Shapes().Item(1).Name(), expected[page - 1]);
+        EXPECT_NEAR(p.Width(), 10, 1e-9);
+    }
+    EXPECT_EQ(document.UndoName(), "拆分到页面");
+}
+
+TEST_F(Quick, SplittingOneShapeIsRefused) {
+    rect(0, 0, 10, 10).Select();
+    const std::string before = document.UndoName();
+    EXPECT_FALSE(splitToPages(document, true));
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"至少要选择两个物体以上！"});
+    EXPECT_EQ(document.UndoName(), before);
+    EXPECT_EQ(document.Pages().Count(), 1);
+}
+
+TEST_F(Quick, FountainsAreReversedStopForStopAndTwiceGivesThemBack) {
+    HostShape shape = rect(0, 0, 10, 10);
+    shape.Fill().ApplyFountainFill(app.CreateCMYKColor(100, 0, 0, 0), app.CreateCMYKColor(0, 100, 0, 0));
+    const auto colours = [&] {
+        std::vector<std::string> texts;
+        HostFountainColors stops = shape.Fill().Fountain().Colors();
+        for (int i = 1; i <= stops.Count(); ++i) texts.push_back(stops.Item(i).Color().ToString());
+        return texts;
+    };
+    const auto before = colours();
+    shape.Select();
+    EXPECT_EQ(reverseFountains(document), 1);
+    const auto after = colours();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.front(), before.back());
+    EXPECT_EQ(after.back(), before.front());
+    reverseFountains(document);
+    EXPECT_EQ(colours(), before);
+}
+
+TEST_F(Quick, AnEmptyClipboardPastesNothingAndKeepsTheTargetAndTheSelection) {
+    HostShape target = rect(0, 0, 10, 10);
+    HostShape other = rect(50, 50, 10, 10);
+    other.Select();
+    PasteOptions options;
+    options.keepTarget = false;
+    EXPECT_FALSE(pasteAtPoint(document, {100, 100}));
+    EXPECT_NEAR(other.LocationX(), 50, 1e-9);
+    EXPECT_TRUE(pasteOntoObject(document, target, options, "粘贴在选择对象").IsNull());
+    EXPECT_TRUE(target.Exists());
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"没有粘贴对象！"});
+}
+
+TEST_F(Quick, PastingOntoATargetTakesItsPlaceSizeAndAngle) {
+    HostShape source = rect(0, 0, 20, 10);
+    source.Copy();
+    source.Delete();
+    HostShape target = rect(100, 100, 40, 30);
+    target.Rotate(30);
+    PasteOptions options;
+    options.keepTarget = false;
+    options.sameSize = true;
+    options.sameAngle = true;
+    options.align = alignCode("↑居中") + alignCode("←居中");
+    HostShape group = pasteOntoObject(document, target, options, "粘贴在选择对象");
+    ASSERT_FALSE(group.IsNull());
+    EXPECT_FALSE(target.Exists());
+    EXPECT_NEAR(group.RotationAngle(), 30, 1e-6);
+    EXPECT_NEAR(group.CenterX(), 120, 1e-6);
+    document.Undo();
+    EXPECT_TRUE(target.Exists());
+    EXPECT_FALSE(group.Exists());
+}
+
+TEST_F(Quick, PasteTargetLooksIntoGroupsAndClipsWithoutChangingThem) {
+    HostShape a = rect(0, 0, 10, 10, "a");
+    HostShape b = rect(20, 0, 10, 10, "b");
+    select({a, b});
+    HostShape group = document.SelectionRange().Group();
+    HostShape frame = rect(100, 100, 50, 50, "frame");
+    HostShape inner = rect(110, 110, 10, 10, "inner");
+    inner.AddToPowerClip(frame);
+    const std::string before = document.UndoName();
+    EXPECT_EQ(pasteTarget(document, {25, 5}).Name(), "b");
+    EXPECT_EQ(pasteTarget(document, {115, 115}).Name(), "inner");
+    EXPECT_TRUE(pasteTarget(document, {300, 300}).IsNull());
+    EXPECT_TRUE(group.Exists());
+    EXPECT_EQ(document.UndoName(), before);
+}
+
+TEST_F(Quick, InvertingStaysInTheActiveShapesGroup) {
+    HostShape a = rect(0, 0, 10, 10);
+    HostShape b = rect(20, 0, 10, 10);
+    HostShape c = rect(40, 0, 10, 10);
+    HostShape loose = rect(80, 0, 10, 10);
+    select({a, b, c});
+    document.SelectionRange().Group();
+    a.Select();
+    ASSERT_TRUE(invertSelection(document));
+    EXPECT_TRUE(b.Selected() && c.Selected());
+    EXPECT_FALSE(a.Selected() || loose.Selected());
+}
+
+TEST_F(Quick, MergingKeepsALayerThatRefusedItsShapes) {
+    HostPage page = document.ActivePage();
+    rect(0, 0, 10, 10);
+    HostLayer second = page.CreateLayer("二");
+    second.CreateRectangle(0, 0, 5, 5);
+    HostLayer locked = page.CreateLayer("锁");
+    HostShape stuck = locked.CreateRectangle(0, 0, 5, 5);
+    locked.SetEditable(false);
+    mergeAllLayers(document, false);
+    EXPECT_TRUE(stuck.Exists());
+    EXPECT_FALSE(page.Layers().Find("图层 1").IsNull());
+    EXPECT_TRUE(second.IsNull() || !second.Exists());
+}
+
+TEST_F(Quick, OneFontTakesTheFirstCharactersLook) {
+    HostShape text = layer.CreateArtisticText(10, 10, "甲乙丙", 12);
+    text.Text().RangeAt(1, 3).SetFontSize(30);
+    text.Select();
+    ASSERT_TRUE(oneFontForText(document));
+    EXPECT_NEAR(text.Text().RangeAt(2, 3).FontSize(), 12, 1e-9);
+    rect(0, 0, 5, 5).Select();
+    EXPECT_FALSE(oneFontForText(document));
+    EXPECT_EQ(prompts.said.back(), "请选择文字对象！");
+}
+
+}  // namespace
+}  // namespace ovelin
