@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "addin/colour/patches.h"
 #include "addin/colour/replace_panel.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
@@ -67,12 +68,14 @@ ColourListPanel::ColourListPanel(CD_Form& form) : Frame("∝ 文档颜色 <", fo
     grid->addWidget(option(2, "文档所有色", "打“√”查找文档所有矢量图颜色，反之只查找专色", true), row, 1);
     grid->addWidget(option(3, "全选", "", true), row, 2);
     grid->addWidget(option(4, "适合页", "生成色块所选择的或页面全部对象适合页面", true), row++, 3);
-    const char* buttons[][2] = {{"获 取", "按要求查找色值"}, {"转为四色", "把列表选择的色全部转为CMYK"}};
-    for (int index = 0; index < 2; ++index) {
+    const char* buttons[][2] = {{"获 取", "按要求查找色值"},
+                                {"转为四色", "把列表选择的色全部转为CMYK"},
+                                {"生成色块", "把列表选择的色全部生成色块"}};
+    for (int index = 0; index < 3; ++index) {
         auto* button = Bt_Fc_.add(index, new MultiButton(buttons[index][0], this));
         button->setToolTip(buttons[index][1]);
         button->setEnabled(index == 0);
-        grid->addWidget(button, row, index * 2, 1, 2);
+        grid->addWidget(button, row, index == 0 ? 0 : index + 1, 1, index == 0 ? 2 : 1);
     }
     ++row;
     grid->addWidget(option(0, "轮廓", "是否加轮廓", false), row, 0);
@@ -135,7 +138,7 @@ void ColourListPanel::showRows() {
     clList_->sortItems(0, Qt::AscendingOrder);
     const int rows = clList_->rowCount();
     count_->setText(QString("显示 共%1个色").arg(rows));
-    for (int index : {1}) Bt_Fc_[index]->setEnabled(rows > 0);
+    for (int index : {1, 2}) Bt_Fc_[index]->setEnabled(rows > 0);
     cbScope_[1]->setEnabled(rows > 0 || !key.empty());
     C_Ovp_[3]->setValue(1);
 }
@@ -180,6 +183,10 @@ void ColourListPanel::Bt_Fc_Click(int index) {
     HostDocument document = HostApplication().ActiveDocument();
     const CollectOptions collect{.allPages = Check_F_all_->value() != 0,
                                  .allColours = C_Ovp_[2]->value() != 0};
+    if (index == 2) {
+        makeColourPatches(document, checkedColours(), C_Ovp_[4]->value() != 0);
+        return;
+    }
     if (index == 0) {
         colours_ = collectColours(document, collect);
     } else if (index == 1) {
