@@ -324,3 +324,30 @@ TEST_F(AutoBleed, AnEdgePhotoStaysBetweenItsBackgroundAndItsCaption) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(AutoBleed, AClipIsWidenedAndItsContentsBledAgainstTheirOwnBounds) {
+    HostShape container = filled(20, 20, 100, 60);
+    HostShape inside = filled(30, 30, 40, 20);  // the contents' own bounds, smaller than the frame
+    inside.AddToPowerClip(container);
+    container.Select();
+    BleedOptions options = welding();
+    options.weldClips = true;
+    options.insideClips = true;
+    const BleedResult result = autoBleed(document, options);
+    ASSERT_TRUE(result.ran) << (prompts.said.empty() ? "" : prompts.said.back());
+    ASSERT_EQ(result.group.Shapes().Count(), 1);
+    HostShape widened = result.group.Shapes().Item(1);
+    ASSERT_FALSE(widened.PowerClip().IsNull());
+    expectBox(widened.GetBoundingBox(), {17, 17, 106, 66});
+    // The contents got a bleed of their own, against their own bounds, welded into one shape.
+    const HostShapeRange contents = widened.PowerClip().Shapes().All();
+    expectBox(contents.GetBoundingBox(), {27, 27, 46, 26});
+    EXPECT_FALSE(document.IsEditing());
+    EXPECT_EQ(result.shapes, 2);
+}
+
+}  // namespace
+}  // namespace ovelin

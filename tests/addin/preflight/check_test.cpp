@@ -342,3 +342,30 @@ TEST(PreflightKeys, RowsAndNodesNameTheirCategory) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Preflight, TextsNameTheirFontAndOverflow) {
+    HostShape title = layer.CreateArtisticText(10, 100, "印前检查", 12, "Arial");
+    HostShape story =
+        layer.CreateParagraphText(10, 10, 20, 14, "一段放不下的很长很长很长很长的文字", 24, "Arial");
+    HostShape empty = layer.CreateArtisticText(10, 200, "", 12, "Arial");
+    title.Fill().UniformColor().CMYKAssign(100, 100, 100, 100);
+    PreflightOptions options;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    std::vector<std::string> fonts;
+    for (const Finding* finding : results.store.all())
+        if (finding->category == Category::Font) fonts.push_back(finding->shownText());
+    ASSERT_EQ(fonts.size(), 2u);  // the empty text has no font entry
+    EXPECT_EQ(fonts[0], "文档字体(id:" + numberText(double(story.Id())) + "):文本溢出 24pt Arial");
+    EXPECT_EQ(fonts[1], "文档字体(id:" + numberText(double(title.Id())) + "): 12pt Arial");
+    EXPECT_EQ(results.store.counter(Counter::TextOverflow), 1);
+    EXPECT_EQ(title.Fill().UniformColor().CMYKCyan(), 0);  // rich black text repaired with the default box
+    EXPECT_EQ(textToCurves(document, false), 3);
+    EXPECT_TRUE(layer.FindShape("", ShapeType::Text).IsNull());
+}
+
+}  // namespace
+}  // namespace ovelin
