@@ -78,6 +78,9 @@ void DocumentView::sync() {
     if (!document.ActivePage().Exists()) return;
     syncing_ = true;
     const HostPages pages = document.Pages();
+    // A shown tab bar lays itself out again for every tab it gains or loses; hidden, only once.
+    const bool relayout = pages_->isVisible() && pages_->count() != pages.Count();
+    if (relayout) pages_->hide();
     while (pages_->count() > pages.Count()) pages_->removeTab(pages_->count() - 1);
     for (int i = 1; i <= pages.Count(); ++i) {
         const QString caption = pageCaption(pages.Item(i));
@@ -87,6 +90,7 @@ void DocumentView::sync() {
             pages_->setTabText(i - 1, caption);
     }
     pages_->setCurrentIndex(document.ActivePage().Index() - 1);
+    if (relayout) pages_->show();
     syncing_ = false;
     canvas_->refresh();
 }
