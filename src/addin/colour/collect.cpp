@@ -56,6 +56,15 @@ public:
             described(fillColour);
             described(outline);
         }
+        if (type == Bitmap && shape.Bitmap().Mode() == ImageMode::Duotone) {
+            // The inks of a duotone, darkest first, listed by name whatever their kind.
+            const HostBitmapPalette inks = shape.Bitmap().Palette();
+            for (int index = inks.Count(); index >= 1; --index) {
+                const HostColor ink = inks.Item(index).Color();
+                const std::string name = ink.Name();
+                add(name, ink.Type() == ColorType::Spot ? name : kNamedMark + name, ink);
+            }
+        }
         if (fill.Type() == FillType::Fountain) {
             const HostFountainColors stops = fill.Fountain().Colors();
             for (int index = 1, count = stops.Count(); index <= count; ++index) {

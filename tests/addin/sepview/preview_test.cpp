@@ -106,5 +106,33 @@ TEST_F(Preview, TheWatcherSuspendsItForAnotherDocumentButNotDuringACommand) {
     EXPECT_TRUE(overlayLayer(second).IsNull());
 }
 
+TEST_F(Preview, CollapsingSuspendsAndExpandingRebuildsWithThePlatesStillHidden) {
+    cSepForm* preview = openPreview();
+    setAsUser(findControl("cSepForm.col_List"), "黑色");
+    EXPECT_EQ(overlayLayer(first).FindShape(kPageBorder).Outline().Type(), OutlineType::Solid)
+        << "a hidden black plate shows the page's edge";
+    clickAsUser(findControl("cSepForm.From_bt"));
+    EXPECT_TRUE(preview->collapsed());
+    EXPECT_FALSE(preview->switchedOn());
+    EXPECT_TRUE(overlayLayer(first).IsNull());
+    EXPECT_EQ(preview->icon(1), PlateIcon::Idle);
+    EXPECT_EQ(preview->icon(4), PlateIcon::Hidden);
+    clickAsUser(findControl("cSepForm.From_bt"));
+    EXPECT_TRUE(preview->switchedOn());
+    const HostLayer overlay = overlayLayer(first);
+    ASSERT_FALSE(overlay.IsNull());
+    EXPECT_EQ(overlay.FindShape("Malvor_黑色").Fill().Type(), FillType::Uniform);
+    EXPECT_EQ(overlay.FindShape("Malvor_青色").Fill().Type(), FillType::None);
+    // With a process plate hidden the CMYK row shows all four; clicked again, it hides them.
+    EXPECT_EQ(preview->icon(0), PlateIcon::Hidden);
+    setAsUser(findControl("cSepForm.col_List"), "CMYK");
+    for (int row = 0; row <= 4; ++row) EXPECT_EQ(preview->icon(row), PlateIcon::Shown) << row;
+    EXPECT_EQ(overlay.FindShape("Malvor_黑色").Fill().Type(), FillType::None);
+    EXPECT_EQ(overlay.FindShape(kPageBorder).Outline().Type(), OutlineType::None);
+    setAsUser(findControl("cSepForm.col_List"), "CMYK");
+    for (int row = 0; row <= 4; ++row) EXPECT_EQ(preview->icon(row), PlateIcon::Hidden) << row;
+    EXPECT_EQ(overlay.FindShape("Malvor_品红").Fill().Type(), FillType::Uniform);
+}
+
 }  // namespace
 }  // namespace ovelin
