@@ -144,12 +144,12 @@ BedDag::BedDag(QWidget* parent) : QDialog(parent) {
         index == 0 ? accept() : reject();
     });
 
-    show(loadBleedDialog(StoredBleed::read()));
+    fill(loadBleedDialog(StoredBleed::read()));
     applyStretchMode();
     applyWholeToBitmap();
 }
 
-void BedDag::show(const BleedDialogState& state) {
+void BedDag::fill(const BleedDialogState& state) {
     for (int i = 0; i < 7; ++i) boxes_[i]->setValue(state.boxes[size_t(i)]);
     setOptions(mode_, state.mode);
     setOptions(trim_, state.trim);

@@ -23,7 +23,7 @@ public:
     BleedDialogState state() const;
 
 private:
-    void show(const BleedDialogState& state);
+    void fill(const BleedDialogState& state);
     /// The whole-to-bitmap switch disables what it makes moot.
     void applyWholeToBitmap();
     /// The stretch factor only counts in stretch mode.

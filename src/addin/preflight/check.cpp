@@ -6,6 +6,7 @@
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
+#include "addin/shared/progress.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -499,6 +500,7 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
             current.Activate();
             for (const HostShape& shape : current.Shapes().All().Items())
                 checkShape(shape, page, options, results.store);
+            showProgress(page, pageCount);
         }
     }
     results.summary = summarize(results.store, options.find, options.repair, options.repairs(20));

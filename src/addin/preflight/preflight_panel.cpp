@@ -1,5 +1,6 @@
 #include "addin/preflight/preflight_panel.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -370,8 +371,14 @@ void PreflightPanel::locateRow(int row) {
         document.ClearSelection();
         return;
     }
+    // With "适合对象" the view first goes to what was selected before, as the edit is left.
+    HostWindow window = HostApplication().ActiveWindow();
+    if (Rp_Ch_[23]->value() == 1 && !window.IsNull()) window.ActiveView().ZoomToSelection();
     document.Pages().Item(locator.page).Activate();
     shape.Select();
+    // Shift and a click show the located shape.
+    if (QApplication::keyboardModifiers() == Qt::ShiftModifier && !window.IsNull())
+        window.ActiveView().ShowSelection();
 }
 
 void PreflightPanel::repair() {
