@@ -39,27 +39,6 @@ std::string reportLine(int page, int objects) {
     return "\r第" + formatNumber(page) + "页 共" + formatNumber(objects) + "对象";
 }
 
-/// Keeps the document's reference point at the upper-left corner while a tool places shapes by it.
-class TopLeftReference {
-public:
-    explicit TopLeftReference(HostDocument document) : document_(std::move(document)) {
-        saved_ = document_.ReferencePoint();
-        document_.SetReferencePoint(ReferencePoint::TopLeft);
-    }
-    ~TopLeftReference() {
-        try {
-            document_.SetReferencePoint(saved_);
-        } catch (const HostError&) {
-        }
-    }
-    TopLeftReference(const TopLeftReference&) = delete;
-    TopLeftReference& operator=(const TopLeftReference&) = delete;
-
-private:
-    HostDocument document_;
-    ReferencePoint saved_ = ReferencePoint::TopLeft;
-};
-
 /// The page that is to be active once a command's bracket has ended and put the saved state back.
 /// Declared before the command's scope, so that it acts after it.
 struct ActiveAtEnd {
@@ -166,7 +145,7 @@ PageToolResult mergeToSpreads(HostDocument document, bool saddle) {
 
     ActiveAtEnd atEnd;
     CommandScope command(document, "合并为对页");
-    TopLeftReference topLeft(document);
+    ReferencePointScope topLeft(document, ReferencePoint::TopLeft);
     result.ran = true;
     const int spreads = static_cast<int>(pairs.size());
     document.InsertPages(spreads, false, count, 2 * width, height);

@@ -70,4 +70,13 @@ UndoScope::~UndoScope() {
         quietly([&] { document_.EndCommandGroup(); });
 }
 
+ReferencePointScope::ReferencePointScope(HostDocument document, ReferencePoint point)
+    : document_(std::move(document)), saved_(document_.ReferencePoint()) {
+    document_.SetReferencePoint(point);
+}
+
+ReferencePointScope::~ReferencePointScope() {
+    quietly([&] { document_.SetReferencePoint(saved_); });
+}
+
 }  // namespace ovelin

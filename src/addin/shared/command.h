@@ -56,4 +56,18 @@ private:
     int exceptions_;
 };
 
+/// Holds the document's reference point at one corner while a tool places shapes by it, and puts the
+/// person's back on every way out.
+class ReferencePointScope {
+public:
+    ReferencePointScope(HostDocument document, ReferencePoint point);
+    ~ReferencePointScope();
+    ReferencePointScope(const ReferencePointScope&) = delete;
+    ReferencePointScope& operator=(const ReferencePointScope&) = delete;
+
+private:
+    HostDocument document_;
+    ReferencePoint saved_;
+};
+
 }  // namespace ovelin
