@@ -8,7 +8,6 @@
 #include "addin/palette/parts.h"
 #include "addin/shared/colour_config.h"
 #include "addin/shared/numbers.h"
-#include "addin/shared/walk.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -175,10 +174,15 @@ void ReplacePanel::eyedropper(bool find) {
     const bool outline = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
     const auto click = document.WaitUserClick(find ? "点选查找颜色" : "点选替换颜色");
     if (!click) return;
-    const HostShape shape = deepShapeAt(document.ActivePage(), {click->x, click->y});
-    if (shape.IsNull()) return;
-    const HostColor colour = outline ? shape.Outline().Color() : shape.Fill().UniformColor();
-    if (colour.Type() == ColorType::None) return;
+    // Front first, the first shape that has such a colour: a filled clip's own, else what it holds.
+    const HostShapeRange hits = document.ActivePage().ShapesAtPoint(click->x, click->y, true);
+    HostColor colour;
+    for (int index = hits.Count(); index >= 1 && colour.IsNull(); --index) {
+        const HostShape shape = hits.Item(index);
+        const HostColor found = outline ? shape.Outline().Color() : shape.Fill().UniformColor();
+        if (found.Type() != ColorType::None) colour = found;
+    }
+    if (colour.IsNull()) return;
     (find ? find_ : replace_).CopyAssign(colour);
     find ? ShowFindColor() : ShowReplaceColor();
     updateButton();
