@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
@@ -344,7 +345,45 @@ void PreflightPanel::showCategory(const QString& text) {
         }
     }
     tb_Pfd_[1]->setVisible(!everything);
-    tb_Pfd_[1]->setText(key.key == "表格效果" ? (Rp_Ch_[22]->value() == 1 ? "转 图" : "打 散") : "修 改");
+    // The fix button says what it will do; a later test that holds has the last word.
+    struct Caption {
+        std::vector<const char*> any;
+        const char* caption;
+    };
+    const Caption captions[] = {
+        {{"图"}, "转 图"},
+        {{"白色"}, "取消白色叠印"},
+        {{"效果"}, "转 图"},
+        {{"问题透明"}, "修复问题透明"},
+        {{"阴影", "3D", "轮廓图", "调和"}, "打 散"},
+        {{"表格"}, Rp_Ch_[22]->value() == 1 ? "转 图" : "打 散"},
+        {{"曲线轮廓"}, "转为对象"},
+        {{"问题黑白图"}, "删 除"},
+        {{"字体"}, "全部转曲"},
+        {{"专色"}, "转为四色"},
+        {{"4色"}, "转为单黑"},
+        {{"渐变"}, "转 图"},
+        {{"精确剪裁", "OLE"}, "转 图"},
+        {{"节点"}, "转 图"},
+        {{"锁定"}, "解 锁"},
+        {{"未锁"}, "锁 定"},
+        {{"▲"}, "锁 定"},
+        {{"符号"}, "还原对象"},
+        {{"近似高版本透明"}, "修复透明"},
+        {{"RGB矢量图"}, "转为CMYK"},
+        {{"射线"}, "转 图"},
+        {{"◎"}, "转 图"},
+        {{"闭合路径"}, "修 复"},
+        {{"细线"}, "更 改"},
+    };
+    const std::string shown = text.toStdString();
+    for (const Caption& test : captions) {
+        const bool holds = std::any_of(test.any.begin(), test.any.end(), [&](const char* part) {
+            return shown.find(part) != std::string::npos &&
+                   (std::string(part) != "效果" || shown.find("阴影") == std::string::npos);
+        });
+        if (holds) tb_Pfd_[1]->setText(test.caption);
+    }
     tb_Pfd_[1]->setEnabled(key.count > 0 && !text.contains("√"));
     const bool bitmaps = key.key.find("图") != std::string::npos;
     bitmapFrame_->setVisible(bitmaps);
@@ -361,10 +400,21 @@ void PreflightPanel::showCategory(const QString& text) {
 }
 
 void PreflightPanel::locateRow(int row) {
-    if (row < 0 || row >= int(rows_.size()) || !rows_[size_t(row)].locator) return;
-    if (rows_[size_t(row)].text.find("√") != std::string::npos) return;
+    if (row < 0 || row >= int(rows_.size())) return;
     HostDocument document = HostApplication().ActiveDocument();
     if (document.IsNull() || !(document == checked_.document)) return;
+    const std::string& text = rows_[size_t(row)].text;
+    if (Rp_Ch_[18]->value() <= 0)
+        tb_Pfd_[1]->setEnabled(text.find("√") == std::string::npos && text.find("=") == std::string::npos &&
+                               !QString::fromStdString(text).trimmed().isEmpty());
+    if (text.find("===") != std::string::npos) {
+        // A page header goes to its page.
+        const auto first = text.find("第"), last = text.find("页");
+        const int page = static_cast<int>(leadingNumber(text.substr(first + 3, last - first - 3)));
+        if (page >= 1 && page <= document.Pages().Count()) document.Pages().Item(page).Activate();
+        return;
+    }
+    if (!rows_[size_t(row)].locator || text.find("√") != std::string::npos) return;
     const Locator& locator = *rows_[size_t(row)].locator;
     HostShape shape = locate(document, locator);
     if (shape.IsNull()) {
@@ -376,6 +426,19 @@ void PreflightPanel::locateRow(int row) {
     if (Rp_Ch_[23]->value() == 1 && !window.IsNull()) window.ActiveView().ZoomToSelection();
     document.Pages().Item(locator.page).Activate();
     shape.Select();
+    if (Rp_Ch_[21]->value()) {
+        // "选取被踏对象": the shapes the located one lies on.
+        const Box box = shape.GetBoundingBox();
+        HostShapeRange under;
+        if (Rp_Ch_[23]->value() == 1) {
+            const int z = shape.ZOrder();
+            for (const HostShape& other :
+                 document.ActivePage().ShapesInRectangle(box.x, box.y, box.width, box.height, true).Items())
+                if (!(other == shape) && other.ZOrder() > z) under.Add(other);
+        }
+        document.ClearSelection();
+        under.CreateSelection();
+    }
     // Shift and a click show the located shape.
     if (QApplication::keyboardModifiers() == Qt::ShiftModifier && !window.IsNull())
         window.ActiveView().ShowSelection();

@@ -4,6 +4,7 @@
 
 #include "addin/palette/cd_form.h"
 #include "drawing/api/state.h"
+#include "platform/controls/button.h"
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
@@ -74,6 +75,10 @@ TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
     const QStringList details = rows("Fd_List(1)");
     ASSERT_EQ(details.size(), 3);
     EXPECT_EQ(details[1], "==============第 1 页==============");
+    EXPECT_EQ(static_cast<MultiButton*>(control("tb_Pfd(1)"))->text(), "更 改");
+    document.Pages().Item(2).Activate();
+    setAsUser(control("Fd_List(1)"), details[1]);  // a page header goes to its page
+    EXPECT_EQ(document.ActivePage().Index(), 1);
     setAsUser(control("Fd_List(1)"), details[2]);
     EXPECT_EQ(document.SelectionRange().Count(), 1);
     EXPECT_EQ(document.SelectionRange().Item(1), hairline);
