@@ -137,6 +137,11 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     From_bt1_ = new MultiButton("✕", this);
     From_bt1_->setObjectName("From_bt1");
     From_bt1_->setToolTip("关闭");
+    Image2_ = new QLabel("⇱", this);
+    Image2_->setObjectName("Image2");
+    Image2_->setToolTip("双击可变为独立窗口");
+    Image2_->installEventFilter(this);
+    title->addWidget(Image2_);
     title->addWidget(Label1_, 1);
     title->addWidget(From_bt_);
     title->addWidget(From_bt1_);
@@ -419,6 +424,31 @@ void cSepForm::From_bt_Click() {
         Ovc_Ch_Click();
     }
     CD_Form::focusHost();
+}
+
+bool cSepForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image2_ && event->type() == QEvent::MouseButtonDblClick) {
+        Image2_DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void cSepForm::Image2_DblClick() {
+    if (detached_) return;
+    detached_ = true;
+    const bool shown = isVisible();
+    setParent(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    Image2_->hide();
+    const int rows = int(plates_.size());
+    resize(257, twipsToPixels((rows + 2) * 345.0 + 1095));
+    move(twipsToPixels(600), twipsToPixels(1500));
+    if (CD_Form* palette = CD_Form::instance()) {
+        palette->jcbutton7_Click(0);
+        if (QWidget* fifth = palette->findChild<QWidget*>("jcbutton7(4)")) fifth->setEnabled(false);
+        palette->From_bt_Click(0);
+    }
+    if (shown) show();
 }
 
 void cSepForm::From_bt1_Click() {

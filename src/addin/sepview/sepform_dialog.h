@@ -35,6 +35,9 @@ public:
     void Ovc_Ch_Click();
     void selCh_Click();
     void col_List_ItemClick(int row);
+    /// Takes the preview out of the host window as a free window that stays in front, sized to the plates.
+    void Image2_DblClick();
+    bool detached() const { return detached_; }
     /// The switch off, the rows greyed, the controls disabled; the overlay is the caller's.
     void suspend();
     /// Switches a running preview off before a command rebuilds pages: no overlay is left.
@@ -45,6 +48,9 @@ public:
     const std::string& documentKey() const { return documentKey_; }
     const std::vector<Plate>& plates() const { return plates_; }
     PlateIcon icon(int row) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     cSepForm();
@@ -68,6 +74,8 @@ private:
     std::vector<PlateIcon> icons_;  ///< Row 0 the CMYK row, then one a plate, then the empty row.
     std::string documentKey_;
     bool collapsed_ = false;
+    bool detached_ = false;
+    QLabel* Image2_ = nullptr;
     QSize expandedSize_;
 };
 

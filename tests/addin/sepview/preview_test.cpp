@@ -134,5 +134,16 @@ TEST_F(Preview, CollapsingSuspendsAndExpandingRebuildsWithThePlatesStillHidden) 
     EXPECT_EQ(overlay.FindShape("Malvor_品红").Fill().Type(), FillType::Uniform);
 }
 
+TEST_F(Preview, DetachedItStandsFreeSizedToItsPlates) {
+    cSepForm* preview = openPreview();
+    preview->Image2_DblClick();
+    EXPECT_TRUE(preview->detached());
+    EXPECT_TRUE(preview->isWindow());
+    ASSERT_EQ(preview->plates().size(), 4u);
+    EXPECT_EQ(preview->height(), ((4 + 2) * 345 + 1095) / 15);
+    EXPECT_EQ(preview->pos(), QPoint(40, 100));
+    EXPECT_TRUE(preview->isVisible());
+}
+
 }  // namespace
 }  // namespace ovelin
