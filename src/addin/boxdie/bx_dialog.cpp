@@ -1,0 +1,188 @@
+// The die-line dialog "包装盒刀模(娱乐版)": sizes, board, mode and style; "生 成" draws the die.
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "addin/boxdie/boxdie.h"
+#include "addin/entry/commands.h"
+#include "addin/palette/cd_form.h"
+#include "addin/shared/numbers.h"
+#include "platform/controls/control_array.h"
+#include "platform/controls/controls.h"
+#include "platform/prompts.h"
+
+namespace ovelin {
+namespace {
+
+struct Field {
+    int index;
+    const char* label;
+    const char* text;
+};
+// In the order they stand on screen.
+constexpr Field kFields[] = {{0, "长", "180"},    {1, "宽", "50"},   {2, "高", "210"},    {4, "翼仔", "35"},
+                             {3, "粘位", "20"},   {5, "插口", "20"}, {8, "扣底 H", "20"}, {9, "W", "120"},
+                             {6, "锁扣 H", "20"}, {7, "W", "40"}};
+constexpr const char* kStyles[] = {"上下双插", "上插下扣", "上插下平", "上下半平"};
+constexpr const char* kModes[] = {"简单", "正常", "修位"};
+
+class Bx_Form : public QWidget {
+public:
+    explicit Bx_Form(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+        setObjectName("Bx_Form");
+        setWindowTitle("包装盒刀模(娱乐版)");
+        auto* column = new QVBoxLayout(this);
+
+        auto* sizes = new Frame("尺寸", this);
+        auto* grid = new QGridLayout(sizes);
+        int row = 0;
+        for (const Field& field : kFields) {
+            auto* label = labels_.add(field.index, new QLabel(field.label, sizes));
+            TextBox* box = Bx_.add(field.index, new TextBox(field.text, sizes));
+            grid->addWidget(label, row / 2, (row % 2) * 2);
+            grid->addWidget(box, row / 2, (row % 2) * 2 + 1);
+            ++row;
+        }
+        grid->addWidget(new QLabel("纸张", sizes), row / 2 + 1, 0);
+        Paper_Ty_ = new ComboBox(sizes);
+        Paper_Ty_->setObjectName("Paper_Ty");
+        Paper_Ty_->setEditable(true);
+        Paper_Ty_->addItems({"250G卡纸", "350G卡纸", "400G卡纸", "单坑", "双坑"});
+        Paper_Ty_->setEditText("单坑");
+        grid->addWidget(Paper_Ty_, row / 2 + 1, 1, 1, 3);
+        column->addWidget(sizes);
+
+        auto* modes = new Frame("模式", this);
+        auto* modeRow = new QHBoxLayout(modes);
+        for (int i = 0; i < 3; ++i) modeRow->addWidget(Box_P_.add(i, new OptionButton(kModes[i], modes)));
+        Box_P_[1]->setChecked(true);
+        column->addWidget(modes);
+
+        auto* styles = new Frame("盒型", this);
+        auto* styleGrid = new QGridLayout(styles);
+        for (int i = 0; i < 4; ++i)
+            styleGrid->addWidget(Box_S_.add(i, new OptionButton(kStyles[i], styles)), i / 2, i % 2);
+        Box_S_[0]->setChecked(true);
+        column->addWidget(styles);
+
+        auto* options = new Frame("选项", this);
+        auto* optionGrid = new QGridLayout(options);
+        Rp_Bx_.add(1, new CheckBox("插口扣位", options))->setChecked(true);
+        CheckBox* outer = Rp_Bx_.add(3, new CheckBox("外尺寸", options));
+        outer->setChecked(true);
+        outer->setToolTip("当选项为修位时，打“√”生成盒样为外尺寸，反之为内尺寸");
+        outer->setVisible(false);
+        optionGrid->addWidget(Rp_Bx_[1], 0, 0);
+        optionGrid->addWidget(outer, 0, 1);
+        column->addWidget(options);
+
+        auto* make = new QPushButton("生 成", this);
+        make->setObjectName("tb_Box");
+        column->addWidget(make);
+
+        Box_P_.on(&OptionButton::clicked, [this](int index) { Box_P_Click(index); });
+        Box_S_.on(&OptionButton::clicked, [this](int index) { Box_S_Click(index); });
+        Bx_.on(&TextBox::textEdited, [this](int index) { Bx_KeyUp(index); });
+        connect(make, &QPushButton::clicked, this, [this] { tb_Box_Click(); });
+        Box_S_Click(0);
+    }
+
+private:
+    int chosen(const ControlArray<OptionButton>& options) const {
+        for (const auto& [index, option] : options.members())
+            if (option->isChecked()) return index;
+        return 0;
+    }
+    DieStyle style() const { return static_cast<DieStyle>(chosen(Box_S_)); }
+    double number(int field) const { return leadingNumber(Bx_[field]->value()); }
+
+    void Box_P_Click(int) { Rp_Bx_[3]->setVisible(chosen(Box_P_) == 2); }
+
+    void writeTiers() {
+        const std::string tier = formatNumber(defaultFlapSize(number(0)));
+        for (int field : {3, 5, 8}) Bx_[field]->setValue(tier);
+    }
+
+    void Box_S_Click(int) {
+        const bool lock = style() == DieStyle::TuckLock || style() == DieStyle::TuckFlat;
+        for (int field : {8, 9}) {
+            Bx_[field]->setEnabled(lock);
+            labels_[field]->setEnabled(lock);
+        }
+        if (style() != DieStyle::HalfFlat) writeTiers();
+    }
+
+    /// A length or width typed: the flaps that follow them.
+    void Bx_KeyUp(int index) {
+        if (index != 0 && index != 1) return;
+        if (!strictNumber(Bx_[index]->value())) return;
+        if (style() != DieStyle::HalfFlat) writeTiers();
+        bool ten = false;
+        Bx_[9]->setValue(formatNumber(lockBottomWidth(number(0), number(1), ten)));
+        if (ten) Bx_[8]->setValue("10");
+        if (index == 1) {
+            double flap = std::floor(0.55 * number(1));
+            if (0.55 * number(0) < flap) flap = std::floor(0.55 * number(0));
+            Bx_[4]->setValue(style() == DieStyle::HalfFlat ? formatNumber(number(1) / 2)
+                                                           : formatNumber(flap));
+        }
+    }
+
+    void tb_Box_Click() {
+        HostDocument document;
+        try {
+            HostApplication application;
+            if (application.Windows().Count() == 0) return;
+            document = application.ActiveDocument();
+        } catch (const HostError&) {
+            return;
+        }
+        DieOptions options;
+        options.style = style();
+        options.mode = static_cast<DieMode>(chosen(Box_P_));
+        for (int i = 0; i < 10; ++i) options.sizes[i] = Bx_[i]->value();
+        options.paper = Paper_Ty_->currentText().toStdString();
+        options.tuckSlits = Rp_Bx_[1]->isChecked();
+        options.outerSize = Rp_Bx_[3]->isChecked();
+        DieResult result;
+        try {
+            result = drawDie(document, options);
+        } catch (const HostError& error) {
+            showMessage(error.what(), "出错啦！", MessageIcon::None);
+            return;
+        }
+        for (int i = 0; i < 10; ++i) Bx_[i]->setValue(options.sizes[i]);
+        if (result.refusal) {
+            if (result.refusal->field >= 0) {
+                TextBox* box = Bx_[result.refusal->field];
+                box->selectAll();
+                box->setFocus();
+            }
+            showMessage(result.refusal->message, "", MessageIcon::None);
+            return;
+        }
+        CD_Form::focusHost();
+    }
+
+    ControlArray<TextBox> Bx_{"Bx"};
+    ControlArray<QLabel> labels_{"Label"};
+    ControlArray<OptionButton> Box_P_{"Box_P"};
+    ControlArray<OptionButton> Box_S_{"Box_S"};
+    ControlArray<CheckBox> Rp_Bx_{"Rp_Bx"};
+    ComboBox* Paper_Ty_ = nullptr;
+};
+
+QPointer<Bx_Form> theDialog;
+
+const CommandRegistration show("ShowBoxDieDialog", [](const CommandArguments&) {
+    if (!theDialog) theDialog = new Bx_Form(CD_Form::hostWindow());
+    theDialog->show();
+    theDialog->raise();
+});
+
+}  // namespace
+}  // namespace ovelin

@@ -1,0 +1,75 @@
+#include "addin/boxdie/boxdie.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "drawing/api/state.h"
+#include "platform/prompts.h"
+#include "support/plates.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Die : public testing::Test {
+protected:
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(700, 600);
+};
+
+TEST_F(Die, IsOneOverprintingDieCutCurveDrawnInOneUndoStep) {
+    HostShape art = document.ActiveLayer().CreateRectangle(100, 100, 300, 500);
+    art.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 100, 0));
+    DieOptions options;
+    DieResult result = drawDie(document, options);
+    ASSERT_FALSE(result.refusal);
+    ASSERT_FALSE(result.die.IsNull());
+    EXPECT_EQ(document.UndoName(), "生成盒模");
+    EXPECT_EQ(result.die.Type(), ShapeType::Curve);
+    EXPECT_EQ(result.die.Curve().SubPaths().Count(), 13);
+    EXPECT_TRUE(result.die.Selected());
+    EXPECT_TRUE(result.die.OverprintOutline());
+    EXPECT_EQ(result.die.Outline().Color().Type(), ColorType::Spot);
+    EXPECT_NEAR(result.die.Outline().Width(), 0.75, 1e-9);
+    const Box box = result.die.GetBoundingBox();
+    EXPECT_NEAR(box.x, -20, 1e-6);
+    EXPECT_NEAR(box.width, 2 * 180 + 2 * 50 + 20, 1e-6);
+
+    // On the press the die is a plate of its own and the artwork under it is untouched.
+    result.die.Move(150, 200);
+    test::ScratchFolder folder;
+    const std::string pdf = (folder.path() / "die.pdf").string();
+    document.PublishToPdf(pdf);
+    std::ifstream file(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const test::Plates plates = test::separateWithGhostscript(bytes, 72);
+    const Box moved = result.die.GetBoundingBox();
+    const Point onEdge{moved.x + 20, moved.y + moved.height / 2};  // the front panel's left fold
+    EXPECT_EQ(plates.at("Yellow", onEdge), 100);
+    EXPECT_EQ(plates.at("Cyan", onEdge) + plates.at("Magenta", onEdge) + plates.at("Black", onEdge), 0);
+    const auto inks = plates.inksAt(onEdge);
+    EXPECT_EQ(inks.size(), 2u);
+
+    document.Undo();  // the move
+    document.Undo();
+    EXPECT_FALSE(result.die.Exists());
+    EXPECT_TRUE(art.Exists());
+}
+
+TEST_F(Die, ARefusedFieldDrawsNothing) {
+    DieOptions options;
+    options.sizes[2] = "高";
+    const std::string before = document.UndoName();
+    const DieResult result = drawDie(document, options);
+    ASSERT_TRUE(result.refusal);
+    EXPECT_EQ(result.refusal->field, 2);
+    EXPECT_EQ(options.sizes[2], "0");
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 0);
+    EXPECT_EQ(document.UndoName(), before);
+}
+
+}  // namespace
+}  // namespace ovelin

@@ -1,0 +1,178 @@
+#include "addin/boxdie/plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ovelin {
+namespace {
+
+DieOptions with(std::initializer_list<std::pair<int, const char*>> fields,
+                DieStyle style = DieStyle::DoubleTuck, DieMode mode = DieMode::Normal) {
+    DieOptions options;
+    options.style = style;
+    options.mode = mode;
+    for (const auto& [field, text] : fields) options.sizes[field] = text;
+    return options;
+}
+
+TEST(DieChecks, RefusesWhatIsNoSizeAndOnlyTheFieldsTheStyleUses) {
+    struct Case {
+        DieOptions options;
+        int refused;  ///< -2 accepted, -1 refused without a field.
+    };
+    const Case cases[] = {
+        {with({{2, "abc"}}), 2},
+        {with({{0, ""}}), 0},
+        {with({{1, "   "}}), 1},
+        {with({{5, "0"}}), 5},
+        {with({{3, "-4"}}), 3},
+        {with({{0, " 180 "}}), -2},
+        // 扣底 is unused by the tuck and half-flat styles, so what it holds does not matter there.
+        {with({{0, "60"}, {1, "60"}, {2, "60"}, {9, "0"}}), -2},
+        {with({{0, "60"}, {1, "60"}, {2, "60"}, {9, "0"}}, DieStyle::HalfFlat), -2},
+        {with({{9, "0"}}, DieStyle::TuckLock), 9},
+        {with({{0, "100"}, {1, "150"}}), -2},
+        {with({{0, "100"}, {1, "150.5"}}), -1},
+    };
+    for (const Case& c : cases) {
+        DieOptions options = c.options;
+        const auto refusal = checkDie(options);
+        if (c.refused == -2) {
+            EXPECT_FALSE(refusal) << refusal->message;
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->field, c.refused);
+        if (c.refused >= 0) {
+            EXPECT_EQ(refusal->message, "输入非数字或数值为0,请重新输入！");
+            EXPECT_EQ(options.sizes[c.refused], "0");
+        } else {
+            EXPECT_EQ(refusal->message, "宽不能比长大小超过50mm,请重新输入！");
+        }
+    }
+}
+
+TEST(DieChecks, TheLockBottomWidthFollowsWhenItsTabWouldBeTooShallow) {
+    DieOptions kept = with({{0, "300"}, {1, "80"}, {8, "20"}, {9, "280"}}, DieStyle::TuckLock);
+    EXPECT_FALSE(checkDie(kept));
+    EXPECT_EQ(kept.sizes[9], "280");
+    DieOptions rewritten = with({{0, "300"}, {1, "20"}, {8, "5"}, {9, "280"}}, DieStyle::TuckLock);
+    EXPECT_FALSE(checkDie(rewritten));
+    EXPECT_EQ(rewritten.sizes[9], "290");
+}
+
+TEST(DieValues, BoardShoulderAndDustFlapCap) {
+    struct Case {
+        const char* paper;
+        DieMode mode;
+        const char* length;
+        const char* flap;
+        double t, m, D;
+        const char* flapAfter;
+    };
+    const Case cases[] = {
+        {"单坑", DieMode::Normal, "180", "35", 2, 2, 9, "35"},
+        {"双坑", DieMode::Simple, "180", "35", 0, 1, 9, "35"},
+        {" 350G卡纸 ", DieMode::Normal, "180", "35", 0.5, 1, 9, "35"},
+        {"350G", DieMode::Normal, "180", "35", 0, 1, 9, "35"},
+        {"单坑", DieMode::Normal, "20", "10", 2, 2, 0, "10"},
+        {"单坑", DieMode::Normal, "21", "10", 2, 2, 3, "10"},
+        {"单坑", DieMode::Normal, "300", "25", 2, 2, 6, "25"},
+        {"单坑", DieMode::Normal, "300", "75", 2, 2, 11, "75"},
+        {"单坑", DieMode::Normal, "50", "35", 2, 2, 5, "27.5"},
+    };
+    for (const Case& c : cases) {
+        DieOptions options = with({{0, c.length}, {4, c.flap}}, DieStyle::DoubleTuck, c.mode);
+        options.paper = c.paper;
+        const DiePlan plan = planDie(options);
+        SCOPED_TRACE(std::string(c.paper) + " " + c.length + " " + c.flap);
+        EXPECT_DOUBLE_EQ(plan.values.t, c.t);
+        EXPECT_DOUBLE_EQ(plan.values.m, c.m);
+        EXPECT_DOUBLE_EQ(plan.values.D, c.D);
+        EXPECT_EQ(plan.sizes[4], c.flapAfter);
+    }
+}
+
+TEST(DieValues, PresetsOfTheDialog) {
+    EXPECT_EQ(defaultFlapSize(120), 15);
+    EXPECT_EQ(defaultFlapSize(200), 20);
+    EXPECT_EQ(defaultFlapSize(201), 25);
+    bool ten = false;
+    EXPECT_EQ(lockBottomWidth(180, 50, ten), 130);
+    EXPECT_TRUE(ten);
+    EXPECT_EQ(lockBottomWidth(300, 50, ten), 168);
+    EXPECT_FALSE(ten);
+}
+
+const DiePiece& piece(const DiePlan& plan, const std::string& role) {
+    for (const DiePiece& p : plan.pieces)
+        if (p.role == role) return p;
+    throw std::runtime_error("no piece " + role);
+}
+
+// Every flap stands on the edge of the panel it folds from: no gap, no stray part past the die.
+TEST(DiePlan, EveryStyleInEveryModeIsThirteenClosedPiecesThatMeetTheirPanels) {
+    for (int s = 0; s < 4; ++s)
+        for (int m = 0; m < 3; ++m) {
+            const auto style = static_cast<DieStyle>(s);
+            const auto mode = static_cast<DieMode>(m);
+            SCOPED_TRACE(testing::Message() << "style " << s << " mode " << m);
+            DieOptions options = with({}, style, mode);
+            ASSERT_FALSE(checkDie(options));
+            const DiePlan plan = planDie(options);
+            EXPECT_EQ(plan.pieces.size(), 13u);
+            const double L = 180, W = 50, t = plan.values.t;
+            for (const DiePiece& p : plan.pieces) {
+                ASSERT_FALSE(p.outline.segments.empty()) << p.role;
+                EXPECT_EQ(p.outline.segments.back().to, p.outline.start) << p.role;
+                const Box box = p.outline.bounds();
+                EXPECT_GE(box.x, -20 - 1e-9) << p.role;
+                EXPECT_LE(box.x + box.width, 2 * L + 2 * W + 1e-9) << p.role;
+            }
+            const Box lid = piece(plan, "lid").outline.bounds();
+            const Box front = piece(plan, "front").outline.bounds();
+            EXPECT_NEAR(lid.y, front.y + front.height, t + 1e-9);
+            const Box dust1 = piece(plan, "dust1").outline.bounds();
+            const Box side1 = piece(plan, "side1").outline.bounds();
+            EXPECT_NEAR(dust1.y, side1.y + side1.height, t + 1e-9);
+            EXPECT_NEAR(dust1.x, L, 1e-9);
+            const Box dust2 = piece(plan, "dust2").outline.bounds();
+            EXPECT_NEAR(dust2.x + dust2.width, 2 * L + 2 * W - (mode == DieMode::Fitted ? t : 0), 1e-6);
+            // The lowest piece hangs from the bottom of the body.
+            double lowest = 0;
+            for (const DiePiece& p : plan.pieces) lowest = std::min(lowest, p.outline.bounds().y);
+            EXPECT_LT(lowest, -W / 2 + 1e-9);
+        }
+}
+
+TEST(DiePlan, TuckSlitsLowerTheHingeBetweenTheShoulders) {
+    DieOptions options;  // 正常, 单坑: t = 2, D = 9.
+    const DiePlan slit = planDie(options);
+    const Box tuck = piece(slit, "tuck").outline.bounds();
+    EXPECT_NEAR(tuck.y, 210 + 50 - 2, 1e-9);
+    EXPECT_NEAR(tuck.x, 2, 1e-9);
+    EXPECT_NEAR(tuck.width, 176, 1e-9);
+    options.tuckSlits = false;
+    const Box plain = piece(planDie(options), "tuck").outline.bounds();
+    EXPECT_NEAR(plain.y, 260, 1e-9);
+    EXPECT_NEAR(plain.width, 180, 1e-9);
+}
+
+TEST(DiePlan, AHalfFlapOfANarrowBoxStaysOnItsPanel) {
+    for (const char* width : {"20", "30", "50"}) {
+        DieOptions options = with({{1, width}, {4, "10"}}, DieStyle::HalfFlat);
+        options.paper = "350G卡纸";  // c = 3
+        const DiePlan plan = planDie(options);
+        const double W = std::stod(width);
+        const Box half = piece(plan, "dust1").outline.bounds();
+        EXPECT_NEAR(half.x, 180, 1e-9) << width;
+        EXPECT_NEAR(half.width, W, 1e-9) << width;
+        EXPECT_NEAR(half.height, W / 2, 1e-9) << width;
+        const Box second = piece(plan, "dust2").outline.bounds();
+        EXPECT_NEAR(second.x, 2 * 180 + W, 1e-9) << width;
+    }
+}
+
+}  // namespace
+}  // namespace ovelin
