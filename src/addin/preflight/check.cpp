@@ -146,14 +146,15 @@ private:
 
     void mesh() {
         if (!o_.finds(11)) return;
+        // The transparency is read before the mesh may become a bitmap; the shape is converted once.
+        const auto found = effectTransparency();
         if (o_.repairs(7)) rasterise(ImageMode::CMYK, 600);
-        const bool meshRepaired = rasterised_;
-        if (const auto found = effectTransparency()) {
+        if (found) {
             store_.add({EffectTransparency, page_, "网状" + found->qualifier,
                         "id:" + numberText(double(id_)) + found->version, "", rasterised_, locator()});
             if (o_.repairs(6)) return;
         }
-        record(Mesh, "", meshRepaired);
+        record(Mesh, "", rasterised_);
     }
 
     void text() {
