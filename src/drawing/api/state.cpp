@@ -65,6 +65,19 @@ void ApplicationState::reset() {
     process.colours.emplace_back("蓝", Colour::cmyk(100, 100, 0, 0));
     process.colours.emplace_back("套准色", Colour::registration());
     palettes.push_back(std::move(process));
+    // A few spot inks of our own, named for what they look like; no licensed ink library ships here.
+    Palette spots{.name = "常用专色"};
+    const std::pair<const char*, drawing::Cmyk> inks[] = {{"金色", {0, 20, 60, 20}},
+                                                          {"银色", {0, 0, 0, 30}},
+                                                          {"荧光粉", {0, 80, 0, 0}},
+                                                          {"专色蓝", {100, 60, 0, 0}}};
+    for (const auto& [name, equivalent] : inks)
+        spots.colours.emplace_back(name, Colour::spot(drawing::share(drawing::Ink{name, equivalent})));
+    palettes.push_back(std::move(spots));
+    Palette greys{.name = "灰度"};
+    for (int level : {0, 64, 128, 192, 255})
+        greys.colours.emplace_back("灰 " + std::to_string(level), Colour::gray(level));
+    palettes.push_back(std::move(greys));
 }
 
 DocumentState::DocumentState(std::weak_ptr<ApplicationState> owner, Drawing drawing)

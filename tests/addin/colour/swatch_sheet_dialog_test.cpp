@@ -29,5 +29,18 @@ TEST(SwatchSheetDialog, TheCheckedColoursOfTheChosenPaletteBecomePatches) {
     document.Close();
 }
 
+TEST(SwatchSheetDialog, APaletteOfSpotInksGivesPatchesOnTheirOwnPlates) {
+    HostApplication app;
+    HostDocument document = app.CreateDocument(100, 100);
+    auto* dialog = new cl_Ipfr;
+    setAsUser(findControl("Pal_Ls", dialog), "常用专色");
+    clickAsUser(findControl("Button_SpeS(0)", dialog));
+    const HostShapes patches = document.Pages().Item(1).Shapes();
+    ASSERT_EQ(patches.Count(), app.Palettes().Item("常用专色").ColorCount());
+    for (int index = 1; index <= patches.Count(); ++index)
+        EXPECT_TRUE(patches.Item(index).Fill().UniformColor().IsSpot());
+    document.Close();
+}
+
 }  // namespace
 }  // namespace ovelin
