@@ -59,7 +59,7 @@ PageToolResult splitToPages(HostDocument document, const SplitToPagesOptions& op
     HostPage start = document.ActivePage();
     const double startWidth = start.Width();
     const double startHeight = start.Height();
-    if (document.SelectionShape().Shapes().Count() == 0) return result;
+    if (document.SelectionRange().Count() == 0) return result;
     HostShapeRange selection = document.SelectionRange();
     const int count = selection.Count();
     if (count < 2) {
@@ -311,6 +311,86 @@ PageToolResult splitSpreads(HostDocument document, const SplitSpreadsOptions& op
     }
     atEnd.page = document.Pages().First();
     closeWith(result, "完成自动分页！");
+    return result;
+}
+
+namespace {
+
+/// The options of quick copy on one page: its other objects into the copy, the copy to the back, and
+/// the page grouped, in this order.
+void finishCopyPage(HostPage page, HostShapeRange copy, const QuickCopyOptions& options) {
+    if (options.container && copy.Count() > 0) {
+        HostShapeRange others = page.Shapes().All();
+        others.RemoveRange(copy);
+        if (others.Count() > 0) others.AddToPowerClip(copy.LastShape());
+    }
+    if (options.toBack)
+        for (HostShape shape : copy.Items())
+            if (shape.Exists()) shape.OrderToBack();
+    if (options.group) {
+        HostShapeRange all = page.Shapes().All();
+        if (all.Count() > 0) all.Group();
+    }
+}
+
+}  // namespace
+
+PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    if (document.SelectionRange().Count() == 0) {
+        result.message = "没有选择物件，请选择物件";
+        return result;
+    }
+    HostShapeRange source = document.SelectionRange();
+    if (options.container && (source.Count() > 1 || source.LastShape().Type() == ShapeType::Group)) {
+        result.message = "当选择了置入容器时，只能选择单个物件！";
+        return result;
+    }
+    HostPage sourcePage = document.ActivePage();
+    const int current = sourcePage.Index();
+    const int pageCount = document.Pages().Count();
+    const int last = options.copies > 0 && !options.useInterval
+                         ? static_cast<int>(roundHalfEven(current + options.copies))
+                         : pageCount;
+    const int interval = static_cast<int>(roundHalfEven(options.interval));
+    if (options.useInterval && options.interval < 0) {
+        result.message = "间隔页数不能小于0！";
+        return result;
+    }
+    if (options.useInterval && interval > last) {
+        result.message = "间隔页数不能大于总页数！";
+        return result;
+    }
+
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "快速复制");
+    result.ran = true;
+    if (last > pageCount)
+        document.InsertPages(last - pageCount, false, pageCount, sourcePage.Width(), sourcePage.Height());
+    mergeLayers(document, false);
+    sourcePage.Activate();
+    const std::string layerName = sourcePage.ActiveLayer().Name();
+    const std::vector<int> targets = options.useInterval ? intervalTargets(current, last, interval)
+                                                         : filteredTargets(current, last, options.filter);
+    int step = 0;
+    for (int target : targets) {
+        attempt(result.tally, [&] {
+            HostShapeRange copy = source.Duplicate();
+            HostPage page = document.Pages().Item(target);
+            copy.MoveToLayer(layerOn(page, layerName));
+            finishCopyPage(page, copy, options);
+        });
+        showProgress(++step, static_cast<int>(targets.size()));
+    }
+    if (!options.useInterval && options.filter == PageFilter::Even) {
+        // The source stood in for the even pages only: it goes once one of them has its copy.
+        if (result.tally.done > 0) source.Delete();
+    } else {
+        attempt(result.tally, [&] { finishCopyPage(sourcePage, source, options); });
+    }
+    atEnd.page = sourcePage;
+    closeWith(result, "完成快速复制！");
     return result;
 }
 

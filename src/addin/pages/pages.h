@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "addin/pages/plan.h"
 #include "addin/shared/attempt.h"
 #include "host/host.h"
 #include "platform/prompts.h"
@@ -47,5 +48,19 @@ struct SplitSpreadsOptions {
 /// when a page does not hold the expected number of objects, and lists those pages. Spread by spread,
 /// it asks whether the first page goes to the end.
 PageToolResult splitSpreads(HostDocument document, const SplitSpreadsOptions& options);
+
+struct QuickCopyOptions {
+    bool group = false;        ///< "群组": everything on each page that took a copy becomes one group.
+    bool toBack = false;       ///< "置底": the copies go behind the page's other objects.
+    bool useInterval = false;  ///< "间隔": every (interval + 1)-th page, else the filter.
+    double interval = 3;       ///< Pages skipped between two copies.
+    bool container = false;    ///< "容器": the page's other objects go into the copy, a clip container.
+    double copies = 0;         ///< "复制份数": pages after the source; 0 or less for up to the last page.
+    PageFilter filter = PageFilter::All;  ///< "奇和偶数页", "奇数页", "偶数页".
+};
+
+/// Copies the selection onto later pages at the same place, appending pages when the copies run past
+/// the last one. With "偶数页" the source objects go once a copy was placed.
+PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options);
 
 }  // namespace ovelin

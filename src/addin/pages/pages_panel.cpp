@@ -1,10 +1,13 @@
 #include "addin/pages/pages_panel.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/sepview/sepform_dialog.h"
+#include "addin/shared/numbers.h"
 
 namespace ovelin {
 namespace {
@@ -15,6 +18,7 @@ SplitToPagesPanel* theSplitPanel = nullptr;
 
 const PalettePartRegistration split(kPagesPage, 10,
                                     [](CD_Form& form) { return new SplitToPagesPanel(form); });
+const PalettePartRegistration copy(kPagesPage, 20, [](CD_Form& form) { return new QuickCopyPanel(form); });
 const PalettePartRegistration merge(kPagesPage, 50, [](CD_Form& form) { return new MergePagesPanel(form); });
 const PalettePartRegistration spreads(kPagesPage, 60,
                                       [](CD_Form& form) { return new SplitSpreadsPanel(form); });
@@ -92,6 +96,79 @@ void SplitToPagesPanel::Button_Fb_Click() {
         return result;
     });
     if (finished) form_.AfterFeature("折分到页");
+}
+
+QuickCopyPanel::QuickCopyPanel(CD_Form& form) : Frame("∝ 快速复制 <", form.page(kPagesPage)), form_(form) {
+    setObjectName("XPFrame1(21)");
+    auto* grid = new QGridLayout(this);
+    const auto check = [this](int index, const char* caption, const char* tip) {
+        CheckBox* box = Check_Cp_.add(index, new CheckBox(caption, this));
+        if (tip) box->setToolTip(tip);
+        return box;
+    };
+    grid->addWidget(check(0, "群组", "页面群组"), 0, 0);
+    grid->addWidget(check(1, "置底", "复制的对象置页面底层"), 0, 1);
+    grid->addWidget(check(2, "间隔", nullptr), 0, 2);
+    TextBox* interval = Text_C_.add(0, new TextBox("3", this));
+    interval->setEnabled(false);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(interval);
+    intervalRow->addWidget(new QLabel("页", this));
+    grid->addLayout(intervalRow, 0, 3);
+    grid->addWidget(check(3, "容器", "把页面内所有对象置入复制对象内，当选择了置入容器时，只能选择矢量物件"),
+                    1, 0);
+    grid->addWidget(new QLabel("复制份数", this), 1, 1);
+    TextBox* copies = Text_C_.add(1, new TextBox("0", this));
+    copies->setToolTip("当设置为0，就在当前页复制至最后页");
+    grid->addWidget(copies, 1, 2);
+    grid->addWidget(button("Button_Copy", "快速复制", this), 1, 3);
+    ComboBox* filter = ComboBox_PList_.add(0, new ComboBox(this));
+    filter->setEditable(true);
+    filter->addItems({"奇和偶数页", "奇数页", "偶数页"});
+    grid->addWidget(filter, 2, 0, 1, 4);
+    Check_Cp_.on(&CheckBox::clicked, [this](int index) { Check_Cp_Click(index); });
+    connect(findChild<MultiButton*>("Button_Copy"), &MultiButton::clicked, this,
+            [this] { Button_Copy_Click(); });
+}
+
+void QuickCopyPanel::Check_Cp_Click(int index) {
+    const bool interval = Check_Cp_.at(2)->value() != 0;
+    Text_C_.at(0)->setEnabled(interval);
+    if (index != 2) return;
+    ComboBox_PList_.at(0)->setEnabled(!interval);
+    Text_C_.at(1)->setEnabled(!interval);
+    if (interval) {
+        Text_C_.at(0)->setFocus();
+        Text_C_.at(0)->selectAll();
+    }
+}
+
+QuickCopyOptions QuickCopyPanel::readOptions() const {
+    QuickCopyOptions options;
+    options.group = Check_Cp_.at(0)->value() != 0;
+    options.toBack = Check_Cp_.at(1)->value() != 0;
+    options.useInterval = Check_Cp_.at(2)->value() != 0;
+    options.container = Check_Cp_.at(3)->value() != 0;
+    options.interval = leadingNumber(Text_C_.at(0)->value());
+    options.copies = leadingNumber(Text_C_.at(1)->value());
+    const QString filter = ComboBox_PList_.at(0)->currentText();
+    options.filter = filter == "奇数页"   ? PageFilter::Odd
+                     : filter == "偶数页" ? PageFilter::Even
+                                          : PageFilter::All;
+    return options;
+}
+
+void QuickCopyPanel::Button_Copy_Click() {
+    HostDocument document = activeDocument();
+    if (document.IsNull()) return;
+    if (cSepForm* preview = cSepForm::instance(); preview && preview->switchedOn()) preview->switchOff();
+    bool ran = false;
+    runTool([&] {
+        PageToolResult result = quickCopy(document, readOptions());
+        ran = result.ran;
+        return result;
+    });
+    if (ran) form_.AfterFeature("快速复制");
 }
 
 MergePagesPanel::MergePagesPanel(CD_Form& form) : Frame("∝ 合并页面 <", form.page(kPagesPage)), form_(form) {

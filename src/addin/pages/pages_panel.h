@@ -27,6 +27,20 @@ private:
     CheckBox* Check_Fitb_ = nullptr;
 };
 
+class QuickCopyPanel : public Frame {
+public:
+    explicit QuickCopyPanel(CD_Form& form);
+    QuickCopyOptions readOptions() const;
+    void Button_Copy_Click();
+    void Check_Cp_Click(int index);
+
+private:
+    CD_Form& form_;
+    ControlArray<CheckBox> Check_Cp_{"Check_Cp"};
+    ControlArray<TextBox> Text_C_{"Text_C"};
+    ControlArray<ComboBox> ComboBox_PList_{"ComboBox_PList"};
+};
+
 class MergePagesPanel : public Frame {
 public:
     explicit MergePagesPanel(CD_Form& form);

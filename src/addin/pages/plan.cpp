@@ -43,4 +43,19 @@ std::vector<int> saddleReadingOrder(int spreads) {
     return front;
 }
 
+std::vector<int> filteredTargets(int source, int last, PageFilter filter) {
+    std::vector<int> targets;
+    for (int page = source + 1; page <= last; ++page)
+        if (filter == PageFilter::All || (page % 2 == 1) == (filter == PageFilter::Odd))
+            targets.push_back(page);
+    return targets;
+}
+
+std::vector<int> intervalTargets(int source, int last, int interval) {
+    std::vector<int> targets;
+    if (interval < 0) return targets;
+    for (int page = source + interval + 1; page <= last; page += interval + 1) targets.push_back(page);
+    return targets;
+}
+
 }  // namespace ovelin

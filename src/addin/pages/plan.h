@@ -27,4 +27,12 @@ std::vector<SpreadPair> spreadPairs(int pages, bool saddle);
 /// other way round. The front run comes spread by spread, then the back run from the last spread back.
 std::vector<int> saddleReadingOrder(int spreads);
 
+/// Which later pages quick copy fills.
+enum class PageFilter { All, Odd, Even };
+
+/// The pages after `source` up to `last` that take a copy: every one, or those of one parity.
+std::vector<int> filteredTargets(int source, int last, PageFilter filter);
+/// Every `interval + 1`-th page after `source` up to `last`; none for a negative interval.
+std::vector<int> intervalTargets(int source, int last, int interval);
+
 }  // namespace ovelin

@@ -76,6 +76,19 @@ TEST(PagePlan, SaddleSpreadsReadBackInPageOrder) {
     }
 }
 
+TEST(PagePlan, QuickCopyTargets) {
+    using V = std::vector<int>;
+    EXPECT_EQ(filteredTargets(1, 10, PageFilter::Even), (V{2, 4, 6, 8, 10}));
+    EXPECT_EQ(filteredTargets(1, 10, PageFilter::Odd), (V{3, 5, 7, 9}));
+    EXPECT_EQ(filteredTargets(3, 10, PageFilter::Even), (V{4, 6, 8, 10}));
+    EXPECT_EQ(filteredTargets(4, 6, PageFilter::All), (V{5, 6}));
+    EXPECT_EQ(filteredTargets(10, 10, PageFilter::All), V{});
+    EXPECT_EQ(intervalTargets(1, 6, 1), (V{3, 5}));
+    EXPECT_EQ(intervalTargets(1, 3, 0), (V{2, 3}));
+    EXPECT_EQ(intervalTargets(1, 6, 6), V{});
+    EXPECT_EQ(intervalTargets(1, 6, -1), V{});
+}
+
 class PageTools : public testing::Test {
 protected:
     bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
@@ -277,6 +290,86 @@ TEST_F(PageTools, SplitSpreadsListsThePagesThatDoNotFit) {
     EXPECT_EQ(result.message,
               "页面不能超过或小于两个对象！\r\r======以下是有问题页面======\r第2页 共1对象\r第3页 共0对象");
     EXPECT_EQ(document.Pages().Count(), 3);
+}
+
+TEST_F(PageTools, QuickCopyOntoTheLaterPagesOfAParity) {
+    document.InsertPages(9, false, 1);
+    struct Case {
+        int source;
+        PageFilter filter;
+        std::vector<std::string> pages;
+    };
+    const Case cases[] = {
+        {1, PageFilter::Even, {"", "m", "", "m", "", "m", "", "m", "", "m"}},
+        {3, PageFilter::Odd, {"", "", "m", "", "m", "", "m", "", "m", ""}},
+        {6, PageFilter::Even, {"", "", "", "", "", "", "", "m", "", "m"}},
+        {10, PageFilter::Even, {"", "", "", "", "", "", "", "", "", "m"}},  // no copy: the source stays
+        {9, PageFilter::All, {"", "", "", "", "", "", "", "", "m", "m"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        document.Pages().Item(c.source).Activate();
+        rect("m", 10, 10, 5, 5).Select();
+        const PageToolResult result = quickCopy(document, {.filter = c.filter});
+        EXPECT_EQ(result.message, "完成快速复制！");
+        EXPECT_EQ(pageNames(), c.pages);
+        EXPECT_EQ(document.ActivePage().Index(), c.source);
+        for (HostPage page : document.Pages().Items())
+            if (page.Shapes().Count() > 0) {
+                EXPECT_DOUBLE_EQ(page.Shapes().Item(1).GetBoundingBox().x, 10);
+            }
+        document.Undo();
+        for (HostPage page : document.Pages().Items())
+            for (HostShape shape : page.Shapes().All().Items()) shape.Delete();
+    }
+}
+
+TEST_F(PageTools, QuickCopyAppendsPagesAndHonoursTheOptions) {
+    document.InsertPages(2, false, 1);
+    for (int p = 1; p <= 3; ++p) {
+        document.Pages().Item(p).Activate();
+        rect("o" + std::to_string(p), 50, 50, 20, 20);
+    }
+    document.Pages().Item(2).ActiveLayer().SetName("别的");
+    document.Pages().Item(1).Activate();
+    rect("m", 0, 0, 100, 200).Select();
+    const PageToolResult result = quickCopy(document, {.container = true, .copies = 3});
+    EXPECT_EQ(result.message, "完成快速复制！");
+    ASSERT_EQ(document.Pages().Count(), 4);
+    // Each page's other objects lie in the copy; page 2's layer has another name and takes it all the same.
+    for (int p = 1; p <= 4; ++p) {
+        SCOPED_TRACE(p);
+        HostPage page = document.Pages().Item(p);
+        ASSERT_EQ(page.Shapes().Count(), 1);
+        HostShape copy = page.Shapes().Item(1);
+        EXPECT_EQ(copy.Name(), "m");
+        EXPECT_EQ(copy.PowerClip().IsNull() ? 0 : copy.PowerClip().Shapes().Count(), p <= 3 ? 1 : 0);
+    }
+}
+
+TEST_F(PageTools, QuickCopyRefusals) {
+    document.InsertPages(5, false, 1);
+    HostShape a = rect("a", 0, 0, 5, 5);
+    HostShape b = rect("b", 10, 0, 5, 5);
+    struct Case {
+        std::vector<HostShape> selected;
+        QuickCopyOptions options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, {}, "没有选择物件，请选择物件"},
+        {{a, b}, {.container = true}, "当选择了置入容器时，只能选择单个物件！"},
+        {{a}, {.useInterval = true, .interval = 8}, "间隔页数不能大于总页数！"},
+        {{a}, {.useInterval = true, .interval = -1}, "间隔页数不能小于0！"},
+    };
+    for (const Case& c : cases) {
+        document.ClearSelection();
+        if (!c.selected.empty()) document.SelectShapes(c.selected);
+        const PageToolResult result = quickCopy(document, c.options);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_FALSE(result.ran);
+        EXPECT_NE(document.UndoName(), "快速复制");
+    }
 }
 
 }  // namespace
