@@ -84,13 +84,18 @@ void HForm::Timer1_Timer() {
         stop();
         return;
     }
-    if (CD_Form* palette = CD_Form::instance(); palette && flags.paletteShown && flags.paletteDocked) {
-        const bool hostInFront = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        if (hostInFront && !palette->isVisible()) {
-            palette->show();
-            CD_Form::focusHost();
-        } else if (!hostInFront && palette->isVisible()) {
-            palette->hide();
+    // A docked palette goes out of sight when another program comes to the front, and back with the
+    // host. Only a change counts: a session whose windows were never in front keeps its palette.
+    const bool hostInFront = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (hostInFront != hostWasInFront_) {
+        hostWasInFront_ = hostInFront;
+        if (CD_Form* palette = CD_Form::instance(); palette && flags.paletteShown && flags.paletteDocked) {
+            if (hostInFront && !palette->isVisible()) {
+                palette->show();
+                CD_Form::focusHost();
+            } else if (!hostInFront && palette->isVisible()) {
+                palette->hide();
+            }
         }
     }
     cSepForm* preview = cSepForm::instance();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
 #include <string>
@@ -35,6 +36,7 @@ private:
 
     QTimer timer_;
     std::vector<std::string> titles_;
+    bool hostWasInFront_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
 };
 
 /// Whether a command, or a dialog of one, is running now: the watcher then leaves everything alone.

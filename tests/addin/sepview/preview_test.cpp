@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include "addin/entry/commands.h"
 #include "addin/sepview/watcher_widget.h"
 #include "addin/shared/shell.h"
@@ -143,6 +145,23 @@ TEST_F(Preview, DetachedItStandsFreeSizedToItsPlates) {
     EXPECT_EQ(preview->height(), ((4 + 2) * 345 + 1095) / 15);
     EXPECT_EQ(preview->pos(), QPoint(40, 100));
     EXPECT_TRUE(preview->isVisible());
+}
+
+TEST_F(Preview, TheWatcherClosesTheHostsRecorderDialogsWhileThePreviewIsOn) {
+    openPreview();
+    QDialog recorder;
+    recorder.setWindowTitle("保存宏");
+    recorder.show();
+    QDialog other;
+    other.setWindowTitle("保存");
+    other.show();
+    HForm::instance()->Timer1_Timer();
+    EXPECT_FALSE(recorder.isVisible());
+    EXPECT_TRUE(other.isVisible());
+    const auto& titles = HForm::instance()->windowTitles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "保存"), 1) << "each scan lists anew";
+    HForm::instance()->Timer1_Timer();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "保存"), 1);
 }
 
 }  // namespace
