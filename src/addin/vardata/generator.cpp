@@ -1,5 +1,6 @@
 #include "addin/vardata/generator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,8 @@ constexpr const char* kSerialName = "@Nob";
 constexpr const char* kContainerName = "@aP";
 constexpr const char* kPictureName = "@图片";
 constexpr const char* kPictureWord = "图片";
+/// The template's parts grouped for the run, so that each copy is made in one piece.
+constexpr const char* kGroupedTemplate = "@@模板";
 
 bool isPictureField(const std::string& name) { return name.find(kPictureWord) != std::string::npos; }
 
@@ -81,28 +84,28 @@ struct CopyMaker {
         return part;
     }
 
-    /// Copy `index` of the template as one unit; null when nothing of it is left.
-    HostShape make(const HostShapeRange& templateRange, long long index) {
-        HostShapeRange duplicate = templateRange.Duplicate(0, 0);
-        std::vector<HostShape> parts;
+    /// Copy `index` of the template (one shape, or its parts grouped) as one unit on top of `layer`;
+    /// null when nothing of it is left. The copy is made in one piece and goes on top, so that the cost
+    /// of a copy does not grow with the copies made before it.
+    HostShape make(const HostShape& templateShape, const HostLayer& layer, long long index) {
+        HostShape unit = templateShape.CopyToLayer(layer);
+        if (unit.Type() != ShapeType::Group || templateShape.Name() != kGroupedTemplate)
+            return fill(unit, index);
+        unit.SetName("");
         HostShape containerSource;
-        for (const HostShape& part : duplicate.Items()) {
+        for (const HostShape& part : unit.Shapes().All().Items()) {
             if (options.container && containerSource.IsNull() && part.Name() == kContainerName)
                 containerSource = part;
-            HostShape filled = fill(part, index);
-            if (!filled.IsNull()) parts.push_back(filled);
+            fill(part, index);
         }
-        if (parts.empty()) return {};
-        HostShape unit = parts.front();
-        if (parts.size() > 1) {
-            HostShapeRange members;
-            for (const HostShape& part : parts) members.Add(part);
-            unit = members.Group();
+        if (!unit.Exists()) return {};
+        if (unit.Shapes().Count() == 0) {
+            unit.Delete();
+            return {};
         }
-        if (containerSource.IsNull()) return unit;
-        HostShape container = containerSource.Duplicate(0, 0);
+        if (containerSource.IsNull() || !containerSource.Exists()) return unit;
+        HostShape container = containerSource.CopyToLayer(layer);
         container.SetName("");
-        container.OrderNextTo(unit);
         unit.AddToPowerClip(container, false);
         width = container.Width();
         height = container.Height();
@@ -222,14 +225,17 @@ VarDataResult generateVarData(HostDocument document, const VarDataOptions& optio
     first.Activate();
     layers.front().Activate();
 
+    HostShape templateShape = templateRange.Count() == 1 ? templateRange.Item(1) : templateRange.Group();
+    if (templateRange.Count() > 1) templateShape.SetName(kGroupedTemplate);
+
     CopyMaker maker{document, options, width, height};
     std::vector<HostShape> units;
     units.reserve(size_t(options.copies));
     for (long long i = 0; i < options.copies; ++i) {
-        units.push_back(maker.make(templateRange, i));
+        units.push_back(maker.make(templateShape, layers[size_t(i / plan.perPage)], i));
         progress(i + 1, options.copies, "正在生成流水编号。。。");
     }
-    templateRange.Delete();
+    templateShape.Delete();
 
     for (long long k = 0; k < options.copies; ++k) {
         HostShape unit = units[size_t(k)];
@@ -237,9 +243,7 @@ VarDataResult generateVarData(HostDocument document, const VarDataOptions& optio
         if (k % plan.perPage == 0)
             progress(place.page + 1, plan.pages,
                      "正在阵列第" + formatNumber(place.page + 1) + "流水编号。。。");
-        if (unit.IsNull()) continue;
-        unit.Move(place.right, -place.down);
-        if (unit.Layer() != layers[size_t(place.page)]) unit.MoveToLayer(layers[size_t(place.page)]);
+        if (!unit.IsNull()) unit.Move(place.right, -place.down);
     }
 
     if (options.sheet.marks && hooks.marks)

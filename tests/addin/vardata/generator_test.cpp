@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 
 #include "host/host.h"
 #include "support/scratch_folder.h"
@@ -163,6 +164,16 @@ protected:
         return options;
     }
 
+    /// The page's shapes by their place: rows from the top, each from the left.
+    static std::vector<HostShape> byPlace(const HostPage& page) {
+        std::vector<HostShape> shapes = page.Shapes().All().Items();
+        std::sort(shapes.begin(), shapes.end(), [](const HostShape& a, const HostShape& b) {
+            const Box p = a.GetBoundingBox(), q = b.GetBoundingBox();
+            return std::pair(-(p.y + p.height), p.x) < std::pair(-(q.y + q.height), q.x);
+        });
+        return shapes;
+    }
+
     static std::vector<std::string> texts(const HostShape& unit) {
         std::vector<std::string> found;
         for (const HostShape& shape : unit.Shapes().All().Items())
@@ -197,14 +208,13 @@ TEST_F(VarDataRunTest, FillsOneCopyPerRecordOverTheSheetsAsOneStep) {
     }
     EXPECT_EQ(document_.MasterPage().GuidesLayer().Shapes().Count(), 0);
 
-    const HostPage first = document_.Pages().Item(1);
-    const HostPage second = document_.Pages().Item(2);
-    ASSERT_EQ(first.Shapes().Count(), 2);
-    ASSERT_EQ(second.Shapes().Count(), 1);
-    // Each copy is made directly in front of the template, so the first stands in front.
-    const HostShape one = first.Shapes().Item(1);
-    const HostShape two = first.Shapes().Item(2);
-    const HostShape three = second.Shapes().Item(1);
+    const auto first = byPlace(document_.Pages().Item(1));
+    const auto second = byPlace(document_.Pages().Item(2));
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 1u);
+    const HostShape one = first[0];
+    const HostShape two = first[1];
+    const HostShape three = second[0];
     EXPECT_EQ(one.GetBoundingBox(), (Box{7, 7, 50, 30}));
     EXPECT_EQ(two.GetBoundingBox(), (Box{59, 7, 50, 30}));
     EXPECT_EQ(three.GetBoundingBox(), (Box{7, 7, 50, 30}));
@@ -249,15 +259,15 @@ TEST_F(VarDataRunTest, PutsEachCopyIntoItsContainerOnlyWhenThereIsOne) {
     VarDataOptions contained = options(2);
     contained.container = true;
     ASSERT_TRUE(generateVarData(document_, contained).made);
-    const HostShapes units = document_.ActivePage().Shapes();
-    ASSERT_EQ(units.Count(), 2);
-    for (const HostShape& unit : units.All().Items()) {
+    const auto units = byPlace(document_.ActivePage());
+    ASSERT_EQ(units.size(), 2u);
+    for (const HostShape& unit : units) {
         EXPECT_FALSE(unit.PowerClip().IsNull());
         EXPECT_EQ(unit.Name(), "");
         EXPECT_DOUBLE_EQ(unit.Width(), 54);
     }
     // The cells step by the container.
-    EXPECT_DOUBLE_EQ(units.Item(2).GetBoundingBox().x - units.Item(1).GetBoundingBox().x, 56);
+    EXPECT_DOUBLE_EQ(units[1].GetBoundingBox().x - units[0].GetBoundingBox().x, 56);
 
     document_.Undo();
     document_.ActivePage().FindShapes("@aP").Delete();
@@ -305,9 +315,9 @@ TEST_F(VarDataRunTest, WithoutATableOnlyTheSerialNumberChanges) {
     free.table = &empty;
     free.sheet = grid(5, 1);
     ASSERT_TRUE(generateVarData(document_, free).made);
-    const HostShapes units = document_.ActivePage().Shapes();
-    ASSERT_EQ(units.Count(), 5);
-    EXPECT_EQ(texts(units.Item(5)), (std::vector<std::string>{"姓名", "NO.005"}));
+    const auto units = byPlace(document_.ActivePage());
+    ASSERT_EQ(units.size(), 5u);
+    EXPECT_EQ(texts(units[4]), (std::vector<std::string>{"姓名", "NO.005"}));
 }
 
 }  // namespace
