@@ -355,11 +355,10 @@ void NO_Dag::LSNo() {
         ProBar_->setValue(int(std::min<long long>(done, 1 << 30)));
         if (!status.empty()) Label3_->setText(QString::fromStdString(status));
     };
-    hooks.marks = [](HostDocument page, const std::string& note) {
+    const VarDataOptions options = this->options();
+    hooks.marks = [&options](HostDocument page, const std::string& note) {
         MarksPanel* panel = MarksPanel::instance();
         MarkOptions marks = panel ? panel->markOptions() : MarkOptions{};
-        const NO_Dag* dialog = NO_Dag::instance();
-        const VarDataOptions options = dialog->options();
         marks.values = {options.sheet.bleed, options.sheet.markLength, options.sheet.markOffset,
                         options.sheet.markWidth};
         marks.cropLineWidth = options.sheet.markWidth;
@@ -370,7 +369,7 @@ void NO_Dag::LSNo() {
     };
     VarDataResult result;
     try {
-        result = generateVarData(document, options(), hooks);
+        result = generateVarData(document, options, hooks);
     } catch (const HostError& error) {
         result.message = std::string("生成失败，文件已恢复原样：") + error.what();
     }

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <tuple>
 
 #include "addin/shared/walk.h"
 #include "addin/vardata/no_dag_dialog.h"
@@ -71,6 +73,8 @@ TEST(Cards, EveryCellOfThePublishedSheetsHoldsItsRecord) {
     dialog.ListView1_ColumnClick(0);
     picture.Select();
     dialog.ListView1_ColumnClick(1);
+    // Five records, numbered to two places.
+    setAsUser(findControl("clw(3)", &dialog), "05");
     setAsUser(findControl("SP_LN", &dialog), "2");
     setAsUser(findControl("SP_TN", &dialog), "1");
     setAsUser(findControl("CheckSpell", &dialog), "1");
@@ -85,22 +89,29 @@ TEST(Cards, EveryCellOfThePublishedSheetsHoldsItsRecord) {
     HostDocument published = application.OpenDocument(pdf);
     ASSERT_EQ(published.Pages().Count(), 3);
     // The cells from the left: 7 mm of margin and 6 of marks, then 60 mm cards 2 mm apart.
-    std::map<std::pair<int, int>, std::vector<std::string>> texts;
+    // Text may come back a glyph run at a time: each cell's runs are read in lines from the top.
+    std::map<std::pair<int, int>, std::vector<std::tuple<double, double, std::string>>> runs;
     std::map<std::pair<int, int>, int> pictures;
     for (int p = 1; p <= 3; ++p)
         for (const HostShape& shape : deepShapes(published.Pages().Item(p))) {
             const Box box = shape.GetBoundingBox();
             const int cell = box.x < 13 + 60 ? 0 : 1;
             if (box.x < 13 - 0.5 || box.y < 13 - 0.5) continue;  // the marks and their label
-            if (shape.Type() == ShapeType::Text) texts[{p, cell}].push_back(shape.Text().Range().Text());
+            if (shape.Type() == ShapeType::Text)
+                runs[{p, cell}].emplace_back(-std::round(box.y), box.x, shape.Text().Range().Text());
             if (shape.Type() == ShapeType::Bitmap) ++pictures[{p, cell}];
         }
+    std::map<std::pair<int, int>, std::string> texts;
+    for (auto& [cell, found] : runs) {
+        std::sort(found.begin(), found.end());
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (i > 0 && std::get<0>(found[i]) != std::get<0>(found[i - 1])) texts[cell] += '|';
+            texts[cell] += std::get<2>(found[i]);
+        }
+    }
     for (int record = 0; record < 5; ++record) {
         const std::pair<int, int> cell{record / 2 + 1, record % 2};
-        const auto& found = texts[cell];
-        EXPECT_NE(std::find(found.begin(), found.end(), names[record]), found.end()) << record;
-        EXPECT_NE(std::find(found.begin(), found.end(), "0" + std::to_string(record + 1)), found.end())
-            << record;
+        EXPECT_EQ(texts[cell], "0" + std::to_string(record + 1) + "|" + names[record]) << record;
         EXPECT_EQ(pictures[cell], 1) << record;
     }
     EXPECT_TRUE((texts[{3, 1}].empty()));
