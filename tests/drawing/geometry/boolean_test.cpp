@@ -62,6 +62,11 @@ TEST(Boolean, AreasOfCombinedShapes) {
         {"disjoint union", box(0, 0, 10, 10), box(20, 0, 5, 5), BooleanOperation::Union, 125, 2},
         {"hole", box(0, 0, 10, 10), box(2, 2, 2, 2), BooleanOperation::Difference, 96, 2},
         {"touching corner only", box(0, 0, 10, 10), box(10, 10, 5, 5), BooleanOperation::Intersection, 0, 0},
+        {"shared edge cuts nothing", box(0, 0, 10, 10), box(10, 0, 10, 10), BooleanOperation::Difference, 100,
+         1},
+        {"shared edge has no area", box(0, 0, 10, 10), box(10, 0, 10, 10), BooleanOperation::Intersection, 0,
+         0},
+        {"cut along an edge", box(0, 0, 10, 10), box(0, 0, 5, 10), BooleanOperation::Difference, 50, 1},
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
