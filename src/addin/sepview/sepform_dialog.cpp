@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -131,6 +132,7 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     auto* title = new QHBoxLayout;
     Label1_ = new QLabel("印前Ovelin - [分色预览]", this);
     Label1_->setObjectName("Label1");
+    Label1_->installEventFilter(this);
     From_bt_ = new MultiButton("▲", this);
     From_bt_->setObjectName("From_bt");
     From_bt_->setToolTip("收展");
@@ -430,6 +432,19 @@ bool cSepForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Image2_ && event->type() == QEvent::MouseButtonDblClick) {
         Image2_DblClick();
         return true;
+    }
+    // The title moves the window, as a caption would.
+    if (watched == Label1_) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress) {
+            dragFrom_ = mouse->globalPosition().toPoint() - pos();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && dragFrom_) {
+            move(mouse->globalPosition().toPoint() - *dragFrom_);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) dragFrom_.reset();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "addin/sepview/plates.h"
@@ -76,6 +77,7 @@ private:
     bool collapsed_ = false;
     bool detached_ = false;
     QLabel* Image2_ = nullptr;
+    std::optional<QPoint> dragFrom_;
     QSize expandedSize_;
 };
 

@@ -123,6 +123,18 @@ TEST_F(Replace, ScopesAndGroupsAndClips) {
     EXPECT_EQ(document.ActivePage().Index(), 1);
 }
 
+TEST_F(Replace, OlderHostsKeepClipContents) {
+    HostShape frame = rect(blue, 80);
+    HostShape inside = rect(red, 85);
+    inside.AddToPowerClip(frame);
+    app.SetVersionMajor(12);
+    replaceColours(document, options(red, blue));
+    app.SetVersionMajor(17);
+    EXPECT_TRUE(inside.Fill().UniformColor().IsSame(red));
+    replaceColours(document, options(red, blue));
+    EXPECT_TRUE(inside.Fill().UniformColor().IsSame(blue));
+}
+
 TEST_F(Replace, TintsOfNamedInksAreKept) {
     struct Case {
         const char* what;
