@@ -17,6 +17,7 @@
 #include "platform/controls/user.h"
 #include "platform/processes.h"
 #include "platform/settings.h"
+#include "presser.h"
 
 namespace ovelin {
 namespace {
@@ -92,6 +93,18 @@ HostColor parseFill(const QString& text) {
 }
 
 json dumpShape(const HostShape& shape);
+
+/// The shapes of the active page with these names, in the order given.
+std::vector<HostShape> namedShapes(const QStringList& names) {
+    const HostPage page = activeDocument().ActivePage();
+    std::vector<HostShape> shapes;
+    for (const QString& name : names) {
+        const HostShape shape = page.FindShape(name.toStdString());
+        if (shape.IsNull()) throw ScriptError("当前页面上没有名为“" + name.toStdString() + "”的对象");
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
 
 json dumpShapes(const HostShapes& shapes) {
     json list = json::array();
@@ -265,6 +278,38 @@ void Driver::execute(const QStringList& words) {
             throw;
         }
         document.EndCommandGroup();
+    } else if (command == "lock") {
+        expect(words, 1, 1000, "lock NAME...");
+        for (HostShape shape : namedShapes(words.mid(1))) shape.SetLocked(true);
+    } else if (command == "clip") {
+        expect(words, 2, 1000, "clip FRAME NAME...");
+        HostDocument document = activeDocument();
+        const auto shapes = namedShapes(words.mid(1));
+        document.BeginCommandGroup("置于框内");
+        try {
+            for (size_t i = 1; i < shapes.size(); ++i) HostShape(shapes[i]).AddToPowerClip(shapes.front());
+        } catch (...) {
+            document.RollbackCommandGroup();
+            throw;
+        }
+        document.EndCommandGroup();
+    } else if (command == "bitmap") {
+        expect(words, 1, 1, "bitmap NAME");
+        HostShape shape = namedShapes(words.mid(1)).front();
+        HostShape bitmap = shape.ConvertToBitmap({.resolution = 72});
+        bitmap.SetName(words[1].toStdString());
+    } else if (command == "press") {
+        expect(words, 2, 2, "press SEED COUNT");
+        AutomationObject* addIn = window_.addIn();
+        if (!addIn) throw ScriptError("插件没有加载");
+        const auto outcome = pressAtRandom(
+            activeDocument(), {.seed = std::uint32_t(whole(words[1])), .presses = whole(words[2])},
+            [this](const nlohmann::ordered_json& line) { print(line); },
+            [addIn](const std::string& member, const std::vector<std::string>& arguments) {
+                addIn->call(member, arguments);
+            });
+        if (!outcome.fault.empty())
+            throw ScriptError("第 " + std::to_string(outcome.pressed) + " 次按下后：" + outcome.fault);
     } else if (command == "setting") {
         expect(words, 2, 2, "setting KEY VALUE");
         writeSetting(words[1].toStdString(), words[2].toStdString());

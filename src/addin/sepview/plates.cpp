@@ -159,6 +159,8 @@ std::vector<Plate> collectPlates(HostDocument document, bool selectionOnly) {
     std::vector<Plate> plates;
     SpotList spots;
     HostPrintSettings print = document.PrintSettings();
+    // The range is the document's for its next print and publish too: it is put back below.
+    const PrintRange range = print.PrintRange();
     print.SetPrintRange(selectionOnly ? PrintRange::Selection : PrintRange::CurrentPage);
     HostSeparations separations = print.Separations();
     const bool enabled = separations.Enabled();
@@ -174,6 +176,7 @@ std::vector<Plate> collectPlates(HostDocument document, bool selectionOnly) {
         plates.push_back({name, process->colour});
     }
     separations.SetEnabled(enabled);
+    print.SetPrintRange(range);
 
     HostColor black = HostApplication().CreateCMYKColor(0, 0, 0, 100);
     const std::vector<HostShape> shapes =

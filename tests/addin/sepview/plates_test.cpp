@@ -152,6 +152,16 @@ TEST_F(Plates, EachNameOnceAndWhole) {
     EXPECT_DOUBLE_EQ(listed.Tint(), 100) << "the plate, not the tint met first";
 }
 
+// The plates are listed for the page in view, but the document's next publish still writes every page.
+TEST_F(Plates, TheDocumentKeepsItsPrintRange) {
+    rect(10, 10, app.CreateCMYKColor(100, 0, 0, 0));
+    for (const bool selectionOnly : {false, true}) {
+        document.PrintSettings().SetPrintRange(PrintRange::Document);
+        collectPlates(document, selectionOnly);
+        EXPECT_EQ(document.PrintSettings().PrintRange(), PrintRange::Document) << selectionOnly;
+    }
+}
+
 TEST_F(Plates, BlackOverprintsWhileOpenAndEveryDocumentGetsItBack) {
     HostColor black = app.CreateCMYKColor(0, 0, 0, 100);
     HostShape plain = rect(10, 10, black);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace ovelin {
+
+/// A seeded random run over the add-in's controls, as a careless person would press them: every button,
+/// box, check, list and option of the palette and of the windows and dialogs that it opens, with box
+/// texts that a tool must survive ("", "abc", "-1", "0", "1e9" among plain numbers). Questions get the
+/// driver's defaults. After each press nothing may be left open: no undo group, batch or clip edit. At
+/// the end every step is taken back and the document must be as it started.
+struct PressOptions {
+    std::uint32_t seed = 1;
+    int presses = 100;
+    /// Longest a single press may take before the run counts as hung and the process stops.
+    int secondsPerPress = 120;
+};
+
+/// What went wrong, or empty when nothing did.
+struct PressOutcome {
+    std::string fault;
+    int pressed = 0;
+};
+
+using PressReport = std::function<void(const nlohmann::ordered_json&)>;
+
+/// Runs on `document`, which should have no steps to take back of its own (one just opened).
+/// `call` calls the add-in by member name: the run shows the palette again through it when a press
+/// closed it, and quits the add-in before taking everything back.
+using AddInCall = std::function<void(const std::string&, const std::vector<std::string>&)>;
+PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, const PressReport& report,
+                           const AddInCall& call);
+
+}  // namespace ovelin
