@@ -5,6 +5,7 @@
 
 #include "addin/colour/colours.h"
 #include "addin/shared/command.h"
+#include "addin/shared/numbers.h"
 
 namespace ovelin {
 namespace {
@@ -67,6 +68,66 @@ int tintOfTint(double found, double replacement) {
     return int(std::lround(found)) * int(std::lround(replacement)) / 100;
 }
 
+long long mixTint(long long a, long long b, long long tint) {
+    return roundHalfEven(double((100 - tint) * b + tint * a) / 100);
+}
+
+void tintColour(HostColor& colour, double tint) {
+    HostApplication application;
+    HostColor white = application.CreateCMYKColor(0, 0, 0, 0);
+    if (application.VersionMajor() >= 11) {
+        colour.BlendWith(white, tint);
+        return;
+    }
+    const long long t = roundHalfEven(tint);
+    const auto mix = [&](double a, double b) {
+        return double(mixTint(roundHalfEven(a), roundHalfEven(b), t));
+    };
+    switch (colour.Type()) {
+    case ColorType::CMYK:
+        colour.CMYKAssign(mix(colour.CMYKCyan(), 0), mix(colour.CMYKMagenta(), 0),
+                          mix(colour.CMYKYellow(), 0), mix(colour.CMYKBlack(), 0));
+        break;
+    case ColorType::RGB:
+        white.ConvertToRGB();
+        colour.RGBAssign(mix(colour.RGBRed(), white.RGBRed()), mix(colour.RGBGreen(), white.RGBGreen()),
+                         mix(colour.RGBBlue(), white.RGBBlue()));
+        break;
+    case ColorType::HSB:
+        white.ConvertToHSB();
+        colour.HSBAssign(mix(colour.HSBHue(), white.HSBHue()),
+                         mix(colour.HSBSaturation(), white.HSBSaturation()),
+                         mix(colour.HSBBrightness(), white.HSBBrightness()));
+        break;
+    case ColorType::HLS:
+        white.ConvertToHLS();
+        colour.HLSAssign(mix(colour.HLSHue(), white.HLSHue()),
+                         mix(colour.HLSLightness(), white.HLSLightness()),
+                         mix(colour.HLSSaturation(), white.HLSSaturation()));
+        break;
+    case ColorType::Gray:
+        white.ConvertToGray();
+        colour.GrayAssign(mix(colour.GrayLevel(), white.GrayLevel()));
+        break;
+    case ColorType::YIQ:
+        white.ConvertToYIQ();
+        colour.YIQAssign(mix(colour.YIQLuma(), white.YIQLuma()), mix(colour.YIQChromaI(), white.YIQChromaI()),
+                         mix(colour.YIQChromaQ(), white.YIQChromaQ()));
+        break;
+    case ColorType::Lab:
+        white.ConvertToLab();
+        colour.LabAssign(mix(colour.LabLightness(), white.LabLightness()), mix(colour.LabA(), white.LabA()),
+                         mix(colour.LabB(), white.LabB()));
+        break;
+    default: break;  // models without components to mix stay as they are
+    }
+}
+
+bool sameColour(const HostColor& a, const HostColor& b) {
+    if (HostApplication().VersionMajor() >= 11) return a.IsSame(b);
+    return a.GetModelFields() == b.GetModelFields();
+}
+
 bool replaceColour(HostColor colour, const ReplaceOptions& options) {
     if (colour.IsNull() || colour.Type() == ColorType::None) return false;
     if (options.preserveTints && isNamedColour(colour) && isNamedColour(options.find)) {
@@ -76,11 +137,11 @@ bool replaceColour(HostColor colour, const ReplaceOptions& options) {
         if (isNamedColour(replacement))
             replacement.SetTint(tintOfTint(tint, replacement.Tint()));
         else
-            replacement.BlendWith(HostApplication().CreateCMYKColor(0, 0, 0, 0), tint);
+            tintColour(replacement, tint);
         colour.CopyAssign(replacement);
         return true;
     }
-    if (!colour.IsSame(options.find)) return false;
+    if (!sameColour(colour, options.find)) return false;
     colour.CopyAssign(options.replace);
     return true;
 }

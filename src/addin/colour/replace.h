@@ -50,4 +50,15 @@ bool replaceColour(HostColor colour, const ReplaceOptions& options);
 /// A whole-number tint of a tint, truncated: 33 % of 50 % is 16 %.
 int tintOfTint(double found, double replacement);
 
+/// `tint` percent of component `a` and the rest of `b` (white's), to the nearest whole number, halves to
+/// even: the mixing of hosts before version 11.
+long long mixTint(long long a, long long b, long long tint);
+
+/// The colour in place at `tint` percent against white: the host's own blend from version 11, the
+/// mixing above, model by model, before.
+void tintColour(HostColor& colour, double tint);
+
+/// Equal colours: the host's comparison from version 11, all eight stored fields before.
+bool sameColour(const HostColor& a, const HostColor& b);
+
 }  // namespace ovelin

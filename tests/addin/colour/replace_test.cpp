@@ -238,6 +238,24 @@ TEST_F(Replace, PublishedPlatesShowTheReplacementAtTheTintKept) {
     (void)solid;
 }
 
+TEST(ReplaceTints, MixingOfOlderHosts) {
+    struct Case {
+        long long a, b, t, mixed;
+    };
+    const Case cases[] = {{1, 0, 50, 0}, {3, 0, 50, 2}, {5, 0, 50, 2}, {100, 0, 40, 40}, {0, 255, 40, 153}};
+    for (const Case& c : cases) EXPECT_EQ(mixTint(c.a, c.b, c.t), c.mixed) << c.a << " " << c.b << " " << c.t;
+    HostApplication app;
+    app.SetVersionMajor(10);
+    HostColor red = app.CreateCMYKColor(0, 100, 100, 0);
+    tintColour(red, 40);
+    EXPECT_DOUBLE_EQ(red.CMYKMagenta(), 40);
+    EXPECT_DOUBLE_EQ(red.CMYKYellow(), 40);
+    HostColor rgb = app.CreateRGBColor(255, 0, 0);
+    tintColour(rgb, 50);
+    EXPECT_DOUBLE_EQ(rgb.RGBGreen(), 128);  // 127.5 to the even neighbour
+    app.SetVersionMajor(17);
+}
+
 TEST(ReplaceTints, TintOfTintTruncates) {
     EXPECT_EQ(tintOfTint(30, 50), 15);
     EXPECT_EQ(tintOfTint(33, 50), 16);
