@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "addin/shared/attempt.h"
@@ -487,6 +488,68 @@ HostShape pasteOntoObject(HostDocument document, HostShape target, const PasteOp
     if (options.align != 0) group.AlignToShape(static_cast<Align>(options.align), target);
     if (!options.keepTarget) target.Delete();
     return group;
+}
+
+HostShape oleBarcodeToVector(HostDocument document, bool removeWhite) {
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() == 0) {
+        showMessage("请选择对象！", "温馨提示", MessageIcon::None);
+        return {};
+    }
+    if (selection.Count() != 1) {
+        showMessage("请选择单个OLE对象", "", MessageIcon::None);
+        return {};
+    }
+    HostShape ole = selection.FirstShape();
+    if (ole.Type() != ShapeType::Embedded) {
+        showMessage("请选择OLE条码对象", "", MessageIcon::None);
+        return {};
+    }
+    HostApplication application;
+    document.SetUnit(Unit::Millimetre);
+    // The scratch folder is the process's own, so nobody else can put a file in its place.
+    const std::filesystem::path path =
+        std::filesystem::path(application.Utility().TempFolder()) / "Tmp_Bar.ai";
+    struct Removal {
+        std::filesystem::path path;
+        ~Removal() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } removal{path};
+    HostShape drawing;
+    {
+        CommandScope command(document, "OLE条码转矢量");
+        HostExportOptions options;
+        options.UseColorProfile = false;
+        options.Named = {{"Version", "2"},
+                         {"TextAsCurves", "True"},
+                         {"ConvertSpotColors", "False"},
+                         {"SimulateOutlines", "False"},
+                         {"SimulateFills", "False"},
+                         {"IncludePlacedImages", "True"},
+                         {"IncludePreview", "True"}};
+        document.Export(path.string(), FileFormat::Ai, ExportRange::Selection, options).Finish();
+        HostShapeRange imported =
+            document.ActivePage().ActiveLayer().ImportFile(path.string(), FileFormat::Ai);
+        if (imported.Count() == 0) return {};
+        drawing = imported.Count() == 1 ? imported.FirstShape() : imported.Group();
+        drawing.SetName("");
+        drawing.OrderNextTo(ole);
+        drawing.AlignToShape(Align::Right | Align::Top, ole);
+        for (HostShape piece : deepShapes(imported)) {
+            if (!piece.Exists() || piece.Fill().Type() != FillType::Uniform) continue;
+            HostColor colour = piece.Fill().UniformColor();
+            if (colour.Type() == ColorType::RGB) colour.ConvertToCMYK();
+            if (!colour.IsWhite())
+                colour.CMYKAssign(0, 0, 0, 100);
+            else if (removeWhite)
+                piece.Delete();
+        }
+        ole.Delete();
+    }
+    drawing.Select();
+    return drawing;
 }
 
 }  // namespace ovelin

@@ -86,4 +86,8 @@ HostShape pasteTarget(HostDocument document, Point point);
 HostShape pasteOntoObject(HostDocument document, HostShape target, const PasteOptions& options,
                           const std::string& undoName);
 
+/// "OLE条码转矢量": the one selected embedded object (a barcode) becomes the vector shapes of its picture,
+/// in its place, what is not white in black; with `removeWhite` the white background goes.
+HostShape oleBarcodeToVector(HostDocument document, bool removeWhite);
+
 }  // namespace ovelin

@@ -370,6 +370,11 @@ Command onDocument(Tool tool) {
     };
 }
 
+const CommandRegistration barcode("OleBarcodeToVector",
+                                  onDocument([](HostDocument document, const CommandArguments& arguments) {
+                                      oleBarcodeToVector(
+                                          document, !arguments.empty() && leadingNumber(arguments[0]) == 1);
+                                  }));
 const CommandRegistration quick("QuickCommand", [](const CommandArguments& arguments) {
     if (arguments.empty()) return;
     try {

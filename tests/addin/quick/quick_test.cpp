@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "addin/shared/walk.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/plates.h"
 #include "support/scratch_folder.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace ovelin {
 namespace {
@@ -341,6 +346,74 @@ TEST_F(Quick, OneFontTakesTheFirstCharactersLook) {
     rect(0, 0, 5, 5).Select();
     EXPECT_FALSE(oneFontForText(document));
     EXPECT_EQ(prompts.said.back(), "请选择文字对象！");
+}
+
+TEST_F(Quick, TheBarcodeConverterWantsOneEmbeddedObject) {
+    HostShape a = rect(0, 0, 10, 10);
+    HostShape b = rect(20, 0, 10, 10);
+    EXPECT_TRUE(oleBarcodeToVector(document, false).IsNull());
+    select({a, b});
+    EXPECT_TRUE(oleBarcodeToVector(document, false).IsNull());
+    a.Select();
+    EXPECT_TRUE(oleBarcodeToVector(document, true).IsNull());
+    EXPECT_EQ(prompts.said,
+              (std::vector<std::string>{"请选择对象！", "请选择单个OLE对象", "请选择OLE条码对象"}));
+    EXPECT_TRUE(a.Exists() && b.Exists());
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Quick, AllTextToCurvesOnAnImportedPdfLeavesNoTextAndTheSamePlates) {
+    HostShape text = layer.CreateArtisticText(20, 200, "印前 Ovelin", 48);
+    text.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 100, 0, 0));
+    HostShape frame = rect(10, 10, 100, 100);
+    HostShape inner = layer.CreateArtisticText(20, 50, "内容", 36);
+    inner.AddToPowerClip(frame);
+    test::ScratchFolder folder;
+    const auto source = folder.path() / "job.pdf";
+    document.PublishToPdf(source.string());
+
+    HostDocument opened = app.OpenDocument(source.string());
+    const auto texts = [&] {
+        int count = 0;
+        for (const HostShape& shape : deepShapes(opened.ActivePage()))
+            count += shape.Type() == ShapeType::Text ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(texts(), 0);
+    std::vector<std::pair<HostShape, Box>> boxes;
+    for (const HostShape& shape : deepShapes(opened.ActivePage()))
+        if (shape.Type() == ShapeType::Text) boxes.emplace_back(shape, shape.GetBoundingBox());
+    EXPECT_GT(allTextToCurves(opened, true), 0);
+    for (auto& [shape, box] : boxes) {
+        const Box now = shape.GetBoundingBox();
+        EXPECT_NEAR(now.y, box.y, 0.05) << shape.Exists();
+        EXPECT_NEAR(now.height, box.height, 0.05);
+    }
+    EXPECT_EQ(texts(), 0);
+    EXPECT_EQ(opened.UndoName(), "所有字体转曲线");
+    const auto converted = folder.path() / "curves.pdf";
+    opened.PublishToPdf(converted.string());
+
+    const test::Plates before = test::separateWithGhostscript(fileBytes(source), 150);
+    const test::Plates after = test::separateWithGhostscript(fileBytes(converted), 150);
+    ASSERT_EQ(before.plates.size(), after.plates.size());
+    for (const auto& [ink, plate] : before.plates) {
+        ASSERT_TRUE(after.plates.count(ink)) << ink;
+        const auto& other = after.plates.at(ink);
+        ASSERT_EQ(plate.size(), other.size());
+        int inkedBefore = 0, inkedAfter = 0;
+        for (std::size_t i = 0; i < plate.size(); ++i) {
+            inkedBefore += plate[i] > 127 ? 1 : 0;
+            inkedAfter += other[i] > 127 ? 1 : 0;
+        }
+        // The letters are drawn by their outlines now, not by the embedded font program: the same inks, and
+        // about as much of each.
+        EXPECT_NEAR(inkedAfter, inkedBefore, inkedBefore / 4) << ink;
+    }
 }
 
 }  // namespace
