@@ -85,7 +85,7 @@ void HForm::Timer1_Timer() {
         return;
     }
     // A docked palette goes out of sight when another program comes to the front, and back with the
-    // host. Only a change counts: a session whose windows were never in front keeps its palette.
+    // host. Only a change counts: a run whose windows were never in front keeps its palette.
     const bool hostInFront = QGuiApplication::applicationState() == Qt::ApplicationActive;
     if (hostInFront != hostWasInFront_) {
         hostWasInFront_ = hostInFront;
