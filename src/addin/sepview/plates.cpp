@@ -197,6 +197,7 @@ void untagBlackOverprint() {
     const HostDocuments documents = application.Documents();
     for (int index = 1; index <= documents.Count(); ++index) {
         HostDocument document = documents.Item(index);
+        UndoScope step(document, "");
         for (const HostPage& page : document.Pages().Items()) {
             for (HostShape shape : everyShape(page)) {
                 try {

@@ -271,6 +271,7 @@ void cSepForm::XPBt_Click() {
     const std::set<std::string> hidden = hiddenPlates();
     quietly([&] {
         BatchScope batch(document);
+        UndoScope step(document, "");
         plates_ = collectPlates(document, selectionOnly);
         std::set<std::string> stillHidden;
         for (const Plate& plate : plates_)

@@ -185,7 +185,13 @@ TEST_F(Plates, BlackOverprintsWhileOpenAndEveryDocumentGetsItBack) {
     // Another document becomes active, as when the person switches: closing still cleans the first.
     HostDocument other = app.CreateDocument(50, 50);
     other.Activate();
+    const std::string before = document.UndoName();
     untagBlackOverprint();
+    EXPECT_EQ(document.UndoName(), "") << "one step for all of a document's shapes";
+    document.Undo();
+    EXPECT_EQ(document.UndoName(), before);
+    EXPECT_TRUE(plain.OverprintFill());
+    document.Redo();
     EXPECT_FALSE(plain.OverprintFill());
     EXPECT_EQ(plain.Name(), "底色");
     EXPECT_TRUE(already.OverprintFill()) << "it overprinted before";
