@@ -1,0 +1,51 @@
+#include "addin/colour/colour_list_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+
+#include "addin/palette/cd_form.h"
+#include "host/host.h"
+#include "platform/controls/user.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+TEST(ColourListPanel, CollectsFiltersAndConvertsTheTickedRows) {
+    test::ScratchFolder settings;
+    setSettingsRoot(settings.path());
+    QMainWindow host;
+    host.resize(1200, 900);
+    host.show();
+    HostApplication app;
+    HostDocument document = app.CreateDocument(100, 100);
+    const auto rect = [&](const HostColor& fill, double x) {
+        HostShape shape = document.ActiveLayer().CreateRectangle2(x, 10, 10, 10);
+        shape.Fill().ApplyUniformFill(fill);
+        return shape;
+    };
+    HostShape gold = rect(app.CreateSpotColor("金", {0, 20, 60, 10}), 10);
+    HostShape red = rect(app.CreateCMYKColor(0, 100, 100, 0), 30);
+    HostShape blue = rect(app.CreateRGBColor(0, 0, 255), 50);
+    ASSERT_NE(CD_Form::load(), nullptr);
+    clickAsUser(findControl("Bt_Fc(0)"));
+    auto* list = static_cast<ListView*>(findControl("clList"));
+    // Outlines are black hairlines of their own: listed too.
+    EXPECT_GE(list->rowCount(), 3);
+    setAsUser(findControl("cbScope(1)"), "RGB色");
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->cell(0, 0), "R:0 G:0 B:255");
+    clickAsUser(findControl("Bt_Fc(1)"));
+    EXPECT_TRUE(blue.Fill().UniformColor().IsCMYK());
+    EXPECT_TRUE(gold.Fill().UniformColor().IsSpot()) << "not ticked, since not shown";
+    EXPECT_EQ(document.UndoName(), "专色转四色");
+    (void)red;
+    CD_Form::unload();
+    document.Close();
+    setSettingsRoot({});
+}
+
+}  // namespace
+}  // namespace ovelin
