@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "addin/shared/command.h"
+#include "addin/shared/numbers.h"
+#include "platform/prompts.h"
 
 namespace ovelin {
 
@@ -23,7 +25,7 @@ HostCurve dieCurve(HostDocument document, const DieOutline& outline) {
     return curve;
 }
 
-DieResult drawDie(HostDocument document, DieOptions& options) {
+DieResult drawDie(HostDocument document, DieOptions& options, const DieImposition& imposition) {
     DieResult result;
     document.SetUnit(Unit::Millimetre);
     if ((result.refusal = checkDie(options))) return result;
@@ -41,7 +43,8 @@ DieResult drawDie(HostDocument document, DieOptions& options) {
         }
         document.ClearSelection();
         document.SelectShapes(pieces);
-        result.die = document.SelectionShape().Combine();
+        const bool imposing = imposition.enabled && options.mode != DieMode::Fitted;
+        result.die = imposing ? document.SelectionShape().Group() : document.SelectionShape().Combine();
         result.die.Fill().ApplyNoFill();
         HostOutlineProperties outline;
         outline.width = 0.75;
@@ -50,9 +53,81 @@ DieResult drawDie(HostDocument document, DieOptions& options) {
         outline.lineJoin = LineJoin::Round;
         result.die.Outline().SetProperties(outline);
         result.die.SetOverprintOutline(true);
+        if (imposing) result.die = imposeDies(result.die, options, imposition);
     }
     result.die.Select();
     return result;
+}
+
+HostShape imposeDies(HostShape die, const DieOptions& options, const DieImposition& imposition) {
+    const auto number = [](const std::string& text) { return leadingNumber(text); };
+    const double columns = number(imposition.columns), rows = number(imposition.rows);
+    const double rowGap = number(imposition.rowGap);
+    const double L = number(options.sizes[0]), W = number(options.sizes[1]), g = number(options.sizes[3]);
+    const double k = number(options.sizes[5]);
+    const double W0 = die.Width(), H0 = die.Height();
+    const double X = number(imposition.columnGap) + W0;
+    const double T = W + k;
+    const double P1 = H0 + rowGap - T, P2 = 2 * (H0 + rowGap) - T;
+    const int code = options.style == DieStyle::DoubleTuck ? 0 : options.style == DieStyle::HalfFlat ? 3 : 1;
+    std::vector<HostShape> copies{die};
+    for (int i = 1; i < int(columns * rows); ++i) copies.push_back(die.Duplicate(0, 0));
+    const int n = int(copies.size());
+    if (code != 1 || imposition.arrangement == 0) {
+        const double Y = code == 0 ? P1 : H0 + rowGap;
+        int c = 0, r = 0;
+        for (HostShape& copy : copies) {
+            if (r >= rows) r = 0, ++c;
+            copy.Move(c * X, r * Y);
+            ++r;
+        }
+    } else {
+        for (int j = 0; j < columns; ++j) {
+            int firsts = 0, seconds = 0;
+            for (int row = 1; row <= rows; ++row) {
+                const int index = row + j * int(rows);
+                if (index > n) break;
+                HostShape copy = copies[std::size_t(index - 1)];
+                if (row % 2 == 1) {
+                    copy.Move(j * X, firsts++ * P2);
+                    continue;
+                }
+                if (imposition.arrangement == 2) {
+                    // The panels of the second copy run the other way round: W, L, W, L, glue flap.
+                    for (HostShape part : copy.Shapes().FindShapes("M").Items()) part.Move(-2 * (L + W), 0);
+                    if (HostShape glue = copy.Shapes().FindShape("Z"); !glue.IsNull()) {
+                        glue.Move(2 * L + W + glue.Width(), 0);
+                        glue.Flip(Flip::Horizontal);
+                    }
+                    copy.Move(W - 2 * g, 0);
+                    copy.Rotate(180);
+                    copy.Move(j * X + g, seconds++ * P2 + P1);
+                } else {
+                    copy.Rotate(180);
+                    copy.Move(j * X - W + g, seconds++ * P2 + P1);
+                }
+            }
+        }
+    }
+    HostShapeRange block;
+    for (const HostShape& copy : copies) block.Add(copy);
+    return block.Group();
+}
+
+HostShape sizeLabel(HostDocument document, const DieOptions& options) {
+    document.SetUnit(Unit::Millimetre);
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() == 0) {
+        showMessage("没有选择物件，请选择物件", "温馨提示", MessageIcon::Information);
+        return {};
+    }
+    const std::string text =
+        "尺寸" + options.sizes[0] + "x" + options.sizes[1] + "x" + options.sizes[2] + "mm";
+    HostShape label = document.ActiveLayer().CreateArtisticText(-1, 1, text, 40, "方正大黑简体");
+    const Box box = selection.GetBoundingBox();
+    const Box own = label.GetBoundingBox();
+    label.Move(box.x + box.width / 2 - (own.x + own.width / 2), box.y + box.height + 5 - own.y);
+    return label;
 }
 
 }  // namespace ovelin

@@ -80,9 +80,33 @@ public:
         optionGrid->addWidget(outer, 0, 1);
         column->addWidget(options);
 
+        auto* impose = new Frame("拼版", this);
+        auto* imposeGrid = new QGridLayout(impose);
+        CheckSpell_.add(0, new CheckBox("加角线", impose));
+        CheckSpell_.add(1, new CheckBox("自动拼", impose));
+        imposeGrid->addWidget(CheckSpell_[0], 0, 0, 1, 2);
+        imposeGrid->addWidget(CheckSpell_[1], 0, 2, 1, 2);
+        const char* counts[] = {"左右", "开位", "上下", "开位"};
+        const char* texts[] = {"2", "0", "4", "5"};
+        for (int i = 0; i < 4; ++i) {
+            imposeGrid->addWidget(new QLabel(counts[i], impose), 1 + i / 2, (i % 2) * 2);
+            imposeGrid->addWidget(SP_.add(i, new TextBox(texts[i], impose)), 1 + i / 2, (i % 2) * 2 + 1);
+        }
+        const char* kinds[] = {"顺拼", "反扣", "错位"};
+        for (int i = 0; i < 3; ++i)
+            imposeGrid->addWidget(Sp_ty_.add(i, new OptionButton(kinds[i], impose)), 3, i);
+        Sp_ty_[0]->setChecked(true);
+        column->addWidget(impose);
+
+        auto* buttons = new QHBoxLayout;
+        auto* label = new QPushButton("尺寸", this);
+        label->setObjectName("XPButton1");
         auto* make = new QPushButton("生 成", this);
         make->setObjectName("tb_Box");
-        column->addWidget(make);
+        buttons->addWidget(label);
+        buttons->addWidget(make);
+        column->addLayout(buttons);
+        connect(label, &QPushButton::clicked, this, [this] { XPButton1_Click(); });
 
         Box_P_.on(&OptionButton::clicked, [this](int index) { Box_P_Click(index); });
         Box_S_.on(&OptionButton::clicked, [this](int index) { Box_S_Click(index); });
@@ -100,7 +124,12 @@ private:
     DieStyle style() const { return static_cast<DieStyle>(chosen(Box_S_)); }
     double number(int field) const { return leadingNumber(Bx_[field]->value()); }
 
-    void Box_P_Click(int) { Rp_Bx_[3]->setVisible(chosen(Box_P_) == 2); }
+    void Box_P_Click(int) {
+        const bool fitted = chosen(Box_P_) == 2;
+        Rp_Bx_[3]->setVisible(fitted);
+        CheckSpell_[1]->setEnabled(!fitted);
+        if (fitted) CheckSpell_[1]->setChecked(false);
+    }
 
     void writeTiers() {
         const std::string tier = formatNumber(defaultFlapSize(number(0)));
@@ -114,6 +143,28 @@ private:
             labels_[field]->setEnabled(lock);
         }
         if (style() != DieStyle::HalfFlat) writeTiers();
+        for (int kind : {1, 2}) Sp_ty_[kind]->setEnabled(lock);
+        if (!lock) Sp_ty_[0]->setChecked(true);
+    }
+
+    DieOptions readOptions() const {
+        DieOptions options;
+        options.style = style();
+        options.mode = static_cast<DieMode>(chosen(Box_P_));
+        for (int i = 0; i < 10; ++i) options.sizes[i] = Bx_[i]->value();
+        options.paper = Paper_Ty_->currentText().toStdString();
+        options.tuckSlits = Rp_Bx_[1]->isChecked();
+        options.outerSize = Rp_Bx_[3]->isChecked();
+        return options;
+    }
+
+    void XPButton1_Click() {
+        try {
+            HostApplication application;
+            if (application.Windows().Count() == 0) return;
+            if (!sizeLabel(application.ActiveDocument(), readOptions()).IsNull()) CD_Form::focusHost();
+        } catch (const HostError&) {
+        }
     }
 
     /// A length or width typed: the flaps that follow them.
@@ -141,16 +192,17 @@ private:
         } catch (const HostError&) {
             return;
         }
-        DieOptions options;
-        options.style = style();
-        options.mode = static_cast<DieMode>(chosen(Box_P_));
-        for (int i = 0; i < 10; ++i) options.sizes[i] = Bx_[i]->value();
-        options.paper = Paper_Ty_->currentText().toStdString();
-        options.tuckSlits = Rp_Bx_[1]->isChecked();
-        options.outerSize = Rp_Bx_[3]->isChecked();
+        DieOptions options = readOptions();
+        DieImposition imposition;
+        imposition.enabled = CheckSpell_[1]->isChecked() && CheckSpell_[1]->isEnabled();
+        imposition.columns = SP_[0]->value();
+        imposition.columnGap = SP_[1]->value();
+        imposition.rows = SP_[2]->value();
+        imposition.rowGap = SP_[3]->value();
+        imposition.arrangement = chosen(Sp_ty_);
         DieResult result;
         try {
-            result = drawDie(document, options);
+            result = drawDie(document, options, imposition);
         } catch (const HostError& error) {
             showMessage(error.what(), "出错啦！", MessageIcon::None);
             return;
@@ -173,6 +225,9 @@ private:
     ControlArray<OptionButton> Box_P_{"Box_P"};
     ControlArray<OptionButton> Box_S_{"Box_S"};
     ControlArray<CheckBox> Rp_Bx_{"Rp_Bx"};
+    ControlArray<CheckBox> CheckSpell_{"CheckSpell"};
+    ControlArray<TextBox> SP_{"SP"};
+    ControlArray<OptionButton> Sp_ty_{"Sp_ty"};
     ComboBox* Paper_Ty_ = nullptr;
 };
 

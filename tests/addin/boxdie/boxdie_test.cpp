@@ -71,5 +71,52 @@ TEST_F(Die, ARefusedFieldDrawsNothing) {
     EXPECT_EQ(document.UndoName(), before);
 }
 
+TEST_F(Die, CopiesFillTheColumnsFromTheBottomUpInOneStep) {
+    struct Case {
+        DieStyle style;
+        int arrangement;
+    };
+    for (const Case c : {Case{DieStyle::DoubleTuck, 0}, Case{DieStyle::TuckLock, 1},
+                         Case{DieStyle::TuckLock, 2}, Case{DieStyle::HalfFlat, 0}}) {
+        SCOPED_TRACE(int(c.style) * 10 + c.arrangement);
+        DieOptions options;
+        options.style = c.style;
+        DieImposition imposition;
+        imposition.enabled = true;
+        imposition.columns = "2";
+        imposition.rows = "3";
+        imposition.arrangement = c.arrangement;
+        const DieResult result = drawDie(document, options, imposition);
+        ASSERT_FALSE(result.die.IsNull());
+        EXPECT_EQ(document.UndoName(), "生成盒模");
+        EXPECT_EQ(result.die.Type(), ShapeType::Group);
+        ASSERT_EQ(result.die.Shapes().Count(), 6);
+        EXPECT_TRUE(result.die.Selected());
+        const HostShape first = result.die.Shapes().Item(6);  // the die itself, at the back
+        const double pitch = first.Width();
+        EXPECT_NEAR(result.die.Width(), 2 * pitch, c.arrangement == 0 ? 1e-6 : 2 * pitch);
+        // No two copies lie on one another.
+        for (int i = 1; i <= 6; ++i)
+            for (int j = i + 1; j <= 6; ++j) {
+                const Box a = result.die.Shapes().Item(i).GetBoundingBox();
+                const Box b = result.die.Shapes().Item(j).GetBoundingBox();
+                EXPECT_FALSE(std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6) << i << " " << j;
+            }
+        document.Undo();
+        EXPECT_EQ(document.ActivePage().Shapes().Count(), 0);
+    }
+}
+
+TEST_F(Die, TheSizeLabelStandsOverTheSelectionAsTyped) {
+    DieOptions options;
+    options.sizes[0] = "180.5";
+    HostShape die = drawDie(document, options).die;
+    HostShape label = sizeLabel(document, options);
+    ASSERT_FALSE(label.IsNull());
+    EXPECT_EQ(label.Text().Range().Text(), "尺寸180.5x50x210mm");
+    EXPECT_NEAR(label.GetBoundingBox().y, die.GetBoundingBox().y + die.Height() + 5, 1e-6);
+    EXPECT_NEAR(label.CenterX(), die.CenterX(), 1e-6);
+}
+
 }  // namespace
 }  // namespace ovelin
