@@ -148,7 +148,9 @@ void ReplacePanel::ShowReplaceColor() {
     replaceShown_ = true;
 }
 
-void ReplacePanel::updateButton() { Button_ChageCol_->setEnabled(findShown_ && replaceShown_); }
+void ReplacePanel::updateButton() {
+    if (findShown_ && replaceShown_) Button_ChageCol_->setEnabled(true);
+}
 
 void ReplacePanel::pick(bool find) {
     HostColor& colour = find ? find_ : replace_;
