@@ -9,6 +9,7 @@
 #include "addin/shared/numbers.h"
 #include "addin/shared/pages.h"
 #include "addin/shared/progress.h"
+#include "addin/shared/walk.h"
 
 namespace ovelin {
 namespace {
@@ -391,6 +392,117 @@ PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options)
     }
     atEnd.page = sourcePage;
     closeWith(result, "完成快速复制！");
+    return result;
+}
+
+std::string pageNumberText(const PageNumberOptions& options, double number) {
+    return options.prefix + formatNumber(number) + options.suffix;
+}
+
+namespace {
+
+/// Puts the range at the left or right page position: from the lower-left or lower-right corner of
+/// the page it lies on, by the distances.
+void placeNumber(HostShapeRange range, bool left, double x, double y) {
+    range.AlignToPage(static_cast<Align>(left ? 9 : 10));
+    range.Move(left ? x : -x, y);
+}
+
+void writeNumber(HostShapeRange copy, const std::string& text, bool mark) {
+    for (HostShape shape : copy.Items()) {
+        if (shape.Type() == ShapeType::Text) shape.Text().Range().SetText(text);
+        if (mark) shape.SetName("mPage");
+    }
+}
+
+}  // namespace
+
+PageToolResult generatePageNumbers(HostDocument document, const PageNumberOptions& options) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    const auto refuse = [&](std::string message) {
+        result.message = std::move(message);
+        return result;
+    };
+    if (document.SelectionRange().Count() == 0) return refuse("没有选择物件，请选择物件");
+    HostShapeRange template_ = document.SelectionRange();
+    bool hasText = false;
+    for (HostShape shape : template_.Items()) hasText = hasText || shape.Type() == ShapeType::Text;
+    if (!hasText) return refuse("选择的对象没有文字或对象群组（如文字对象群组，请先解散群组）");
+    HostPage templatePage = document.ActivePage();
+    const int current = templatePage.Index();
+    const int pageCount = document.Pages().Count();
+    const int last = options.copies > 1 && options.interval <= 1
+                         ? static_cast<int>(roundHalfEven(current + options.copies))
+                         : pageCount;
+    if (options.interval < 0) return refuse("间隔页数不能小于0！");
+    if (options.interval > last) return refuse("间隔页数不能大于总页数！");
+    double dL = leadingNumber(options.left), dLB = leadingNumber(options.leftBottom);
+    double dR = leadingNumber(options.right), dRB = leadingNumber(options.rightBottom);
+    if (options.facing && !options.fixed) {
+        dL = template_.LeftX() - templatePage.LeftX();
+        dLB = template_.BottomY() - templatePage.BottomY();
+        dR = dL;
+        dRB = dLB;
+        const double limit = templatePage.Width() / 2 - template_.Width();
+        if (dL > limit) return refuse("对页自定页码位置不能大于" + formatNumber(limit));
+    }
+
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "快速生成页码");
+    result.ran = true;
+    HostShapeRange guides = document.MasterPage().GuidesLayer().Shapes().All();
+    if (guides.Count() > 0) guides.Delete();
+    if (last > pageCount) document.InsertPages(last - pageCount, false, pageCount);
+    mergeLayers(document, false);
+    templatePage.Activate();
+    const std::string layerName = templatePage.ActiveLayer().Name();
+    if (options.facing)
+        placeNumber(template_, options.firstLeft, options.firstLeft ? dL : dR, options.firstLeft ? dLB : dRB);
+
+    const double start = leadingNumber(options.first);
+    const int step = static_cast<int>(roundHalfEven(options.interval)) + 1;
+    int k = 0;
+    for (int page = current; page <= last; page += step, ++k) {
+        attempt(result.tally, [&] {
+            HostPage target = document.Pages().Item(page);
+            HostShapeRange first = template_.Duplicate();
+            writeNumber(first, pageNumberText(options, start + (options.twoOnAPage ? 2 * k : k)), k > 0);
+            if (options.facing && options.twoOnAPage) {
+                placeNumber(first, true, dL, dLB);
+                HostShapeRange second = first.Duplicate();
+                writeNumber(second, pageNumberText(options, start + 2 * k + 1), true);
+                placeNumber(second, false, dR, dRB);
+                second.MoveToLayer(layerOn(target, layerName));
+            } else if (options.facing) {
+                const bool left = (k % 2 == 0) == options.firstLeft;
+                placeNumber(first, left, left ? dL : dR, left ? dLB : dRB);
+            }
+            first.MoveToLayer(layerOn(target, layerName));
+        });
+        showProgress(page, last);
+    }
+    template_.Delete();
+    atEnd.page = templatePage;
+    closeWith(result, "完成自动生成页码！");
+    return result;
+}
+
+PageToolResult removePageNumbers(HostDocument document) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "还原页码");
+    result.ran = true;
+    const std::vector<HostPage> pages = document.Pages().Items();
+    int index = 0;
+    for (HostPage page : pages) {
+        for (HostShape shape : deepShapes(page))
+            if (shape.Exists() && shape.Name() == "mPage") shape.Delete();
+        showProgress(++index, static_cast<int>(pages.size()));
+    }
+    atEnd.page = document.Pages().First();
+    result.message = "完成一键还原页码！";
     return result;
 }
 

@@ -63,4 +63,28 @@ struct QuickCopyOptions {
 /// the last one. With "偶数页" the source objects go once a copy was placed.
 PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options);
 
+struct PageNumberOptions {
+    std::string prefix = "-";  ///< Written before the number.
+    std::string first = "1";   ///< The first number, read by its leading number.
+    std::string suffix = "-";  ///< Written after the number.
+    double interval = 0;       ///< "间隔": pages skipped after each numbered page.
+    double copies = 0;    ///< "复制": further pages to number; 1 or less, or an interval above 1, for all.
+    bool facing = false;  ///< "生成对页": left and right pages take their own position.
+    bool firstLeft = true;    ///< "始页码在左".
+    bool fixed = true;        ///< "固定位置": the positions from the four distances, else the template's.
+    bool twoOnAPage = false;  ///< "生成在一页": both positions on every page.
+    std::string left = "12", leftBottom = "12", right = "12", rightBottom = "12";
+};
+
+/// The text of number `number`: the prefix, the number in plain decimals, the suffix.
+std::string pageNumberText(const PageNumberOptions& options, double number);
+
+/// Copies the selected template, one text shape at least, onto the following pages with the running
+/// number in its texts; every copy but the one on the template's own page is named "mPage". Checks
+/// everything first: a refusal changes nothing.
+PageToolResult generatePageNumbers(HostDocument document, const PageNumberOptions& options);
+
+/// Deletes every shape named "mPage" on every page, also inside groups and clips.
+PageToolResult removePageNumbers(HostDocument document);
+
 }  // namespace ovelin

@@ -19,6 +19,8 @@ SplitToPagesPanel* theSplitPanel = nullptr;
 const PalettePartRegistration split(kPagesPage, 10,
                                     [](CD_Form& form) { return new SplitToPagesPanel(form); });
 const PalettePartRegistration copy(kPagesPage, 20, [](CD_Form& form) { return new QuickCopyPanel(form); });
+const PalettePartRegistration numbers(kPagesPage, 30,
+                                      [](CD_Form& form) { return new PageNumberPanel(form); });
 const PalettePartRegistration merge(kPagesPage, 50, [](CD_Form& form) { return new MergePagesPanel(form); });
 const PalettePartRegistration spreads(kPagesPage, 60,
                                       [](CD_Form& form) { return new SplitSpreadsPanel(form); });
@@ -169,6 +171,120 @@ void QuickCopyPanel::Button_Copy_Click() {
         return result;
     });
     if (ran) form_.AfterFeature("快速复制");
+}
+
+PageNumberPanel::PageNumberPanel(CD_Form& form) : Frame("∝ 生成页码 <", form.page(kPagesPage)), form_(form) {
+    setObjectName("XPFrame1(41)");
+    auto* grid = new QGridLayout(this);
+    const auto text = [this](int index, const char* value) {
+        return Text_C_.add(index, new TextBox(value, this));
+    };
+    const auto check = [this](int index, const char* caption, bool ticked, bool enabled, const char* tip) {
+        CheckBox* box = Check_Cp_.add(index, new CheckBox(caption, this));
+        box->setValue(ticked ? 1 : 0);
+        box->setEnabled(enabled);
+        if (tip) box->setToolTip(tip);
+        return box;
+    };
+    grid->addWidget(new QLabel("页码", this), 0, 0);
+    grid->addWidget(text(2, "-"), 0, 1);
+    grid->addWidget(text(3, "1"), 0, 2);
+    grid->addWidget(text(4, "-"), 0, 3);
+    grid->addWidget(new QLabel("间隔", this), 1, 0);
+    grid->addWidget(text(12, "0"), 1, 1);
+    grid->addWidget(new QLabel("复制", this), 1, 2);
+    grid->addWidget(text(13, "0"), 1, 3);
+    grid->addWidget(check(4, "页码设置", false, true, nullptr), 2, 0, 1, 2);
+    auto* generate = Button_QPN_.add(0, new MultiButton("生成", this));
+    generate->setToolTip("快速生成页码");
+    auto* restore = Button_QPN_.add(1, new MultiButton("还原", this));
+    restore->setToolTip("一键还原页码");
+    grid->addWidget(generate, 2, 2);
+    grid->addWidget(restore, 2, 3);
+    settings_ = new QWidget(this);
+    auto* inner = new QGridLayout(settings_);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(check(6, "生成对页", false, true, nullptr), 0, 0, 1, 2);
+    inner->addWidget(check(7, "始页码在左", true, false, "打“√”，对页页码第1页的页码位置在左边，反之在右边"),
+                     0, 2, 1, 2);
+    inner->addWidget(check(11, "固定位置", true, false, "打“√”，固定页码位置，反之，用户自定"), 1, 0, 1, 2);
+    inner->addWidget(check(12, "生成在一页", false, false, "打“√”，页码生成在同一页面内，反之，在不同页面内"),
+                     1, 2, 1, 2);
+    const char* labels[] = {"左边", "左下", "右边", "右下"};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(labels[i], settings_);
+        TextBox* box = text(5 + i, "12");
+        box->setParent(settings_);
+        inner->addWidget(label, 2 + i / 2, (i % 2) * 2);
+        inner->addWidget(box, 2 + i / 2, (i % 2) * 2 + 1);
+        fixedParts_.push_back(label);
+        fixedParts_.push_back(box);
+    }
+    auto* margins = new QLabel("左右页码边距", settings_);
+    inner->addWidget(margins, 4, 0, 1, 4);
+    fixedParts_.push_back(margins);
+    for (QWidget* part : fixedParts_) part->setEnabled(false);
+    for (int index : {6, 7, 11, 12}) Check_Cp_.at(index)->setParent(settings_);
+    settings_->setVisible(false);
+    grid->addWidget(settings_, 3, 0, 1, 4);
+    Check_Cp_.on(&CheckBox::clicked, [this](int index) { Check_Cp_Click(index); });
+    Button_QPN_.on(&MultiButton::clicked, [this](int index) { Button_QPN_Click(index); });
+}
+
+void PageNumberPanel::Check_Cp_Click(int index) {
+    switch (index) {
+    case 4: settings_->setVisible(Check_Cp_.at(4)->value() != 0); break;
+    case 6: {
+        const bool facing = Check_Cp_.at(6)->value() != 0;
+        for (int other : {7, 12, 11}) Check_Cp_.at(other)->setEnabled(facing);
+        for (QWidget* part : fixedParts_) part->setEnabled(facing);
+        Check_Cp_.at(12)->setValue(facing ? 1 : 0);
+        Check_Cp_.at(7)->setValue(1);
+        break;
+    }
+    case 11:
+        for (QWidget* part : fixedParts_) part->setEnabled(Check_Cp_.at(11)->value() != 0);
+        break;
+    case 12:
+        Check_Cp_.at(7)->setEnabled(Check_Cp_.at(12)->value() == 0);
+        if (Check_Cp_.at(7)->value() == 0) Check_Cp_.at(7)->setValue(1);
+        break;
+    default: break;
+    }
+}
+
+PageNumberOptions PageNumberPanel::readOptions() const {
+    PageNumberOptions options;
+    options.prefix = Text_C_.at(2)->value();
+    options.first = Text_C_.at(3)->value();
+    options.suffix = Text_C_.at(4)->value();
+    options.interval = leadingNumber(Text_C_.at(12)->value());
+    options.copies = leadingNumber(Text_C_.at(13)->value());
+    options.facing = Check_Cp_.at(6)->value() != 0;
+    options.firstLeft = Check_Cp_.at(7)->value() != 0;
+    options.fixed = Check_Cp_.at(11)->value() != 0;
+    options.twoOnAPage = Check_Cp_.at(12)->value() != 0;
+    options.left = Text_C_.at(5)->value();
+    options.leftBottom = Text_C_.at(6)->value();
+    options.right = Text_C_.at(7)->value();
+    options.rightBottom = Text_C_.at(8)->value();
+    return options;
+}
+
+void PageNumberPanel::Button_QPN_Click(int index) {
+    HostDocument document = activeDocument();
+    if (document.IsNull()) return;
+    if (index == 1) {
+        runTool([&] { return removePageNumbers(document); });
+        return;
+    }
+    bool ran = false;
+    runTool([&] {
+        PageToolResult result = generatePageNumbers(document, readOptions());
+        ran = result.ran;
+        return result;
+    });
+    if (ran) form_.AfterFeature("生成页码");
 }
 
 MergePagesPanel::MergePagesPanel(CD_Form& form) : Frame("∝ 合并页面 <", form.page(kPagesPage)), form_(form) {

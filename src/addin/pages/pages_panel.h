@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "addin/pages/pages.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
@@ -39,6 +41,22 @@ private:
     ControlArray<CheckBox> Check_Cp_{"Check_Cp"};
     ControlArray<TextBox> Text_C_{"Text_C"};
     ControlArray<ComboBox> ComboBox_PList_{"ComboBox_PList"};
+};
+
+class PageNumberPanel : public Frame {
+public:
+    explicit PageNumberPanel(CD_Form& form);
+    PageNumberOptions readOptions() const;
+    void Button_QPN_Click(int index);
+    void Check_Cp_Click(int index);
+
+private:
+    CD_Form& form_;
+    ControlArray<CheckBox> Check_Cp_{"Check_Cp"};
+    ControlArray<TextBox> Text_C_{"Text_C"};
+    ControlArray<MultiButton> Button_QPN_{"Button_QPN"};
+    QWidget* settings_ = nullptr;  ///< What "页码设置" shows.
+    std::vector<QWidget*> fixedParts_;
 };
 
 class MergePagesPanel : public Frame {

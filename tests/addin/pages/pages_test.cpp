@@ -372,5 +372,127 @@ TEST_F(PageTools, QuickCopyRefusals) {
     }
 }
 
+class PageNumbers : public PageTools {
+protected:
+    HostShape templateText() {
+        HostShape text = document.ActiveLayer().CreateArtisticText(20, 20, "x", 12);
+        text.Select();
+        return text;
+    }
+    /// Each page's text, or "" for a page without one.
+    std::vector<std::string> texts() {
+        std::vector<std::string> made;
+        for (HostPage page : document.Pages().Items()) {
+            std::string text;
+            for (HostShape shape : page.Shapes().All().Items())
+                if (shape.Type() == ShapeType::Text) text += shape.Text().Range().Text();
+            made.push_back(text);
+        }
+        return made;
+    }
+};
+
+TEST_F(PageNumbers, RunningNumbersByIntervalAndCount) {
+    struct Case {
+        int source;
+        PageNumberOptions options;
+        std::vector<std::string> pages;
+    };
+    const Case cases[] = {
+        {1, {}, {"-1-", "-2-", "-3-", "-4-", "-5-", "-6-"}},
+        {1, {.interval = 1}, {"-1-", "", "-2-", "", "-3-", ""}},
+        {1, {.prefix = "", .first = "abc", .suffix = "", .interval = 2}, {"0", "", "", "1", "", ""}},
+        {1, {.copies = 1}, {"-1-", "-2-", "-3-", "-4-", "-5-", "-6-"}},
+        {1, {.copies = 3}, {"-1-", "-2-", "-3-", "-4-", "", ""}},
+        {5, {.copies = 3}, {"", "", "", "", "-1-", "-2-", "-3-", "-4-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages.size());
+        document.InsertPages(5, false, 1);
+        document.Pages().Item(c.source).Activate();
+        document.ActiveLayer().CreateGuide(0, 50, 0);
+        templateText();
+        const PageToolResult result = generatePageNumbers(document, c.options);
+        EXPECT_EQ(result.message, "完成自动生成页码！");
+        EXPECT_EQ(texts(), c.pages);
+        EXPECT_EQ(document.ActivePage().Index(), c.source);
+        EXPECT_EQ(document.MasterPage().GuidesLayer().Shapes().Count(), 0);
+        // The number on the template's page stays for the next run; the others are marked.
+        removePageNumbers(document);
+        std::vector<std::string> kept(c.pages.size() > 6 ? 8 : 6, "");
+        kept[static_cast<size_t>(c.source - 1)] = c.pages[static_cast<size_t>(c.source - 1)];
+        EXPECT_EQ(texts(), kept);
+        document.Close();
+        document = app.CreateDocument(100, 200);
+    }
+}
+
+TEST_F(PageNumbers, FacingPagesAlternateOrShareAPage) {
+    document.InsertPages(3, false, 1);
+    document.Pages().Item(1).Activate();
+    templateText();
+    generatePageNumbers(document, {.facing = true,
+                                   .firstLeft = true,
+                                   .left = "10",
+                                   .leftBottom = "5",
+                                   .right = "15",
+                                   .rightBottom = "7"});
+    ASSERT_EQ(texts(), (std::vector<std::string>{"-1-", "-2-", "-3-", "-4-"}));
+    for (int p = 1; p <= 4; ++p) {
+        SCOPED_TRACE(p);
+        const Box box = document.Pages().Item(p).Shapes().Item(1).GetBoundingBox();
+        if (p % 2 == 1) {
+            EXPECT_NEAR(box.x, 10, 1e-6);
+            EXPECT_NEAR(box.y, 5, 1e-6);
+        } else {
+            EXPECT_NEAR(box.x + box.width, 85, 1e-6);
+            EXPECT_NEAR(box.y, 7, 1e-6);
+        }
+    }
+    document.Undo();
+    document.Pages().Item(1).Shapes().Item(1).Select();
+    generatePageNumbers(document, {.facing = true, .twoOnAPage = true});
+    EXPECT_EQ(texts(), (std::vector<std::string>{"-1--2-", "-3--4-", "-5--6-", "-7--8-"}));
+}
+
+TEST_F(PageNumbers, RefusalsChangeNothing) {
+    document.InsertPages(1, false, 1);
+    document.Pages().Item(1).Activate();
+    document.ActiveLayer().CreateGuide(0, 50, 0);
+    HostShape box = rect("box", 60, 10, 10, 10);
+    struct Case {
+        bool text;
+        PageNumberOptions options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {false, {}, "选择的对象没有文字或对象群组（如文字对象群组，请先解散群组）"},
+        {true, {.interval = 5}, "间隔页数不能大于总页数！"},
+        {true, {.interval = -1}, "间隔页数不能小于0！"},
+        {true, {.copies = 5, .facing = true, .fixed = false}, ""},
+    };
+    for (const Case& c : cases) {
+        document.ClearSelection();
+        HostShape text;
+        if (c.text) {
+            text = document.ActiveLayer().CreateArtisticText(80, 20, "x", 12);
+            document.SelectShapes({text});
+        } else {
+            box.Select();
+        }
+        const std::string undo = document.UndoName();
+        const PageToolResult result = generatePageNumbers(document, c.options);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.message.rfind("对页自定页码位置不能大于", 0), 0u) << result.message;
+        } else {
+            EXPECT_EQ(result.message, c.message);
+        }
+        EXPECT_EQ(document.Pages().Count(), 2);
+        EXPECT_EQ(document.MasterPage().GuidesLayer().Shapes().Count(), 1);
+        EXPECT_EQ(document.UndoName(), undo);
+        if (c.text) text.Delete();
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
