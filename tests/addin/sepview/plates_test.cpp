@@ -247,16 +247,17 @@ TEST_F(Plates, TheViewShowsTheOnePlateLeftAsGhostscriptSeparatesIt) {
 }
 
 TEST_F(Plates, AnImportedPageIsListedShownAndWrittenAsImportedAgain) {
-    // The shared samples lie beside the project; a checkout elsewhere names them in OVELIN_SAMPLES.
-    const char* samples = std::getenv("OVELIN_SAMPLES");
-    const std::string sample = (samples ? std::filesystem::path(samples)
-                                        : std::filesystem::path(OVELIN_SOURCE_DIR) / "../shared/samples") /
-                               "GWG020_CMYKSpot_OP_x1a.pdf";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample at " << sample;
+    // A print file of process and spot inks with overprinting black, made here and opened as a PDF.
+    test::ScratchFolder folder;
+    rect(10, 10, app.CreateCMYKColor(100, 0, 0, 0));
+    rect(25, 25, spot("Gold", 60));
+    HostShape black = rect(40, 40, app.CreateCMYKColor(0, 0, 0, 100));
+    black.SetOverprintFill(true);
+    const std::string sample = folder / "print file.pdf";
+    document.PublishToPdf(sample);
     HostDocument opened = app.OpenDocument(sample);
     const test::Plates original = test::separateWithGhostscript(readFile(sample), 36);
     const std::vector<Plate> plates = collectPlates(opened, false);
-    test::ScratchFolder folder;
     const std::string pdf = folder / "open.pdf";
     opened.PublishToPdf(pdf);
     const test::Plates judge = test::separateWithGhostscript(readFile(pdf), 36);
