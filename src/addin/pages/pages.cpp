@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "addin/pages/plan.h"
+#include "addin/quick/quick.h"
 #include "addin/shared/command.h"
 #include "addin/shared/layers.h"
 #include "addin/shared/numbers.h"
@@ -503,6 +504,73 @@ PageToolResult removePageNumbers(HostDocument document) {
     }
     atEnd.page = document.Pages().First();
     result.message = "完成一键还原页码！";
+    return result;
+}
+
+std::optional<int> proposedRows(int pages, int& columns) {
+    if (columns == 0) return std::nullopt;
+    if (pages % columns != 0) {
+        columns = 1;
+        return pages;
+    }
+    return pages / columns;
+}
+
+PageToolResult mergeToGrid(HostDocument document, const GridOptions& options) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    document.SetUnit(Unit::Millimetre);
+    const int columns = static_cast<int>(std::trunc(options.columns));
+    const int rows = static_cast<int>(std::trunc(options.rows));
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "合并页面");
+    ReferencePointScope topLeft(document, ReferencePoint::TopLeft);
+    result.ran = true;
+    const std::vector<HostPage> pages = document.Pages().Items();
+    HostPage first = pages.front();
+    HostPage master = document.MasterPage();
+    std::vector<HostShape> groups;
+    groups.reserve(pages.size());
+    for (HostPage page : pages) {
+        attempt(result.tally, [&] {
+            master.UnlockAllShapes();
+            HostShapeRange shapes = page.Shapes().All();
+            if (shapes.Count() == 0) return;  // an empty page gives no group
+            HostShape group = shapes.Group();
+            group.MoveToLayer(first.CreateLayer("合并"));
+            groups.push_back(group);
+        });
+    }
+    for (auto page = pages.rbegin(); page != pages.rend(); ++page)
+        if (page->Exists() && !(*page == first) && isPageBlank(*page)) document.DeletePages(page->Index(), 1);
+    mergeLayers(document, true);
+    first.Activate();
+
+    double offset = 0;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        if (columns >= 1) {
+            offset += groups[i].Width() + options.spacing;
+            groups[i].Move(offset, 0);
+        } else if (rows >= 1) {
+            offset += groups[i].Height() + options.spacing;
+            groups[i].Move(0, -offset);
+        }
+    }
+    HostShapeRange all;
+    for (const HostShape& group : groups) all.Add(group);
+    if (all.Count() == 0) return result;
+    Box box = all.GetBoundingBox();
+    for (int row = 2; columns >= 1 && row <= rows; ++row) {
+        HostShapeRange line;
+        for (int j = (row - 1) * columns + 1; j <= row * columns && j <= static_cast<int>(groups.size()); ++j)
+            line.Add(groups[static_cast<size_t>(j - 1)]);
+        if (line.Count() == 0) break;
+        line.SetPosition(box.x, box.y - options.spacing);
+        box = line.GetBoundingBox();
+    }
+    document.SelectShapes(all);
+    fitSelectionToPage(document, pageMargin());
+    atEnd.page = first;
     return result;
 }
 

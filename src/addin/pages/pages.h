@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "addin/pages/plan.h"
@@ -36,6 +37,20 @@ PageToolResult splitToPages(HostDocument document, const SplitToPagesOptions& op
 /// ("按骑马钉") or reading order ("按顺页码"). Pages beyond a multiple of four stay single, ahead of the
 /// spreads. Refuses, changing nothing, unless every page holds exactly one shape.
 PageToolResult mergeToSpreads(HostDocument document, bool saddle);
+
+struct GridOptions {
+    double columns = 2;   ///< "左右列数", its whole part.
+    double rows = 0;      ///< "下上行数", its whole part.
+    double spacing = 10;  ///< "间隔(mm)".
+};
+
+/// The rows proposed for the pages: pages / columns, or one column of all pages when they do not divide
+/// evenly (then `columns` becomes 1). None for no columns.
+std::optional<int> proposedRows(int pages, int& columns);
+
+/// Gathers every page's content as one group onto page 1, deletes the pages left empty, lays the groups
+/// out in page order in rows of `columns` with the spacing between them, and fits page 1 around them.
+PageToolResult mergeToGrid(HostDocument document, const GridOptions& options);
 
 struct SplitSpreadsOptions {
     bool twoObjects = true;  ///< Every spread holds its two pages; else one object that is cut in two.

@@ -290,17 +290,54 @@ void PageNumberPanel::Button_QPN_Click(int index) {
 MergePagesPanel::MergePagesPanel(CD_Form& form) : Frame("∝ 合并页面 <", form.page(kPagesPage)), form_(form) {
     setObjectName("MergePagesPanel");
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Hp_ty_.add(0, new OptionButton("并成对页", this)), 0, 0, 1, 2);
+    grid->addWidget(Hp_ty_.add(0, new OptionButton("并成对页", this)), 0, 0);
+    grid->addWidget(Hp_ty_.add(1, new OptionButton("合并页面", this)), 0, 1);
     Hp_ty_.at(0)->setValue(true);
     grid->addWidget(Button_QPN_.add(4, new MultiButton("按骑马钉", this)), 1, 0);
     grid->addWidget(Button_QPN_.add(5, new MultiButton("按顺页码", this)), 1, 1);
+    grid_ = new QWidget(this);
+    grid_->setObjectName("XPFrame1(42)");
+    auto* boxes = new QGridLayout(grid_);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    const char* tips[] = {"左右列数", "下上行数", "间隔(mm)"};
+    const char* values[] = {"2", "0", "10"};
+    for (int i = 0; i < 3; ++i) {
+        TextBox* box = Text_C_.add(9 + i, new TextBox(values[i], grid_));
+        box->setToolTip(tips[i]);
+        boxes->addWidget(box, 0, i);
+    }
+    auto* run = Button_QPN_.add(3, new MultiButton(">", grid_));
+    run->setToolTip("合并页面");
+    boxes->addWidget(run, 0, 3);
+    grid_->setVisible(false);
+    grid->addWidget(grid_, 2, 0, 1, 2);
     Button_QPN_.on(&MultiButton::clicked, [this](int index) { Button_QPN_Click(index); });
+    Hp_ty_.on(&OptionButton::clicked, [this](int index) { Hp_ty_Click(index); });
+}
+
+void MergePagesPanel::Hp_ty_Click(int index) {
+    HostDocument document = activeDocument();
+    const int pages = document.IsNull() ? 0 : document.Pages().Count();
+    int columns = static_cast<int>(leadingNumber(Text_C_.at(9)->value()));
+    const std::optional<int> rows = proposedRows(pages, columns);
+    if (rows && columns == 1) Text_C_.at(9)->setValue("1");
+    grid_->setVisible(Hp_ty_.at(1)->value());
+    if (index == 1 && rows && !document.IsNull()) Text_C_.at(10)->setValue(formatNumber(*rows));
+}
+
+GridOptions MergePagesPanel::readOptions() const {
+    GridOptions options;
+    options.columns = leadingNumber(Text_C_.at(9)->value());
+    options.rows = leadingNumber(Text_C_.at(10)->value());
+    options.spacing = leadingNumber(Text_C_.at(11)->value());
+    return options;
 }
 
 void MergePagesPanel::Button_QPN_Click(int index) {
     HostDocument document = activeDocument();
     if (document.IsNull()) return;
     if (index == 4 || index == 5) runTool([&] { return mergeToSpreads(document, index == 4); });
+    if (index == 3) runTool([&] { return mergeToGrid(document, readOptions()); });
 }
 
 SplitSpreadsPanel::SplitSpreadsPanel(CD_Form& form)

@@ -63,11 +63,15 @@ class MergePagesPanel : public Frame {
 public:
     explicit MergePagesPanel(CD_Form& form);
     void Button_QPN_Click(int index);
+    void Hp_ty_Click(int index);
+    GridOptions readOptions() const;
 
 private:
     CD_Form& form_;
     ControlArray<OptionButton> Hp_ty_{"Hp_ty"};
     ControlArray<MultiButton> Button_QPN_{"Button_QPN"};
+    ControlArray<TextBox> Text_C_{"Text_C"};
+    QWidget* grid_ = nullptr;  ///< "XPFrame1(42)": the grid's boxes.
 };
 
 class SplitSpreadsPanel : public Frame {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "addin/pages/plan.h"
+#include "addin/shared/walk.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
 
@@ -370,6 +373,50 @@ TEST_F(PageTools, QuickCopyRefusals) {
         EXPECT_FALSE(result.ran);
         EXPECT_NE(document.UndoName(), "快速复制");
     }
+}
+
+TEST(PagePlan, ProposedRows) {
+    int columns = 2;
+    EXPECT_EQ(proposedRows(8, columns), 4);
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(proposedRows(7, columns), 7);
+    EXPECT_EQ(columns, 1);
+    columns = 0;
+    EXPECT_EQ(proposedRows(7, columns), std::nullopt);
+}
+
+TEST_F(PageTools, GridMergeLaysThePagesOutRowByRow) {
+    singlePages(8);
+    document.Pages().Item(4).Activate();
+    rect("q4", 10, 10, 10, 10);  // a page's content is one group, whatever it holds
+    const PageToolResult result = mergeToGrid(document, {.columns = 2, .rows = 4, .spacing = 10});
+    EXPECT_TRUE(result.tally.allDone());
+    ASSERT_EQ(document.Pages().Count(), 1);
+    HostPage page = document.Pages().Item(1);
+    EXPECT_DOUBLE_EQ(page.Width(), 210);
+    EXPECT_DOUBLE_EQ(page.Height(), 830);
+    std::map<std::string, Box> boxes;
+    for (HostShape shape : deepShapes(page)) boxes[shape.Name()] = shape.GetBoundingBox();
+    for (int p = 1; p <= 8; ++p) {
+        SCOPED_TRACE(p);
+        const Box box = boxes["p" + std::to_string(p)];
+        EXPECT_NEAR(box.x, (p - 1) % 2 * 110, 1e-6);
+        EXPECT_NEAR(box.y, 830 - 200 - (p - 1) / 2 * 210, 1e-6);
+    }
+    EXPECT_EQ(document.UndoName(), "合并页面");
+    document.Undo();
+    EXPECT_EQ(document.Pages().Count(), 8);
+}
+
+TEST_F(PageTools, GridMergeWithoutColumnsMakesOneColumnOrLeavesThePlaces) {
+    singlePages(3);
+    mergeToGrid(document, {.columns = 0, .rows = 1, .spacing = 5});
+    EXPECT_DOUBLE_EQ(document.Pages().Item(1).Width(), 100);
+    EXPECT_DOUBLE_EQ(document.Pages().Item(1).Height(), 610);
+    document.Undo();
+    mergeToGrid(document, {.columns = 0, .rows = 0});
+    EXPECT_DOUBLE_EQ(document.Pages().Item(1).Height(), 200);
+    EXPECT_EQ(document.Pages().Count(), 1);
 }
 
 class PageNumbers : public PageTools {
