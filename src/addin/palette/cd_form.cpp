@@ -673,7 +673,9 @@ bool CD_Form::c_Subclass_GetWindowMessage(QEvent* event) {
 
 bool CD_Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == F_Cap_) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Every kind of event passes here; only the mouse's are taken apart.
+        auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        if (!mouse) return QWidget::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::RightButton) {

@@ -435,8 +435,7 @@ bool cSepForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // The title moves the window, as a caption would.
-    if (watched == Label1_) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+    if (auto* mouse = dynamic_cast<QMouseEvent*>(event); mouse && watched == Label1_) {
         if (event->type() == QEvent::MouseButtonPress) {
             dragFrom_ = mouse->globalPosition().toPoint() - pos();
             return true;
