@@ -15,15 +15,17 @@
 namespace ovelin {
 namespace {
 
-HostShapeRange rangeOf(const std::vector<HostShape>& shapes) {
-    HostShapeRange range;
-    for (const HostShape& shape : shapes) range.Add(shape);
-    return range;
-}
-
-/// The shapes of the page at every depth that match the query.
-HostShapeRange deepMatches(const HostPage& page, const std::string& query, const std::string& name = "") {
-    return rangeOf(deepShapes(page)).Shapes().FindShapes(name, ShapeType::Any, true, query);
+/// The shapes of the page at every depth that match the query: a search through the groups of the page,
+/// then one through the contents of each clip.
+std::vector<HostShape> deepMatches(const HostPage& page, const std::string& query,
+                                   const std::string& name = "") {
+    std::vector<HostShape> found = page.FindShapes(name, ShapeType::Any, true, query).Items();
+    for (const HostShape& shape : deepShapes(page))
+        if (const HostPowerClip clip = shape.PowerClip(); !clip.IsNull())
+            for (const HostShape& inside :
+                 clip.Shapes().FindShapes(name, ShapeType::Any, true, query).Items())
+                found.push_back(inside);
+    return found;
 }
 
 bool editingClip(const HostDocument& document) { return document.IsEditing(); }
@@ -74,8 +76,7 @@ int showHidden(HostDocument document) {
     {
         Tally tally;
         CommandScope command(document, "显示所有对象");
-        const HostShapeRange found = deepMatches(document.ActivePage(), "", kHiddenName);
-        for (HostShape container : found.Items()) {
+        for (HostShape container : deepMatches(document.ActivePage(), "", kHiddenName)) {
             attempt(tally, [&] {
                 if (!container.Exists()) return;
                 container.SetLocked(false);
@@ -104,7 +105,7 @@ void lockSelection(HostDocument document) {
 
 int unlockAll(HostDocument document) {
     HostPage start = document.ActivePage();
-    HostShapeRange unlockedHere;
+    std::vector<HostShape> unlockedHere;
     int unlocked = 0;
     {
         Tally tally;
@@ -118,12 +119,13 @@ int unlockAll(HostDocument document) {
                     if (!shape.Locked() || shape.Name() == kHiddenName) return;
                     shape.SetLocked(false);
                     ++unlocked;
-                    if (page == start) unlockedHere.Add(shape);
+                    if (page == start) unlockedHere.push_back(shape);
                 });
         }
         start.Activate();
     }
-    unlockedHere.CreateSelection();
+    document.ClearSelection();
+    document.SelectShapes(unlockedHere);
     return unlocked;
 }
 
@@ -193,28 +195,28 @@ int applyToAllPages(HostDocument document, const std::string& name) {
                     fitSelectionToPage(document, pageMargin());
                 }
             } else if (name == "去除白色叠印") {
-                for (HostShape shape :
-                     deepMatches(page, "@fill.color.isWhite or @outline.color.isWhite").Items()) {
+                for (HostShape shape : deepMatches(page, "@fill.color.isWhite or @outline.color.isWhite")) {
                     if (shape.OverprintFill() && shape.Fill().UniformColor().IsWhite())
                         shape.SetOverprintFill(false);
                     if (shape.OverprintOutline() && shape.Outline().Color().IsWhite())
                         shape.SetOverprintOutline(false);
                 }
             } else if (name == "锁定容器") {
-                for (HostShape shape : deepMatches(page, "!@com.powerclip.IsNull").Items())
+                for (HostShape shape : deepMatches(page, "!@com.powerclip.IsNull"))
                     if (HostPowerClip clip = shape.PowerClip(); !clip.LockContents())
                         clip.SetLockContents(true);
             } else if (name == "转换四色黑") {
-                HostShapeRange fills = deepMatches(page,
-                                                   "@fill.color.cmyk.c>70 and @fill.color.cmyk.m>60 and "
-                                                   "@fill.color.cmyk.y>60 and @fill.color.cmyk.k>85");
-                fills.AddRange(
-                    deepMatches(page, "@fill.color.RGB.R=0 and @fill.color.RGB.G=0 and @fill.color.RGB.B=0"));
-                for (HostShape shape : fills.Items()) shape.Fill().UniformColor().CMYKAssign(0, 0, 0, 100);
+                std::vector<HostShape> fills =
+                    deepMatches(page,
+                                "@fill.color.cmyk.c>70 and @fill.color.cmyk.m>60 and "
+                                "@fill.color.cmyk.y>60 and @fill.color.cmyk.k>85");
+                for (const HostShape& shape :
+                     deepMatches(page, "@fill.color.RGB.R=0 and @fill.color.RGB.G=0 and @fill.color.RGB.B=0"))
+                    fills.push_back(shape);
+                for (HostShape shape : fills) shape.Fill().UniformColor().CMYKAssign(0, 0, 0, 100);
                 for (HostShape shape : deepMatches(page,
                                                    "@outline.Color.RGB.R=0 and @outline.color.RGB.G=0 "
-                                                   "and @outline.color.RGB.B=0")
-                                           .Items())
+                                                   "and @outline.color.RGB.B=0"))
                     shape.Outline().Color().CMYKAssign(0, 0, 0, 100);
             }
             ++done;
@@ -251,10 +253,10 @@ int allTextToCurves(HostDocument document, bool allPages) {
                 attempt(tally, [&] {
                     if (shape.Exists() && isCompound(shape.Type())) shape.Separate();
                 });
-            HostShapeRange texts;
+            std::vector<HostShape> texts;
             for (HostShape shape : deepShapes(page))
-                if (shape.Type() == ShapeType::Text) texts.Add(shape);
-            for (HostShape text : texts.Items())
+                if (shape.Type() == ShapeType::Text) texts.push_back(shape);
+            for (HostShape text : texts)
                 attempt(tally, [&] {
                     text.ConvertToCurves();
                     ++converted;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
@@ -86,8 +87,10 @@ void HostShapeRange::AddRange(const HostShapeRange& range) {
     if (document_ && range.document_ != document_) throw HostError("范围只能包含同一文档中的对象");
     stateOf(range.document_);
     document_ = range.document_;
+    // Once per call, so that a range built up from many others costs what they hold.
+    std::unordered_set<NodeId> present(ids_.begin(), ids_.end());
     for (NodeId id : range.ids_)
-        if (std::find(ids_.begin(), ids_.end(), id) == ids_.end()) ids_.push_back(id);
+        if (present.insert(id).second) ids_.push_back(id);
 }
 
 void HostShapeRange::Remove(int index) {

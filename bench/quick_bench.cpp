@@ -1,0 +1,86 @@
+// Times the whole-document quick commands (the fixes of every page, unlocking everything, text to curves)
+// on documents of 10 pages of 1,000 shapes and of 100 pages of 1,000 shapes, and of 10 pages of 10,000
+// shapes, and prints how the times grow: ten times the pages or the shapes may cost at most twelve times as
+// long.
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "addin/quick/quick.h"
+#include "drawing/api/state.h"
+#include "platform/prompts.h"
+
+namespace {
+
+using namespace ovelin;
+
+class Silent : public Prompter {
+public:
+    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+};
+
+struct Command {
+    const char* name;
+    std::function<void(HostDocument)> run;
+};
+
+const Command kCommands[] = {
+    {"转换四色黑", [](HostDocument document) { applyToAllPages(document, "转换四色黑"); }},
+    {"去除白色叠印", [](HostDocument document) { applyToAllPages(document, "去除白色叠印"); }},
+    {"锁定容器", [](HostDocument document) { applyToAllPages(document, "锁定容器"); }},
+    {"群组", [](HostDocument document) { applyToAllPages(document, "群组"); }},
+    {"全部解锁", [](HostDocument document) { unlockAll(document); }},
+    {"全部转曲", [](HostDocument document) { allTextToCurves(document, true); }},
+};
+
+double time(const Command& command, int pages, int shapes) {
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    HostDocument document = app.CreateDocument(1000, 1000, pages);
+    document.BeginCommandGroup("铺满");
+    for (int p = 1; p <= pages; ++p) {
+        HostLayer layer = document.Pages().Item(p).ActiveLayer();
+        for (int i = 0; i < shapes; ++i) {
+            const double x = i % 50 * 20, y = i / 50 % 50 * 20;
+            HostShape shape = i % 10 == 0 ? layer.CreateArtisticText(x, y, "文字", 12)
+                                          : layer.CreateRectangle(x, y, x + 15, y + 15);
+            shape.Fill().ApplyUniformFill(i % 2 ? app.CreateCMYKColor(80, 70, 70, 90)
+                                                : app.CreateCMYKColor(0, 0, 0, 0));
+            shape.SetOverprintFill(true);
+            if (i % 7 == 0) shape.SetLocked(true);
+        }
+    }
+    document.EndCommandGroup();
+    const auto start = std::chrono::steady_clock::now();
+    command.run(document);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    document.Close();
+    return seconds;
+}
+
+}  // namespace
+
+int main() {
+    Silent silent;
+    installPrompter(&silent);
+    std::printf("%-14s %10s %10s %10s %8s %8s\n", "command", "10x1000", "100x1000", "10x10000", "pages",
+                "shapes");
+    for (const Command& command : kCommands) {
+        const double base = time(command, 10, 1000);
+        const double pages = time(command, 100, 1000);
+        const double shapes = time(command, 10, 10000);
+        std::printf("%-14s %9.3fs %9.3fs %9.3fs %7.1fx %7.1fx\n", command.name, base, pages, shapes,
+                    pages / base, shapes / base);
+    }
+    installPrompter(nullptr);
+    return 0;
+}
