@@ -118,7 +118,8 @@ void centreOn(HostShape shape, double x, double y) { shape.Move(x - shape.Center
 
 // Draws the furniture on the sheet's layer; every mark is one attempt. Returns the spine mark, if any.
 HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOptions& options,
-                        double lineWidth, int signature, const std::string& label, Tally& tally) {
+                        double lineWidth, int signature, const std::string& label, bool copiedSpine,
+                        Tally& tally) {
     HostApplication application;
     HostShapeRange marks;
     // All crop lines are one curve, and all fold crosses another: as they print, with few shapes.
@@ -154,6 +155,16 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
             number.Fill().UniformColor().CMYKAssign(0, 0, 0, 0);
             number.Rotate(180);
             centreOn(number, block.CenterX(), block.CenterY());
+            if (copiedSpine) {
+                // A renumbered copy keeps its number clear of the block's edge: a wide one is
+                // narrowed to 2 mm and set further in.
+                if (number.Width() > 1.5) {
+                    number.SetSize(2.0, number.Height());
+                    number.Move(1.2, 0);
+                } else {
+                    number.Move(0.3, 0);
+                }
+            }
             HostShapeRange both;
             both.Add(block);
             both.Add(number);
@@ -322,7 +333,10 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
 
     for (int n = 0; n < sheetCount; ++n) {
         const SheetPlan& sheet = plan.sheets[n];
+        // Each sheet is filled on a layer of its own, which the closing merge joins with the sheet's
+        // first layer into one group: a finished sheet moves as one piece.
         HostLayer layer = sheets[n].ActiveLayer();
+        attempt(result.tally, [&] { layer = sheets[n].CreateLayer(kSheetLayer); });
         // The sheet's pages go onto it in one move; each then takes its cell, a turned one by a half
         // turn about the point halfway to its cell, which moves and turns it at once.
         HostShapeRange onSheet;
@@ -357,7 +371,10 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
             const SheetFurniture f = planFurniture(scheme, sheet, layout, furniture);
             const std::string label =
                 sheetLabel(document.FileName(), options.date, options, sheet.number, side);
-            drawFurniture(layer, f, options, checked->lineWidth, sheet.number, label, result.tally);
+            // The further fronts of a sheetwise run carry the first sheet's spine mark, renumbered.
+            const bool copiedSpine = scheme.sheeting != Sheeting::WorkAndTurn && n > 0;
+            drawFurniture(layer, f, options, checked->lineWidth, sheet.number, label, copiedSpine,
+                          result.tally);
         }
         showProgress(n + 1, sheetCount);
     }

@@ -13,9 +13,11 @@
 #include "addin/book/prepare.h"
 #include "addin/book/scheme_dialog.h"
 #include "addin/book/suo_dialog.h"
+#include "addin/entry/commands.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/numbers.h"
+#include "addin/shared/shell.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
@@ -317,6 +319,8 @@ void BookPanel::sewingRowClicked(int row) {
 void BookPanel::buttonClicked(int index) {
     HostDocument document = activeDocument();
     if (document.IsNull()) return;
+    // The document shows its real colours before any of these commands changes it.
+    if (shellFlags().separationPreviewOpen) runCommand("SeparationOverprintOff");
     HostPage page = document.ActivePage();
     document.SetDrawingOriginX(-page.Width() / 2);
     document.SetDrawingOriginY(-page.Height() / 2);

@@ -155,6 +155,62 @@ TEST(ImposeBook, NamedSheetsCarryTheirOwnLabelsAndGoBehindTheRest) {
     EXPECT_EQ(result.remaining, 2);
 }
 
+// A finished sheet is one group on one ordinary layer; every further front carries the renumbered spine
+// mark, its number set 0.3 mm in, or narrowed to 2 mm and set 1.2 mm in when it is wide.
+TEST(ImposeBook, FinishedSheetsAreOneGroupAndCopiedSpineNumbersAreSetIn) {
+    const struct {
+        const char* firstNumber;
+        const char* secondFront;
+        bool wide;
+    } cases[] = {{"1", "2", false}, {"9", "10", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstNumber);
+        HostDocument document = book(16);
+        BookOptions o = options("胶装底面拼4P");
+        o.cropMarks = true;
+        o.spineNumbers = true;
+        o.firstNumber = c.firstNumber;
+        const BookResult result = imposeBook(document, o);
+        ASSERT_TRUE(result.done) << result.message;
+        ASSERT_EQ(document.Pages().Count(), 4);
+        for (int n = 1; n <= 4; ++n) {
+            int ordinary = 0;
+            for (const HostLayer& layer : document.Pages().Item(n).Layers().Items()) {
+                if (layer.IsSpecial()) continue;
+                ++ordinary;
+                EXPECT_EQ(layer.Name(), "图层 1");
+                ASSERT_EQ(layer.Shapes().Count(), 1) << n;
+                EXPECT_EQ(layer.Shapes().Item(1).Type(), ShapeType::Group) << n;
+            }
+            EXPECT_EQ(ordinary, 1) << n;
+        }
+        const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼4P");
+        const SheetLayout layout = layoutSheet(*scheme->grid, {100, 150, 3, 0});
+        const BookPlan plan = planBook({scheme, 16, Heads::HeadToHead, std::stoi(c.firstNumber)});
+        const auto number = [&](int sheet, const std::string& text) {
+            for (const HostShape& shape :
+                 document.Pages().Item(sheet).FindShapes("", ShapeType::Text).Items())
+                if (shape.Text().Range().Text() == text) return shape;
+            return HostShape();
+        };
+        const SheetFurniture first = planFurniture(*scheme, plan.sheets[0], layout, {.spine = true});
+        const SheetFurniture third = planFurniture(*scheme, plan.sheets[2], layout, {.spine = true});
+        ASSERT_TRUE(first.spine && third.spine);
+        const HostShape drawn = number(1, c.firstNumber), copied = number(3, c.secondFront);
+        ASSERT_FALSE(drawn.IsNull());
+        ASSERT_FALSE(copied.IsNull());
+        EXPECT_NEAR(drawn.CenterX(), first.spine->x + first.spine->width / 2, 1e-6);
+        const double blockCentre = third.spine->x + third.spine->width / 2;
+        if (c.wide) {
+            EXPECT_NEAR(copied.Width(), 2.0, 1e-6);
+            EXPECT_GT(copied.CenterX(), blockCentre + 0.5);
+        } else {
+            EXPECT_NEAR(copied.CenterX(), blockCentre + 0.3, 1e-6);
+        }
+        EXPECT_TRUE(number(2, c.firstNumber).IsNull());  // backs carry no spine mark
+    }
+}
+
 TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
     HostDocument document = book(24);
     BookOptions o = options("骑马订底面拼4P");
