@@ -41,6 +41,25 @@ std::string reportLine(int page, int objects) {
     return "\r第" + formatNumber(page) + "页 共" + formatNumber(objects) + "对象";
 }
 
+/// Deletes the pages that hold nothing on their ordinary layers, but `keep`, a run of them at a time.
+void deleteBlankPages(HostDocument document, const HostPage& keep = {}) {
+    const std::vector<HostPage> pages = document.Pages().Items();
+    std::vector<bool> blank(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) blank[i] = !(pages[i] == keep) && isPageBlank(pages[i]);
+    // From the back, so that the positions in front stay as they were read.
+    for (size_t end = pages.size(); end > 0;) {
+        if (!blank[end - 1]) {
+            --end;
+            continue;
+        }
+        size_t begin = end - 1;
+        while (begin > 0 && blank[begin - 1]) --begin;
+        const int count = static_cast<int>(end - begin);
+        if (count < document.Pages().Count()) document.DeletePages(static_cast<int>(begin) + 1, count);
+        end = begin;
+    }
+}
+
 /// The page that is to be active once a command's bracket has ended and put the saved state back.
 /// Declared before the command's scope, so that it acts after it.
 struct ActiveAtEnd {
@@ -96,17 +115,18 @@ PageToolResult splitToPages(HostDocument document, const SplitToPagesOptions& op
     const int base = lastPage == 1 ? 0 : lastPage;
     document.InsertPages(lastPage == 1 ? count - 1 : count, false, lastPage, width, height);
 
+    const std::vector<HostPage> pages = document.Pages().Items();
     for (int k = 1; k <= count; ++k) {
         HostShape object = objects[order[k - 1]];
         attempt(result.tally, [&] {
-            HostPage page = document.Pages().Item(base + k);
+            HostPage page = pages[static_cast<size_t>(base + k - 1)];
             page.Activate();
             object.MoveToLayer(page.ActiveLayer());
             object.AlignToPageCenter(Align::Centre);
         });
         showProgress(k, count);
     }
-    atEnd.page = document.Pages().Item(base + count);
+    atEnd.page = pages[static_cast<size_t>(base + count - 1)];
     closeWith(result, "完成自动分布到页面！");
     return result;
 }
@@ -152,12 +172,13 @@ PageToolResult mergeToSpreads(HostDocument document, bool saddle) {
     const int spreads = static_cast<int>(pairs.size());
     document.InsertPages(spreads, false, count, 2 * width, height);
     const char* layerName = saddle ? "合" : "拼版";
+    const std::vector<HostPage> withSpreads = document.Pages().Items();
     for (int s = 1; s <= spreads; ++s) {
         const SpreadPair& pair = pairs[static_cast<size_t>(s - 1)];
         HostShape left = shapes[static_cast<size_t>(pair.left - 1)];
         HostShape right = shapes[static_cast<size_t>(pair.right - 1)];
         attempt(result.tally, [&] {
-            HostPage spread = document.Pages().Item(count + s);
+            HostPage spread = withSpreads[static_cast<size_t>(count + s - 1)];
             HostLayer layer = spread.CreateLayer(layerName);
             left.MoveToLayer(layer);
             right.MoveToLayer(layer);
@@ -168,9 +189,7 @@ PageToolResult mergeToSpreads(HostDocument document, bool saddle) {
         showProgress(s, spreads);
     }
     // The source pages that gave their shape are empty now; those beyond the spreads keep theirs.
-    std::vector<HostPage> after = document.Pages().Items();
-    for (auto page = after.rbegin(); page != after.rend(); ++page)
-        if (isPageBlank(*page) && document.Pages().Count() > 1) document.DeletePages(page->Index(), 1);
+    deleteBlankPages(document);
     mergeLayers(document, true);
     atEnd.page = document.Pages().First();
     if (!result.tally.allDone()) closeWith(result, "");
@@ -303,10 +322,11 @@ PageToolResult splitSpreads(HostDocument document, const SplitSpreadsOptions& op
         master.SetSize(width, height);
         for (HostPage page : document.Pages().Items()) page.Reset();
         const std::vector<int> order = saddleReadingOrder(total);
+        const std::vector<HostPage> singles = document.Pages().Items();
         for (size_t i = 0; i < order.size(); ++i) {
             HostShape half = halves[static_cast<size_t>(order[i])];
             attempt(result.tally, [&] {
-                half.MoveToLayer(layerOn(document.Pages().Item(static_cast<int>(i) + 1), "图层 1"));
+                half.MoveToLayer(layerOn(singles[i], "图层 1"));
                 half.AlignToPageCenter(Align::Centre);
             });
         }
@@ -376,10 +396,11 @@ PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options)
     const std::vector<int> targets = options.useInterval ? intervalTargets(current, last, interval)
                                                          : filteredTargets(current, last, options.filter);
     int step = 0;
+    const std::vector<HostPage> pages = document.Pages().Items();
     for (int target : targets) {
         attempt(result.tally, [&] {
             HostShapeRange copy = source.Duplicate();
-            HostPage page = document.Pages().Item(target);
+            HostPage page = pages[static_cast<size_t>(target - 1)];
             copy.MoveToLayer(layerOn(page, layerName));
             finishCopyPage(page, copy, options);
         });
@@ -464,9 +485,10 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
     const double start = leadingNumber(options.first);
     const int step = static_cast<int>(roundHalfEven(options.interval)) + 1;
     int k = 0;
+    const std::vector<HostPage> pages = document.Pages().Items();
     for (int page = current; page <= last; page += step, ++k) {
         attempt(result.tally, [&] {
-            HostPage target = document.Pages().Item(page);
+            HostPage target = pages[static_cast<size_t>(page - 1)];
             HostShapeRange first = template_.Duplicate();
             writeNumber(first, pageNumberText(options, start + (options.twoOnAPage ? 2 * k : k)), k > 0);
             if (options.facing && options.twoOnAPage) {
@@ -531,18 +553,20 @@ PageToolResult mergeToGrid(HostDocument document, const GridOptions& options) {
     HostPage master = document.MasterPage();
     std::vector<HostShape> groups;
     groups.reserve(pages.size());
+    // One layer takes every page's group; the layers are merged into one below all the same.
+    HostLayer gathered;
     for (HostPage page : pages) {
         attempt(result.tally, [&] {
             master.UnlockAllShapes();
             HostShapeRange shapes = page.Shapes().All();
             if (shapes.Count() == 0) return;  // an empty page gives no group
             HostShape group = shapes.Group();
-            group.MoveToLayer(first.CreateLayer("合并"));
+            if (gathered.IsNull()) gathered = first.CreateLayer("合并");
+            group.MoveToLayer(gathered);
             groups.push_back(group);
         });
     }
-    for (auto page = pages.rbegin(); page != pages.rend(); ++page)
-        if (page->Exists() && !(*page == first) && isPageBlank(*page)) document.DeletePages(page->Index(), 1);
+    deleteBlankPages(document, first);
     mergeLayers(document, true);
     first.Activate();
 

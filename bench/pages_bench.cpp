@@ -1,0 +1,104 @@
+// Times the page tools on documents of 200 and of 2,000 pages (or selections of 200 and 2,000 objects) and
+// prints how the times grow: ten times the pages may cost at most twelve times as long.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "addin/pages/pages.h"
+#include "drawing/api/state.h"
+
+namespace {
+
+using namespace ovelin;
+
+using clock_ = std::chrono::steady_clock;
+
+/// A document of `pages` pages, each holding one rectangle of the page's size.
+HostDocument pagesWithOneShape(HostApplication& app, int pages) {
+    HostDocument document = app.CreateDocument(100, 100);
+    document.InsertPages(pages - 1, false, 1);
+    for (int p = 1; p <= pages; ++p) document.Pages().Item(p).ActiveLayer().CreateRectangle2(0, 0, 100, 100);
+    document.Pages().Item(1).Activate();
+    return document;
+}
+
+double timeSplit(int objects) {
+    HostApplication app;
+    HostDocument document = app.CreateDocument(1000, 1000);
+    std::vector<HostShape> shapes;
+    for (int i = 0; i < objects; ++i)
+        shapes.push_back(document.ActiveLayer().CreateRectangle2(i % 50 * 15, i / 50 * 15, 10, 10));
+    document.SelectShapes(shapes);
+    const auto start = clock_::now();
+    if (!splitToPages(document, {}).ran) std::abort();
+    const double seconds = std::chrono::duration<double>(clock_::now() - start).count();
+    document.Close();
+    return seconds;
+}
+
+double timeOn(int pages, const std::function<void(HostDocument)>& prepare,
+              const std::function<void(HostDocument)>& tool) {
+    HostApplication app;
+    HostDocument document = pagesWithOneShape(app, pages);
+    prepare(document);
+    const auto start = clock_::now();
+    tool(document);
+    const double seconds = std::chrono::duration<double>(clock_::now() - start).count();
+    document.Close();
+    return seconds;
+}
+
+double best(const std::function<double()>& run) {
+    double fastest = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        drawing::api::ApplicationState::instance()->reset();
+        fastest = std::min(fastest, run());
+    }
+    return fastest;
+}
+
+void report(const char* name, const std::function<double(int)>& run) {
+    const double small = best([&] { return run(200); });
+    const double large = best([&] { return run(2000); });
+    std::printf("%-12s 200: %.4f s  2000: %.4f s  ratio %.1f\n", name, small, large, large / small);
+}
+
+}  // namespace
+
+int main() {
+    report("split", timeSplit);
+    report("quick copy", [](int pages) {
+        return timeOn(
+            pages, [](HostDocument document) { document.Pages().Item(1).Shapes().Item(1).Select(); },
+            [](HostDocument document) {
+                if (!quickCopy(document, {}).tally.done) std::abort();
+            });
+    });
+    report("page numbers", [](int pages) {
+        return timeOn(
+            pages,
+            [](HostDocument document) { document.ActiveLayer().CreateArtisticText(10, 10, "x").Select(); },
+            [](HostDocument document) {
+                if (!generatePageNumbers(document, {}).tally.done) std::abort();
+            });
+    });
+    report("grid merge", [](int pages) {
+        return timeOn(
+            pages, [](HostDocument) {},
+            [](HostDocument document) {
+                mergeToGrid(document, {.columns = 10, .rows = 20});
+                if (document.Pages().Count() != 1) std::abort();
+            });
+    });
+    report("spreads", [](int pages) {
+        return timeOn(
+            pages, [](HostDocument) {},
+            [](HostDocument document) {
+                if (!mergeToSpreads(document, true).ran) std::abort();
+            });
+    });
+    return 0;
+}
