@@ -467,9 +467,11 @@ HostShape pasteTarget(HostDocument document, Point point) {
 HostShape pasteOntoObject(HostDocument document, HostShape target, const PasteOptions& options,
                           const std::string& undoName) {
     UndoScope undo(document, undoName);
+    const std::vector<HostShape> selected = document.SelectionRange().Items();
     document.ClearSelection();
     HostShapeRange pasted = pasteClipboard(document);
     if (pasted.Count() == 0) {
+        document.SelectShapes(selected);
         showMessage("没有粘贴对象！", "温馨提示", MessageIcon::None);
         return {};
     }

@@ -1,0 +1,135 @@
+// The common-tools bar through its real buttons: without a document, without a selection and with an empty
+// clipboard every button refuses or does nothing, and nothing is lost.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QMainWindow>
+
+#include "addin/entry/factory.h"
+#include "addin/palette/cd_form.h"
+#include "host/host.h"
+#include "platform/controls/user.h"
+#include "platform/prompts.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+class Recording : public Prompter {
+public:
+    Recording() : previous_(installPrompter(this)) {}
+    ~Recording() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+    std::vector<std::string> said;
+
+private:
+    Prompter* previous_;
+};
+
+class Bar : public testing::Test {
+protected:
+    void SetUp() override {
+        setSettingsRoot(settings.path());
+        host.resize(1200, 900);
+        host.show();
+        document = application.CreateDocument();
+        createObject("Pravex7.DurOror")->call("CToolShow", {});
+        ASSERT_NE(CD_Form::instance(), nullptr);
+        clickAsUser(findControl("Fz_Ch(3)", CD_Form::instance()));  // every button in view
+        a = document.ActiveLayer().CreateRectangle(10, 10, 50, 50);
+        b = document.ActiveLayer().CreateRectangle(100, 10, 150, 50);
+    }
+    void TearDown() override {
+        CD_Form::unload();
+        if (!document.IsNull() && application.Documents().Count() > 0) document.Close();
+        setSettingsRoot({});
+    }
+    void click(int index) {
+        clickAsUser(findControl(QString("Command_F(%1)").arg(index), CD_Form::instance()));
+    }
+
+    test::ScratchFolder settings;
+    QMainWindow host;
+    HostApplication application;
+    HostDocument document;
+    HostShape a, b;
+    Recording prompts;
+};
+
+// Buttons that open a window of their own are left out: 7 the separation preview, 14 the die dialog,
+// 18 the modal bleed settings.
+constexpr int kButtons[] = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 12,
+                            13, 15, 16, 17, 19, 20, 21, 23, 24, 25, 27, 28};
+
+TEST_F(Bar, WithNothingSelectedEveryButtonRefusesOrDoesNothingAndLosesNothing) {
+    struct Expected {
+        int button;
+        const char* message;  ///< Empty: says nothing.
+    };
+    const Expected refusals[] = {{0, "没有选择物件，请选择物件"},
+                                 {2, "没有选择物件，请选择物件"},
+                                 {5, "没有选择物件，请选择物件"},
+                                 {8, ""},
+                                 {13, "请选择对象！"},
+                                 {15, ""},
+                                 {17, ""},
+                                 {20, ""},
+                                 {21, "请选择对象！"},
+                                 {23, "请选择对象！"},
+                                 {24, "请选择对象！"},
+                                 {25, ""},
+                                 {27, "请选择对象！"},
+                                 {28, "请选择文字对象！"}};
+    for (const Expected& expected : refusals) {
+        SCOPED_TRACE(expected.button);
+        document.ClearSelection();
+        prompts.said.clear();
+        const std::string undo = document.UndoName();
+        click(expected.button);
+        EXPECT_TRUE(a.Exists() && b.Exists());
+        EXPECT_EQ(document.Pages().Count(), 1);
+        EXPECT_EQ(document.ActivePage().Shapes().Count(), 2);
+        EXPECT_EQ(document.UndoName(), undo);
+        if (*expected.message)
+            EXPECT_EQ(prompts.said, std::vector<std::string>{expected.message});
+        else
+            EXPECT_TRUE(prompts.said.empty());
+    }
+}
+
+TEST_F(Bar, AnEmptyClipboardKeepsTheTargetWhateverTheOptionsSay) {
+    clickAsUser(findControl("Cp_Ch(1)", CD_Form::instance()));  // "保留" cleared
+    a.Select();
+    click(21);
+    EXPECT_TRUE(a.Exists());
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"没有粘贴对象！"});
+    EXPECT_TRUE(a.Selected());
+}
+
+TEST_F(Bar, TheInvertedSelectionOutlastsTheClosingStep) {
+    a.Select();
+    click(27);
+    EXPECT_TRUE(b.Selected());
+    EXPECT_FALSE(a.Selected());
+}
+
+TEST_F(Bar, WithoutADocumentNoButtonDoesAnything) {
+    document.Close();
+    for (int button : kButtons) click(button);
+    EXPECT_TRUE(prompts.said.empty());
+    EXPECT_EQ(application.Documents().Count(), 0);
+}
+
+}  // namespace
+}  // namespace ovelin
