@@ -186,7 +186,9 @@ void CD_Form::buildTitleBar(QLayout* layout) {
         button->setToolTip(tips[index]);
         button->setGlyph(glyphs[index]);
         button->setSymbolCaption(index <= 1);
-        button->setFixedSize(20, 20);
+        // Square, and never smaller than the letters beside it, so that a large font keeps it readable.
+        const int side = std::max(20, QFontMetrics(button->font()).height());
+        button->setFixedSize(side, side);
         if (index == 2) button->setToggle(true);
         connect(button, &MultiButton::clicked, this, [this, index] { From_bt_Click(index); });
         From_bt_[index] = button;
@@ -464,7 +466,8 @@ void CD_Form::hidW() {
         jcbutton2_->hide();
         body_->hide();
         setMinimumSize(0, 0);
-        resize(kCollapsed);
+        layout()->activate();
+        resize(kCollapsed.expandedTo(minimumSizeHint()));
     } else {
         From_bt_[0]->setText("5");
         F_Cap_->setText(productName() + productVersion());

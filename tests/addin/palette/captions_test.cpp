@@ -1,0 +1,157 @@
+// Every caption on the palette's pages and in the dialogs fits its control, at the usual font size and at
+// twice it (a 192 dpi screen whose layout is not scaled): nothing cut, nothing past its window's edge.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollArea>
+
+#include "addin/bleed/bed_dialog.h"
+#include "addin/book/scheme_dialog.h"
+#include "addin/book/suo_dialog.h"
+#include "addin/colour/swatch_sheet_dialog.h"
+#include "addin/entry/commands.h"
+#include "addin/entry/factory.h"
+#include "addin/palette/cd_form.h"
+#include "platform/controls/button.h"
+#include "platform/settings.h"
+#include "support/scratch_folder.h"
+
+namespace ovelin {
+namespace {
+
+QString describe(const QWidget* widget, const QString& text) {
+    return QString("%1 \"%2\"")
+        .arg(widget->objectName().isEmpty() ? widget->metaObject()->className() : widget->objectName(), text);
+}
+
+/// The captions under `root` that their controls cut, and the controls that reach past `root`'s edge.
+QStringList cutCaptions(QWidget* root) {
+    QStringList faults;
+    const QRect window = root->rect();
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root) || widget->size().isEmpty()) continue;
+        // Inside a scroll area the viewport decides what is seen; the area itself is checked.
+        const bool scrolled = [&] {
+            for (QWidget* up = widget->parentWidget(); up && up != root; up = up->parentWidget())
+                if (qobject_cast<QScrollArea*>(up)) return true;
+            return false;
+        }();
+        QString text;
+        int needed = 0;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            auto* multi = qobject_cast<MultiButton*>(widget);
+            text = button->text();
+            if (multi && (multi->isSymbolCaption() || multi->glyph() != Glyph::None)) {
+                // A drawn picture is read at the size of the letters around it.
+                needed = QFontMetrics(widget->font()).height();
+            } else if (text.isEmpty()) {
+                continue;
+            } else if (multi) {
+                needed = QFontMetrics(widget->font()).horizontalAdvance(text) + 4;
+            } else {
+                needed = widget->sizeHint().width();
+            }
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull()) continue;
+            text = label->text();
+            needed = QFontMetrics(label->font()).horizontalAdvance(text);
+        } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            if (frame->title().isEmpty()) continue;
+            text = frame->title();
+            needed = QFontMetrics(frame->font()).horizontalAdvance(text);
+        } else {
+            continue;
+        }
+        if (widget->width() < needed)
+            faults << describe(widget, text) + QString(" is %1 wide for %2").arg(widget->width()).arg(needed);
+        if (widget->height() < QFontMetrics(widget->font()).height())
+            faults << describe(widget, text) + QString(" is %1 high").arg(widget->height());
+        if (!scrolled) {
+            const QRect box(widget->mapTo(root, QPoint(0, 0)), widget->size());
+            if (!window.contains(box)) faults << describe(widget, text) + " reaches past the window's edge";
+        }
+    }
+    return faults;
+}
+
+class Captions : public testing::TestWithParam<double> {
+protected:
+    void SetUp() override {
+        setSettingsRoot(settings.path());
+        font_ = QApplication::font();
+        QFont larger = font_;
+        larger.setPointSizeF(font_.pointSizeF() * GetParam());
+        QApplication::setFont(larger);
+        host.resize(1200, 900);
+        host.show();
+        document = application.CreateDocument();
+        entry = createObject("Pravex7.DurOror");
+        entry->call("CToolShow", {});
+    }
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != &host && window->isVisible()) window->close();
+        CD_Form::unload();
+        document.Close();
+        QApplication::setFont(font_);
+        setSettingsRoot({});
+    }
+
+    test::ScratchFolder settings;
+    QFont font_;
+    QMainWindow host;
+    HostApplication application;
+    HostDocument document;
+    std::unique_ptr<AutomationObject> entry;
+};
+
+TEST_P(Captions, FitOnEveryPalettePage) {
+    CD_Form* form = CD_Form::instance();
+    ASSERT_TRUE(form);
+    for (int page = 0; page < CD_Form::kPages; ++page) {
+        form->jcbutton1_Click(page);
+        QApplication::processEvents();
+        EXPECT_EQ(cutCaptions(form).join("\n").toStdString(), "") << "page " << page;
+        // A page wider than the palette would be cut at its right edge: the palette has no sideways scroll.
+        auto* scroll = qobject_cast<QScrollArea*>(form->page(page)->parentWidget()->parentWidget());
+        ASSERT_TRUE(scroll);
+        EXPECT_LE(form->page(page)->minimumSizeHint().width(), scroll->viewport()->width())
+            << "page " << page;
+    }
+    form->hidW();  // collapsed to its title
+    QApplication::processEvents();
+    EXPECT_EQ(cutCaptions(form).join("\n").toStdString(), "");
+    form->hidW();
+}
+
+TEST_P(Captions, FitInEveryDialog) {
+    std::vector<std::unique_ptr<QWidget>> owned;
+    owned.emplace_back(new BedDag);
+    owned.emplace_back(new Csp_Form);
+    owned.emplace_back(new SuoForm(1, 8));
+    owned.emplace_back(new cl_Ipfr);
+    std::vector<QWidget*> dialogs;
+    for (auto& dialog : owned) dialogs.push_back(dialog.get());
+    for (const char* command : {"ShowBoxDieDialog", "ShowVariableData", "ShowSeparationPreview"}) {
+        ASSERT_TRUE(runCommand(command)) << command;
+        QApplication::processEvents();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != &host && window != CD_Form::instance())
+            dialogs.push_back(window);
+    for (QWidget* dialog : dialogs) {
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(cutCaptions(dialog).join("\n").toStdString(), "") << dialog->metaObject()->className();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTwoFontSizes, Captions, testing::Values(1.0, 2.0));
+
+}  // namespace
+}  // namespace ovelin
