@@ -598,4 +598,37 @@ PageToolResult mergeToGrid(HostDocument document, const GridOptions& options) {
     return result;
 }
 
+PageToolResult rotatePages(HostDocument document, std::optional<int> angle) {
+    PageToolResult result;
+    if (document.IsNull()) return result;
+    const int turn = angle.value_or(0);
+    const bool sideways = turn == 90 || turn == -90;
+    const std::string name = "R" + (angle ? formatNumber(*angle) : std::string());
+    HostPage active = document.ActivePage();
+    ActiveAtEnd atEnd;
+    CommandScope command(document, "更改页面方向");
+    result.ran = true;
+    mergeLayers(document, true);
+    HostPage master = document.MasterPage();
+    const std::vector<HostPage> pages = document.Pages().Items();
+    int index = 0;
+    for (HostPage page : pages) {
+        attempt(result.tally, [&] {
+            const double width = page.Width();
+            const double height = page.Height();
+            master.UnlockAllShapes();
+            HostShapeRange shapes = page.Shapes().All();
+            if (shapes.Count() > 0) {
+                HostShape content = shapes.Group();
+                content.SetName(name);
+                content.RotateAbout(turn, width / 2, height / 2);
+            }
+            if (sideways) page.SetSize(height, width);
+        });
+        showProgress(++index, static_cast<int>(pages.size()));
+    }
+    atEnd.page = active;
+    return result;
+}
+
 }  // namespace ovelin

@@ -52,6 +52,11 @@ std::optional<int> proposedRows(int pages, int& columns);
 /// out in page order in rows of `columns` with the spacing between them, and fits page 1 around them.
 PageToolResult mergeToGrid(HostDocument document, const GridOptions& options);
 
+/// Turns every page with its content by `angle` (none: by 0): each page's content becomes one group
+/// named "R" and the angle, turned about the page's centre, and the page takes its turned size; a blank
+/// page just takes its turned size. The page that was active stays active.
+PageToolResult rotatePages(HostDocument document, std::optional<int> angle);
+
 struct SplitSpreadsOptions {
     bool twoObjects = true;  ///< Every spread holds its two pages; else one object that is cut in two.
     bool bleed = true;       ///< "四色出血(3mm)": each cut half reaches 3 mm across the fold.

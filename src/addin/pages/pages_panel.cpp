@@ -21,6 +21,8 @@ const PalettePartRegistration split(kPagesPage, 10,
 const PalettePartRegistration copy(kPagesPage, 20, [](CD_Form& form) { return new QuickCopyPanel(form); });
 const PalettePartRegistration numbers(kPagesPage, 30,
                                       [](CD_Form& form) { return new PageNumberPanel(form); });
+const PalettePartRegistration orientation(kPagesPage, 40,
+                                          [](CD_Form& form) { return new OrientationPanel(form); });
 const PalettePartRegistration merge(kPagesPage, 50, [](CD_Form& form) { return new MergePagesPanel(form); });
 const PalettePartRegistration spreads(kPagesPage, 60,
                                       [](CD_Form& form) { return new SplitSpreadsPanel(form); });
@@ -285,6 +287,35 @@ void PageNumberPanel::Button_QPN_Click(int index) {
         return result;
     });
     if (ran) form_.AfterFeature("生成页码");
+}
+
+OrientationPanel::OrientationPanel(CD_Form& form) : Frame("∝ 页面及内容方向 <", form.page(kPagesPage)) {
+    setObjectName("OrientationPanel");
+    auto* row = new QHBoxLayout(this);
+    const char* arrows[] = {"↑", "↓", "←", "→"};
+    for (int i = 0; i < 4; ++i) row->addWidget(Opt_Pg_.add(i, new OptionButton(arrows[i], this)));
+    Opt_Pg_.at(0)->setValue(true);
+    auto* reset = Button_QPN_.add(2, new MultiButton("初始化", this));
+    reset->setToolTip("初始化设置，不同文件或应用，用此功能前，请先初始化");
+    row->addWidget(reset);
+    Opt_Pg_.on(&OptionButton::clicked, [this](int index) { Opt_Pg_Click(index); });
+    Button_QPN_.on(&MultiButton::clicked, [this](int) { this->reset(); });
+}
+
+void OrientationPanel::Opt_Pg_Click(int index) {
+    HostDocument document = activeDocument();
+    if (document.IsNull()) return;
+    if (cSepForm* preview = cSepForm::instance(); preview && preview->switchedOn()) preview->switchOff();
+    const std::optional<int> turn = turnBetween(orientation_, index);
+    orientation_ = index;
+    runTool([&] { return rotatePages(document, turn); });
+    CD_Form::focusHost();
+}
+
+void OrientationPanel::reset() {
+    if (activeDocument().IsNull()) return;
+    orientation_ = 0;
+    Opt_Pg_.at(0)->setValue(true);
 }
 
 MergePagesPanel::MergePagesPanel(CD_Form& form) : Frame("∝ 合并页面 <", form.page(kPagesPage)), form_(form) {

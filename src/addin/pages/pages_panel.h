@@ -59,6 +59,20 @@ private:
     std::vector<QWidget*> fixedParts_;
 };
 
+class OrientationPanel : public Frame {
+public:
+    explicit OrientationPanel(CD_Form& form);
+    void Opt_Pg_Click(int index);
+    /// "初始化": the pages are taken to stand upright again; nothing turns.
+    void reset();
+    int orientation() const { return orientation_; }
+
+private:
+    ControlArray<OptionButton> Opt_Pg_{"Opt_Pg"};
+    ControlArray<MultiButton> Button_QPN_{"Button_QPN"};
+    int orientation_ = 0;  ///< The orientation the pages are taken to have; the palette's, not a document's.
+};
+
 class MergePagesPanel : public Frame {
 public:
     explicit MergePagesPanel(CD_Form& form);

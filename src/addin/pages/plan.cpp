@@ -58,4 +58,13 @@ std::vector<int> intervalTargets(int source, int last, int interval) {
     return targets;
 }
 
+std::optional<int> turnBetween(int from, int to) {
+    if (from == to) return std::nullopt;
+    constexpr int kAngles[] = {0, 180, 90, -90};
+    int turn = kAngles[to & 3] - kAngles[from & 3];
+    while (turn > 180) turn -= 360;
+    while (turn <= -180) turn += 360;
+    return turn;
+}
+
 }  // namespace ovelin

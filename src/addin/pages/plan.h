@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 // The orders of the page tools, as plain numbers: worked out before a document is touched.
@@ -34,5 +35,9 @@ enum class PageFilter { All, Odd, Even };
 std::vector<int> filteredTargets(int source, int last, PageFilter filter);
 /// Every `interval + 1`-th page after `source` up to `last`; none for a negative interval.
 std::vector<int> intervalTargets(int source, int last, int interval);
+
+/// The turn from one page orientation to another (0 "↑", 1 "↓", 2 "←", 3 "→"), in degrees
+/// anticlockwise, above -180 and up to 180; none for the same orientation.
+std::optional<int> turnBetween(int from, int to);
 
 }  // namespace ovelin

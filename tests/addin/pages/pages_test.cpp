@@ -419,6 +419,49 @@ TEST_F(PageTools, GridMergeWithoutColumnsMakesOneColumnOrLeavesThePlaces) {
     EXPECT_EQ(document.Pages().Count(), 1);
 }
 
+TEST(PagePlan, TurnBetweenOrientations) {
+    // Rows from "↑", "↓", "←", "→" to the same four.
+    const int table[4][4] = {{0, 180, 90, -90}, {180, 0, -90, 90}, {-90, 90, 0, 180}, {90, -90, 180, 0}};
+    for (int from = 0; from < 4; ++from)
+        for (int to = 0; to < 4; ++to) {
+            if (from == to) {
+                EXPECT_EQ(turnBetween(from, to), std::nullopt);
+            } else {
+                EXPECT_EQ(turnBetween(from, to), table[from][to]) << from << " to " << to;
+            }
+        }
+}
+
+TEST_F(PageTools, PagesTurnWithTheirContents) {
+    document.Pages().Item(1).SetSize(210, 297);
+    rect("a", 10, 20, 30, 40);
+    document.InsertPages(1, false, 1, 100, 50);  // blank, of a size of its own
+    document.Pages().Item(1).Activate();
+    const PageToolResult result = rotatePages(document, 90);
+    EXPECT_TRUE(result.ran);
+    HostPage first = document.Pages().Item(1);
+    EXPECT_DOUBLE_EQ(first.Width(), 297);
+    EXPECT_DOUBLE_EQ(first.Height(), 210);
+    EXPECT_DOUBLE_EQ(document.Pages().Item(2).Width(), 50);
+    ASSERT_EQ(first.Shapes().Count(), 1);
+    HostShape content = first.Shapes().Item(1);
+    EXPECT_EQ(content.Name(), "R90");
+    const Box box = content.GetBoundingBox();
+    EXPECT_NEAR(box.x, 237, 1e-6);
+    EXPECT_NEAR(box.y, 10, 1e-6);
+    EXPECT_NEAR(box.width, 40, 1e-6);
+    EXPECT_NEAR(box.height, 30, 1e-6);
+    rotatePages(document, 180);
+    EXPECT_DOUBLE_EQ(first.Width(), 297);
+    EXPECT_EQ(first.Shapes().Item(1).Name(), "R180");
+    rotatePages(document, std::nullopt);
+    EXPECT_EQ(first.Shapes().Item(1).Name(), "R");
+    EXPECT_EQ(document.ActivePage().Index(), 1);
+    document.Undo(3);
+    EXPECT_DOUBLE_EQ(first.Width(), 210);
+    EXPECT_NEAR(first.Shapes().Item(1).GetBoundingBox().x, 10, 1e-6);
+}
+
 class PageNumbers : public PageTools {
 protected:
     HostShape templateText() {
