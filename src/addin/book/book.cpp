@@ -364,15 +364,17 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
         }
         if (options.cropMarks) {
             const std::string side = sideText(sheet, scheme);
-            const bool drawnName = scheme.sheeting == Sheeting::WorkAndTurn || n == 0;
+            // Each run (the book, or each lock of a sewn one) draws the furniture of its first sheet;
+            // the furniture of its further sheets is that of the first, renumbered.
+            const bool runStart = n == 0 || sheet.lock != plan.sheets[n - 1].lock;
+            const bool drawnName = scheme.sheeting == Sheeting::WorkAndTurn || runStart;
             attempt(result.tally, [&] {
                 sheets[n].SetName((drawnName ? "  第" : "第") + formatNumber(sheet.number) + "手" + side);
             });
             const SheetFurniture f = planFurniture(scheme, sheet, layout, furniture);
             const std::string label =
                 sheetLabel(document.FileName(), options.date, options, sheet.number, side);
-            // The further fronts of a sheetwise run carry the first sheet's spine mark, renumbered.
-            const bool copiedSpine = scheme.sheeting != Sheeting::WorkAndTurn && n > 0;
+            const bool copiedSpine = scheme.sheeting != Sheeting::WorkAndTurn && !runStart;
             drawFurniture(layer, f, options, checked->lineWidth, sheet.number, label, copiedSpine,
                           result.tally);
         }

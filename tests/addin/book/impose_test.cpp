@@ -217,9 +217,13 @@ TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
     o.allPages = false;
     o.sewn = true;
     o.sewing = {{2, 1, 2}, {1, 3, 3}};
+    o.cropMarks = true;
     const BookResult result = imposeBook(document, o);
     ASSERT_TRUE(result.done) << result.message;
     ASSERT_EQ(document.Pages().Count(), 6);
+    // Each lock's first sheet is named by its own furniture, the further ones as its copies.
+    const char* names[] = {"  第1手面", "第1手底", "第2手面", "第2手底", "  第3手面", "第3手底"};
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(document.Pages().Item(n + 1).Name(), names[n]);
     // Lock 1 nests pages 1 to 16, lock 2 pages 17 to 24: sheet 5 is the front of the second lock.
     EXPECT_FALSE(find(document, 1, "p16").IsNull());
     EXPECT_FALSE(find(document, 5, "p17").IsNull());
