@@ -137,14 +137,29 @@ private:
     }
 
     void Box_S_Click(int) {
-        const bool lock = style() == DieStyle::TuckLock || style() == DieStyle::TuckFlat;
+        const DieStyle chosenStyle = style();
+        const bool lock = chosenStyle == DieStyle::TuckLock || chosenStyle == DieStyle::TuckFlat;
+        const bool half = chosenStyle == DieStyle::HalfFlat;
         for (int field : {8, 9}) {
             Bx_[field]->setEnabled(lock);
             labels_[field]->setEnabled(lock);
         }
-        if (style() != DieStyle::HalfFlat) writeTiers();
+        if (half) {
+            Bx_[3]->setValue("25");
+            Bx_[4]->setValue(formatNumber(number(1) / 2));
+        } else {
+            writeTiers();
+            if (chosenStyle == DieStyle::TuckFlat) Bx_[8]->setValue("10");
+        }
+        for (int field : {5, 6, 7}) {
+            Bx_[field]->setEnabled(!half);
+            labels_[field]->setEnabled(!half);
+        }
+        Rp_Bx_[1]->setVisible(!half);
         for (int kind : {1, 2}) Sp_ty_[kind]->setEnabled(lock);
         if (!lock) Sp_ty_[0]->setChecked(true);
+        Bx_[0]->setFocus();
+        Bx_[0]->selectAll();
     }
 
     DieOptions readOptions() const {

@@ -59,6 +59,25 @@ TEST_F(Die, IsOneOverprintingDieCutCurveDrawnInOneUndoStep) {
     EXPECT_TRUE(art.Exists());
 }
 
+TEST_F(Die, SurvivesSavingAndReopening) {
+    DieOptions options;
+    options.style = DieStyle::TuckLock;
+    options.mode = DieMode::Fitted;
+    const Box drawn = drawDie(document, options).die.GetBoundingBox();
+    test::ScratchFolder folder;
+    const std::string path = (folder.path() / "die.ovl").string();
+    document.SaveAs(path);
+    HostDocument reopened = app.OpenDocument(path);
+    ASSERT_EQ(reopened.ActivePage().Shapes().Count(), 1);
+    HostShape die = reopened.ActivePage().Shapes().Item(1);
+    EXPECT_EQ(die.Curve().SubPaths().Count(), 13);
+    EXPECT_TRUE(die.OverprintOutline());
+    EXPECT_EQ(die.Outline().Color().Type(), ColorType::Spot);
+    const Box box = die.GetBoundingBox();
+    EXPECT_NEAR(box.x, drawn.x, 1e-6);
+    EXPECT_NEAR(box.height, drawn.height, 1e-6);
+}
+
 TEST_F(Die, ARefusedFieldDrawsNothing) {
     DieOptions options;
     options.sizes[2] = "高";

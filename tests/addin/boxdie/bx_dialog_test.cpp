@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+
+#include "addin/entry/commands.h"
+#include "host/host.h"
+#include "platform/controls/user.h"
+#include "platform/prompts.h"
+
+namespace ovelin {
+namespace {
+
+class Recording : public Prompter {
+public:
+    Recording() : previous_(installPrompter(this)) {}
+    ~Recording() override { installPrompter(previous_); }
+    MessageAnswer show(const Message& message) override {
+        said.push_back(message.text);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+    std::vector<std::string> said;
+
+private:
+    Prompter* previous_;
+};
+
+class BoxDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        document = application.CreateDocument(700, 600);
+        ASSERT_TRUE(runCommand("ShowBoxDieDialog"));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "Bx_Form") dialog = top;
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override {
+        if (dialog) dialog->hide();
+        document.Close();
+    }
+    QLineEdit* field(int index) {
+        return qobject_cast<QLineEdit*>(findControl(QString("Bx(%1)").arg(index), dialog));
+    }
+    void press(const char* name) { clickAsUser(findControl(name, dialog)); }
+
+    HostApplication application;
+    HostDocument document;
+    QWidget* dialog = nullptr;
+    Recording prompts;
+};
+
+TEST_F(BoxDialog, DrawsTheDieAndRefusesAFieldThatIsNoSize) {
+    field(2)->setText("高");
+    press("tb_Box");
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"输入非数字或数值为0,请重新输入！"});
+    EXPECT_EQ(field(2)->text(), "0");
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 0);
+    field(2)->setText("210");
+    press("tb_Box");
+    ASSERT_EQ(document.ActivePage().Shapes().Count(), 1);
+    EXPECT_EQ(document.UndoName(), "生成盒模");
+}
+
+TEST_F(BoxDialog, TheHalfFlatStyleTakesHalfTheWidthForItsFlaps) {
+    press("Box_S(3)");
+    EXPECT_EQ(field(4)->text(), "25");
+    EXPECT_EQ(field(3)->text(), "25");
+    EXPECT_FALSE(field(8)->isEnabled());
+    EXPECT_FALSE(field(5)->isEnabled());
+    press("Box_S(2)");
+    EXPECT_EQ(field(8)->text(), "10");
+    EXPECT_TRUE(field(8)->isEnabled());
+    press("Box_P(2)");
+    EXPECT_FALSE(findControl("CheckSpell(1)", dialog)->isEnabled());
+}
+
+}  // namespace
+}  // namespace ovelin
