@@ -1,6 +1,7 @@
 #include "drawing/model/document.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "host/error.h"
 
@@ -257,24 +258,28 @@ void Document::invalidate(NodeId id) {
 
 // --- Editing ---------------------------------------------------------------------------------------------
 
-Document::Edit Document::apply(const Edit& edit) {
+// The history holds many edits in a large document: they must move, never be copied, when its lists grow.
+static_assert(std::is_nothrow_move_constructible_v<Shape> && std::is_nothrow_move_constructible_v<PageInfo> &&
+              std::is_nothrow_move_constructible_v<LayerInfo>);
+
+Document::Edit Document::apply(Edit edit) {
     ++revision_;
     Node& target = mutableNode(edit.id);
     switch (edit.type) {
     case Edit::Type::SetShape: {
         Edit back{.type = Edit::Type::SetShape, .id = edit.id, .shape = std::move(target.shape)};
-        target.shape = edit.shape;
+        target.shape = std::move(edit.shape);
         invalidate(edit.id);
         return back;
     }
     case Edit::Type::SetPage: {
         Edit back{.type = Edit::Type::SetPage, .id = edit.id, .page = std::move(target.page)};
-        target.page = edit.page;
+        target.page = std::move(edit.page);
         return back;
     }
     case Edit::Type::SetLayer: {
         Edit back{.type = Edit::Type::SetLayer, .id = edit.id, .layer = std::move(target.layer)};
-        target.layer = edit.layer;
+        target.layer = std::move(edit.layer);
         return back;
     }
     case Edit::Type::Attach: {
@@ -302,12 +307,14 @@ Document::Edit Document::apply(const Edit& edit) {
     throw HostError("无效的修改");
 }
 
-void Document::record(const Edit& edit) {
+void Document::record(Edit edit) {
     redoSteps_.clear();
     if (openGroups_.empty()) {
-        undoSteps_.push_back(Step{.undo = {edit}});
+        Step step;
+        step.undo.push_back(std::move(edit));
+        undoSteps_.push_back(std::move(step));
     } else {
-        current_.undo.push_back(edit);
+        current_.undo.push_back(std::move(edit));
     }
 }
 
@@ -411,7 +418,7 @@ void Document::rollbackGroup() {
     if (openGroups_.empty()) return;
     const size_t start = openGroups_.back();
     while (current_.undo.size() > start) {
-        apply(current_.undo.back());
+        apply(std::move(current_.undo.back()));
         current_.undo.pop_back();
     }
     endGroup();
@@ -423,7 +430,9 @@ bool Document::undo() {
     Step step = std::move(undoSteps_.back());
     undoSteps_.pop_back();
     Step redo{.name = step.name};
-    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit) redo.undo.push_back(apply(*edit));
+    redo.undo.reserve(step.undo.size());
+    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit)
+        redo.undo.push_back(apply(std::move(*edit)));
     redoSteps_.push_back(std::move(redo));
     return true;
 }
@@ -434,7 +443,9 @@ bool Document::redo() {
     Step step = std::move(redoSteps_.back());
     redoSteps_.pop_back();
     Step undo{.name = step.name};
-    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit) undo.undo.push_back(apply(*edit));
+    undo.undo.reserve(step.undo.size());
+    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit)
+        undo.undo.push_back(apply(std::move(*edit)));
     undoSteps_.push_back(std::move(undo));
     return true;
 }

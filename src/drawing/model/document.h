@@ -159,8 +159,8 @@ private:
     void expand(NodeId id) const;
     void invalidate(NodeId id);
     void setAttached(NodeId id, bool attached);
-    Edit apply(const Edit& edit);
-    void record(const Edit& edit);
+    Edit apply(Edit edit);
+    void record(Edit edit);
     void checkParent(NodeId parent, NodeKind child) const;
     Page pageValue(NodeId page) const;
 

@@ -376,9 +376,11 @@ private:
 
 }  // namespace
 
-std::optional<Box> Text::bounds(const Matrix& matrix) const {
+namespace {
+
+std::optional<Box> glyphBounds(const TextLayout& layout, const Matrix& matrix) {
     std::optional<Box> total;
-    for (const GlyphRun& run : layout().runs) {
+    for (const GlyphRun& run : layout.runs) {
         for (const PlacedGlyph& placed : run.glyphs) {
             const Matrix place = run.emToShape.then(Matrix::translation(placed.origin)).then(matrix);
             unite(total, run.font->outline(placed.glyph).bounds(place));
@@ -388,6 +390,27 @@ std::optional<Box> Text::bounds(const Matrix& matrix) const {
     return total;
 }
 
+std::mutex& layoutLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+std::optional<Box> Text::bounds(const Matrix& matrix) const {
+    // Turned or slanted, the tight box is not the own one mapped: measure the glyphs again.
+    if (!matrix.keepsAxes()) return glyphBounds(layout(), matrix);
+    const TextLayout& glyphs = layout();
+    std::optional<Box> own;
+    {
+        const std::lock_guard guard(layoutLock());
+        if (!ownBounds_) ownBounds_ = glyphBounds(glyphs, {});
+        own = *ownBounds_;
+    }
+    if (!own) return std::nullopt;
+    return matrix.map(*own);
+}
+
 bool Text::operator==(const Text& other) const {
     // Imported glyphs cannot be told from the story.
     return this == &other || (!imported_ && !other.imported_ && story_ == other.story_);
@@ -395,8 +418,7 @@ bool Text::operator==(const Text& other) const {
 
 const TextLayout& Text::layout() const {
     // Painters may ask from several threads; once set, a layout never changes.
-    static std::mutex lock;
-    const std::lock_guard guard(lock);
+    const std::lock_guard guard(layoutLock());
     if (!layout_) layout_ = layoutStory(story_);
     return *layout_;
 }

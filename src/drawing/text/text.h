@@ -83,6 +83,8 @@ public:
 private:
     Story story_;
     mutable std::optional<TextLayout> layout_;
+    /// The box in the text's own space, once asked for; upright maps need no more than that.
+    mutable std::optional<std::optional<Box>> ownBounds_;
     bool imported_ = false;
 };
 

@@ -157,7 +157,17 @@ TEST(Text, BoundsHugTheGlyphs) {
     const auto moved = text.bounds(Matrix::translation({5, 7}));
     EXPECT_NEAR(moved->x, box->x + 5, 1e-9);
     EXPECT_NEAR(moved->y, box->y + 7, 1e-9);
+    const auto scaled = text.bounds(Matrix::scaling(-2, 3));
+    EXPECT_NEAR(scaled->x, -2 * box->right(), 1e-9);
+    EXPECT_NEAR(scaled->height, 3 * box->height, 1e-9);
     EXPECT_FALSE(Text(storyOf(U"   ")).bounds());
+
+    // Turned, a round letter's box stays as tight as upright, not the upright box turned.
+    const Text round(storyOf(U"O", font("Liberation Sans", 72)));
+    const Box upright = *round.bounds();
+    const Box turned = *round.bounds(Matrix::rotation(45));
+    EXPECT_LT(turned.width, 0.9 * Matrix::rotation(45).map(upright).width);
+    EXPECT_NEAR(turned.width, upright.width, 0.1 * upright.width);
 }
 
 TEST(Text, ParagraphTextWrapsLatinAtSpacesAndChineseAnywhere) {
