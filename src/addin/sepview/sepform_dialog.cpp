@@ -174,7 +174,7 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     switches->addWidget(selCh_);
     body->addLayout(switches);
     layout->addWidget(body_);
-    resize(257, 300);
+    resizeAtLeast(QSize(257, 300));
 
     connect(From_bt_, &MultiButton::clicked, this, [this] { From_bt_Click(); });
     connect(From_bt1_, &MultiButton::clicked, this, [this] { From_bt1_Click(); });
@@ -182,6 +182,12 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     connect(Ovc_Ch_, &QCheckBox::clicked, this, [this] { Ovc_Ch_Click(); });
     connect(selCh_, &QCheckBox::clicked, this, [this] { selCh_Click(); });
     connect(col_List_, &ListView::rowClicked, this, [this](int row) { col_List_ItemClick(row); });
+}
+
+void cSepForm::resizeAtLeast(QSize size) {
+    // Inside the host window no layout holds the preview to its least size: a large font would cut it.
+    layout()->activate();
+    resize(size.expandedTo(minimumSizeHint()));
 }
 
 cSepForm::~cSepForm() {
@@ -302,7 +308,7 @@ void cSepForm::XPBt_Click() {
     Col_N_->setText(QString::fromStdString(plateCountCaption(names)));
     selCh_->setEnabled(true);
     col_List_->setEnabled(switchedOn());
-    resize(257, 22 * int(plates_.size()) + 117 + col_List_->sizeHintForRow(0) * 2);
+    resizeAtLeast(QSize(257, 22 * int(plates_.size()) + 117 + col_List_->sizeHintForRow(0) * 2));
     if (switchedOn()) quietly([&] { setView(true); });
     documentKey_ = document.FileName();
 }
@@ -416,13 +422,15 @@ void cSepForm::From_bt_Click() {
         suspend();
         Label1_->setText("分色预览");
         body_->hide();
-        resize(137, 25);
+        // As wide as its title needs, and as high as the title's letters with a margin.
+        layout()->activate();
+        resize(QSize(137, 25).expandedTo({minimumSizeHint().width(), Label1_->sizeHint().height() + 4}));
     } else {
         collapsed_ = false;
         From_bt_->setText("▲");
         Label1_->setText("印前Ovelin - [分色预览]");
         body_->show();
-        if (expandedSize_.isValid()) resize(expandedSize_);
+        if (expandedSize_.isValid()) resizeAtLeast(expandedSize_);
         Ovc_Ch_->setValue(1);
         Ovc_Ch_Click();
     }
@@ -456,7 +464,7 @@ void cSepForm::Image2_DblClick() {
     setParent(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
     Image2_->hide();
     const int rows = int(plates_.size());
-    resize(257, twipsToPixels((rows + 2) * 345.0 + 1095));
+    resizeAtLeast(QSize(257, twipsToPixels((rows + 2) * 345.0 + 1095)));
     move(twipsToPixels(600), twipsToPixels(1500));
     if (CD_Form* palette = CD_Form::instance()) {
         palette->jcbutton7_Click(0);

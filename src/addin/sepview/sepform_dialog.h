@@ -54,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Resizes to `size`, or larger where the controls need it.
+    void resizeAtLeast(QSize size);
     cSepForm();
     ~cSepForm() override;
     void load();

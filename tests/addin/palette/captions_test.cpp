@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <utility>
 
 #include "addin/bleed/bed_dialog.h"
 #include "addin/book/scheme_dialog.h"
@@ -137,17 +138,23 @@ TEST_P(Captions, FitInEveryDialog) {
     owned.emplace_back(new cl_Ipfr);
     std::vector<QWidget*> dialogs;
     for (auto& dialog : owned) dialogs.push_back(dialog.get());
-    for (const char* command : {"ShowBoxDieDialog", "ShowVariableData", "ShowSeparationPreview"}) {
+    // The tool windows that their commands open, wherever they are placed.
+    const std::pair<const char*, const char*> opened[] = {{"ShowBoxDieDialog", "Bx_Form"},
+                                                          {"ShowVariableData", "NO_Dag"},
+                                                          {"ShowSeparationPreview", "cSepForm"}};
+    for (const auto& [command, name] : opened) {
         ASSERT_TRUE(runCommand(command)) << command;
         QApplication::processEvents();
+        QWidget* window = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == name && widget->isVisible()) window = widget;
+        ASSERT_TRUE(window) << name;
+        dialogs.push_back(window);
     }
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window != &host && window != CD_Form::instance())
-            dialogs.push_back(window);
     for (QWidget* dialog : dialogs) {
         dialog->show();
         QApplication::processEvents();
-        EXPECT_EQ(cutCaptions(dialog).join("\n").toStdString(), "") << dialog->metaObject()->className();
+        EXPECT_EQ(cutCaptions(dialog).join("\n").toStdString(), "") << dialog->objectName().toStdString();
     }
 }
 
