@@ -333,10 +333,7 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
 
     for (int n = 0; n < sheetCount; ++n) {
         const SheetPlan& sheet = plan.sheets[n];
-        // Each sheet is filled on a layer of its own, which the closing merge joins with the sheet's
-        // first layer into one group: a finished sheet moves as one piece.
         HostLayer layer = sheets[n].ActiveLayer();
-        attempt(result.tally, [&] { layer = sheets[n].CreateLayer(kSheetLayer); });
         // The sheet's pages go onto it in one move; each then takes its cell, a turned one by a half
         // turn about the point halfway to its cell, which moves and turns it at once.
         HostShapeRange onSheet;
@@ -378,6 +375,10 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
             drawFurniture(layer, f, options, checked->lineWidth, sheet.number, label, copiedSpine,
                           result.tally);
         }
+        // A finished sheet is one group on its one layer, as the layer merge leaves every page.
+        attempt(result.tally, [&] {
+            if (layer.Shapes().Count() > 1) layer.Shapes().All().Group();
+        });
         showProgress(n + 1, sheetCount);
     }
 

@@ -49,8 +49,6 @@ struct BookResult {
 };
 
 inline constexpr const char* kBookDone = "     完成拼版！    ";
-/// The layer each sheet is filled on, until the closing merge.
-inline constexpr const char* kSheetLayer = "拼版";
 
 /// Pages per signature of the scheme named in the options, 0 when it names none.
 int bookSignaturePages(const BookOptions& options);
