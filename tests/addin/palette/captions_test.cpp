@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <utility>
@@ -61,6 +62,11 @@ QStringList cutCaptions(QWidget* root) {
             if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull()) continue;
             text = label->text();
             needed = QFontMetrics(label->font()).horizontalAdvance(text);
+        } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+            // A box shows the whole of the value it starts with.
+            if (box->text().isEmpty()) continue;
+            text = box->text();
+            needed = QFontMetrics(box->font()).horizontalAdvance(text) + 6;
         } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
             if (frame->title().isEmpty()) continue;
             text = frame->title();
