@@ -14,14 +14,16 @@ HostCurve dieCurve(HostDocument document, const DieOutline& outline) {
     for (std::size_t i = 0; i < outline.segments.size(); ++i) {
         const DieSegment& segment = outline.segments[i];
         // The closing segment back to the start is the subpath's closing, when it is straight.
-        if (i + 1 == outline.segments.size() && !segment.curve && segment.to == outline.start) break;
+        if (!outline.open && i + 1 == outline.segments.size() && !segment.curve &&
+            segment.to == outline.start)
+            break;
         if (segment.curve)
             path.AppendCurveSegment(segment.to.x, segment.to.y, segment.c1.x, segment.c1.y, segment.c2.x,
                                     segment.c2.y);
         else
             path.AppendLineSegment(segment.to.x, segment.to.y);
     }
-    path.SetClosed(true);
+    if (!outline.open) path.SetClosed(true);
     return curve;
 }
 
@@ -68,7 +70,8 @@ HostShape imposeDies(HostShape die, const DieOptions& options, const DieImpositi
     const double W0 = die.Width(), H0 = die.Height();
     const double X = number(imposition.columnGap) + W0;
     const double T = W + k;
-    const double P1 = H0 + rowGap - T, P2 = 2 * (H0 + rowGap) - T;
+    const double s = options.safetyLock ? 1 : 0, lh = number(options.sizes[6]);
+    const double P1 = H0 + rowGap - T + s * lh, P2 = 2 * (H0 + rowGap) - T + s * lh;
     const int code = options.style == DieStyle::DoubleTuck ? 0 : options.style == DieStyle::HalfFlat ? 3 : 1;
     std::vector<HostShape> copies{die};
     for (int i = 1; i < int(columns * rows); ++i) copies.push_back(die.Duplicate(0, 0));

@@ -71,13 +71,15 @@ public:
 
         auto* options = new Frame("选项", this);
         auto* optionGrid = new QGridLayout(options);
+        Rp_Bx_.add(0, new CheckBox("加保险扣", options));
         Rp_Bx_.add(1, new CheckBox("插口扣位", options))->setChecked(true);
         CheckBox* outer = Rp_Bx_.add(3, new CheckBox("外尺寸", options));
         outer->setChecked(true);
         outer->setToolTip("当选项为修位时，打“√”生成盒样为外尺寸，反之为内尺寸");
         outer->setVisible(false);
-        optionGrid->addWidget(Rp_Bx_[1], 0, 0);
-        optionGrid->addWidget(outer, 0, 1);
+        optionGrid->addWidget(Rp_Bx_[0], 0, 0);
+        optionGrid->addWidget(Rp_Bx_[1], 0, 1);
+        optionGrid->addWidget(outer, 1, 0);
         column->addWidget(options);
 
         auto* impose = new Frame("拼版", this);
@@ -110,9 +112,11 @@ public:
 
         Box_P_.on(&OptionButton::clicked, [this](int index) { Box_P_Click(index); });
         Box_S_.on(&OptionButton::clicked, [this](int index) { Box_S_Click(index); });
+        Rp_Bx_.on(&CheckBox::clicked, [this](int index) { Rp_Bx_Click(index); });
         Bx_.on(&TextBox::textEdited, [this](int index) { Bx_KeyUp(index); });
         connect(make, &QPushButton::clicked, this, [this] { tb_Box_Click(); });
         Box_S_Click(0);
+        Rp_Bx_Click(0);
     }
 
 private:
@@ -151,15 +155,25 @@ private:
             writeTiers();
             if (chosenStyle == DieStyle::TuckFlat) Bx_[8]->setValue("10");
         }
-        for (int field : {5, 6, 7}) {
-            Bx_[field]->setEnabled(!half);
-            labels_[field]->setEnabled(!half);
-        }
+        Bx_[5]->setEnabled(!half);
+        labels_[5]->setEnabled(!half);
+        Rp_Bx_[0]->setVisible(!half);
         Rp_Bx_[1]->setVisible(!half);
+        Rp_Bx_Click(0);
         for (int kind : {1, 2}) Sp_ty_[kind]->setEnabled(lock);
         if (!lock) Sp_ty_[0]->setChecked(true);
         Bx_[0]->setFocus();
         Bx_[0]->selectAll();
+    }
+
+    /// The lock's sizes count only with the lock.
+    void Rp_Bx_Click(int index) {
+        if (index != 0) return;
+        const bool lock = Rp_Bx_[0]->isChecked() && style() != DieStyle::HalfFlat;
+        for (int field : {6, 7}) {
+            Bx_[field]->setEnabled(lock);
+            labels_[field]->setEnabled(lock);
+        }
     }
 
     DieOptions readOptions() const {
@@ -170,6 +184,7 @@ private:
         options.paper = Paper_Ty_->currentText().toStdString();
         options.tuckSlits = Rp_Bx_[1]->isChecked();
         options.outerSize = Rp_Bx_[3]->isChecked();
+        options.safetyLock = Rp_Bx_[0]->isChecked() && style() != DieStyle::HalfFlat;
         return options;
     }
 

@@ -289,6 +289,61 @@ DiePlan planDie(const DieOptions& options) {
         }
     }
 
+    // The safety lock: a tongue cut into the lid under the tuck flap's hinge, and lock tabs on the back
+    // panel's top edge and, for a tuck bottom, on the front panel's bottom edge.
+    std::vector<DiePiece> locks;
+    DiePiece lidCut{"lidCut", "", {}};
+    if (options.safetyLock && tuckStyle(style)) {
+        const double top = W + H, m2 = 2 * v.m, lw = v.lw, lh = v.lh;
+        const double x0 = (L - (lw + 2)) / 2, x1 = x0 + lw + 2;
+        if (!shaped) {
+            lidCut.outline = rectangle(x0, top - m2, x1, top);
+        } else {
+            lidCut.outline =
+                Path({x0, top - m2}).line({x0 + 1, top}).line({x1 - 1, top}).line({x1, top - m2}).outline;
+            lidCut.outline.open = true;
+            // Under the tongue the band that the slits gave the tuck flap goes back to the lid.
+            const double hinge = top - t;
+            if (options.tuckSlits && t > 0 && t < m2 && D <= x0 && x1 <= L - D) {
+                const double xa = x0 + (hinge - (top - m2)) / m2, xb = x1 - (hinge - (top - m2)) / m2;
+                const std::vector<Point> tongue = {{xa, hinge}, {x0 + 1, top}, {x1 - 1, top}, {xb, hinge}};
+                if (D == 0) {
+                    DieOutline reshaped;
+                    reshaped.start = {0, H};
+                    reshaped.segments.push_back({{0, hinge}});
+                    for (Point p : tongue) reshaped.segments.push_back({p});
+                    for (Point p : {Point{L, hinge}, Point{L, H}, Point{0, H}})
+                        reshaped.segments.push_back({p});
+                    lid.outline = reshaped;
+                } else {
+                    DieOutline reshaped;
+                    reshaped.start = {0, H};
+                    for (Point p : {Point{0, top}, Point{D, top}, Point{D, hinge}})
+                        reshaped.segments.push_back({p});
+                    for (Point p : tongue) reshaped.segments.push_back({p});
+                    for (Point p :
+                         {Point{L - D, hinge}, Point{L - D, top}, Point{L, top}, Point{L, H}, Point{0, H}})
+                        reshaped.segments.push_back({p});
+                    lid.outline = reshaped;
+                }
+                // The tuck flap's lower edge runs round the tongue.
+                DieOutline& flap = tuck.outline;
+                flap.segments.insert(flap.segments.begin(), {DieSegment{tongue[0]}, DieSegment{tongue[1]},
+                                                             DieSegment{tongue[2]}, DieSegment{tongue[3]}});
+            }
+        }
+        // Lock tabs: the corners at their free end rounded by half.
+        const auto tab = [&](double x, double y, bool roundTop) {
+            DieOutline outline =
+                shaped ? roundedTop(x, y, x + lw, y + 2 * lh, 50) : rectangle(x, y, x + lw, y + 2 * lh);
+            if (!roundTop) outline.flipInPlace(false);
+            return outline;
+        };
+        locks.push_back({"topLock", "", tab(L + W + (back.width - lw) / 2, back.y1 - lh, true)});
+        if (style == DieStyle::DoubleTuck)
+            locks.push_back({"bottomLock", "", tab((L - lw) / 2, front.y0 - lh, false)});
+    }
+
     // The dust flaps (half flaps of 上下半平), the second mirrored on the second side panel.
     const auto dustOutline = [&](double inner, double slope) {
         const double p = W < 50 ? 3 - ((W / 50) * 3) / 7 : 3;
@@ -331,7 +386,14 @@ DiePlan planDie(const DieOptions& options) {
     if (style == DieStyle::DoubleTuck) {
         DiePiece bottomLid{"bottomLid", "", lid.outline};
         bottomLid.outline.move(L + W, -(W + H) - a);
-        bottomLid.outline.flipInPlace(false);
+        const Box lidBox = bottomLid.outline.bounds();
+        bottomLid.outline.flip(false, lidBox);
+        if (!lidCut.outline.segments.empty()) {
+            DiePiece bottomCut{"bottomLidCut", "", lidCut.outline};
+            bottomCut.outline.move(L + W, -(W + H) - a);
+            bottomCut.outline.flip(false, lidBox);
+            locks.push_back(bottomCut);
+        }
         DiePiece bottomTuck{"bottomTuck", "", tuck.outline};
         bottomTuck.outline.move(L + W, -(2 * W + H + a + k - t));
         bottomTuck.outline.flipInPlace(false);
@@ -344,6 +406,7 @@ DiePlan planDie(const DieOptions& options) {
         copy1.move(0, -(H + f)), copy2.move(0, -(H + f));
         if (a > 0) {
             lid.outline.move(0, 2 * a);
+            lidCut.outline.move(0, 2 * a);
             tuck.outline.move(0, 2 * a);
         } else if (fitted && options.outerSize) {
             pDust1.outline.move(0, -t), pDust2.outline.move(0, -t);
@@ -411,6 +474,7 @@ DiePlan planDie(const DieOptions& options) {
         hang(frontFlap, 0), hang(backFlap, L + W), hang(hook1, L), hang(hook2, 2 * L + W);
         if (a > 0) {
             lid.outline.move(0, a);
+            lidCut.outline.move(0, a);
             tuck.outline.move(0, a);
         } else if (fitted && options.outerSize) {
             pDust1.outline.move(0, -t), pDust2.outline.move(0, -t);
@@ -425,10 +489,13 @@ DiePlan planDie(const DieOptions& options) {
     }
     if (fitted && !options.outerSize && style == DieStyle::DoubleTuck) {
         lid.outline.move(0, -a);
+        lidCut.outline.move(0, -a);
         tuck.outline.move(0, -a);
     }
     plan.pieces = {glue, pFront, pSide1, pBack, pSide2, lid, tuck, pDust1, pDust2};
     plan.pieces.insert(plan.pieces.end(), bottoms.begin(), bottoms.end());
+    if (!lidCut.outline.segments.empty()) plan.pieces.push_back(lidCut);
+    plan.pieces.insert(plan.pieces.end(), locks.begin(), locks.end());
     return plan;
 }
 

@@ -28,8 +28,9 @@ struct DieOptions {
     /// The texts of the ten size fields: 长 宽 高 粘位 翼仔 插口 锁扣 H, W, 扣底 H, W.
     std::string sizes[10] = {"180", "50", "210", "20", "35", "20", "20", "40", "20", "120"};
     std::string paper = "单坑";
-    bool tuckSlits = true;  ///< 插口扣位
-    bool outerSize = true;  ///< 外尺寸, read in 修位 only
+    bool tuckSlits = true;    ///< 插口扣位
+    bool outerSize = true;    ///< 外尺寸, read in 修位 only
+    bool safetyLock = false;  ///< 加保险扣: a tongue cut into the lid under the tuck flap, and lock tabs
 };
 
 /// One segment of an outline: a line to `to`, or a cubic through `c1` and `c2` when `curve`.
@@ -39,10 +40,11 @@ struct DieSegment {
     Point c1, c2;
 };
 
-/// A closed outline: a start and its segments, the last one ending where it started.
+/// An outline: a start and its segments, the last one ending where it started unless it is open.
 struct DieOutline {
     Point start;
     std::vector<DieSegment> segments;
+    bool open = false;  ///< A cut line that does not come back to its start.
 
     Box bounds() const;
     void move(double dx, double dy);

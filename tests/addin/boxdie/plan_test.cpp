@@ -159,6 +159,38 @@ TEST(DiePlan, TuckSlitsLowerTheHingeBetweenTheShoulders) {
     EXPECT_NEAR(plain.width, 180, 1e-9);
 }
 
+TEST(DiePlan, TheSafetyLockCutsATongueUnderTheHingeAndAddsItsTabs) {
+    struct Case {
+        DieStyle style;
+        DieMode mode;
+        std::size_t pieces;  ///< The thirteen, the cuts and the tabs.
+        bool openCut;
+    };
+    const Case cases[] = {{DieStyle::DoubleTuck, DieMode::Normal, 17, true},
+                          {DieStyle::DoubleTuck, DieMode::Simple, 17, false},
+                          {DieStyle::TuckLock, DieMode::Normal, 15, true},
+                          {DieStyle::TuckFlat, DieMode::Fitted, 15, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.style) * 10 + int(c.mode));
+        DieOptions options = with({}, c.style, c.mode);
+        options.safetyLock = true;
+        const DiePlan plan = planDie(options);
+        EXPECT_EQ(plan.pieces.size(), c.pieces);
+        const DiePiece& cut = piece(plan, "lidCut");
+        EXPECT_EQ(cut.outline.open, c.openCut);
+        const Box slot = cut.outline.bounds();
+        const Box lid = piece(plan, "lid").outline.bounds();
+        EXPECT_NEAR(slot.x + slot.width / 2, lid.x + lid.width / 2, 1e-9);  // centred on the lid
+        EXPECT_NEAR(slot.y + slot.height, lid.y + lid.height, 1e-9);        // from its top edge down
+        EXPECT_NEAR(slot.width, 40 + 2, 1e-9);
+        EXPECT_NEAR(slot.height, 2 * plan.values.m, 1e-9);
+        const Box tab = piece(plan, "topLock").outline.bounds();
+        const Box back = piece(plan, "back").outline.bounds();
+        EXPECT_NEAR(tab.y + tab.height / 2, back.y + back.height, 1e-9);  // half on the back panel
+        EXPECT_NEAR(tab.x + tab.width / 2, back.x + back.width / 2, 1e-9);
+    }
+}
+
 TEST(DiePlan, AHalfFlapOfANarrowBoxStaysOnItsPanel) {
     for (const char* width : {"20", "30", "50"}) {
         DieOptions options = with({{1, width}, {4, "10"}}, DieStyle::HalfFlat);
