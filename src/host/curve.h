@@ -28,6 +28,13 @@ struct HostCrossPoint {
     double Offset = 0;
 };
 
+/// A point along a subpath and the direction of its normal there, in degrees (the direction of travel
+/// is the normal less 90).
+struct HostCurvePoint {
+    Point point;
+    double normal = 0;
+};
+
 /// 1-based, in order along the subpath asked of.
 class HostCrossPoints {
 public:
@@ -171,6 +178,15 @@ public:
     /// Where this subpath crosses `other`, in order along this one; offsets in `measure`.
     HostCrossPoints GetIntersections(const HostSubPath& other,
                                      CurveMeasure measure = CurveMeasure::Length) const;
+    /// The points and normals at many distances from the start, in the order given, in one reading of
+    /// the path: what GetPointPosition and PerpendicularAngleAt give one by one. Distances beyond the
+    /// ends are taken at the ends.
+    std::vector<HostCurvePoint> PointsAt(const std::vector<double>& distances) const;
+    /// The distance of every node from the start along the subpath, 0 for the start node first.
+    std::vector<double> NodeOffsets() const;
+    /// Smooths the subpath in one edit: every segment becomes a curve that passes through the same nodes,
+    /// every node a smooth one, its handles along the line between its neighbours.
+    void Smooth();
     /// Removes the subpath. Throws HostError for a curve's only subpath.
     void Delete();
     Box GetBoundingBox() const;
@@ -207,6 +223,9 @@ public:
     Box GetBoundingBox() const;
     /// A new subpath starting at (x, y); returns it.
     HostSubPath CreateSubPath(double x, double y);
+    /// A new subpath of straight lines through the points, in one edit; closed back to the first point
+    /// when asked. Throws HostError for fewer than two points or a point that is not a number.
+    HostSubPath CreateSubPathThrough(const std::vector<Point>& points, bool closed = false);
     /// Takes the paths of `other`.
     void CopyAssign(const HostCurve& other);
     /// Where the point lies against the filled area, with `tolerance` for the outline.

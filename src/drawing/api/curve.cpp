@@ -789,6 +789,69 @@ HostCrossPoints HostSubPath::GetIntersections(const HostSubPath& other, CurveMea
     return result;
 }
 
+std::vector<HostCurvePoint> HostSubPath::PointsAt(const std::vector<double>& distances) const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    if (sub.segments.empty()) throw HostError("子路径没有线段");
+    std::vector<double> ends;  // The distance of each segment's end from the start.
+    double total = 0;
+    for (size_t i = 0; i < sub.segments.size(); ++i) ends.push_back(total += segmentLength(sub, i));
+    std::vector<HostCurvePoint> points;
+    points.reserve(distances.size());
+    for (const double wanted : distances) {
+        if (!std::isfinite(wanted)) throw HostError("位置不是数字");
+        const double distance = std::clamp(wanted, 0.0, total);
+        const size_t segment =
+            std::min(static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), distance) - ends.begin()),
+                     sub.segments.size() - 1);
+        const double before = segment == 0 ? 0 : ends[segment - 1];
+        const double t = parameterAt(sub, segment, distance - before);
+        double normal = angleOf(tangentOn(sub, segment, t)) + 90;
+        if (normal >= 360) normal -= 360;
+        points.push_back({pointOn(sub, segment, t), normal});
+    }
+    return points;
+}
+
+std::vector<double> HostSubPath::NodeOffsets() const {
+    Path path = readCurve(curve_);
+    const drawing::SubPath& sub = subPathOf(path, subPath_);
+    std::vector<double> offsets{0};
+    double total = 0;
+    // A closed subpath's last segment ends at its start, which is no node of its own.
+    const size_t ends = sub.closed && !sub.segments.empty() ? sub.segments.size() - 1 : sub.segments.size();
+    for (size_t i = 0; i < ends; ++i) offsets.push_back(total += segmentLength(sub, i));
+    return offsets;
+}
+
+void HostSubPath::Smooth() {
+    Path path = readCurve(curve_);
+    drawing::SubPath& sub = subPathOf(path, subPath_);
+    const size_t count = sub.segments.size();
+    if (count == 0) return;
+    // The nodes in order; a closed subpath's last segment leads back to the first.
+    std::vector<Point> nodes{sub.start};
+    for (size_t i = 0; i + 1 < count || (!sub.closed && i < count); ++i) nodes.push_back(sub.segments[i].end);
+    const size_t n = nodes.size();
+    const auto node = [&](long long i) {
+        if (sub.closed)
+            return nodes[static_cast<size_t>((i % static_cast<long long>(n) + static_cast<long long>(n)) %
+                                             static_cast<long long>(n))];
+        return nodes[static_cast<size_t>(std::clamp<long long>(i, 0, static_cast<long long>(n) - 1))];
+    };
+    for (size_t i = 0; i < count; ++i) {
+        const auto k = static_cast<long long>(i);
+        const Point from = node(k), to = node(k + 1);
+        drawing::Segment& segment = sub.segments[i];
+        segment.control1 = from + (to - node(k - 1)) * (1.0 / 6);
+        segment.control2 = to - (node(k + 2) - from) * (1.0 / 6);
+        segment.end = to;
+        segment.curved = true;
+        segment.endType = !sub.closed && i + 1 == count ? NodeType::Cusp : NodeType::Smooth;
+    }
+    curve_->write(path);
+}
+
 void HostSubPath::Delete() {
     Path path = readCurve(curve_);
     subPathOf(path, subPath_);
@@ -865,6 +928,20 @@ HostSubPath HostCurve::CreateSubPath(double x, double y) {
     requireFinite({x, y});
     Path path = readCurve(slot_);
     path.moveTo({x, y});
+    slot_->write(path);
+    return SubPaths().Item(static_cast<int>(path.subPaths.size()));
+}
+
+HostSubPath HostCurve::CreateSubPathThrough(const std::vector<Point>& points, bool closed) {
+    if (points.size() < 2) throw HostError("至少要两个点");
+    for (const Point& point : points) requireFinite({point.x, point.y});
+    Path path = readCurve(slot_);
+    drawing::SubPath sub;
+    sub.start = points.front();
+    sub.segments.reserve(points.size());
+    for (size_t i = 1; i < points.size(); ++i) sub.lineTo(points[i]);
+    if (closed) sub.close();
+    path.subPaths.push_back(std::move(sub));
     slot_->write(path);
     return SubPaths().Item(static_cast<int>(path.subPaths.size()));
 }
