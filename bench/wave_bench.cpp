@@ -1,0 +1,57 @@
+// Times the wave line on a path that gets 10,000 and 100,000 new nodes, and prints how much longer the
+// larger one takes; it may take at most twelve times as long.
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "addin/layout/wave.h"
+#include "host/host.h"
+
+namespace {
+
+using namespace ovelin;
+
+double cpu() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double seconds(int nodes, LineStyle style) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(210, 297);
+    HostCurve curve = document.CreateCurve();
+    HostSubPath path = curve.CreateSubPath(0, 0);
+    path.AppendLineSegment(100, 0);
+    path.AppendCurveSegment(200, 100, 150, 0, 200, 50);
+    path.AppendLineSegment(200, 200);
+    document.ActiveLayer().CreateCurve(curve).Select();
+    const double length = path.Length();
+    const double start = cpu();
+    const WaveResult result = makeWaveLine(document, {style, length / (nodes + 1), 1});
+    const double elapsed = cpu() - start;
+    if (!result.done || result.inserted != nodes) std::printf("  not done: %s\n", result.message.c_str());
+    document.Close();
+    return elapsed;
+}
+
+double best(int nodes, LineStyle style) {
+    double fastest = seconds(nodes, style);
+    for (int run = 1; run < 3; ++run) fastest = std::min(fastest, seconds(nodes, style));
+    return fastest;
+}
+
+}  // namespace
+
+int main() {
+    int status = 0;
+    for (const LineStyle style : {LineStyle::Burst, LineStyle::Wave}) {
+        const double small = best(10000, style);
+        const double large = best(100000, style);
+        std::printf("%s line, 10,000 nodes: %.3f s, 100,000 nodes: %.3f s, ratio %.2f (at most 12)\n",
+                    style == LineStyle::Wave ? "wave" : "burst", small, large, large / small);
+        if (large / small > 12) status = 1;
+    }
+    return status;
+}
