@@ -51,8 +51,18 @@ std::vector<int> listedPages(const std::vector<std::string>& pageNames, bool odd
     return listed;
 }
 
+namespace {
+constexpr double kMostAcross = 1000;
+constexpr double kMostCells = 100000;
+constexpr double kMostCopies = 1000000;
+}  // namespace
+
 std::optional<ImposeRefusal> checkGrid(const AutoImposeOptions& options) {
     if (!(options.columns >= 1) || !(options.rows >= 1)) return ImposeRefusal{"左右或上下拼版数不能为0！"};
+    // Counts that no sheet can hold are refused before anything is worked out from them.
+    if (options.columns > kMostAcross || options.rows > kMostAcross ||
+        options.columns * options.rows > kMostCells)
+        return ImposeRefusal{"左右或上下拼版数过大，请核对后再进行！"};
     return std::nullopt;
 }
 
@@ -66,8 +76,11 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
     plan.rows = static_cast<int>(roundHalfEven(options.rows));
     plan.cell = cell;
     const int cells = plan.columns * plan.rows;
+    double copies = 0;
     for (const PageListRow& row : pageList)
-        if (std::trunc(row.copies) >= 1) plan.totalCopies += static_cast<int>(std::trunc(row.copies));
+        if (std::trunc(row.copies) >= 1) copies += std::trunc(row.copies);
+    if (copies > kMostCopies) return {std::nullopt, ImposeRefusal{"拼数过大，请核对后再进行！"}};
+    plan.totalCopies = static_cast<int>(copies);
     const int sheetCount = plan.totalCopies / cells;
     if (sheetCount < 1)
         return {std::nullopt, ImposeRefusal{"设定的拼版数【" + formatNumber(cells) + "】大于实际【" +
