@@ -289,21 +289,32 @@ int imageOverprint(HostDocument document, bool perShape) {
         transparency.SetMergeMode(MergeMode::Multiply);
     };
     int made = 0;
-    CommandScope command(document, "叠印图片");
     if (perShape) {
-        Tally tally;
-        for (HostShape shape : selection.Items())
-            attempt(tally, [&] {
-                multiply(shape.ConvertToBitmap(options));
-                ++made;
-            });
-    } else {
-        for (HostShape bitmap : selection.ConvertToBitmap(options).Items()) {
-            multiply(bitmap);
-            ++made;
+        std::vector<HostShape> bitmaps;
+        {
+            Tally tally;
+            CommandScope command(document, "叠印图片");
+            for (HostShape shape : selection.Items())
+                attempt(tally, [&] {
+                    HostShape bitmap = shape.ConvertToBitmap(options);
+                    multiply(bitmap);
+                    bitmaps.push_back(bitmap);
+                    ++made;
+                });
         }
+        // The bitmaps that took the shapes' places are what the view closes in on.
+        document.SelectShapes(bitmaps);
+        try {
+            HostApplication().ActiveWindow().ActiveView().ZoomToSelection();
+        } catch (const HostError&) {
+        }
+        return made;
     }
-    return made;
+    // The selection as one picture: grouped, so that it becomes one bitmap.
+    CommandScope command(document, "叠印图片");
+    HostShape whole = selection.Count() == 1 ? selection.FirstShape() : selection.Group();
+    multiply(whole.ConvertToBitmap(options));
+    return 1;
 }
 
 void mergeAllLayers(HostDocument document, bool group) {

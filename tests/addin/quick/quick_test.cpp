@@ -348,6 +348,28 @@ TEST_F(Quick, OneFontTakesTheFirstCharactersLook) {
     EXPECT_EQ(prompts.said.back(), "请选择文字对象！");
 }
 
+TEST_F(Quick, ImageOverprintMakesOneMultiplyingBitmapForTheSelectionOrOneForEachShape) {
+    for (const bool perShape : {false, true}) {
+        SCOPED_TRACE(perShape);
+        HostPage page = document.ActivePage();
+        for (HostShape old : page.Shapes().All().Items()) old.Delete();
+        select({rect(0, 0, 10, 10), rect(20, 0, 10, 10), rect(40, 0, 10, 10)});
+        EXPECT_EQ(imageOverprint(document, perShape), perShape ? 3 : 1);
+        EXPECT_EQ(document.UndoName(), "叠印图片");
+        ASSERT_EQ(page.Shapes().Count(), perShape ? 3 : 1);
+        for (HostShape bitmap : page.Shapes().All().Items()) {
+            EXPECT_EQ(bitmap.Type(), ShapeType::Bitmap);
+            EXPECT_EQ(bitmap.Transparency().MergeMode(), MergeMode::Multiply);
+            EXPECT_EQ(bitmap.Transparency().AppliedTo(), TransparencyTarget::FillAndOutline);
+        }
+        document.Undo();
+        EXPECT_EQ(page.Shapes().Count(), 3);
+    }
+    document.ClearSelection();
+    EXPECT_EQ(imageOverprint(document, true), 0);
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"请选择对象！"});
+}
+
 TEST_F(Quick, TheBarcodeConverterWantsOneEmbeddedObject) {
     HostShape a = rect(0, 0, 10, 10);
     HostShape b = rect(20, 0, 10, 10);
