@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # How automatic imposition scales: ten times the pages, and ten times the copies of one card, against
-# the smaller run. Prints the time of each imposition as the driver measured it, and the ratios.
+# the smaller run. Prints the times of the imposition, of publishing its sheets and of its undo, as the
+# driver measured them with the window's reaction, and the ratios.
 #
 #     bench/impose_scaling.sh [SMALL_PAGES] [SMALL_COPIES]
 set -euo pipefail
@@ -26,18 +27,25 @@ script() {
         echo "click aSp_Bt(1)"
     fi
     echo "click aSp_Bt(0)"
+    echo "publish $out/sheets.pdf"
+    echo "undo"
 }
 
-imposition_ms() {
-    script "$@" | "$drive" - | awk -F'"ms": ?' '/"done": ?"click aSp_Bt\(0\)"/ { sub(/[^0-9.].*/, "", $2); print $2 }'
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+# The driver's times of the imposition, the publish and the undo, one a line.
+times() {
+    script "$@" | "$drive" - | awk -F'"ms": ?' '
+        /"done": ?"(click aSp_Bt\(0\)|publish |undo)/ { sub(/[^0-9.].*/, "", $2); print $2 }'
 }
 
 report() {
     local small large
-    small=$(imposition_ms "$2" "$3" "$4")
-    large=$(imposition_ms "$5" "$6" "$7")
-    awk -v name="$1" -v s="$small" -v l="$large" \
-        'BEGIN { printf "%-28s %10.1f ms %10.1f ms   ratio %.2f\n", name, s, l, l / s }'
+    small=$(times "$2" "$3" "$4")
+    large=$(times "$5" "$6" "$7")
+    paste <(echo "$small") <(echo "$large") <(printf '%s\n' imposition publish undo) |
+        awk -v name="$1" '{ printf "%-24s %-10s %10.1f ms %10.1f ms   ratio %.2f\n", name, $3, $1, $2, $2 / $1 }'
 }
 
 report "pages $pages -> $((pages * 10))" "$pages" 1 2 "$((pages * 10))" 1 2

@@ -1,15 +1,17 @@
 #include "app/main_window.h"
 
+#include <QAbstractListModel>
 #include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QListView>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -48,28 +50,80 @@ void installChineseTranslations() {
         delete translator;
 }
 
+/// The pages of a document for the row under its canvas. Captions are read when the view paints or
+/// measures them, so a change costs the row no more than a look at the page count and the revision.
+class PageListModel : public QAbstractListModel {
+public:
+    PageListModel(HostDocument document, QObject* parent)
+        : QAbstractListModel(parent), document_(std::move(document)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+        try {
+            return pageCaption(document_.Pages().Item(index.row() + 1));
+        } catch (const HostError&) {
+            return {};
+        }
+    }
+
+    /// Follows the document: nothing to do while it has not changed.
+    void follow() {
+        const int count = document_.Pages().Count();
+        const std::uint64_t revision = modelOf(document_).revision();
+        if (count == count_ && revision == revision_) return;
+        // Names may have changed anywhere, and with them the widths of the entries.
+        beginResetModel();
+        count_ = count;
+        revision_ = revision;
+        endResetModel();
+    }
+
+private:
+    HostDocument document_;
+    int count_ = 0;
+    std::uint64_t revision_ = ~std::uint64_t{0};
+};
+
 DocumentView::DocumentView(HostDocument document, QWidget* parent)
-    : QWidget(parent), canvas_(new Canvas(std::move(document))), pages_(new QTabBar) {
+    : QWidget(parent),
+      canvas_(new Canvas(document)),
+      model_(new PageListModel(document, this)),
+      pages_(new QListView) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(canvas_, 1);
-    pages_->setShape(QTabBar::RoundedSouth);
-    pages_->setExpanding(false);
-    pages_->setDrawBase(false);
+    // One row, scrolled sideways; entries are measured in batches, and only those in view are painted.
     pages_->setObjectName("pages");
+    pages_->setViewMode(QListView::ListMode);
+    pages_->setFlow(QListView::LeftToRight);
+    pages_->setWrapping(false);
+    pages_->setLayoutMode(QListView::Batched);
+    pages_->setBatchSize(200);
+    pages_->setSpacing(2);
+    pages_->setSelectionMode(QAbstractItemView::SingleSelection);
+    pages_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pages_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pages_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pages_->setModel(model_);
+    const int row = pages_->fontMetrics().height() + 10;
+    pages_->setFixedHeight(row + pages_->horizontalScrollBar()->sizeHint().height());
     layout->addWidget(pages_);
-    connect(pages_, &QTabBar::currentChanged, this, [this](int index) {
-        if (syncing_ || index < 0) return;
-        try {
-            HostDocument document = canvas_->document();
-            if (document.ActivePage().Index() != index + 1) document.Pages().Item(index + 1).Activate();
-        } catch (const HostError& error) {
-            showMessage(error.what(), "出错啦", MessageIcon::Warning);
-        }
-        canvas_->refresh();
-        emit pageChosen();
-    });
+    connect(pages_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncing_ || !current.isValid()) return;
+                try {
+                    HostDocument shown = canvas_->document();
+                    if (shown.ActivePage().Index() != current.row() + 1)
+                        shown.Pages().Item(current.row() + 1).Activate();
+                } catch (const HostError& error) {
+                    showMessage(error.what(), "出错啦", MessageIcon::Warning);
+                }
+                canvas_->refresh();
+                emit pageChosen();
+            });
     sync();
 }
 
@@ -77,20 +131,12 @@ void DocumentView::sync() {
     const HostDocument document = canvas_->document();
     if (!document.ActivePage().Exists()) return;
     syncing_ = true;
-    const HostPages pages = document.Pages();
-    // A shown tab bar lays itself out again for every tab it gains or loses; hidden, only once.
-    const bool relayout = pages_->isVisible() && pages_->count() != pages.Count();
-    if (relayout) pages_->hide();
-    while (pages_->count() > pages.Count()) pages_->removeTab(pages_->count() - 1);
-    for (int i = 1; i <= pages.Count(); ++i) {
-        const QString caption = pageCaption(pages.Item(i));
-        if (i > pages_->count())
-            pages_->addTab(caption);
-        else if (pages_->tabText(i - 1) != caption)
-            pages_->setTabText(i - 1, caption);
+    model_->follow();
+    const QModelIndex active = model_->index(document.ActivePage().Index() - 1);
+    if (pages_->currentIndex() != active) {
+        pages_->setCurrentIndex(active);
+        pages_->scrollTo(active);
     }
-    pages_->setCurrentIndex(document.ActivePage().Index() - 1);
-    if (relayout) pages_->show();
     syncing_ = false;
     canvas_->refresh();
 }

@@ -9,7 +9,7 @@
 
 class QLabel;
 class QProgressBar;
-class QTabBar;
+class QListView;
 class QTabWidget;
 class QToolButton;
 
@@ -21,7 +21,9 @@ class AutomationObject;
 /// installed. Call once the application exists.
 void installChineseTranslations();
 
-/// A document in its tab: the canvas over a row of page tabs.
+class PageListModel;
+
+/// A document in its tab: the canvas over a row of its pages.
 class DocumentView : public QWidget {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ public:
     explicit DocumentView(HostDocument document, QWidget* parent = nullptr);
     HostDocument document() const { return canvas_->document(); }
     Canvas* canvas() const { return canvas_; }
-    /// Brings the page tabs in line with the document's pages.
+    /// Brings the page row in line with the document's pages.
     void sync();
 
 signals:
@@ -37,7 +39,8 @@ signals:
 
 private:
     Canvas* canvas_;
-    QTabBar* pages_;
+    PageListModel* model_;
+    QListView* pages_;
     bool syncing_ = false;
 };
 
