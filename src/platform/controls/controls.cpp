@@ -47,6 +47,8 @@ bool ComboBox::chooseText(const QString& text) {
 }
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+    // Rows are one line of text each: the view need not measure every row again as rows are added.
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { emit rowClicked(row(item)); });
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
