@@ -1,0 +1,56 @@
+// Times the automatic imposition of 200 and of 2,000 one-card pages, fronts and backs alternating, ten by
+// ten on a sheet, and prints how much longer the larger run takes. It may take at most twelve times as
+// long.
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "addin/impose/auto_impose.h"
+#include "host/host.h"
+
+namespace {
+
+using namespace ovelin;
+
+double seconds(int pages) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(90, 54, pages);
+    for (int n = 1; n <= pages; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 90, 54);
+    AutoImposeOptions options;
+    options.columns = options.rows = 10;
+    // Processor time, which other programs on the machine do not stretch.
+    const auto cpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return now.tv_sec + now.tv_nsec / 1e9;
+    };
+    const double start = cpu();
+    AutoImposeHooks hooks;
+    hooks.pageList = [pages](HostDocument) {
+        std::vector<PageListRow> rows;
+        for (int n = 1; n <= pages; n += 2) rows.push_back({n, 1});
+        return rows;
+    };
+    const AutoImposeResult result = imposeAutomatically(document, options, hooks);
+    const double elapsed = cpu() - start;
+    if (result.outcome != AutoImposeResult::Outcome::Done)
+        std::printf("  not done: %s\n", result.message.c_str());
+    document.Close();
+    return elapsed;
+}
+
+double best(int pages, int runs) {
+    double fastest = seconds(pages);
+    for (int run = 1; run < runs; ++run) fastest = std::min(fastest, seconds(pages));
+    return fastest;
+}
+
+}  // namespace
+
+int main() {
+    seconds(200);
+    const double small = best(200, 5), large = best(2000, 3);
+    std::printf("200 pages %.3f s, 2000 pages %.3f s, ratio %.2f (at most 12)\n", small, large,
+                large / small);
+}
