@@ -170,7 +170,8 @@ public:
     HostSegment AppendLineSegment(double x, double y, bool atStart = false);
     HostSegment AppendCurveSegment(double x, double y, double control1X, double control1Y, double control2X,
                                    double control2Y, bool atStart = false);
-    /// Adds a node at `position` along the subpath and returns it; at an existing node, that one.
+    /// Inserts a node at `position` along the subpath, without changing its shape, and returns it. The
+    /// position is clamped to the subpath; at an end or an existing node a new node goes in all the same.
     HostNode AddNodeAt(double position, CurveMeasure measure = CurveMeasure::Length);
     Point GetPointPosition(double position, CurveMeasure measure = CurveMeasure::Length) const;
     double TangentAngleAt(double position, CurveMeasure measure = CurveMeasure::Length) const;

@@ -725,15 +725,14 @@ HostSegment HostSubPath::AppendCurveSegment(double x, double y, double c1x, doub
 }
 
 HostNode HostSubPath::AddNodeAt(double position, CurveMeasure measure) {
+    if (!std::isfinite(position)) throw HostError("位置不是数字");
     Path path = readCurve(curve_);
     drawing::SubPath& sub = subPathOf(path, subPath_);
-    const Place place = placeAt(sub, position, measure);
-    if (place.t <= 1e-9) return nodeHandle(curve_, subPath_, static_cast<int>(place.segment) + 1);
-    if (place.t >= 1 - 1e-9) {
-        const int end = static_cast<int>(place.segment) + 2;
-        return nodeHandle(curve_, subPath_, end > nodeCount(sub) ? 1 : end);
-    }
-    splitSegment(sub, place.segment, place.t);
+    if (sub.segments.empty()) throw HostError("子路径没有线段");
+    // Outside the path counts as its nearer end; at an end or at a node a new node still goes in there.
+    const double whole = measure == CurveMeasure::Length ? subPathLength(sub) : 1;
+    const Place place = placeAt(sub, std::clamp(position, 0.0, whole), measure);
+    splitSegment(sub, place.segment, std::clamp(place.t, 0.0, 1.0));
     curve_->write(path);
     return nodeHandle(curve_, subPath_, static_cast<int>(place.segment) + 2);
 }

@@ -75,3 +75,32 @@ TEST_F(CurvesAtOnce, SmoothingKeepsTheNodesAndTurnsThemSmooth) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(CurvesAtOnce, AddingANodeAlwaysInsertsOneAndKeepsTheShape) {
+    struct Case {
+        const char* what;
+        double position;
+        Point at;
+        int index;
+    };
+    const Case cases[] = {
+        {"inside a segment", 5, {5, 0}, 2},  {"at an inner node", 10, {10, 0}, 2},
+        {"at the start", 0, {0, 0}, 2},      {"before the start", -3, {0, 0}, 2},
+        {"beyond the end", 99, {10, 10}, 3},
+    };
+    for (const Case& c : cases) {
+        HostCurve curve = document.CreateCurve();
+        HostSubPath path = curve.CreateSubPathThrough({{0, 0}, {10, 0}, {10, 10}});
+        const HostNode node = path.AddNodeAt(c.position);
+        EXPECT_EQ(path.Nodes().Count(), 4) << c.what;
+        EXPECT_EQ(node.GetPosition(), c.at) << c.what;
+        EXPECT_EQ(node.Index(), c.index) << c.what;
+        EXPECT_DOUBLE_EQ(path.Length(), 20) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace ovelin
