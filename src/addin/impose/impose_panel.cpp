@@ -4,6 +4,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "addin/entry/commands.h"
 #include "addin/impose/auto_impose.h"
@@ -426,15 +429,19 @@ void ImposePanel::impose() {
     }
     if (result.outcome == AutoImposeResult::Outcome::Done) {
         // The rows of the pages that went onto the sheets leave the list, and their copies with them.
-        for (auto page = result.placedPages.rbegin(); page != result.placedPages.rend(); ++page) {
-            for (std::size_t row = 0; row < pageStore_.size(); ++row) {
-                if (pageStore_[row] != formatNumber(*page)) continue;
-                pageStore_.erase(pageStore_.begin() + static_cast<std::ptrdiff_t>(row));
-                if (row < copyStore_.size())
-                    copyStore_.erase(copyStore_.begin() + static_cast<std::ptrdiff_t>(row));
-                break;
-            }
+        // Each placed page takes its first row; one pass, so that it costs as much as the list is long.
+        std::set<std::string> placed;
+        for (const int page : result.placedPages) placed.insert(formatNumber(page));
+        std::vector<std::string> pagesKept, copiesKept;
+        for (std::size_t row = 0; row < pageStore_.size(); ++row) {
+            if (placed.erase(pageStore_[row]) > 0) continue;
+            pagesKept.push_back(pageStore_[row]);
+            if (row < copyStore_.size()) copiesKept.push_back(copyStore_[row]);
         }
+        for (std::size_t row = pageStore_.size(); row < copyStore_.size(); ++row)
+            copiesKept.push_back(copyStore_[row]);
+        pageStore_ = std::move(pagesKept);
+        copyStore_ = std::move(copiesKept);
         try {
             rebuildPageList();
         } catch (const HostError&) {
