@@ -376,53 +376,6 @@ int reverseFountains(HostDocument document) {
     return reversed;
 }
 
-bool splitToPages(HostDocument document, bool byX) {
-    const std::vector<HostShape> selected = document.SelectionRange().Items();
-    if (selected.empty()) return false;
-    if (selected.size() < 2) {
-        showMessage("至少要选择两个物体以上！", "温馨提示", MessageIcon::None);
-        return false;
-    }
-    // Ordered by the shapes' own places; equal places keep the order of selecting.
-    std::vector<std::pair<double, HostShape>> keyed;
-    for (const HostShape& shape : selected) {
-        const Box box = shape.GetBoundingBox();
-        keyed.emplace_back(byX ? box.x : -box.y, shape);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const int n = int(keyed.size());
-    HostApplication application;
-    CommandScope command(document, "拆分到页面");
-    HostPage source = document.ActivePage();
-    const double width = keyed.back().second.Width();
-    const double height = keyed.back().second.Height();
-    source.SetSize(width, height);
-    HostPage last = document.Pages().Last();
-    int first = last.Index();
-    if (first == 1) {
-        document.InsertPages(n - 1, false, 1, width, height);
-        first = 0;
-    } else {
-        document.InsertPages(n, false, first, width, height);
-    }
-    for (int k = 1; k <= n; ++k) {
-        HostPage page = document.Pages().Item(first + k);
-        page.Activate();
-        HostShape shape = keyed[std::size_t(k - 1)].second;
-        shape.MoveToLayer(page.ActiveLayer());
-        shape.AlignToPageCenter(Align::Centre);
-        try {
-            HostStatus status = application.Status();
-            status.BeginProgress("页面 " + formatNumber(k) + ": 处理中...", true);
-            status.SetProgress(k * 100 / n);
-            status.EndProgress();
-        } catch (const HostError&) {
-        }
-    }
-    return true;
-}
-
 bool oneFontForText(HostDocument document) {
     HostShape active = document.ActiveShape();
     if (active.IsNull() || active.Type() != ShapeType::Text) {

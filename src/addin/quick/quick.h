@@ -59,10 +59,6 @@ bool invertSelection(HostDocument document);
 /// "渐变反向": the colours of the fountain fills of the selected shapes, end for end.
 int reverseFountains(HostDocument document);
 
-/// "拆分到页面": each selected shape to a page of its own, left to right (`byX`) or top to bottom, all
-/// pages taking the size of the last one. Needs two shapes at least.
-bool splitToPages(HostDocument document, bool byX);
-
 /// "统一字体": the whole of the active text in the font, size and style of its first character.
 bool oneFontForText(HostDocument document);
 

@@ -9,6 +9,7 @@
 #include "addin/bleed/bleed.h"
 #include "addin/entry/commands.h"
 #include "addin/importexport/publish.h"
+#include "addin/pages/pages_panel.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/quick/quick.h"
@@ -22,6 +23,10 @@
 
 namespace ovelin {
 namespace {
+
+void tellPageTool(const PageToolResult& result) {
+    if (!result.message.empty()) showMessage(result.message, "温馨提示", result.icon);
+}
 
 /// The active document while the host has a document window; null otherwise.
 HostDocument activeDocument() {
@@ -318,8 +323,11 @@ private:
             return true;
         case 25:
             form_.AfterFeature("自动分页");
-            if (splitToPages(document, true))
-                showMessage("完成自动分布到页面！", "温馨提示", MessageIcon::None);
+            // The page tools' own command, with the options of their panel when it is loaded.
+            if (SplitToPagesPanel* panel = SplitToPagesPanel::instance())
+                panel->Button_Fb_Click();
+            else
+                tellPageTool(splitToPages(document, {}));
             return true;
         case 26:
             runCommand("ShowVariableData");
@@ -409,8 +417,10 @@ const CommandRegistration fit("FitToPage", onDocument([](HostDocument document, 
                               }));
 const CommandRegistration split("SplitToPages",
                                 onDocument([](HostDocument document, const CommandArguments& arguments) {
-                                    splitToPages(document,
-                                                 arguments.empty() || leadingNumber(arguments[0]) == 1);
+                                    SplitToPagesOptions options;
+                                    options.leftToRight =
+                                        arguments.empty() || leadingNumber(arguments[0]) == 1;
+                                    tellPageTool(splitToPages(document, options));
                                 }));
 
 }  // namespace

@@ -211,35 +211,6 @@ TEST_F(Quick, FittingGivesThePageTheSelectionAndTheMarginOnEachSide) {
     EXPECT_TRUE(a.ParentGroup().IsNull());
 }
 
-TEST_F(Quick, SplittingOrdersByTheShapesOwnPlacesAndMatchesEachOnce) {
-    // Equal keys and a shape far to the right of one selected later: each goes to a page of its own, in
-    // the order of their places, equal places in the order of selecting.
-    HostShape far = rect(50, 0, 10, 10, "far");
-    HostShape left = rect(10, 0, 20, 30, "left");
-    HostShape twin = rect(10, 50, 10, 10, "twin");
-    HostShape middle = rect(30, 0, 40, 25, "middle");
-    select({far, left, twin, middle});
-    ASSERT_TRUE(splitToPages(document, true));
-    ASSERT_EQ(document.Pages().Count(), 4);
-    const char* expected[] = {"left", "twin", "middle", "far"};
-    for (int page = 1; page <= 4; ++page) {
-        HostPage p = document.Pages().Item(page);
-        ASSERT_EQ(p.Shapes().Count(), 1) << page;
-        EXPECT_EQ(p.Shapes().Item(1).Name(), expected[page - 1]);
-        EXPECT_NEAR(p.Width(), 10, 1e-9);
-    }
-    EXPECT_EQ(document.UndoName(), "拆分到页面");
-}
-
-TEST_F(Quick, SplittingOneShapeIsRefused) {
-    rect(0, 0, 10, 10).Select();
-    const std::string before = document.UndoName();
-    EXPECT_FALSE(splitToPages(document, true));
-    EXPECT_EQ(prompts.said, std::vector<std::string>{"至少要选择两个物体以上！"});
-    EXPECT_EQ(document.UndoName(), before);
-    EXPECT_EQ(document.Pages().Count(), 1);
-}
-
 TEST_F(Quick, FountainsAreReversedStopForStopAndTwiceGivesThemBack) {
     HostShape shape = rect(0, 0, 10, 10);
     shape.Fill().ApplyFountainFill(app.CreateCMYKColor(100, 0, 0, 0), app.CreateCMYKColor(0, 100, 0, 0));

@@ -1,0 +1,97 @@
+#include "addin/objects/outline_width.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "addin/shared/command.h"
+#include "addin/shared/numbers.h"
+#include "addin/shared/walk.h"
+
+namespace ovelin {
+namespace {
+
+std::optional<std::string> comparison(const std::string& op, const std::string& width,
+                                      std::initializer_list<std::string_view> allowed) {
+    if (std::find(allowed.begin(), allowed.end(), op) == allowed.end()) return std::nullopt;
+    const std::optional<double> value = strictNumber(width);
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > 1e6) return std::nullopt;
+    return "@outline.width" + op + "{" + formatNumber(*value) + " mm}";
+}
+
+}  // namespace
+
+bool singleComparison(const std::string& firstOperator) {
+    return firstOperator == "<" || firstOperator == "<=" || firstOperator == "==";
+}
+
+std::optional<std::string> outlineWidthQuery(const OutlineWidthOptions& options) {
+    const std::optional<std::string> first =
+        comparison(options.firstOperator, options.firstWidth, {">=", "==", "<=", ">", "<"});
+    if (!first || singleComparison(options.firstOperator)) return first;
+    const std::optional<std::string> second =
+        comparison(options.secondOperator, options.secondWidth, {"<=", "<"});
+    if (!second) return std::nullopt;
+    return *first + " and " + *second;
+}
+
+PageToolResult changeOutlineWidths(HostDocument document, const OutlineWidthOptions& options) {
+    PageToolResult result;
+    if (document.IsNull()) {
+        result.message = "没有打开的文件";
+        result.icon = MessageIcon::None;
+        return result;
+    }
+    const std::optional<std::string> query = outlineWidthQuery(options);
+    if (!query) {
+        result.message = "请输入正确的边框粗细范围！";
+        result.icon = MessageIcon::Warning;
+        return result;
+    }
+    const std::optional<double> width = strictNumber(options.newWidth);
+    if (!width || !(*width > 0) || *width > 1e6) {
+        result.message = "请输入正确的新边框粗细！";
+        result.icon = MessageIcon::Warning;
+        return result;
+    }
+
+    document.SetUnit(Unit::Millimetre);
+    HostPage active = document.ActivePage();
+    const auto change = [&](const std::vector<HostShape>& shapes) {
+        HostShapeRange range;
+        for (const HostShape& shape : shapes) range.Add(shape);
+        for (HostShape shape : range.Shapes().FindShapes("", ShapeType::Any, false, *query).Items()) {
+            attempt(result.tally, [&] {
+                HostOutline outline = shape.Outline();
+                // "<" and "<=" would also take the objects without an outline.
+                if (outline.Type() == OutlineType::None || !(outline.Width() > 0)) return;
+                outline.SetWidth(*width);
+            });
+        }
+    };
+    {
+        UndoScope undo(document, "更改边框粗细");
+        result.ran = true;
+        if (options.scope == OutlineScope::Selection) {
+            change(deepShapes(document.SelectionRange()));
+        } else {
+            std::vector<HostPage> pages = options.scope == OutlineScope::Document
+                                              ? document.Pages().Items()
+                                              : std::vector<HostPage>{active};
+            for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+                page->Activate();
+                change(deepShapes(*page));
+            }
+            active.Activate();
+        }
+    }
+    result.message = result.tally.allDone() ? "完成更改边框粗细！"
+                                            : "有" + formatNumber(result.tally.skipped) + "个对象未能修改：" +
+                                                  result.tally.firstError;
+    result.icon = result.tally.allDone() ? MessageIcon::None : MessageIcon::Warning;
+    return result;
+}
+
+}  // namespace ovelin
