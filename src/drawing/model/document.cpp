@@ -65,10 +65,15 @@ Document::Document(Drawing drawing) : info_(std::move(drawing.info)) {
 
 // --- Reading ---------------------------------------------------------------------------------------------
 
+const Document::Node* Document::find(NodeId id) const {
+    return id >= 1 && static_cast<size_t>(id) <= nodes_.size() ? &nodes_[static_cast<size_t>(id) - 1]
+                                                               : nullptr;
+}
+
 const Document::Node& Document::node(NodeId id) const {
-    const auto found = nodes_.find(id);
-    if (found == nodes_.end()) throw HostError("对象不存在");
-    return found->second;
+    const Node* found = find(id);
+    if (!found) throw HostError("对象不存在");
+    return *found;
 }
 
 const Document::Node& Document::node(NodeId id, NodeKind kind) const {
@@ -79,10 +84,10 @@ const Document::Node& Document::node(NodeId id, NodeKind kind) const {
 
 bool Document::alive(NodeId id) const {
     for (;;) {
-        const auto found = nodes_.find(id);
-        if (found == nodes_.end() || !found->second.attached) return false;
-        if (found->second.kind == NodeKind::Root) return true;
-        id = found->second.parent;
+        const Node* found = find(id);
+        if (!found || !found->attached) return false;
+        if (found->kind == NodeKind::Root) return true;
+        id = found->parent;
     }
 }
 
@@ -183,7 +188,7 @@ Drawing Document::snapshot() const {
 
 NodeId Document::newNode(NodeKind kind) {
     const NodeId id = nextId_++;
-    nodes_[id].kind = kind;
+    nodes_.emplace_back().kind = kind;
     return id;
 }
 
@@ -249,10 +254,10 @@ void Document::expand(NodeId id) const {
 
 void Document::invalidate(NodeId id) {
     while (id != 0) {
-        const auto found = nodes_.find(id);
-        if (found == nodes_.end() || found->second.kind != NodeKind::Shape) return;
-        found->second.cachedValue.reset();
-        id = found->second.parent;
+        Node* found = const_cast<Node*>(find(id));
+        if (!found || found->kind != NodeKind::Shape) return;
+        found->cachedValue.reset();
+        id = found->parent;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +50,7 @@ public:
     NodeId master() const { return master_; }
     /// In page order, the master not counted.
     const std::vector<NodeId>& pages() const { return children(root_); }
-    bool known(NodeId id) const { return nodes_.contains(id); }
+    bool known(NodeId id) const { return find(id) != nullptr; }
     /// Known and attached to the document.
     bool alive(NodeId id) const;
     NodeKind kind(NodeId id) const { return node(id).kind; }
@@ -150,6 +151,7 @@ private:
         std::vector<Edit> undo;  ///< In the order they were made; taken back last first.
     };
 
+    const Node* find(NodeId id) const;
     const Node& node(NodeId id) const;
     const Node& node(NodeId id, NodeKind kind) const;
     Node& mutableNode(NodeId id) { return const_cast<Node&>(node(id)); }
@@ -164,7 +166,9 @@ private:
     void checkParent(NodeId parent, NodeKind child) const;
     Page pageValue(NodeId page) const;
 
-    mutable std::unordered_map<NodeId, Node> nodes_;
+    /// Node `id` at `id - 1`: ids are handed out in order and never dropped. A deque keeps references
+    /// to nodes valid while new ones are made.
+    mutable std::deque<Node> nodes_;
     mutable NodeId nextId_ = 1;
     NodeId root_ = 0;
     NodeId master_ = 0;
