@@ -39,7 +39,7 @@ public:
         grid->addWidget(Text_BC_, 2, 1);
         grid->addWidget(Combo_Sel_, 2, 2);
         grid->addWidget(run, 3, 2);
-        connect(ComboBr_, &QComboBox::currentIndexChanged, this, [this] { ComboBr_Click(); });
+        connect(ComboBr_, &QComboBox::activated, this, [this] { ComboBr_Click(); });
         connect(run, &MultiButton::clicked, this, [this] { Button_Chb_Click(); });
     }
 
