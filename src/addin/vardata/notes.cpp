@@ -1,0 +1,117 @@
+#include "addin/vardata/notes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ovelin {
+
+namespace {
+
+std::string removeAll(std::string text, std::string_view what) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at))
+        text.erase(at, what.size());
+    return text;
+}
+
+bool contains(std::string_view text, std::string_view what) {
+    return text.find(what) != std::string_view::npos;
+}
+
+ProofLabel firmLabel(std::string_view path, std::string_view fileName, std::string_view date) {
+    constexpr std::string_view originals = "原文件";
+    const std::size_t first = path.find(originals);
+    if (first == std::string_view::npos) return {};
+    std::string_view rest = path.substr(first + originals.size());
+    rest = rest.substr(0, rest.find(originals));
+    std::string product = removeAll(removeAll(std::string(fileName), ".cdr"), ".CDR");
+    if (!contains(fileName, "彩盒")) product += "彩盒";
+    std::string text = "客户订单号：" + removeAll(std::string(rest), "\\");
+    text += "\r\n客户名称：银岭坊(市场部-设计组) ";
+    text += "\r\n产品名称：" + product;
+    text += "\r\n印刷厂： 远泽印刷";
+    text += "\r\n日期：" + std::string(date);
+    return {ProofForm::Firm, text};
+}
+
+ProofLabel folderLabel(std::string_view path, std::string_view key, std::string_view fileName,
+                       std::string_view date) {
+    std::string_view rest = path.substr(path.find(key));
+    // The piece after the first backslash: the folder that follows the one holding the key.
+    const std::size_t slash = rest.find('\\');
+    if (slash == std::string_view::npos) return {};
+    rest = rest.substr(slash + 1);
+    const std::string_view customer = rest.substr(0, rest.find('\\'));
+    if (customer.empty()) return {};
+    std::string text(customer);
+    text += "：" + removeAll(std::string(fileName), ".cdr") + "     远泽印刷     " + std::string(date);
+    return {ProofForm::Folder, text};
+}
+
+std::string shortest(double value) {
+    const double rounded = std::nearbyint(value * 10.0) / 10.0;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", rounded);
+    std::string text = buffer;
+    if (text.size() > 2 && text.ends_with(".0")) text.resize(text.size() - 2);
+    if (text == "-0") text = "0";
+    return text;
+}
+
+// The number that the text starts with, in plain decimal; a text that starts with none counts as 0.
+double leadingNumber(const std::string& text) {
+    std::size_t end = text.find_first_not_of(' ');
+    if (end == std::string::npos) return 0.0;
+    const std::size_t start = end;
+    if (text[end] == '+' || text[end] == '-') ++end;
+    end = text.find_first_not_of("0123456789.", end);
+    const std::string number = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return std::atof(number.c_str());
+}
+
+}  // namespace
+
+ProofLabel proofLabelFor(std::string_view folderPath, std::string_view fileName, std::string_view date) {
+    if (contains(folderPath, "银岭坊")) return firmLabel(folderPath, fileName, date);
+    for (std::string_view key : {std::string_view("禾"), std::string_view("林生")})
+        if (contains(folderPath, key)) return folderLabel(folderPath, key, fileName, date);
+    return {};
+}
+
+std::string proofDate(int year, int month, int day) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", month, day, year);
+    return buffer;
+}
+
+std::string impositionJobName(std::string_view fileName) {
+    return removeAll(removeAll(std::string(fileName), ".cdr"), ".CDR");
+}
+
+std::string impositionSize(bool selected, double width, double height) {
+    if (!selected) return {};
+    return shortest(width) + "x" + shortest(height) + "mm   ";
+}
+
+std::string impositionDieLine(const ImpositionOptions& o, std::string_view size) {
+    std::string line;
+    if (o.sizeOn) line += "拼版：" + std::string(size);
+    if (o.sheetOn) line += o.sheetCaption + "：   ";
+    line += o.oldDie ? "旧刀模   " : "新刀模   ";
+    if (o.gapOn) line += "返刀" + o.gap + "mm    ";
+    line += o.layers + "层 " + o.boxStyle;
+    if (o.lockOn) line += "+" + o.lockCaption;
+    if (o.handleOn) line += "+" + o.handleCaption;
+    line += "(";
+    if (o.bottomOn) line += o.bottomCaption + o.bottom + "CM/";
+    if (o.tuckOn) line += o.tuckCaption + o.tuck + "CM/";
+    if (o.glueOn)
+        line += (leadingNumber(o.glue) > 3 ? std::string("打针位") : o.glueCaption) + o.glue + "CM)";
+    return line;
+}
+
+std::string impositionMarginLine(const ImpositionOptions& o) {
+    return "注:纸边到成品线" + o.gripper + "CM," + o.gripperSide + ",拉归边到成品线" + o.sideLay + "CM";
+}
+
+}  // namespace ovelin

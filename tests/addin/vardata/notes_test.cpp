@@ -1,0 +1,108 @@
+#include "addin/vardata/notes.h"
+
+#include <gtest/gtest.h>
+
+namespace ovelin {
+namespace {
+
+struct ProofCase {
+    const char* path;
+    const char* file;
+    ProofForm form;
+    const char* text;
+};
+
+TEST(ProofLabel, FollowsTheFolderConvention) {
+    const ProofCase cases[] = {
+        {"D:\\银岭坊\\原文件\\SO8812\\", "盒A.cdr", ProofForm::Firm,
+         "客户订单号：SO8812\r\n客户名称：银岭坊(市场部-设计组) \r\n产品名称：盒A彩盒\r\n印刷厂： "
+         "远泽印刷\r\n"
+         "日期：07-05-2021"},
+        // The order number stops at the next "原文件"; a name holding 彩盒 gets no second one; .CDR goes.
+        {"D:\\银岭坊\\原文件\\SO\\1\\原文件\\x\\", "盒A彩盒.CDR", ProofForm::Firm,
+         "客户订单号：SO1\r\n客户名称：银岭坊(市场部-设计组) \r\n产品名称：盒A彩盒\r\n印刷厂： 远泽印刷\r\n"
+         "日期：07-05-2021"},
+        {"D:\\工作\\禾\\顾客甲\\", "杯套.cdr", ProofForm::Folder, "顾客甲：杯套     远泽印刷     07-05-2021"},
+        // The folder form keeps an upper-case extension; 禾 is looked for before 林生.
+        {"D:\\林生\\乙\\禾\\顾客丙\\子\\", "杯套.CDR", ProofForm::Folder,
+         "顾客丙：杯套.CDR     远泽印刷     07-05-2021"},
+        {"D:\\林生\\顾客丁", "a.cdr", ProofForm::Folder, "顾客丁：a     远泽印刷     07-05-2021"},
+        // No convention: the firm without its originals folder, even with another key; no key; unsaved;
+        // a key with no folder after it.
+        {"D:\\银岭坊\\禾\\甲\\", "a.cdr", ProofForm::None, ""},
+        {"D:\\工作\\甲\\", "a.cdr", ProofForm::None, ""},
+        {"", "", ProofForm::None, ""},
+        {"D:\\工作\\禾", "a.cdr", ProofForm::None, ""},
+        {"D:\\工作\\禾\\", "a.cdr", ProofForm::None, ""},
+    };
+    for (const ProofCase& c : cases) {
+        const ProofLabel label = proofLabelFor(c.path, c.file, "07-05-2021");
+        EXPECT_EQ(label.form, c.form) << c.path;
+        EXPECT_EQ(label.text, c.text) << c.path;
+    }
+}
+
+TEST(ProofLabel, DateIsMonthDayYear) {
+    EXPECT_EQ(proofDate(2021, 7, 5), "07-05-2021");
+    EXPECT_EQ(proofDate(2030, 12, 31), "12-31-2030");
+}
+
+TEST(ImpositionNote, DefaultsWithASelection) {
+    ImpositionOptions options;
+    options.sizeOn = true;
+    const std::string size = impositionSize(true, 210.0, 297.5);
+    EXPECT_EQ(size, "210x297.5mm   ");
+    EXPECT_EQ(impositionDieLine(options, size),
+              "拼版：210x297.5mm   旧刀模   返刀5mm    3层 上插下扣+保险扣(扣底2CM/插口2CM/粘口2CM)");
+    EXPECT_EQ(impositionMarginLine(options), "注:纸边到成品线2CM,咬粘口,拉归边到成品线0.6CM");
+}
+
+TEST(ImpositionNote, SizeRoundsToOneDecimalHalvesToEven) {
+    const struct {
+        double width, height;
+        const char* text;
+    } cases[] = {
+        {297.0, 210.04, "297x210mm   "}, {0.25, 0.75, "0.2x0.8mm   "}, {99.96, 12.345, "100x12.3mm   "}};
+    for (const auto& c : cases) EXPECT_EQ(impositionSize(true, c.width, c.height), c.text);
+    EXPECT_EQ(impositionSize(false, 210, 297), "");
+}
+
+TEST(ImpositionNote, PiecesFollowTheOptions) {
+    ImpositionOptions options;
+    options.sizeOn = true;
+    options.sheetOn = true;
+    options.oldDie = false;
+    options.gapOn = false;
+    options.lockOn = false;
+    options.handleOn = true;
+    options.layers = "5";
+    options.bottomOn = false;
+    options.glue = "3.5";
+    options.boxStyle = "双插";
+    EXPECT_EQ(impositionDieLine(options, ""),
+              "拼版：开纸尺寸：   新刀模   5层 双插+穿胶提手(插口2CM/打针位3.5CM)");
+
+    // A glue flap of 3 or a text that starts with no number keeps the caption; no flap, no ")".
+    const struct {
+        const char* glue;
+        bool on;
+        const char* tail;
+    } glues[] = {{"3", true, "(扣底2CM/插口2CM/粘口3CM)"},
+                 {"x9", true, "(扣底2CM/插口2CM/粘口x9CM)"},
+                 {"4cm", true, "(扣底2CM/插口2CM/打针位4cmCM)"},
+                 {"9", false, "(扣底2CM/插口2CM/"}};
+    for (const auto& g : glues) {
+        ImpositionOptions o;
+        o.glue = g.glue;
+        o.glueOn = g.on;
+        EXPECT_TRUE(impositionDieLine(o, "").ends_with(g.tail)) << impositionDieLine(o, "");
+    }
+}
+
+TEST(ImpositionNote, JobNameDropsTheExtensions) {
+    EXPECT_EQ(impositionJobName("盒.cdr.CDR"), "盒");
+    EXPECT_EQ(impositionJobName("盒.pdf"), "盒.pdf");
+}
+
+}  // namespace
+}  // namespace ovelin
