@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "addin/shared/command.h"
+
 namespace ovelin {
 
 namespace {
@@ -112,6 +114,47 @@ std::string impositionDieLine(const ImpositionOptions& o, std::string_view size)
 
 std::string impositionMarginLine(const ImpositionOptions& o) {
     return "注:纸边到成品线" + o.gripper + "CM," + o.gripperSide + ",拉归边到成品线" + o.sideLay + "CM";
+}
+
+namespace {
+
+constexpr const char* kNoteFont = "方正大黑简体";
+
+HostShape noteText(HostLayer layer, const std::string& text, double size) {
+    return layer.CreateArtisticText(-1, 1, text, size, kNoteFont, TextAlignment::Centre);
+}
+
+}  // namespace
+
+std::vector<HostShape> writeImpositionNote(HostDocument document, const ImpositionOptions& options) {
+    const HostShapeRange selection = document.SelectionRange();
+    const bool selected = selection.Count() > 0;
+    const std::string size =
+        impositionSize(selected, selected ? selection.Width() : 0.0, selected ? selection.Height() : 0.0);
+
+    CommandScope command(document, "拼版标注");
+    HostLayer layer = document.ActiveLayer();
+    const double pageWidth = document.ActivePage().Width();
+
+    HostShape name = noteText(layer, impositionJobName(document.FileName()), 50);
+    if (name.Width() > pageWidth) name.SetSize(pageWidth - 10, name.Height());
+    HostShape die = noteText(layer, impositionDieLine(options, size), 60);
+    die.Fill().UniformColor().CMYKAssign(0, 100, 100, 0);
+    HostShape margins = noteText(layer, impositionMarginLine(options), 60);
+    margins.Fill().UniformColor().CMYKAssign(0, 100, 100, 0);
+
+    const Align underneath = Align::HorizontalCentre | Align::Bottom;
+    die.AlignToShape(underneath, name);
+    die.Move(0, -(die.Height() + 10));
+    margins.AlignToShape(underneath, die);
+    margins.Move(0, -(margins.Height() + 10));
+
+    document.ClearSelection();
+    document.SelectShapes(std::vector<HostShape>{name, die, margins});
+    HostShapeRange block = document.SelectionRange();
+    block.AlignToPage(Align::HorizontalCentre | Align::Top);
+    block.Move(0, block.Height() + 10);
+    return {name, die, margins};
 }
 
 }  // namespace ovelin

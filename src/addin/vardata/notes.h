@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/host.h"
 
 // The texts of the proof label and of the imposition note, as plain data: built from the document's
 // folder and file name, or from the notes dialog's options, without a document.
@@ -63,5 +66,10 @@ std::string impositionDieLine(const ImpositionOptions& options, std::string_view
 
 /// The margins line.
 std::string impositionMarginLine(const ImpositionOptions& options);
+
+/// Writes the imposition note above the active page of `document` as one undo step "拼版标注": the job
+/// name, the die line in red and the margins line, centred over the page 10 mm above it. The size is
+/// the selection's, taken before anything is made. Returns the three texts, name first.
+std::vector<HostShape> writeImpositionNote(HostDocument document, const ImpositionOptions& options);
 
 }  // namespace ovelin

@@ -1,6 +1,9 @@
 #include "addin/vardata/notes.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "host/host.h"
 
 namespace ovelin {
 namespace {
@@ -102,6 +105,36 @@ TEST(ImpositionNote, PiecesFollowTheOptions) {
 TEST(ImpositionNote, JobNameDropsTheExtensions) {
     EXPECT_EQ(impositionJobName("盒.cdr.CDR"), "盒");
     EXPECT_EQ(impositionJobName("盒.pdf"), "盒.pdf");
+}
+
+TEST(ImpositionNote, StandsCentredAboveThePageAsOneStep) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(210, 297);
+    HostShape art = document.ActiveLayer().CreateRectangle2(10, 20, 150, 100);
+    document.SelectShapes(std::vector<HostShape>{art});
+    ImpositionOptions options;
+    options.sizeOn = true;
+
+    const std::vector<HostShape> note = writeImpositionNote(document, options);
+    ASSERT_EQ(note.size(), 3u);
+    EXPECT_EQ(document.UndoName(), "拼版标注");
+    EXPECT_THAT(note[1].Text().FullRange().Text(), testing::StartsWith("拼版：150x100mm   旧刀模"));
+    const Box name = note[0].GetBoundingBox(), die = note[1].GetBoundingBox(),
+              margins = note[2].GetBoundingBox();
+    // Name over die over margins, 10 mm apart, the whole block 10 mm above the page, centred on it.
+    EXPECT_NEAR(name.y - (die.y + die.height), 10, 0.01);
+    EXPECT_NEAR(die.y - (margins.y + margins.height), 10, 0.01);
+    EXPECT_NEAR(margins.y, 297 + 10, 0.01);
+    EXPECT_NEAR(die.x + die.width / 2, 105, 0.01);
+    EXPECT_LE(name.width, 210);
+    for (int i : {1, 2}) {
+        const HostColor red = note[i].Fill().UniformColor();
+        EXPECT_EQ(std::vector<double>({red.CMYKCyan(), red.CMYKMagenta(), red.CMYKYellow(), red.CMYKBlack()}),
+                  std::vector<double>({0, 100, 100, 0}));
+    }
+
+    document.Undo();
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
 }
 
 }  // namespace
