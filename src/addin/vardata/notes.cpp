@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "addin/importexport/publish.h"
+#include "addin/quick/quick.h"
 #include "addin/shared/command.h"
+#include "platform/prompts.h"
 
 namespace ovelin {
 
@@ -125,6 +128,40 @@ HostShape noteText(HostLayer layer, const std::string& text, double size) {
 }
 
 }  // namespace
+
+bool writeProofLabel(HostDocument document, const std::string& date) {
+    std::string folder = document.FilePath();
+    for (char& c : folder)
+        if (c == '/') c = '\\';
+    const ProofLabel label = proofLabelFor(folder, document.FileName(), date);
+    if (label.form == ProofForm::None) {
+        showMessage("请先保存文件在正确的文件夹内！", "温馨提示", MessageIcon::None);
+        return false;
+    }
+    if (document.SelectionRange().Count() == 0) document.ActivePage().Shapes().All().CreateSelection();
+    if (document.SelectionRange().Count() == 0) {
+        // The fit's own refusal, before the guides go.
+        showMessage("没有选择物件，请选择物件", "温馨提示", MessageIcon::Information);
+        return false;
+    }
+
+    CommandScope command(document, "打样标注");
+    clearGuideLines();
+    HostShapeRange range = document.SelectionRange();
+    fitSelectionToPage(document, pageMargin());
+    document.ActivePage().SetSize(range.Width() + 20, range.Height() + 20);
+    const Box box = range.GetBoundingBox();
+
+    HostShape text =
+        document.ActiveLayer().CreateArtisticText(-1, 1, label.text, 20, kNoteFont, TextAlignment::Left);
+    if (label.form == ProofForm::Firm) {
+        text.AlignToPoint(Align::Right | Align::Top, box.x + box.width, box.y + box.height);
+    } else {
+        text.AlignToPoint(Align::Left | Align::Top, box.x, box.y + box.height);
+        text.Move(3, text.Height() + 2);
+    }
+    return true;
+}
 
 std::vector<HostShape> writeImpositionNote(HostDocument document, const ImpositionOptions& options) {
     const HostShapeRange selection = document.SelectionRange();

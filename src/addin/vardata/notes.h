@@ -67,6 +67,12 @@ std::string impositionDieLine(const ImpositionOptions& options, std::string_view
 /// The margins line.
 std::string impositionMarginLine(const ImpositionOptions& options);
 
+/// Writes the proof label of `document` as one undo step "打样标注": the guides go, the page is fitted
+/// around the selection (or, with none, all of the active page) with 10 mm all round, and the label
+/// stands just above its top edge. A folder that follows no convention, or an empty page, is refused
+/// with its message before anything changes. `date` as `proofDate` writes it.
+bool writeProofLabel(HostDocument document, const std::string& date);
+
 /// Writes the imposition note above the active page of `document` as one undo step "拼版标注": the job
 /// name, the die line in red and the margins line, centred over the page 10 mm above it. The size is
 /// the selection's, taken before anything is made. Returns the three texts, name first.

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/host.h"
+#include "platform/prompts.h"
+#include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
@@ -135,6 +139,78 @@ TEST(ImpositionNote, StandsCentredAboveThePageAsOneStep) {
 
     document.Undo();
     EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
+}
+
+/// Keeps the messages shown.
+class Messages : public Prompter {
+public:
+    std::vector<std::string> shown;
+    MessageAnswer show(const Message& message) override {
+        shown.push_back(message.text);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+};
+
+TEST(ProofLabel, FramesThePageAndStandsAboveTheArtwork) {
+    Messages messages;
+    Prompter* previous = installPrompter(&messages);
+    test::ScratchFolder scratch;
+    const struct {
+        const char* folder;
+        bool done;
+        bool art;
+        const char* message;
+    } cases[] = {
+        {"工作/禾/顾客甲", true, true, ""},
+        {"银岭坊/原文件/SO8812", true, true, ""},
+        {"工作/甲", false, true, "请先保存文件在正确的文件夹内！"},
+        {"工作/禾", false, true, "请先保存文件在正确的文件夹内！"},
+        {"工作/林生/乙", false, false, "没有选择物件，请选择物件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        messages.shown.clear();
+        HostApplication application;
+        HostDocument document = application.CreateDocument(210, 297);
+        if (c.art) document.ActiveLayer().CreateRectangle2(30, 40, 100, 50);
+        std::filesystem::create_directories(scratch / c.folder);
+        document.SaveAs((scratch / c.folder / "杯套.ovl").string());
+
+        EXPECT_EQ(writeProofLabel(document, "07-05-2021"), c.done);
+        EXPECT_EQ(messages.shown, c.done ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        if (!c.done) {
+            EXPECT_EQ(document.ActivePage().Shapes().Count(), c.art ? 1 : 0);
+            EXPECT_NE(document.UndoName(), "打样标注");
+            continue;
+        }
+        EXPECT_EQ(document.UndoName(), "打样标注");
+        EXPECT_NEAR(document.ActivePage().Width(), 120, 0.01);
+        EXPECT_NEAR(document.ActivePage().Height(), 70, 0.01);
+        HostShapes shapes = document.ActivePage().Shapes();
+        ASSERT_EQ(shapes.Count(), 2);
+        HostShape art = shapes.Item(2), label = shapes.Item(1);
+        const Box r = art.GetBoundingBox(), l = label.GetBoundingBox();
+        if (std::string(c.folder).starts_with("银岭坊")) {
+            EXPECT_NEAR(l.x + l.width, r.x + r.width, 0.01);
+            EXPECT_NEAR(l.y + l.height, r.y + r.height, 0.01);
+        } else {
+            EXPECT_THAT(label.Text().FullRange().Text(), testing::StartsWith("顾客甲：杯套.ovl"));
+            EXPECT_NEAR(l.x, r.x + 3, 0.01);
+            EXPECT_NEAR(l.y, r.y + r.height + 2, 0.01);
+        }
+        document.Undo();
+        EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
+        EXPECT_NEAR(document.ActivePage().Width(), 210, 0.01);
+    }
+    installPrompter(previous);
 }
 
 }  // namespace
