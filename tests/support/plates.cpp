@@ -79,13 +79,14 @@ std::vector<std::string> Plates::inksAt(Point mm) const {
     return inks;
 }
 
-Plates separateWithGhostscript(const std::string& pdf, double dpi, int page) {
+Plates separateWithGhostscript(const std::string& pdf, double dpi, int page, bool exactFills) {
     const ScratchFolder folder;
     writeFile(folder / "in.pdf", pdf);
     const auto [output, ok] =
         run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep -dFirstPage=" + std::to_string(page) +
             " -dLastPage=" + std::to_string(page) + " -r" + std::to_string(dpi) +
-            " -sOutputFile=" + quoted(folder / "p.tif") + " " + quoted(folder / "in.pdf"));
+            " -sOutputFile=" + quoted(folder / "p.tif") +
+            (exactFills ? " -c \"0 0 .setfilladjust2\" -f " : " ") + quoted(folder / "in.pdf"));
     EXPECT_TRUE(ok) << output;
     Plates plates{.dpi = dpi};
     // Separations are named p(INK).tif; p.tif is the composite.

@@ -25,7 +25,10 @@ struct Plates {
 };
 
 /// Separates page `page` (from 1) of a PDF with Ghostscript. Fails the test when Ghostscript fails.
-Plates separateWithGhostscript(const std::string& pdf, double dpi = 36, int page = 1);
+/// By default Ghostscript grows every filled path by a fraction of a pixel, which glyphs drawn from a font
+/// program escape; `exactFills` turns that off, so that the same letters as text and as curves ink alike.
+Plates separateWithGhostscript(const std::string& pdf, double dpi = 36, int page = 1,
+                               bool exactFills = false);
 
 /// The text of a PDF as Ghostscript extracts it, through the fonts' ToUnicode maps.
 std::string textWithGhostscript(const std::string& pdf);

@@ -391,8 +391,8 @@ TEST_F(Quick, AllTextToCurvesOnAnImportedPdfLeavesNoTextAndTheSamePlates) {
     const auto converted = folder.path() / "curves.pdf";
     opened.PublishToPdf(converted.string());
 
-    const test::Plates before = test::separateWithGhostscript(fileBytes(source), 150);
-    const test::Plates after = test::separateWithGhostscript(fileBytes(converted), 150);
+    const test::Plates before = test::separateWithGhostscript(fileBytes(source), 150, 1, true);
+    const test::Plates after = test::separateWithGhostscript(fileBytes(converted), 150, 1, true);
     ASSERT_EQ(before.plates.size(), after.plates.size());
     for (const auto& [ink, plate] : before.plates) {
         ASSERT_TRUE(after.plates.count(ink)) << ink;
@@ -404,8 +404,8 @@ TEST_F(Quick, AllTextToCurvesOnAnImportedPdfLeavesNoTextAndTheSamePlates) {
             inkedAfter += other[i] > 127 ? 1 : 0;
         }
         // The letters are drawn by their outlines now, not by the embedded font program: the same inks, and
-        // about as much of each.
-        EXPECT_NEAR(inkedAfter, inkedBefore, inkedBefore / 4) << ink;
+        // as much of each but for the rasteriser's hinting of the font.
+        EXPECT_NEAR(inkedAfter, inkedBefore, inkedBefore * 3 / 100) << ink;
     }
 }
 
