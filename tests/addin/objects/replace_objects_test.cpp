@@ -116,6 +116,22 @@ TEST_F(ReplaceObjects, AnAreaPairsByPositionAndWantsTheSameCount) {
     EXPECT_FALSE(result.tool.ran);
     EXPECT_EQ(result.tool.message, "替换对象跟被替换对象的数量不一样！\r请选择相同的数量！");
     EXPECT_EQ(document.ActiveLayer().Shapes().Count(), 3);
+
+    HostShape second = rect(130, 130, 4, 4);
+    selection.CreateSelection();
+    const std::vector<HostShape> sources = document.ActivePage().ShapesInRectangle(110, 110, 30, 30).Items();
+    ASSERT_EQ(sources.size(), 2u);
+    const double widths[] = {sources[0].Width(), sources[1].Width()};
+    EXPECT_TRUE(replaceObjects(document, {.keep = false, .many = true}).tool.ran);
+    // Item i of the selection gave way to a copy of item i of the area, whose objects are gone.
+    const std::vector<HostShape> left = document.ActiveLayer().Shapes().All().Items();
+    ASSERT_EQ(left.size(), 2u);
+    for (const HostShape& shape : left) {
+        const Box box = shape.GetBoundingBox();
+        const bool onA = box.x + box.width / 2 == 20;
+        EXPECT_NEAR(box.width, widths[onA ? 0 : 1], 1e-9);
+        EXPECT_FALSE(shape == sources[0] || shape == sources[1] || shape == second);
+    }
 }
 
 }  // namespace
