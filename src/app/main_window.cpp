@@ -51,7 +51,8 @@ void installChineseTranslations() {
 }
 
 /// The pages of a document for the row under its canvas. Captions are read when the view paints or
-/// measures them, so a change costs the row no more than a look at the page count and the revision.
+/// measures them, so a change costs the row no more than a look at the page count and the revision of
+/// the pages: editing shapes leaves it alone.
 class PageListModel : public QAbstractListModel {
 public:
     PageListModel(HostDocument document, QObject* parent)
@@ -71,7 +72,7 @@ public:
     /// Follows the document: nothing to do while it has not changed.
     void follow() {
         const int count = document_.Pages().Count();
-        const std::uint64_t revision = modelOf(document_).revision();
+        const std::uint64_t revision = modelOf(document_).pagesRevision();
         if (count == count_ && revision == revision_) return;
         // Names may have changed anywhere, and with them the widths of the entries.
         beginResetModel();

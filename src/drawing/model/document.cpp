@@ -270,6 +270,7 @@ static_assert(std::is_nothrow_move_constructible_v<Shape> && std::is_nothrow_mov
 Document::Edit Document::apply(Edit edit) {
     ++revision_;
     Node& target = mutableNode(edit.id);
+    if (target.kind == NodeKind::Page) ++pagesRevision_;
     switch (edit.type) {
     case Edit::Type::SetShape: {
         Edit back{.type = Edit::Type::SetShape, .id = edit.id, .shape = std::move(target.shape)};

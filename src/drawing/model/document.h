@@ -117,6 +117,9 @@ public:
     std::string undoName() const { return undoSteps_.empty() ? "" : undoSteps_.back().name; }
     /// Grows by one with every change, undo and redo included; for views that repaint.
     std::uint64_t revision() const { return revision_; }
+    /// Grows with every change to the list of pages or to a page's own values, undo and redo included;
+    /// for views of the pages alone.
+    std::uint64_t pagesRevision() const { return pagesRevision_; }
 
 private:
     struct Node {
@@ -179,6 +182,7 @@ private:
     Step current_;
     std::vector<size_t> openGroups_;  ///< For each open group, where its edits start in current_.
     std::uint64_t revision_ = 0;
+    std::uint64_t pagesRevision_ = 0;
 };
 
 }  // namespace ovelin::drawing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "host/error.h"
@@ -128,6 +129,30 @@ TEST(Document, RefusesBadEditsAndChangesNothing) {
     document.undo();
     EXPECT_EQ(document.snapshot(), before);
     EXPECT_GT(document.revision(), steps);
+}
+
+TEST(Document, ThePagesRevisionMovesWithThePagesOnly) {
+    Document document;
+    const NodeId layer = firstLayer(document);
+    const NodeId page = document.pages()[0];
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        bool movesPages;
+    };
+    const std::vector<Case> cases = {
+        {"a shape added", [&] { document.insertShape(layer, 0, rectangle("r")); }, false},
+        {"a layer added", [&] { document.insertLayer(page, 0, {.name = "L"}); }, false},
+        {"a page renamed", [&] { document.setPageInfo(page, {.name = "第1版"}); }, true},
+        {"a page added", [&] { document.insertPage(1); }, true},
+        {"a page moved", [&] { document.move(page, document.root(), 1); }, true},
+        {"the move undone", [&] { document.undo(); }, true},
+    };
+    for (const Case& c : cases) {
+        const auto before = document.pagesRevision();
+        c.edit();
+        EXPECT_EQ(document.pagesRevision() != before, c.movesPages) << c.what;
+    }
 }
 
 // Any sequence of edits, undone, gives back the same document, and redone the same result.
