@@ -9,7 +9,7 @@
 #include "host/kinds.h"
 
 // What the host's window shows, and the services around it. All of it is state kept in drawing/api
-// (drawing/api/session.h), which the Qt window observes and draws; none of it changes a document or
+// (drawing/api/state.h), which the Qt window observes and draws; none of it changes a document or
 // makes an undo step.
 
 namespace ovelin {
