@@ -8,30 +8,13 @@
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "support/plates.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
 
-class Quiet : public Prompter {
-public:
-    Quiet() : previous_(installPrompter(this)) {}
-    ~Quiet() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-    std::vector<std::string> said;
-
-private:
-    Prompter* previous_;
-};
+using Quiet = test::RecordingPrompter;
 
 class Preflight : public testing::Test {
 protected:

@@ -12,30 +12,13 @@
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
 
-class Recording : public Prompter {
-public:
-    Recording() : previous_(installPrompter(this)) {}
-    ~Recording() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-    std::vector<std::string> said;
-
-private:
-    Prompter* previous_;
-};
+using Recording = test::RecordingPrompter;
 
 class Bar : public testing::Test {
 protected:
