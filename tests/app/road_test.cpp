@@ -1,5 +1,6 @@
 // The new operator's road through the real controls, as the driver presses them: a job made here is
-// published, opened as a PDF, checked and repaired, imposed, marked, previewed by plate and published;
+// published, opened as a PDF, checked and repaired, given bleed, imposed, marked, previewed by plate and
+// published;
 // qpdf and Ghostscript judge what comes out.
 
 #include <gtest/gtest.h>
@@ -68,10 +69,18 @@ std::set<std::string> inksUsed(const test::Plates& plates) {
     return used;
 }
 
-TEST(Road, OpensChecksImposesMarksPreviewsAndPublishes) {
+/// Whether the ink puts anything within half a millimetre of the point.
+bool inkedNear(const test::Plates& plates, const std::string& ink, Point mm) {
+    for (double dx = -0.5; dx <= 0.5; dx += 0.1)
+        for (double dy = -0.5; dy <= 0.5; dy += 0.1)
+            if (plates.at(ink, Point{mm.x + dx, mm.y + dy}) > 0) return true;
+    return false;
+}
+
+TEST(Road, OpensChecksBleedsImposesMarksPreviewsAndPublishes) {
     const test::ScratchFolder folder;
     const std::string job = (folder / "job.pdf").string(), out = (folder / "out.pdf").string();
-    const Journey run = drive(R"(# a business card, front and back, made into a PDF with 3 mm of bleed
+    const Journey run = drive(R"(# a business card, front and back, made into a PDF without bleed
 new 90 54 2
 rect 青底 0 0 90 54 cmyk:100,0,0,0
 rect 细线 10 10 20 10 cmyk:0,100,0,0
@@ -84,6 +93,13 @@ call CToolShow
 set cbScope(2) 全部页
 click tb_Pfd(0)
 click tb_Pfd(1)
+# 3 mm of bleed on each side of the card
+page 1
+select *
+call Bld 13
+page 2
+select *
+call Bld 13
 # four of each side on a sheet
 set aSp_N(0) 2
 set aSp_N(1) 2
@@ -92,6 +108,11 @@ set pListV 1
 set aSp_N(4) 4
 click aSp_Bt(1)
 click aSp_Bt(0)
+page 1
+select *
+click DoMarkCrop(0)
+page 2
+select *
 click DoMarkCrop(0)
 call eSepShow
 set cSepForm.col_List Gold
@@ -113,17 +134,25 @@ dump
 
     const std::string published = readFile(out);
     EXPECT_EQ(test::qpdfProblems(published), "");
-    // Every sheet is published, also after the plate preview looked at one of them.
-    const test::Plates front = test::separateWithGhostscript(published, 36, 1);
-    const test::Plates back = test::separateWithGhostscript(published, 36, 2);
-    // The front's four cards are cyan to their middles; the back carries the spot ink and the marks,
-    // which stand on every plate.
-    for (const Point middle : {Point{48, 30}, Point{144, 30}, Point{48, 90}, Point{144, 90}})
+    // Every sheet is published, also after the plate preview looked at one of them. The cards with their
+    // bleed, 96 x 60 mm, lie edge to edge; the marks take a margin of 3 mm around them.
+    EXPECT_EQ(pages[0]["width"], 198);
+    const test::Plates front = test::separateWithGhostscript(published, 72, 1);
+    const test::Plates back = test::separateWithGhostscript(published, 72, 2);
+    for (const Point middle : {Point{51, 33}, Point{147, 33}, Point{51, 93}, Point{147, 93}})
         EXPECT_NEAR(front.at("Cyan", middle), 100, 1) << middle.x << "," << middle.y;
+    // The bleed is cyan out to the sheet's corners and across the gutters, where the cards without
+    // bleed would have left paper.
+    for (const Point bleed : {Point{4, 4}, Point{194, 122}, Point{99, 33}, Point{51, 63}})
+        EXPECT_NEAR(front.at("Cyan", bleed), 100, 1) << bleed.x << "," << bleed.y;
     EXPECT_EQ(inksUsed(front).count("Gold"), 0u);
-    const auto backInks = inksUsed(back);
-    for (const char* ink : {"Cyan", "Magenta", "Yellow", "Black", "Gold"})
-        EXPECT_EQ(backInks.count(ink), 1u) << ink;
+    EXPECT_EQ(inksUsed(back).count("Gold"), 1u);
+    // Both sheets have their crop marks, in every ink, in the margin beside the trim of the corner card.
+    for (const test::Plates* sheet : {&front, &back})
+        for (const char* ink : {"Cyan", "Magenta", "Yellow", "Black"}) {
+            EXPECT_TRUE(inkedNear(*sheet, ink, Point{1.5, 6})) << ink;
+            EXPECT_TRUE(inkedNear(*sheet, ink, Point{6, 124.5})) << ink;
+        }
 }
 
 TEST(Road, ImposesABookletAndPublishesIt) {
