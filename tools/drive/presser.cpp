@@ -27,7 +27,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 /// Box texts that a tool must take without harm, with some that it should take gladly.
-const char* const kTexts[] = {"", "abc", "-1", "0", "1e9", "1", "3", "10", "0.5", "25"};
+const char* const kTexts[] = {"", "abc", "-1", "0", "1e9", "100000", "1", "3", "10", "0.5", "25"};
 
 /// Stops the process when one press takes too long: a hang is a fault, and nothing else ends it.
 class Watchdog {
