@@ -8,8 +8,9 @@
 
 namespace ovelin::test {
 
-/// Answers every message with OK and keeps its text; cancels every other question. It is the prompter
-/// while it lives, and puts the one before it back when it goes.
+/// Keeps the text of every message and answers it with OK, or a question with `questionAnswer`; gives
+/// `files` to a file dialog and `picked` to a pick; cancels input boxes and folder dialogs. It is the
+/// prompter while it lives, and puts the one before it back when it goes.
 class RecordingPrompter : public Prompter {
 public:
     RecordingPrompter() : previous_(installPrompter(this)) {}
@@ -19,18 +20,23 @@ public:
 
     MessageAnswer show(const Message& message) override {
         said.push_back(message.text);
-        return MessageAnswer::Ok;
+        const bool question =
+            message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel;
+        return question ? questionAnswer : MessageAnswer::Ok;
     }
     std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
+    std::vector<std::string> chooseFiles(const FileQuestion&) override { return files; }
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
+    std::optional<Pick> pick(const std::string&, bool) override { return picked; }
 
     std::vector<std::string> said;  ///< The texts of the messages shown, in order.
+    MessageAnswer questionAnswer = MessageAnswer::Ok;
+    std::vector<std::string> files;
+    std::optional<Pick> picked;
 
 private:
     Prompter* previous_;

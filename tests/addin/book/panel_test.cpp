@@ -15,36 +15,14 @@
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "support/plates.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
 
 // Says yes to every question and keeps what was said.
-class Answering : public Prompter {
-public:
-    Answering() : previous_(installPrompter(this)) {}
-    ~Answering() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text);
-        return message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel
-                   ? MessageAnswer::Yes
-                   : MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-
-    std::vector<std::string> said;
-
-private:
-    Prompter* previous_;
-};
+using Answering = test::RecordingPrompter;
 
 const char* const kManual = "/usr/share/debian-reference/debian-reference.zh-cn.pdf";
 
@@ -58,6 +36,7 @@ void set(BookPanel& panel, const char* control, const char* value) {
 TEST(BookPanel, ImposesAndPublishesTheManual) {
     ASSERT_TRUE(std::filesystem::exists(kManual));
     Answering answers;
+    answers.questionAnswer = MessageAnswer::Yes;
     HostApplication application;
     HostDocument document = application.OpenDocument(kManual);
     ASSERT_EQ(document.Pages().Count(), 251);
@@ -112,6 +91,7 @@ TEST(BookPanel, ImposesAndPublishesTheManual) {
 
 TEST(BookPanel, SchemeChoiceSetsTheOptions) {
     Answering answers;
+    answers.questionAnswer = MessageAnswer::Yes;
     HostApplication application;
     HostDocument document = application.CreateDocument(100, 150, 12);
     for (int n = 1; n <= 12; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 100, 150);

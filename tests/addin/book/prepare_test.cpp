@@ -10,32 +10,12 @@
 #include "addin/shared/layers.h"
 #include "host/host.h"
 #include "platform/prompts.h"
+#include "support/recording_prompter.h"
 
 namespace ovelin {
 namespace {
 
-class Agreeing : public Prompter {
-public:
-    Agreeing() : previous_(installPrompter(this)) {}
-    ~Agreeing() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text);
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-
-    std::vector<std::string> said;
-
-private:
-    Prompter* previous_;
-};
+using Agreeing = test::RecordingPrompter;
 
 // Pages of 216 x 303 mm, each filled by a rectangle "p<n>".
 HostDocument bledBook(int pages) {
@@ -52,6 +32,7 @@ HostDocument bledBook(int pages) {
 
 TEST(PrepareBookPages, CutsTheSpineBleedAndShiftsTowardsTheSpine) {
     Agreeing answers;
+    answers.questionAnswer = MessageAnswer::Yes;
     HostDocument document = bledBook(4);
     const PrepareResult result = prepareBookPages(document, {true, true, "3", "0.5"});
     ASSERT_TRUE(result.done) << result.message;
@@ -84,6 +65,7 @@ TEST(PrepareBookPages, RefusesNumbersThatCannotServe) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.bleed) + " " + c.thickness);
         Agreeing answers;
+        answers.questionAnswer = MessageAnswer::Yes;
         HostDocument document = bledBook(2);
         const PrepareResult result = prepareBookPages(document, {true, true, c.bleed, c.thickness});
         EXPECT_FALSE(result.done);
@@ -96,6 +78,7 @@ TEST(PrepareBookPages, RefusesNumbersThatCannotServe) {
 
 TEST(BookDocumentCheck, KeepsPagesWithArtworkOnAnyLayerAndCountsAfterDeleting) {
     Agreeing answers;
+    answers.questionAnswer = MessageAnswer::Yes;
     HostApplication application;
     HostDocument document = application.CreateDocument(100, 150, 5);
     document.Pages().Item(1).ActiveLayer().CreateRectangle2(0, 0, 10, 10);

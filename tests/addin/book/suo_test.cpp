@@ -8,32 +8,12 @@
 
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
+#include "support/recording_prompter.h"
 
 namespace ovelin {
 namespace {
 
-class Listening : public Prompter {
-public:
-    Listening() : previous_(installPrompter(this)) {}
-    ~Listening() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-
-    std::vector<std::string> said;
-
-private:
-    Prompter* previous_;
-};
+using Listening = test::RecordingPrompter;
 
 TEST(SuoForm, AddsWholeLocksAndRefusesTheRest) {
     const struct {

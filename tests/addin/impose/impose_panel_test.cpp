@@ -8,37 +8,20 @@
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
 
 /// Keeps the messages shown, and answers every question with OK.
-class Recorder : public Prompter {
-public:
-    Recorder() : previous_(installPrompter(this)) {}
-    ~Recorder() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        messages.push_back(message.text);
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return {}; }
-
-    std::vector<std::string> messages;
-
-private:
-    Prompter* previous_;
-};
+using Recorder = test::RecordingPrompter;
 
 class ImposeFromThePalette : public testing::Test {
 protected:
     void SetUp() override {
         setSettingsRoot(settings.path());
+        recorder.questionAnswer = MessageAnswer::Yes;
         host.resize(1200, 900);
         host.show();
         document = application.CreateDocument(90, 54, 8);
@@ -67,8 +50,8 @@ TEST_F(ImposeFromThePalette, TheButtonImposesAndOneUndoTakesItBack) {
     setAsUser(control("aSp_N(1)"), "2");
     setAsUser(control("aSp_Ch(2)"), "1");  // marks on every sheet
     clickAsUser(control("aSp_Bt(0)"));
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0], "     完成拼版！    ");
+    ASSERT_EQ(recorder.said.size(), 1u);
+    EXPECT_EQ(recorder.said[0], "     完成拼版！    ");
     ASSERT_EQ(document.Pages().Count(), 2);
     EXPECT_EQ(document.Pages().Item(1).Name(), "第1版面");
     EXPECT_EQ(document.Pages().Item(2).Name(), "第1版底");
@@ -82,8 +65,8 @@ TEST_F(ImposeFromThePalette, ARefusalSaysWhyAndChangesNothing) {
     const std::string before = document.UndoName();
     setAsUser(control("aSp_N(0)"), "abc");
     clickAsUser(control("aSp_Bt(0)"));
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0], "左右或上下拼版数不能为0！");
+    ASSERT_EQ(recorder.said.size(), 1u);
+    EXPECT_EQ(recorder.said[0], "左右或上下拼版数不能为0！");
     EXPECT_EQ(document.Pages().Count(), 8);
     EXPECT_EQ(document.UndoName(), before);
     EXPECT_FALSE(application.Utility().InBatch());

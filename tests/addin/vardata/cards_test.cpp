@@ -15,34 +15,17 @@
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 #include "workbook.h"
 
 namespace ovelin {
 namespace {
 
-class Quiet : public Prompter {
-public:
-    std::vector<std::string> files;
-    MessageAnswer show(const Message& message) override {
-        ADD_FAILURE() << message.text;
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return files; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-};
-
 TEST(Cards, EveryCellOfThePublishedSheetsHoldsItsRecord) {
     test::ScratchFolder folder;
     setSettingsRoot(folder.path());
-    Quiet quiet;
-    Prompter* previous = installPrompter(&quiet);
+    test::RecordingPrompter quiet;
     const char* names[] = {"张三", "李四", "王五", "赵六", "钱七"};
     test::WorkbookRows rows = {{std::string("姓名"), std::string("图片")}};
     for (int i = 0; i < 5; ++i) {
@@ -116,7 +99,7 @@ TEST(Cards, EveryCellOfThePublishedSheetsHoldsItsRecord) {
     }
     EXPECT_TRUE((texts[{3, 1}].empty()));
     published.Close();
-    installPrompter(previous);
+    EXPECT_EQ(quiet.said, std::vector<std::string>{});
     setSettingsRoot({});
 }
 

@@ -9,41 +9,17 @@
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 #include "workbook.h"
 
 namespace ovelin {
 namespace {
 
-/// Answers every question with OK and keeps what was said.
-class Recorder : public Prompter {
-public:
-    std::vector<std::string> messages;
-    std::vector<std::string> files;
-    MessageAnswer show(const Message& message) override {
-        messages.push_back(message.text);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return files; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-};
-
 class NoDagTest : public testing::Test {
 protected:
-    NoDagTest() {
-        setSettingsRoot(folder_.path());
-        previous_ = installPrompter(&recorder_);
-    }
-    ~NoDagTest() override {
-        installPrompter(previous_);
-        setSettingsRoot({});
-    }
+    NoDagTest() { setSettingsRoot(folder_.path()); }
+    ~NoDagTest() override { setSettingsRoot({}); }
 
     static QWidget* control(NO_Dag& dialog, const char* name) {
         QWidget* found = findControl(name, &dialog);
@@ -52,8 +28,7 @@ protected:
     }
 
     test::ScratchFolder folder_;
-    Recorder recorder_;
-    Prompter* previous_ = nullptr;
+    test::RecordingPrompter recorder_;
 };
 
 TEST_F(NoDagTest, KeepsItsBoxesFieldForField) {
@@ -103,8 +78,8 @@ TEST_F(NoDagTest, LoadsATableAndKeepsItWhenTheNextOneIsDamaged) {
 
     recorder_.files = {(folder_ / "坏.xls").string()};
     clickAsUser(control(dialog, "Button_SpeS(2)"));
-    ASSERT_EQ(recorder_.messages.size(), 1u);
-    EXPECT_NE(recorder_.messages[0].find("坏.xls"), std::string::npos);
+    ASSERT_EQ(recorder_.said.size(), 1u);
+    EXPECT_NE(recorder_.said[0].find("坏.xls"), std::string::npos);
     ASSERT_TRUE(dialog.table());
     EXPECT_EQ(dialog.table()->headers, (std::vector<std::string>{"姓名", "图片"}));
     EXPECT_EQ(dialog.options().pictureFolder, folder_.path().string() + "/");
@@ -132,7 +107,7 @@ TEST_F(NoDagTest, NamesTheShapeThatPassesTheTest) {
     ASSERT_TRUE(dialog.LoadEXL((folder_ / "t.xls").string()));
     document.SelectShapes(std::vector<HostShape>{text});
     dialog.ListView1_ColumnClick(0);
-    EXPECT_EQ(recorder_.messages.back(), "选择的对象没有图片或对象群组（如图片对象群组，请先解散群组）");
+    EXPECT_EQ(recorder_.said.back(), "选择的对象没有图片或对象群组（如图片对象群组，请先解散群组）");
     EXPECT_EQ(text.Name(), "@Nob");
     document.SelectShapes(std::vector<HostShape>{text});
     dialog.ListView1_ColumnClick(1);
@@ -140,7 +115,7 @@ TEST_F(NoDagTest, NamesTheShapeThatPassesTheTest) {
 
     document.ClearSelection();
     clickAsUser(control(dialog, "jcbutton1"));
-    EXPECT_EQ(recorder_.messages.back(), "没有选择物件，请选择物件");
+    EXPECT_EQ(recorder_.said.back(), "没有选择物件，请选择物件");
     document.Close();
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "platform/prompts.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -141,27 +142,8 @@ TEST(ImpositionNote, StandsCentredAboveThePageAsOneStep) {
     EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
 }
 
-/// Keeps the messages shown.
-class Messages : public Prompter {
-public:
-    std::vector<std::string> shown;
-    MessageAnswer show(const Message& message) override {
-        shown.push_back(message.text);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-};
-
 TEST(ProofLabel, FramesThePageAndStandsAboveTheArtwork) {
-    Messages messages;
-    Prompter* previous = installPrompter(&messages);
+    test::RecordingPrompter messages;
     test::ScratchFolder scratch;
     const struct {
         const char* folder;
@@ -177,7 +159,7 @@ TEST(ProofLabel, FramesThePageAndStandsAboveTheArtwork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        messages.shown.clear();
+        messages.said.clear();
         HostApplication application;
         HostDocument document = application.CreateDocument(210, 297);
         if (c.art) document.ActiveLayer().CreateRectangle2(30, 40, 100, 50);
@@ -185,7 +167,7 @@ TEST(ProofLabel, FramesThePageAndStandsAboveTheArtwork) {
         document.SaveAs((scratch / c.folder / "杯套.ovl").string());
 
         EXPECT_EQ(writeProofLabel(document, "07-05-2021"), c.done);
-        EXPECT_EQ(messages.shown, c.done ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.said, c.done ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         if (!c.done) {
             EXPECT_EQ(document.ActivePage().Shapes().Count(), c.art ? 1 : 0);
             EXPECT_NE(document.UndoName(), "打样标注");
@@ -210,7 +192,6 @@ TEST(ProofLabel, FramesThePageAndStandsAboveTheArtwork) {
         EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
         EXPECT_NEAR(document.ActivePage().Width(), 210, 0.01);
     }
-    installPrompter(previous);
 }
 
 }  // namespace

@@ -82,32 +82,23 @@ TEST_F(Windows, FoldersAndVersion) {
 }  // namespace ovelin
 
 #include "platform/prompts.h"
+#include "support/recording_prompter.h"
 
 namespace ovelin {
 namespace {
 
-/// Answers every pick with one point and cancels the rest.
-class PointAnswer final : public Prompter {
-public:
-    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {"/a/b.pdf"}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return Pick{35.4, 50.8}; }
-};
-
 TEST_F(Windows, PicksComeInTheDocumentsUnitAndOrigin) {
-    PointAnswer answers;
-    Prompter* before = installPrompter(&answers);
-    document.SetUnit(Unit::Inch);
-    document.SetOriginX(10 / 25.4);
-    const auto picked = document.WaitUserClick();
-    const std::string file = app.Utility().BrowseFile("PDF 文件|*.pdf");
-    installPrompter(before);
+    std::optional<HostPick> picked;
+    std::string file;
+    {
+        test::RecordingPrompter answers;
+        answers.picked = Pick{35.4, 50.8};
+        answers.files = {"/a/b.pdf"};
+        document.SetUnit(Unit::Inch);
+        document.SetOriginX(10 / 25.4);
+        picked = document.WaitUserClick();
+        file = app.Utility().BrowseFile("PDF 文件|*.pdf");
+    }
     ASSERT_TRUE(picked);
     EXPECT_DOUBLE_EQ(picked->x, 1);
     EXPECT_DOUBLE_EQ(picked->y, 2);
