@@ -242,6 +242,26 @@ const Shape& textShape(const DocumentRef& document, NodeId id) {
     return document->model.shape(id);
 }
 
+/// The colour that all the range's characters share, as a live slot: `read(shape, style)` is one
+/// character's colour, and `restyleFor(shape, colour)` says what a character's style becomes when the
+/// colour is set.
+template <typename Read, typename Restyle>
+HostColor sharedCharacterColour(const HostTextRange& range, const DocumentRef& document, NodeId id, Read read,
+                                Restyle restyleFor) {
+    textShape(document, id);
+    return Access::colour(ColourSlot::live(
+        document,
+        [range, document, id, read] {
+            const Shape& shape = textShape(document, id);
+            return sharedStyle<Colour>(shape.text->story(), range.Start(), range.End(),
+                                       [&](const CharacterStyle& s) { return read(shape, s); })
+                .value_or(Colour{});
+        },
+        [range, document, id, restyleFor](const Colour& colour) {
+            restyle(document, id, range.Start(), range.End(), restyleFor(textShape(document, id), colour));
+        }));
+}
+
 }  // namespace
 
 FillType HostTextRange::FillType() const {
@@ -253,27 +273,17 @@ FillType HostTextRange::FillType() const {
 }
 
 HostColor HostTextRange::FillColor() const {
-    textShape(document_, shape_);
-    const HostTextRange range = *this;
-    const DocumentRef document = document_;
-    const NodeId id = shape_;
-    return Access::colour(ColourSlot::live(
-        document,
-        [range, document, id] {
-            const Shape& shape = textShape(document, id);
-            return sharedStyle<Colour>(shape.text->story(), range.Start(), range.End(),
-                                       [&](const CharacterStyle& s) {
-                                           const drawing::Fill fill = s.fill.value_or(shape.fill);
-                                           return fill.type == ovelin::FillType::Uniform ? fill.colour
-                                                                                         : Colour{};
-                                       })
-                .value_or(Colour{});
+    return sharedCharacterColour(
+        *this, document_, shape_,
+        [](const Shape& shape, const CharacterStyle& s) {
+            const drawing::Fill fill = s.fill.value_or(shape.fill);
+            return fill.type == ovelin::FillType::Uniform ? fill.colour : Colour{};
         },
-        [range, document, id](const Colour& colour) {
-            restyle(document, id, range.Start(), range.End(), [&](CharacterStyle& s) {
+        [](const Shape&, const Colour& colour) {
+            return [colour](CharacterStyle& s) {
                 s.fill = colour.type == ColorType::None ? drawing::Fill{} : drawing::Fill::uniform(colour);
-            });
-        }));
+            };
+        });
 }
 
 void HostTextRange::ApplyUniformFill(const HostColor& colour) {
@@ -294,26 +304,14 @@ OutlineType HostTextRange::OutlineType() const {
 }
 
 HostColor HostTextRange::OutlineColor() const {
-    textShape(document_, shape_);
-    const HostTextRange range = *this;
-    const DocumentRef document = document_;
-    const NodeId id = shape_;
-    return Access::colour(ColourSlot::live(
-        document,
-        [range, document, id] {
-            const Shape& shape = textShape(document, id);
-            return sharedStyle<Colour>(shape.text->story(), range.Start(), range.End(),
-                                       [&](const CharacterStyle& s) {
-                                           const drawing::Outline outline = s.outline.value_or(shape.outline);
-                                           return outline.type == ovelin::OutlineType::None ? Colour{}
-                                                                                            : outline.colour;
-                                       })
-                .value_or(Colour{});
+    return sharedCharacterColour(
+        *this, document_, shape_,
+        [](const Shape& shape, const CharacterStyle& s) {
+            const drawing::Outline outline = s.outline.value_or(shape.outline);
+            return outline.type == ovelin::OutlineType::None ? Colour{} : outline.colour;
         },
-        [range, document, id](const Colour& colour) {
-            const Shape& shape = textShape(document, id);
-            const drawing::Outline base = shape.outline;
-            restyle(document, id, range.Start(), range.End(), [&](CharacterStyle& s) {
+        [](const Shape& shape, const Colour& colour) {
+            return [colour, base = shape.outline](CharacterStyle& s) {
                 drawing::Outline outline = s.outline.value_or(base);
                 if (colour.type == ColorType::None) {
                     outline.type = ovelin::OutlineType::None;
@@ -323,8 +321,8 @@ HostColor HostTextRange::OutlineColor() const {
                     outline.colour = colour;
                 }
                 s.outline = outline;
-            });
-        }));
+            };
+        });
 }
 
 double HostTextRange::OutlineWidth() const {
