@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/host.h"
+
+// The one handler behind the buttons `Off_Bt` of the palette page 增强功能 (and the two of the frame
+// "∝ 增强字体转曲还原 <"): each frame hands it its tool, and every button ends the same way.
+
+namespace ovelin {
+
+/// What a tool tells the page's handler.
+struct EnhancedOutcome {
+    std::string message;  ///< Shown plainly, with only an OK button, when not empty.
+    bool finish = true;   ///< Whether the closing steps run: nothing selected, the host window in front.
+};
+
+/// Runs `tool` on the active document, set to millimetres, and shows its message. A host failure is
+/// reported under "出错啦" and the closing steps still run. Without a document window it does nothing.
+void runEnhancedButton(const std::function<EnhancedOutcome(HostDocument)>& tool);
+
+}  // namespace ovelin
