@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "addin/editor/editor.h"
 #include "addin/entry/commands.h"
 #include "addin/palette/cd_form.h"
 #include "addin/sepview/plates.h"
@@ -80,7 +81,11 @@ void HForm::Timer1_Timer() {
     HostApplication application;
     if (application.Windows().Count() == 0) return;
     ShellFlags& flags = shellFlags();
-    if (!flags.paletteShown && !flags.separationPreviewOpen) {
+    // The external editor's save brings its picture back. While an exchange waits for that, the watcher
+    // stays, even with no window of ours open.
+    const bool waiting = editorExchange().watching;
+    if (waiting && editedFileSaved()) runCommand("UpdateEditedBitmap");
+    if ((!waiting || !editorExchange().watching) && !flags.paletteShown && !flags.separationPreviewOpen) {
         stop();
         return;
     }
