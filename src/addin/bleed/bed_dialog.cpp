@@ -7,6 +7,7 @@
 #include "addin/entry/commands.h"
 #include "addin/palette/about_dialog.h"
 #include "addin/palette/cd_form.h"
+#include "addin/shared/command.h"
 #include "platform/controls/user.h"
 
 namespace ovelin {
@@ -202,12 +203,6 @@ bool ticked(const char* name) {
     if (!palette) return false;
     const auto* box = qobject_cast<QCheckBox*>(findControl(name, palette));
     return box && box->isChecked();
-}
-
-HostDocument activeDocument() {
-    HostApplication application;
-    if (application.Windows().Count() == 0) return {};
-    return application.ActiveDocument();
 }
 
 void runBleed() {

@@ -7,6 +7,7 @@
 #include "addin/marks/marks_panel.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/shared/command.h"
 
 namespace ovelin {
 namespace {
@@ -47,13 +48,8 @@ QWidget* makeQuickPanel(CD_Form& form) {
     grid->addWidget(single, 3, 2, 1, 2);
 
     const auto run = [&form, columns, rows, gapX, gapY, marks](bool repeated) {
-        HostDocument document;
-        try {
-            if (HostApplication().Windows().Count() == 0) return;
-            document = HostApplication().ActiveDocument();
-        } catch (const HostError&) {
-            return;
-        }
+        const HostDocument document = activeDocument();
+        if (document.IsNull()) return;
         const QuickGridBoxes boxes{columns->value(), rows->value(), gapX->value(), gapY->value()};
         std::function<void()> mark;
         if (marks->value())

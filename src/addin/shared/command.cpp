@@ -16,6 +16,16 @@ void quietly(Step&& step) noexcept {
 
 }  // namespace
 
+HostDocument activeDocument() {
+    try {
+        HostApplication application;
+        if (application.Windows().Count() == 0) return {};
+        return application.ActiveDocument();
+    } catch (const HostError&) {
+        return {};
+    }
+}
+
 BatchScope::BatchScope(HostDocument document) : document_(std::move(document)) {
     application_.SetSpeedMode(true);
     application_.SetEventsOn(false);

@@ -8,6 +8,10 @@
 
 namespace ovelin {
 
+/// The active document while the host has a document window; null otherwise, also when the host cannot
+/// say. Commands start from it and do nothing on null.
+HostDocument activeDocument();
+
 /// The host's fast, silent state: speed mode on, events off, the document's batch state saved and its
 /// batch flag off. Ended on every way out of the scope: events back on, speed mode off, the view
 /// refreshed, the batch state restored and nothing selected.

@@ -340,14 +340,8 @@ void NO_Dag::ListView1_ColumnClick(int column) {
 }
 
 void NO_Dag::LSNo() {
-    HostDocument document;
-    try {
-        HostApplication application;
-        if (application.Windows().Count() == 0) return;
-        document = application.ActiveDocument();
-    } catch (const HostError&) {
-        return;
-    }
+    const HostDocument document = activeDocument();
+    if (document.IsNull()) return;
     VarDataHooks hooks;
     hooks.progress = [this](long long done, long long total, const std::string& status) {
         ProBar_->show();
