@@ -73,13 +73,15 @@ public:
         auto* optionGrid = new QGridLayout(options);
         Rp_Bx_.add(0, new CheckBox("加保险扣", options));
         Rp_Bx_.add(1, new CheckBox("插口扣位", options))->setChecked(true);
+        Rp_Bx_.add(2, new CheckBox("加手指位", options))->setVisible(false);
         CheckBox* outer = Rp_Bx_.add(3, new CheckBox("外尺寸", options));
         outer->setChecked(true);
         outer->setToolTip("当选项为修位时，打“√”生成盒样为外尺寸，反之为内尺寸");
         outer->setVisible(false);
         optionGrid->addWidget(Rp_Bx_[0], 0, 0);
         optionGrid->addWidget(Rp_Bx_[1], 0, 1);
-        optionGrid->addWidget(outer, 1, 0);
+        optionGrid->addWidget(Rp_Bx_[2], 1, 0);
+        optionGrid->addWidget(outer, 1, 1);
         column->addWidget(options);
 
         auto* impose = new Frame("拼版", this);
@@ -166,7 +168,7 @@ private:
         Bx_[0]->selectAll();
     }
 
-    /// The lock's sizes count only with the lock.
+    /// The lock's sizes and its finger notch count only with the lock.
     void Rp_Bx_Click(int index) {
         if (index != 0) return;
         const bool lock = Rp_Bx_[0]->isChecked() && style() != DieStyle::HalfFlat;
@@ -174,6 +176,7 @@ private:
             Bx_[field]->setEnabled(lock);
             labels_[field]->setEnabled(lock);
         }
+        Rp_Bx_[2]->setVisible(lock);
     }
 
     DieOptions readOptions() const {
@@ -185,6 +188,7 @@ private:
         options.tuckSlits = Rp_Bx_[1]->isChecked();
         options.outerSize = Rp_Bx_[3]->isChecked();
         options.safetyLock = Rp_Bx_[0]->isChecked() && style() != DieStyle::HalfFlat;
+        options.fingerNotch = options.safetyLock && Rp_Bx_[2]->isChecked();
         return options;
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "addin/shared/numbers.h"
 
@@ -64,6 +65,111 @@ Point cubicAt(Point p0, Point c1, Point c2, Point p1, double s) {
 
 /// A corner fillet: from 2 before the corner on the incoming edge to 2 after it on the outgoing one.
 DieSegment fillet(Point to, Point start, Point beyond) { return {to, true, start, beyond}; }
+
+/// A circular arc from angle `from` to `to` (radians, anticlockwise when `to` is larger), as cubics
+/// of at most a quarter turn each.
+void appendArc(std::vector<DieSegment>& segments, Point centre, double radius, double from, double to) {
+    const int pieces = std::max(1, int(std::ceil(std::abs(to - from) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = (to - from) / pieces, k = 4.0 / 3 * std::tan(step / 4) * radius;
+    // Quarter turns land exactly on their points, so that an outline closes where it started.
+    const auto exact = [](double value) { return std::abs(value) < 1e-12 ? 0.0 : value; };
+    const auto at = [&](double angle) {
+        return Point{centre.x + radius * exact(std::cos(angle)), centre.y + radius * exact(std::sin(angle))};
+    };
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = from + i * step, a1 = a0 + step;
+        const Point p0 = at(a0), p1 = at(a1);
+        segments.push_back({p1,
+                            true,
+                            {p0.x - k * std::sin(a0), p0.y + k * std::cos(a0)},
+                            {p1.x + k * std::sin(a1), p1.y - k * std::cos(a1)}});
+    }
+}
+
+/// Replaces the stretch from x = `from` to x = `to` of the straight edge at height `y` by `detour`,
+/// which starts at (`from`, y) and ends at (`to`, y). False when no straight edge there runs left to
+/// right over both.
+bool spliceEdge(DieOutline& outline, double y, double from, double to,
+                const std::vector<DieSegment>& detour) {
+    constexpr double kTolerance = 1e-9;
+    Point previous = outline.start;
+    for (std::size_t i = 0; i < outline.segments.size(); ++i) {
+        const DieSegment segment = outline.segments[i];
+        const Point p = previous, q = segment.to;
+        previous = q;
+        if (segment.curve || std::abs(p.y - y) > kTolerance || std::abs(q.y - y) > kTolerance) continue;
+        if (!(p.x <= from + kTolerance && q.x >= to - kTolerance)) continue;  // left to right, spanning
+        std::vector<DieSegment> replaced{DieSegment{{from, y}}};
+        replaced.insert(replaced.end(), detour.begin(), detour.end());
+        replaced.push_back({q});
+        outline.segments.erase(outline.segments.begin() + std::ptrdiff_t(i));
+        outline.segments.insert(outline.segments.begin() + std::ptrdiff_t(i), replaced.begin(),
+                                replaced.end());
+        return true;
+    }
+    return false;
+}
+
+/// The slot of the safety lock with 加手指位: a rounded opening (lw + 2) x 2m from the top of the lid
+/// down, centred on it, with a half circle of radius 5 hanging from the middle of its lower side (a
+/// plain rectangle in 简单 mode). The lid's top edge runs round it, and a tuck flap whose hinge lies in
+/// the opening loses what of it lies there. Gives back the slot as a cut of its own only when the
+/// outlines cannot take it (an opening wider than the hinge between the tuck slits).
+DieOutline fingerSlot(DieOutline& lid, DieOutline& tuck, const DieValues& v, bool shaped, bool tuckSlits) {
+    constexpr double pi = std::numbers::pi;
+    const Box box = lid.bounds();
+    const double top = box.y + box.height, cx = box.x + box.width / 2;
+    const double sw = v.lw + 2, xl = cx - sw / 2, xr = cx + sw / 2, bottom = top - 2 * v.m;
+    if (!shaped) {
+        if (spliceEdge(lid, top, xl, xr,
+                       {DieSegment{{xl, bottom}}, DieSegment{{xr, bottom}}, DieSegment{{xr, top}}}))
+            return {};
+        return rectangle(xl, bottom, xr, top);
+    }
+    const double r = std::min(sw, 2 * v.m) / 2;
+    const double notch = std::min(5.0, sw / 2 - r);  // within the straight part of the lower side
+    const Point left{xl + r, top - r}, right{xr - r, top - r};
+    const Point lowLeft{xl + r, bottom + r}, lowRight{xr - r, bottom + r};
+    // The lower side of the opening, from the foot of its upper left corner to that of its upper right.
+    std::vector<DieSegment> under;
+    if (lowLeft.y < left.y) under.push_back({{xl, lowLeft.y}});
+    appendArc(under, lowLeft, r, pi, 1.5 * pi);
+    if (notch > 0) {
+        under.push_back({{cx - notch, bottom}});
+        appendArc(under, {cx, bottom}, notch, pi, 2 * pi);
+    }
+    if (lowRight.x > under.back().to.x) under.push_back({{lowRight.x, bottom}});
+    appendArc(under, lowRight, r, 1.5 * pi, 2 * pi);
+    if (lowRight.y < right.y) under.push_back({{xr, right.y}});
+
+    // Between the tuck slits the lid's edge, the flap's hinge, lies t below the top.
+    const bool slit = tuckSlits && v.t > 0 && v.D > 0;
+    const double depth = slit ? v.t : 0, edge = top - depth;
+    if (depth <= r) {
+        const double phi = std::asin((r - depth) / r);  // where the edge meets the rounded ends
+        const double xa = left.x - r * std::cos(phi), xb = right.x + r * std::cos(phi);
+        std::vector<DieSegment> detour;
+        appendArc(detour, left, r, pi - phi, pi);
+        detour.insert(detour.end(), under.begin(), under.end());
+        appendArc(detour, right, r, 0, phi);
+        std::vector<DieSegment> over;
+        appendArc(over, left, r, pi - phi, pi / 2);
+        over.push_back({{right.x, top}});
+        appendArc(over, right, r, pi / 2, phi);
+        DieOutline cutLid = lid, cutTuck = tuck;
+        if (spliceEdge(cutLid, edge, xa, xb, detour) && (!slit || spliceEdge(cutTuck, edge, xa, xb, over))) {
+            lid = cutLid, tuck = cutTuck;
+            return {};
+        }
+    }
+    DieOutline slot;
+    slot.start = {xl, top - r};
+    slot.segments = under;
+    appendArc(slot.segments, right, r, 0, pi / 2);
+    slot.segments.push_back({{left.x, top}});
+    appendArc(slot.segments, left, r, pi / 2, pi);
+    return slot;
+}
 
 /// The common bounds of outlines, which a range flips about.
 Box unite(const std::vector<DieOutline>& outlines) {
@@ -296,7 +402,9 @@ DiePlan planDie(const DieOptions& options) {
     if (options.safetyLock && tuckStyle(style)) {
         const double top = W + H, m2 = 2 * v.m, lw = v.lw, lh = v.lh;
         const double x0 = (L - (lw + 2)) / 2, x1 = x0 + lw + 2;
-        if (!shaped) {
+        if (options.fingerNotch) {
+            lidCut.outline = fingerSlot(lid.outline, tuck.outline, v, shaped, options.tuckSlits);
+        } else if (!shaped) {
             lidCut.outline = rectangle(x0, top - m2, x1, top);
         } else {
             lidCut.outline =

@@ -31,6 +31,9 @@ struct DieOptions {
     bool tuckSlits = true;    ///< 插口扣位
     bool outerSize = true;    ///< 外尺寸, read in 修位 only
     bool safetyLock = false;  ///< 加保险扣: a tongue cut into the lid under the tuck flap, and lock tabs
+    /// 加手指位, read with the safety lock only: the slot becomes a rounded opening cut out of the lid's top
+    /// edge, with a half circle below it for a fingertip.
+    bool fingerNotch = false;
 };
 
 /// One segment of an outline: a line to `to`, or a cubic through `c1` and `c2` when `curve`.

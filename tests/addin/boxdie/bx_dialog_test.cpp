@@ -64,5 +64,24 @@ TEST_F(BoxDialog, TheHalfFlatStyleTakesHalfTheWidthForItsFlaps) {
     EXPECT_FALSE(findControl("CheckSpell(1)", dialog)->isEnabled());
 }
 
+TEST_F(BoxDialog, TheFingerNotchIsOfferedWithTheSafetyLock) {
+    press("Box_S(0)");
+    press("Box_P(1)");
+    QWidget* notch = findControl("Rp_Bx(2)", dialog);
+    EXPECT_TRUE(notch->isHidden());
+    press("Rp_Bx(0)");
+    EXPECT_FALSE(notch->isHidden());
+    press("Rp_Bx(2)");
+    press("tb_Box");
+    ASSERT_EQ(document.ActivePage().Shapes().Count(), 1);
+    // The thirteen pieces and the two lock tabs: the slot went into the lid and the tuck flap.
+    EXPECT_EQ(document.ActivePage().Shapes().Item(1).Curve().SubPaths().Count(), 15);
+    press("Box_S(3)");
+    EXPECT_TRUE(notch->isHidden());
+    press("Rp_Bx(0)");
+    press("Box_S(0)");
+    EXPECT_TRUE(notch->isHidden());
+}
+
 }  // namespace
 }  // namespace ovelin

@@ -206,5 +206,84 @@ TEST(DiePlan, AHalfFlapOfANarrowBoxStaysOnItsPanel) {
     }
 }
 
+/// Inside an outline, its curves followed in small steps: crossings of a ray to the right.
+bool inside(const DieOutline& outline, Point q) {
+    std::vector<Point> points{outline.start};
+    Point from = outline.start;
+    for (const DieSegment& s : outline.segments) {
+        for (int step = 1; s.curve && step < 32; ++step) {
+            const double u = step / 32.0, w = 1 - u;
+            points.push_back(
+                {w * w * w * from.x + 3 * w * w * u * s.c1.x + 3 * w * u * u * s.c2.x + u * u * u * s.to.x,
+                 w * w * w * from.y + 3 * w * w * u * s.c1.y + 3 * w * u * u * s.c2.y + u * u * u * s.to.y});
+        }
+        points.push_back(from = s.to);
+    }
+    bool in = false;
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+        if ((points[i].y > q.y) != (points[j].y > q.y) &&
+            q.x <
+                points[j].x + (q.y - points[j].y) * (points[i].x - points[j].x) / (points[i].y - points[j].y))
+            in = !in;
+    return in;
+}
+
+TEST(DiePlan, TheFingerNotchIsCutOutOfTheLidsTopEdge) {
+    // 单坑 in 正常: t = 2, m = 2, so a slot 42 x 4 with ends of radius 2 from the lid's top at y = 260,
+    // centred at x = 90, the half circle of radius 5 below it; the hinge between the slits at y = 258.
+    struct Probe {
+        const char* role;
+        Point at;
+        bool in;
+    };
+    const Probe slit[] = {
+        {"lid", {90, 253}, false},     // in the finger notch
+        {"lid", {90, 250}, true},      // below it
+        {"lid", {84.5, 255.5}, true},  // beside the notch, under the slot
+        {"lid", {70, 257}, false},     // in the slot
+        {"lid", {68.6, 257.9}, true},  // past the slot's rounded end
+        {"lid", {50, 257}, true},
+        {"tuck", {90, 259}, false},  // the band between the slits, where the slot is
+        {"tuck", {50, 259}, true},   // and beside the slot
+        {"tuck", {90, 261}, true},
+        {"bottomLid", {320, -46.5}, false},  // the bottom lid is the lid turned over
+        {"bottomLid", {320, -40}, true},
+    };
+    DieOptions options;
+    options.safetyLock = options.fingerNotch = true;
+    DiePlan plan = planDie(options);
+    EXPECT_EQ(plan.pieces.size(), 15u);  // the slot is used up in the lid and the flap
+    for (const Probe& p : slit)
+        EXPECT_EQ(inside(piece(plan, p.role).outline, p.at), p.in)
+            << p.role << " " << p.at.x << "," << p.at.y;
+    for (const DiePiece& p : plan.pieces) EXPECT_NE(p.role, "lidCut");
+
+    // Without slits the lid's edge is the top itself; in 简单 the opening is a plain 42 x 2 rectangle.
+    options.tuckSlits = false;
+    plan = planDie(options);
+    EXPECT_FALSE(inside(piece(plan, "lid").outline, {90, 253}));
+    EXPECT_FALSE(inside(piece(plan, "lid").outline, {70, 259}));
+    EXPECT_TRUE(inside(piece(plan, "tuck").outline, {90, 261}));
+    options.mode = DieMode::Simple;
+    plan = planDie(options);
+    const DieOutline& lid = piece(plan, "lid").outline;
+    EXPECT_FALSE(inside(lid, {70, 259}));
+    EXPECT_TRUE(inside(lid, {70, 257.5}));
+    EXPECT_TRUE(inside(lid, {68.5, 259}));
+    EXPECT_NEAR(lid.bounds().height, 50, 1e-9);
+
+    // An opening wider than the hinge between the slits stays a closed cut of its own.
+    options = {};
+    options.safetyLock = options.fingerNotch = true;
+    options.sizes[7] = "170";
+    plan = planDie(options);
+    const DiePiece& cut = piece(plan, "lidCut");
+    EXPECT_FALSE(cut.outline.open);
+    EXPECT_EQ(cut.outline.segments.back().to, cut.outline.start);
+    EXPECT_NEAR(cut.outline.bounds().width, 172, 1e-9);
+    EXPECT_NEAR(cut.outline.bounds().height, 9, 1e-6);
+    EXPECT_TRUE(inside(cut.outline, {90, 252}));
+}
+
 }  // namespace
 }  // namespace ovelin
