@@ -7,12 +7,12 @@
 namespace ovelin::drawing {
 namespace {
 
-/// The samples of a band of inks in the mode of the file.
-Pixels convert(const InkRaster& band, const SceneExportOptions& options) {
+/// The samples of a band of inks in the mode of the file; the band's own samples are taken where they serve.
+Pixels convert(InkRaster& band, const SceneExportOptions& options) {
     Pixels pixels{.format = {band.width, band.height, options.mode, options.alpha}};
-    if (options.alpha) pixels.alpha = band.alpha;
+    if (options.alpha) pixels.alpha = std::move(band.alpha);
     if (options.mode == ImageMode::CMYK) {
-        pixels.samples = composeCmyk(band, options.inks);
+        pixels.samples = composeCmyk(std::move(band), options.inks);
         return pixels;
     }
     std::vector<uint8_t> rgb = screenRgb(band, options.inks);
@@ -42,8 +42,7 @@ void exportScene(const std::filesystem::path& file, const Scene& scene, const Sc
     fileOptions.resolution = {options.dpi, options.dpi};
     const RenderOptions render{.dpi = options.dpi, .bandRows = options.bandRows, .alpha = options.alpha};
     exportBitmap(file, options.type, format, fileOptions, [&](BandSink& sink) {
-        renderInkBands(scene, render,
-                       [&](const InkRaster& band, int) { sink.write(convert(band, options)); });
+        renderInkBands(scene, render, [&](InkRaster& band, int) { sink.write(convert(band, options)); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include <mupdf/fitz.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -58,7 +59,7 @@ Scene pageScene(const Drawing& drawing, size_t page, bool printableOnly) {
 }
 
 void renderInkBands(const Scene& scene, const RenderOptions& options,
-                    const std::function<void(const InkRaster& band, int firstRow)>& band) {
+                    const std::function<void(InkRaster& band, int firstRow)>& band) {
     if (!(options.dpi > 0)) throw HostError("分辨率无效");
     const std::string pdf = writeScenePdf(scene);
     const double scale = options.dpi / 72;
@@ -132,15 +133,15 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
         options.bandRows > 0
             ? options.bandRows
             : static_cast<int>(std::max<size_t>(1, kBandBytes / (static_cast<size_t>(width) * n)));
-    raster.samples.resize(static_cast<size_t>(width) * std::min(rows, height) * n);
+    const int withAlpha = options.alpha ? 1 : 0;
     for (int top = 0; top < height; top += rows) {
         const int bottom = std::min(height, top + rows);
         raster.height = bottom - top;
+        // The band's owner may have taken the samples of the last one; each band has its own size anyway.
         raster.samples.resize(static_cast<size_t>(width) * raster.height * n);
         if (options.alpha) raster.alpha.resize(static_cast<size_t>(width) * raster.height);
         unsigned char* samples = raster.samples.data();
         unsigned char* alpha = raster.alpha.data();
-        const int withAlpha = options.alpha ? 1 : 0;
         bool shaped = true;
         withMupdf(kTask, [&](fz_context* context) {
             fz_pixmap* pixmap = nullptr;
@@ -149,19 +150,22 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
             fz_var(device);
             fz_try(context) {
                 const fz_irect box{0, top, width, bottom};
-                pixmap = fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box, rendering.separations,
-                                                 withAlpha);
-                fz_clear_pixmap(context, pixmap);
-                const fz_matrix ctm = fz_scale(static_cast<float>(scale), static_cast<float>(scale));
-                device = fz_new_draw_device(context, fz_identity, pixmap);
-                fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box), nullptr);
-                fz_close_device(context, device);
+                // Without alpha MuPDF paints straight into the band's samples, which have its layout.
+                pixmap = withAlpha ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
+                                                             rendering.separations, 1)
+                                   : fz_new_pixmap_with_bbox_and_data(context, fz_device_cmyk(context), box,
+                                                                      rendering.separations, 0, samples);
                 shaped = pixmap->n == static_cast<int>(n) + withAlpha && pixmap->w == width &&
-                         pixmap->h == bottom - top;
-                if (shaped && !withAlpha)
-                    for (int y = 0; y < pixmap->h; ++y)
-                        memcpy(samples + static_cast<size_t>(y) * width * n,
-                               pixmap->samples + y * pixmap->stride, static_cast<size_t>(width) * n);
+                         pixmap->h == bottom - top &&
+                         pixmap->stride == static_cast<ptrdiff_t>(width) * pixmap->n;
+                if (shaped) {
+                    fz_clear_pixmap(context, pixmap);
+                    const fz_matrix ctm = fz_scale(static_cast<float>(scale), static_cast<float>(scale));
+                    device = fz_new_draw_device(context, fz_identity, pixmap);
+                    fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box),
+                                        nullptr);
+                    fz_close_device(context, device);
+                }
                 if (shaped && withAlpha) {
                     // MuPDF premultiplies by alpha, which comes last.
                     for (int y = 0; y < pixmap->h; ++y) {
@@ -191,10 +195,10 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
 
 InkRaster renderInks(const Scene& scene, const RenderOptions& options) {
     InkRaster whole;
-    renderInkBands(scene, options, [&](const InkRaster& band, int) {
-        if (whole.inks.empty()) {
-            whole.width = band.width;
-            whole.inks = band.inks;
+    renderInkBands(scene, options, [&](InkRaster& band, int top) {
+        if (top == 0) {
+            whole = std::move(band);
+            return;
         }
         whole.height += band.height;
         whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
@@ -203,23 +207,60 @@ InkRaster renderInks(const Scene& scene, const RenderOptions& options) {
     return whole;
 }
 
+namespace {
+
+/// Whether composing leaves the samples as they are: the four process inks alone, all of them shown.
+bool composesToItself(const InkRaster& raster, const InkVisibility& visible) {
+    if (raster.inks.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        Cmyk unit{};
+        unit[i] = 100;
+        if (raster.inks[i].equivalent != unit || !visible.shows(raster.inks[i].name)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<uint8_t> composeCmyk(const InkRaster& raster, const InkVisibility& visible) {
+    if (composesToItself(raster, visible)) return raster.samples;
     const size_t n = raster.inks.size(), count = static_cast<size_t>(raster.width) * raster.height;
-    std::vector<bool> shown(n);
-    for (size_t i = 0; i < n; ++i) shown[i] = visible.shows(raster.inks[i].name);
+    // Inks darken what is below them: each multiplies the paper that is still left by what it lets
+    // through, looked up for each of its 256 levels. A hidden ink lets everything through.
+    std::vector<std::array<double, 4>> through(n * 256);
+    for (size_t i = 0; i < n; ++i) {
+        const bool shown = visible.shows(raster.inks[i].name);
+        for (unsigned level = 0; level < 256; ++level) {
+            const double coverage = shown ? level / 255.0 : 0;
+            for (int c = 0; c < 4; ++c)
+                through[i * 256 + level][c] = 1 - coverage * raster.inks[i].equivalent[c] / 100;
+        }
+    }
     std::vector<uint8_t> cmyk(count * 4);
     for (size_t p = 0; p < count; ++p) {
         const uint8_t* in = &raster.samples[p * n];
-        // Inks darken what is below them: each multiplies the paper that is still left.
         double paper[4] = {1, 1, 1, 1};
+        bool inked = false;
         for (size_t i = 0; i < n; ++i) {
-            if (!shown[i] || !in[i]) continue;
-            const double coverage = in[i] / 255.0;
-            for (int c = 0; c < 4; ++c) paper[c] *= 1 - coverage * raster.inks[i].equivalent[c] / 100;
+            if (!in[i]) continue;
+            inked = true;
+            const std::array<double, 4>& factor = through[i * 256 + in[i]];
+            for (int c = 0; c < 4; ++c) paper[c] *= factor[c];
         }
-        for (int c = 0; c < 4; ++c) cmyk[p * 4 + c] = static_cast<uint8_t>(std::lround((1 - paper[c]) * 255));
+        if (!inked) continue;
+        for (int c = 0; c < 4; ++c) {
+            // Rounded half away from zero, as std::lround does, without its call: x is at least 0.
+            const double x = std::max(0.0, (1 - paper[c]) * 255);
+            const auto whole = static_cast<unsigned>(x);
+            cmyk[p * 4 + c] = static_cast<uint8_t>(std::min(255u, whole + (x - whole >= 0.5 ? 1 : 0)));
+        }
     }
     return cmyk;
+}
+
+std::vector<uint8_t> composeCmyk(InkRaster&& raster, const InkVisibility& visible) {
+    if (composesToItself(raster, visible)) return std::move(raster.samples);
+    return composeCmyk(raster, visible);
 }
 
 std::vector<uint8_t> screenRgb(const InkRaster& raster, const InkVisibility& visible) {

@@ -44,10 +44,10 @@ struct InkRaster {
 Scene pageScene(const Drawing& drawing, size_t page, bool printableOnly);
 
 /// Renders the scene's area at `options.dpi` band by band, top first; `band` gets each band and the row
-/// of the whole image where it starts. Memory stays that of one band however large the area.
-/// Throws HostError.
+/// of the whole image where it starts, and may take its samples and alpha away. Memory stays that of one
+/// band however large the area. Throws HostError.
 void renderInkBands(const Scene& scene, const RenderOptions& options,
-                    const std::function<void(const InkRaster& band, int firstRow)>& band);
+                    const std::function<void(InkRaster& band, int firstRow)>& band);
 /// The whole area at once, for rasters that fit in memory.
 InkRaster renderInks(const Scene& scene, const RenderOptions& options);
 
@@ -60,6 +60,9 @@ struct InkVisibility {
 /// The raster as CMYK, four bytes a pixel with 0 for no ink: spots are laid over the process inks as
 /// their equivalents would print.
 std::vector<uint8_t> composeCmyk(const InkRaster& raster, const InkVisibility& visible = {});
+/// The same, taking the raster's own samples where they are the composite already: the four process
+/// inks alone, all shown.
+std::vector<uint8_t> composeCmyk(InkRaster&& raster, const InkVisibility& visible = {});
 /// The raster as the screen shows it, three bytes a pixel: the composed CMYK through the press profile.
 std::vector<uint8_t> screenRgb(const InkRaster& raster, const InkVisibility& visible = {});
 

@@ -149,6 +149,46 @@ TEST(Render, HiddenInksLeaveTheScreenAndTheComposite) {
     EXPECT_EQ(hidden[2], 255);
 }
 
+TEST(Render, TheCompositeLaysEachInkOverThePaperThatIsLeft) {
+    const Ink cyan{"Cyan", {100, 0, 0, 0}}, magenta{"Magenta", {0, 100, 0, 0}},
+        yellow{"Yellow", {0, 0, 100, 0}}, black{"Black", {0, 0, 0, 100}};
+    struct Case {
+        std::vector<uint8_t> inks;
+        std::vector<uint8_t> composite;
+        std::vector<uint8_t> withoutGold;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{10, 20, 30, 255, 0}, {10, 20, 30, 255}, {10, 20, 30, 255}},
+        {{0, 0, 0, 0, 255}, {0, 51, 255, 0}, {0, 0, 0, 0}},
+        // Magenta half-way under full gold: 1 - (1 - 128/255) x 0.8 of the paper is inked.
+        {{0, 128, 0, 0, 255}, {0, 153, 255, 0}, {0, 128, 0, 0}},
+        {{255, 0, 0, 0, 128}, {255, 26, 128, 0}, {255, 0, 0, 0}},
+    };
+    InkRaster raster{
+        .width = int(std::size(cases)), .height = 1, .inks = {cyan, magenta, yellow, black, *kGold}};
+    for (const Case& c : cases) raster.samples.insert(raster.samples.end(), c.inks.begin(), c.inks.end());
+    const std::vector<uint8_t> shown = composeCmyk(raster),
+                               hidden = composeCmyk(raster, {.hidden = {"Gold"}});
+    for (size_t p = 0; p < std::size(cases); ++p) {
+        EXPECT_EQ(std::vector<uint8_t>(shown.begin() + 4 * p, shown.begin() + 4 * p + 4), cases[p].composite)
+            << p;
+        EXPECT_EQ(std::vector<uint8_t>(hidden.begin() + 4 * p, hidden.begin() + 4 * p + 4),
+                  cases[p].withoutGold)
+            << p;
+    }
+    // The process inks alone are their own composite, whether the raster is lent or given.
+    InkRaster process{.width = 2,
+                      .height = 1,
+                      .inks = {cyan, magenta, yellow, black},
+                      .samples = {1, 2, 3, 4, 250, 128, 0, 255}};
+    EXPECT_EQ(composeCmyk(process), process.samples);
+    EXPECT_EQ(composeCmyk(process, {.hidden = {"Black"}}),
+              (std::vector<uint8_t>{1, 2, 3, 0, 250, 128, 0, 0}));
+    const std::vector<uint8_t> samples = process.samples;
+    EXPECT_EQ(composeCmyk(std::move(process)), samples);
+}
+
 TEST(Render, ColoursThatAreNoInksAreSeparatedBeforeTheyAreRendered) {
     const Colour red = Colour::rgb(230, 30, 40);
     const Shared<Ink> gold = share(Ink{"金色", {0, 20, 100, 0}});
