@@ -7,7 +7,6 @@
 
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
-#include "platform/prompts.h"
 
 namespace ovelin {
 
@@ -26,7 +25,7 @@ void runEnhancedButton(const std::function<EnhancedOutcome(HostDocument)>& tool)
     } catch (const HostError& error) {
         showMessage(error.what(), "出错啦", MessageIcon::Warning);
     }
-    if (!outcome.message.empty()) showMessage(outcome.message, "", MessageIcon::None);
+    if (!outcome.message.empty()) showMessage(outcome.message, outcome.title, outcome.icon);
     if (!outcome.finish) return;
     try {
         document.ClearSelection();

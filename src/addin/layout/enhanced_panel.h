@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "platform/prompts.h"
 
 // The one handler behind the buttons `Off_Bt` of the palette page 增强功能 (and the two of the frame
 // "∝ 增强字体转曲还原 <"): each frame hands it its tool, and every button ends the same way.
@@ -12,8 +13,10 @@ namespace ovelin {
 
 /// What a tool tells the page's handler.
 struct EnhancedOutcome {
-    std::string message;  ///< Shown plainly, with only an OK button, when not empty.
+    std::string message;  ///< Shown when not empty; plainly, with only an OK button, unless titled.
     bool finish = true;   ///< Whether the closing steps run: nothing selected, the host window in front.
+    std::string title = {};
+    MessageIcon icon = MessageIcon::None;
 };
 
 /// Runs `tool` on the active document, set to millimetres, and shows its message. A host failure is

@@ -4,11 +4,11 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "addin/layout/enhanced_panel.h"
 #include "addin/layout/wave.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/numbers.h"
-#include "platform/prompts.h"
 
 namespace ovelin {
 namespace {
@@ -38,29 +38,18 @@ public:
 
 private:
     void clicked(int index) {
-        HostDocument document;
-        try {
-            if (HostApplication().Windows().Count() == 0) return;
-            document = HostApplication().ActiveDocument();
-        } catch (const HostError&) {
-            return;
-        }
         WaveOptions options;
         options.style = index == 34 ? LineStyle::Wave : LineStyle::Burst;
         options.step = leadingNumber(a_Off_[11]->value());
         options.amplitude = leadingNumber(a_Off_[12]->value());
-        try {
+        runEnhancedButton([&](HostDocument document) {
             const WaveResult result = makeWaveLine(document, options);
-            if (!result.done) {
-                const bool selection = result.message == "没有选择物件，请选择物件";
-                showMessage(result.message, selection ? "温馨提示" : "",
-                            selection ? MessageIcon::Information : MessageIcon::None);
-                return;
-            }
-        } catch (const HostError& error) {
-            showMessage(error.what(), "出错啦", MessageIcon::Warning);
-        }
-        CD_Form::focusHost();
+            if (result.done) return EnhancedOutcome{};
+            // A refusal leaves the selection as it was.
+            if (result.message == "没有选择物件，请选择物件")
+                return EnhancedOutcome{result.message, false, "温馨提示", MessageIcon::Information};
+            return EnhancedOutcome{result.message, false};
+        });
     }
 
     ControlArray<TextBox> a_Off_{"a_Off"};

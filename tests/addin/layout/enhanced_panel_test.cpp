@@ -112,6 +112,20 @@ TEST_F(EnhancedPage, TheBevelButtonEmbossesTheLinesAsChosenAndKeepsARefusedSelec
     EXPECT_EQ(line.Curve().Nodes().Count(), 2);
 }
 
+TEST_F(EnhancedPage, AWaveButtonKeepsARefusedSelectionAndClearsItAfterItsStep) {
+    HostShape box = document.ActiveLayer().CreateRectangle2(10, 10, 40, 40);
+    box.Select();
+    click("Off_Bt(35)");
+    EXPECT_EQ(prompts.said, (std::vector<std::string>{"只能选择曲线对象！"}));
+    EXPECT_EQ(document.SelectionRange().Count(), 1);
+    HostShape line = document.ActiveLayer().CreateLineSegment(0, 100, 50, 100);
+    line.Select();
+    click("Off_Bt(35)");
+    EXPECT_EQ(document.UndoName(), "爆炸线");
+    EXPECT_EQ(line.Curve().Nodes().Count(), 51);
+    EXPECT_EQ(document.SelectionRange().Count(), 0);
+}
+
 TEST_F(EnhancedPage, TheButtonsWithoutACommandOnlyClearTheSelection) {
     HostShape box = document.ActiveLayer().CreateRectangle2(10, 10, 40, 40);
     const std::string step = document.UndoName();

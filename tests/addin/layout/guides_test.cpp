@@ -133,6 +133,11 @@ TEST_F(GuideCommandTest, TangentGuidesTouchACircleInTheDirectionAsked) {
         (side > 0 ? above : below) = true;
     }
     EXPECT_TRUE(above && below);
+    // Each turns about the point where it touches.
+    const HostShapes all = guides();
+    for (int i = 1; i <= all.Count(); ++i)
+        EXPECT_NEAR(std::hypot(all.Item(i).RotationCenterX() - 100, all.Item(i).RotationCenterY() - 100), 20,
+                    0.01);
     // Straight segments give none.
     curve({{0, 0}, {10, 10}}, false);
     EXPECT_EQ(addGuides(document_, 11, {0, 45}).made, 0);
