@@ -7,20 +7,16 @@
 
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/shared/command.h"
 
 namespace ovelin {
 
 void runEnhancedButton(const std::function<EnhancedOutcome(HostDocument)>& tool) {
-    HostDocument document;
-    try {
-        if (HostApplication().Windows().Count() == 0) return;
-        document = HostApplication().ActiveDocument();
-        document.SetUnit(Unit::Millimetre);
-    } catch (const HostError&) {
-        return;
-    }
+    HostDocument document = activeDocument();
+    if (document.IsNull()) return;
     EnhancedOutcome outcome;
     try {
+        document.SetUnit(Unit::Millimetre);
         outcome = tool(document);
     } catch (const HostError& error) {
         showMessage(error.what(), "出错啦", MessageIcon::Warning);
