@@ -1,6 +1,7 @@
 #include "addin/colour/convert.h"
 
 #include "addin/colour/colours.h"
+#include "addin/preflight/psd.h"
 #include "addin/shared/command.h"
 
 namespace ovelin {
@@ -12,12 +13,22 @@ void convertColour(HostColor colour, ConversionKind kind) {
     if (kind == ConversionKind::Cmyk && !colour.IsCMYK()) colour.ConvertToCMYK();
 }
 
-void repaint(HostShape bitmap, const ConversionOptions& options) {
+HostBitmapOptions paintOptions(const ConversionOptions& options) {
     HostBitmapOptions paint;
     paint.mode = options.target;
     paint.resolution = options.resolution;
     paint.transparentBackground = true;
-    bitmap.ConvertToBitmap(paint);
+    return paint;
+}
+
+void repaint(HostShape bitmap, const ConversionOptions& options) {
+    bitmap.ConvertToBitmap(paintOptions(options));
+}
+
+/// An RGB bitmap is made anew through a PSD file, as it would come back from an editor; it keeps its name.
+void recreate(HostShape bitmap, const ConversionOptions& options) {
+    const std::string name = bitmap.Name();
+    recreateThroughPsd(bitmap, paintOptions(options)).SetName(name);
 }
 
 void convertBitmap(HostShape shape, const ConversionOptions& options) {
@@ -28,6 +39,8 @@ void convertBitmap(HostShape shape, const ConversionOptions& options) {
     case SourceMode::All:
         if (options.keepResolution) {
             bitmap.ConvertTo(options.target);
+        } else if (mode == ImageMode::RGB) {
+            recreate(shape, options);
         } else if (!grey) {
             repaint(shape, options);
         }
@@ -44,6 +57,8 @@ void convertBitmap(HostShape shape, const ConversionOptions& options) {
     }
     if (options.keepResolution)
         bitmap.ConvertTo(options.target);
+    else if (mode == ImageMode::RGB)
+        recreate(shape, options);
     else
         repaint(shape, options);
 }

@@ -31,4 +31,19 @@ HostShape convertThroughPsd(HostDocument document, HostShape bitmap, int dpi, Im
     return result;
 }
 
+HostShape recreateThroughPsd(HostShape bitmap, const HostBitmapOptions& options) {
+    const HostTransparency transparency = bitmap.Transparency();
+    const TransparencyType type = transparency.Type();
+    const MergeMode merge = type == TransparencyType::None ? MergeMode::Normal : transparency.MergeMode();
+    HostShape made = convertThroughPsd(bitmap.Document(), bitmap, options.resolution, options.mode,
+                                       options.antiAliasing, options.transparentBackground);
+    if (type != TransparencyType::None) {
+        HostTransparency kept = made.Transparency();
+        kept.ApplyUniformTransparency(0);
+        kept.SetMergeMode(merge);
+        made = made.ConvertToBitmap(options);
+    }
+    return made;
+}
+
 }  // namespace ovelin

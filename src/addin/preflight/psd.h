@@ -14,4 +14,10 @@ namespace ovelin {
 HostShape convertThroughPsd(HostDocument document, HostShape bitmap, int dpi, ImageMode mode, bool smoothing,
                             bool transparent);
 
+/// A bitmap made anew through the PSD file in `options.mode` at `options.resolution`. One that had a
+/// transparency gets a uniform one of level 0 with the old merge mode on its new pixels, and is painted
+/// once more with `options`, so that the new bitmap carries the merge in its pixels. Returns the last
+/// shape made, which takes the old one's place.
+HostShape recreateThroughPsd(HostShape bitmap, const HostBitmapOptions& options);
+
 }  // namespace ovelin

@@ -152,20 +152,8 @@ private:
             return true;
         }
         if (own == ImageMode::RGB && target == ImageMode::CMYK) {
-            const HostTransparency transparency = shape.Transparency();
-            const TransparencyType type = transparency.Type();
-            const MergeMode merge =
-                type == TransparencyType::None ? MergeMode::Normal : transparency.MergeMode();
-            const HostBitmapOptions options = repairBitmap(o_, ImageMode::CMYK);
             // A failed conversion ends the row: nothing more is done to the original.
-            HostShape made = convertThroughPsd(shape.Document(), shape, options.resolution, ImageMode::CMYK,
-                                               options.antiAliasing, options.transparentBackground);
-            if (type != TransparencyType::None) {
-                HostTransparency kept = made.Transparency();
-                kept.ApplyUniformTransparency(0);
-                kept.SetMergeMode(merge);
-                made = made.ConvertToBitmap(options);
-            }
+            HostShape made = recreateThroughPsd(shape, repairBitmap(o_, ImageMode::CMYK));
             made.SetName("");
             return true;
         }

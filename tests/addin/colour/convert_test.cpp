@@ -47,6 +47,42 @@ TEST_F(Convert, BitmapsOfTheSourceModeBecomeTheTarget) {
     }
 }
 
+TEST_F(Convert, AnRgbBitmapIsMadeAnewInItsPlaceWithItsName) {
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged);
+        HostShape below = document.ActiveLayer().CreateRectangle2(0, 0, 5, 5);
+        HostShape old = bitmapOf(ImageMode::RGB, 30);
+        HostShape above = document.ActiveLayer().CreateRectangle2(90, 90, 5, 5);
+        old.SetName("标记");
+        if (merged) {
+            old.Transparency().ApplyUniformTransparency(0);
+            old.Transparency().SetMergeMode(MergeMode::Multiply);
+        }
+        const Box was = old.GetBoundingBox();
+        const int order = old.ZOrder();
+        const std::string lastStep = document.UndoName();
+        const Tally tally = convertColourModes(
+            document, {.kind = ConversionKind::Bitmaps, .target = ImageMode::CMYK, .resolution = 150});
+        EXPECT_TRUE(tally.allDone()) << tally.firstError;
+        EXPECT_FALSE(old.Exists());
+        HostShape made = document.ActivePage().Shapes().Item(order);
+        ASSERT_EQ(made.Type(), ShapeType::Bitmap);
+        EXPECT_EQ(made.Bitmap().Mode(), ImageMode::CMYK);
+        EXPECT_NEAR(made.Bitmap().ResolutionX(), 150, 2);
+        EXPECT_EQ(made.Name(), "标记");
+        const Box now = made.GetBoundingBox();
+        EXPECT_NEAR(now.x, was.x, 1e-6);
+        EXPECT_NEAR(now.y, was.y, 1e-6);
+        EXPECT_NEAR(now.width, was.width, 1e-6);
+        EXPECT_NEAR(now.height, was.height, 1e-6);
+        document.Undo();
+        EXPECT_EQ(document.UndoName(), lastStep);
+        EXPECT_TRUE(old.Exists());
+        EXPECT_FALSE(made.Exists());
+        for (HostShape shape : {below, old, above}) shape.Delete();
+    }
+}
+
 TEST_F(Convert, EveryColourToCmykOrGreyOnEveryPage) {
     HostShape rgb = document.ActiveLayer().CreateRectangle2(10, 10, 10, 10);
     rgb.Fill().ApplyUniformFill(app.CreateRGBColor(0, 128, 255));
