@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 
+#include "addin/layout/path_pick.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/command.h"
@@ -28,6 +29,18 @@ void runEnhancedButton(const std::function<EnhancedOutcome(HostDocument)>& tool)
     } catch (const HostError&) {
     }
     CD_Form::focusHost();
+}
+
+void runPathButton(bool designated, const PathTool& tool) {
+    runEnhancedButton([&](HostDocument document) {
+        const HostShapeRange objects = document.SelectionRange();
+        if (objects.Count() == 0) return EnhancedOutcome{"请选择对象！", false};
+        const HostShape path = pickPath(document);
+        if (path.IsNull()) return EnhancedOutcome{"", false};
+        EnhancedOutcome outcome = tool(document, path, objects);
+        if (designated) outcome.finish = false;
+        return outcome;
+    });
 }
 
 namespace {

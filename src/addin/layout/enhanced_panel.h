@@ -23,4 +23,13 @@ struct EnhancedOutcome {
 /// reported under "出错啦" and the closing steps still run. Without a document window it does nothing.
 void runEnhancedButton(const std::function<EnhancedOutcome(HostDocument)>& tool);
 
+using PathTool =
+    std::function<EnhancedOutcome(HostDocument document, HostShape path, HostShapeRange objects)>;
+
+/// The way in of the distributions along a path: the selection is required ("请选择对象！"), then the
+/// person clicks the path (path_pick.h); a cancelled click, or one on empty space, ends it silently and
+/// before any undo step. The tool gets the path and the selected objects and opens its own step. The
+/// designated-path button ends with its tool; the others with the closing steps.
+void runPathButton(bool designated, const PathTool& tool);
+
 }  // namespace ovelin

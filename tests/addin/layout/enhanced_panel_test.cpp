@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "addin/entry/factory.h"
+#include "addin/layout/enhanced_panel.h"
 #include "addin/palette/cd_form.h"
 #include "host/host.h"
 #include "platform/controls/user.h"
@@ -124,6 +125,49 @@ TEST_F(EnhancedPage, AWaveButtonKeepsARefusedSelectionAndClearsItAfterItsStep) {
     EXPECT_EQ(document.UndoName(), "爆炸线");
     EXPECT_EQ(line.Curve().Nodes().Count(), 51);
     EXPECT_EQ(document.SelectionRange().Count(), 0);
+}
+
+class Clicks : public test::RecordingPrompter {
+public:
+    std::optional<Pick> pick(const std::string&, bool) override { return point; }
+    std::optional<Pick> point;
+};
+
+TEST_F(EnhancedPage, APathToolRunsOnlyOnAClickedPathWithASelection) {
+    Clicks clicks;
+    HostShape path = document.ActiveLayer().CreateLineSegment(0, 100, 100, 100);
+    HostShape box = document.ActiveLayer().CreateRectangle2(10, 10, 5, 5);
+    struct Case {
+        bool selected;
+        std::optional<Pick> click;
+        bool designated;
+        std::vector<std::string> said;
+        bool ran;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {false, Pick{50, 100}, false, {"请选择对象！"}, false, 0},
+        {true, std::nullopt, false, {}, false, 1},   // cancelled
+        {true, Pick{50, 150}, false, {}, false, 1},  // empty space
+        {true, Pick{50, 100}, false, {}, true, 0},   // the closing steps clear the selection
+        {true, Pick{50, 100}, true, {}, true, 1},    // the designated path ends with its tool
+    };
+    for (const Case& c : cases) {
+        document.ClearSelection();
+        if (c.selected) box.Select();
+        clicks.said.clear();
+        clicks.point = c.click;
+        bool ran = false;
+        runPathButton(c.designated, [&](HostDocument, HostShape picked, HostShapeRange objects) {
+            ran = true;
+            EXPECT_EQ(picked, path);
+            EXPECT_EQ(objects.Count(), 1);
+            return EnhancedOutcome{};
+        });
+        EXPECT_EQ(clicks.said, c.said);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(document.SelectionRange().Count(), c.selectedAfter);
+    }
 }
 
 TEST_F(EnhancedPage, TheButtonsWithoutACommandOnlyClearTheSelection) {
