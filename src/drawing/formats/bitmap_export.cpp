@@ -1,8 +1,12 @@
 #include "drawing/formats/bitmap_export.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 // clang-format off
 #include <jpeglib.h>
@@ -153,7 +157,10 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------
-// TIFF, by libtiff, a strip of rows at a time.
+// TIFF, by libtiff, which lays out the file, while the strips are packed here: LZW is most of the work of
+// a large picture, so the strips of a batch are packed side by side by several threads, each on its own
+// strip, and then written in order. The packing of a strip depends on nothing else, so the file is the
+// same whatever the number of threads.
 
 thread_local std::string tiffMessage;
 
@@ -163,11 +170,111 @@ void rememberTiffError(const char*, const char* format, va_list arguments) {
     tiffMessage = message;
 }
 
+/// TIFF's LZW: codes of 9 to 12 bits, most significant bit first, a clear code before the first and
+/// whenever the table is full, and the code width grows one code early, as TIFF readers expect.
+class LzwPacker {
+public:
+    void pack(const uint8_t* in, size_t length, std::vector<uint8_t>& packed) {
+        // A code of at most 12 bits for each byte, and a few clear codes and the end code besides.
+        packed.resize(2 * length + 16);
+        out_ = packed.data();
+        bits_ = 0;
+        pending_ = 0;
+        reset();
+        put(kClear);
+        if (length > 0) {
+            uint32_t string = in[0];
+            for (size_t i = 1; i < length; ++i) {
+                const uint8_t next = in[i];
+                // After the predictor most bytes are 0, whose strings have a table of their own.
+                if (next == 0) {
+                    if (const uint16_t code = zeroChild_[string]) {
+                        string = code;
+                        continue;
+                    }
+                    put(string);
+                    zeroChild_[string] = uint16_t(next_);
+                } else {
+                    const uint32_t key = (string << 8) | next;
+                    uint32_t slot = hash(key);
+                    for (; slots_[slot] != kEmpty; slot = (slot + 1) & kSlotMask)
+                        if ((slots_[slot] >> 12) == key) break;
+                    if (slots_[slot] != kEmpty) {
+                        string = slots_[slot] & 0xFFF;
+                        continue;
+                    }
+                    put(string);
+                    slots_[slot] = (key << 12) | next_;
+                }
+                ++next_;
+                string = next;
+                if (next_ == kFull) {
+                    put(kClear);
+                    reset();
+                } else if (next_ > (1u << width_) - 1) {
+                    ++width_;
+                }
+            }
+            put(string);
+            // The reader adds a code for this last one too, and may widen before the end code.
+            if (++next_ == kFull)
+                put(kClear), width_ = 9;
+            else if (next_ > (1u << width_) - 1)
+                ++width_;
+        }
+        put(kEnd);
+        if (bits_ > 0) *out_++ = uint8_t(pending_ << (8 - bits_));
+        packed.resize(size_t(out_ - packed.data()));
+    }
+
+private:
+    static constexpr uint32_t kClear = 256, kEnd = 257, kFirst = 258, kFull = 4094;
+    static constexpr uint32_t kSlots = 1 << 14, kSlotMask = kSlots - 1, kEmpty = 0xFFFFFFFF;
+
+    static uint32_t hash(uint32_t key) { return ((key * 2654435761u) >> 18) & kSlotMask; }
+
+    void reset() {
+        std::fill(slots_.begin(), slots_.end(), kEmpty);
+        std::fill(zeroChild_.begin(), zeroChild_.end(), 0);
+        next_ = kFirst;
+        width_ = 9;
+    }
+
+    void put(uint32_t code) {
+        pending_ = (pending_ << width_) | code;
+        bits_ += width_;
+        while (bits_ >= 8) {
+            bits_ -= 8;
+            *out_++ = uint8_t(pending_ >> bits_);
+        }
+    }
+
+    /// The strings in the table but those that end in 0, looked up by their prefix's code and last byte:
+    /// the key in the upper 20 bits and the string's code in the lower 12.
+    std::vector<uint32_t> slots_ = std::vector<uint32_t>(kSlots, kEmpty);
+    /// For each code the code of its string and a 0, or 0 (no string's code) for none yet.
+    std::vector<uint16_t> zeroChild_ = std::vector<uint16_t>(4096, 0);
+    uint32_t next_ = kFirst;
+    uint32_t width_ = 9;
+    uint64_t pending_ = 0;
+    uint32_t bits_ = 0;
+    uint8_t* out_ = nullptr;
+};
+
+/// TIFF's horizontal predictor on one row of 8-bit samples: each sample less the same one of the pixel
+/// before it.
+void predictRow(uint8_t* row, size_t width, size_t samplesPerPixel) {
+    for (size_t i = width * samplesPerPixel; i-- > samplesPerPixel;)
+        row[i] = uint8_t(row[i] - row[i - samplesPerPixel]);
+}
+
+unsigned packingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
+
 class TiffWriter final : public Writer {
 public:
     TiffWriter(const std::filesystem::path& file, const ImageFormat& format,
                const BitmapExportOptions& options)
-        : Writer(file, format) {
+        : Writer(file, format), lzw_(options.lzw) {
         TIFFSetErrorHandler(rememberTiffError);
         TIFFSetWarningHandler(nullptr);
         const uint64_t bytes =
@@ -200,7 +307,7 @@ public:
         TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, float(options.resolution.x));
         TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, float(options.resolution.y));
-        if (options.lzw) {
+        if (lzw_) {
             TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
             if (!packsBits_) TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         } else {
@@ -209,9 +316,15 @@ public:
         if (options.iccProfile)
             TIFFSetField(tiff_, TIFFTAG_ICCPROFILE, uint32_t(options.iccProfile->size()),
                          options.iccProfile->data());
-        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
-        row_.resize(packsBits_ ? (size_t(format.width) + 7) / 8
-                               : size_t(format.width) * size_t(samplesPerPixel_));
+        rowBytes_ =
+            packsBits_ ? (size_t(format.width) + 7) / 8 : size_t(format.width) * size_t(samplesPerPixel_);
+        // Strips of about 128 kB: large enough that packing each on its own costs nothing, small enough
+        // that a batch of them for every thread stays a few megabytes.
+        stripRows_ = int(std::clamp<size_t>((size_t(128) << 10) / rowBytes_, 1, size_t(format.height)));
+        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, uint32_t(stripRows_));
+        threads_ = lzw_ ? packingThreads() : 1;
+        batchRows_ = stripRows_ * int(lzw_ ? 4 * threads_ : 1);
+        batch_.resize(size_t(std::min(batchRows_, format.height)) * rowBytes_);
     }
     ~TiffWriter() override {
         if (tiff_) TIFFClose(tiff_);
@@ -220,20 +333,64 @@ public:
 private:
     void writeRow(const uint8_t* samples, const uint8_t* alpha) override {
         const size_t width = size_t(format_.width), colours = size_t(format_.channels());
+        uint8_t* row = batch_.data() + size_t(rowsWritten_ % batchRows_) * rowBytes_;
         if (packsBits_) {
-            std::fill(row_.begin(), row_.end(), 0);
+            std::fill(row, row + rowBytes_, 0);
             for (size_t x = 0; x < width; ++x)
-                if (samples[x] < 128) row_[x / 8] |= uint8_t(0x80 >> (x % 8));
+                if (samples[x] < 128) row[x / 8] |= uint8_t(0x80 >> (x % 8));
         } else if (!alpha) {
-            std::memcpy(row_.data(), samples, row_.size());
+            std::memcpy(row, samples, rowBytes_);
         } else {
             for (size_t x = 0; x < width; ++x) {
-                std::memcpy(&row_[x * (colours + 1)], samples + x * colours, colours);
-                row_[x * (colours + 1) + colours] = alpha[x];
+                std::memcpy(&row[x * (colours + 1)], samples + x * colours, colours);
+                row[x * (colours + 1) + colours] = alpha[x];
             }
         }
-        if (TIFFWriteScanline(tiff_, row_.data(), uint32_t(rowsWritten_), 0) < 0)
-            cannotWrite(file_, tiffMessage);
+        const int rows = rowsWritten_ + 1;
+        if (rows % batchRows_ == 0 || rows == format_.height) writeBatch(rows);
+    }
+
+    /// Packs and writes the strips of the rows in the batch, the last of which is `rows` - 1.
+    void writeBatch(int rows) {
+        const int first = (rows - 1) / batchRows_ * batchRows_;
+        const int strips = (rows - first + stripRows_ - 1) / stripRows_;
+        const auto stripSize = [&](int strip) {
+            return size_t(std::min(stripRows_, rows - first - strip * stripRows_)) * rowBytes_;
+        };
+        const uint32_t firstStrip = uint32_t(first / stripRows_);
+        if (!lzw_) {
+            for (int strip = 0; strip < strips; ++strip)
+                if (TIFFWriteRawStrip(tiff_, firstStrip + uint32_t(strip),
+                                      batch_.data() + size_t(strip) * stripRows_ * rowBytes_,
+                                      tmsize_t(stripSize(strip))) < 0)
+                    cannotWrite(file_, tiffMessage);
+            return;
+        }
+        packed_.resize(size_t(strips));
+        if (packers_.size() < threads_) packers_.resize(threads_);
+        std::atomic<int> nextStrip = 0;
+        const auto work = [&](LzwPacker& packer) {
+            for (int strip; (strip = nextStrip++) < strips;) {
+                uint8_t* data = batch_.data() + size_t(strip) * stripRows_ * rowBytes_;
+                const size_t size = stripSize(strip);
+                if (!packsBits_)
+                    for (size_t at = 0; at < size; at += rowBytes_)
+                        predictRow(data + at, size_t(format_.width), size_t(samplesPerPixel_));
+                packer.pack(data, size, packed_[size_t(strip)]);
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned t = 1; t < std::min(threads_, unsigned(strips)); ++t)
+                helpers.emplace_back(work, std::ref(packers_[t]));
+            work(packers_[0]);
+        }
+        for (int strip = 0; strip < strips; ++strip) {
+            const std::vector<uint8_t>& packed = packed_[size_t(strip)];
+            if (TIFFWriteRawStrip(tiff_, firstStrip + uint32_t(strip), const_cast<uint8_t*>(packed.data()),
+                                  tmsize_t(packed.size())) < 0)
+                cannotWrite(file_, tiffMessage);
+        }
     }
 
     void complete() override {
@@ -245,9 +402,16 @@ private:
     }
 
     TIFF* tiff_ = nullptr;
+    bool lzw_ = true;
     int samplesPerPixel_ = 1;
     bool packsBits_ = false;
-    std::vector<uint8_t> row_;
+    size_t rowBytes_ = 0;
+    int stripRows_ = 1;
+    int batchRows_ = 1;
+    unsigned threads_ = 1;
+    std::vector<uint8_t> batch_;
+    std::vector<LzwPacker> packers_;
+    std::vector<std::vector<uint8_t>> packed_;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -66,6 +66,48 @@ TEST(Bitmaps, TiffAndPsdKeepEverySampleExactly) {
             }
 }
 
+TEST(Bitmaps, TiffOfManyStripsKeepsEverySample) {
+    // Noise fills the LZW table again and again; runs make long codes; the last strip is short, and a
+    // picture of hundreds of rows is packed in several batches of strips.
+    enum class Content { Noise, Runs, Flat };
+    struct Case {
+        ImageMode mode;
+        bool alpha;
+        int width;
+        int height;
+        Content content;
+        bool lzw;
+    };
+    const Case cases[] = {
+        {ImageMode::CMYK, false, 4000, 301, Content::Noise, true},
+        {ImageMode::CMYK, false, 4000, 301, Content::Runs, true},
+        {ImageMode::CMYK, false, 4000, 301, Content::Runs, false},
+        {ImageMode::Gray, true, 1500, 250, Content::Noise, true},
+        {ImageMode::RGB, false, 777, 3, Content::Flat, true},
+        {ImageMode::BlackAndWhite, false, 9001, 200, Content::Runs, true},
+        {ImageMode::BlackAndWhite, false, 9001, 200, Content::Noise, true},
+    };
+    const test::ScratchFolder folder;
+    for (const Case& c : cases) {
+        Pixels pixels{.format = {c.width, c.height, c.mode, c.alpha}};
+        const size_t count = size_t(c.width) * size_t(c.height) * size_t(pixels.format.channels());
+        uint32_t noise = 12345;
+        for (size_t i = 0; i < count; ++i) {
+            noise = noise * 1103515245 + 12345;
+            const uint8_t value = c.content == Content::Noise  ? uint8_t(noise >> 24)
+                                  : c.content == Content::Runs ? uint8_t(i / 997 % 3 * 100)
+                                                               : 42;
+            pixels.samples.push_back(c.mode == ImageMode::BlackAndWhite ? (value < 128 ? 0 : 255) : value);
+        }
+        if (c.alpha)
+            for (int i = 0; i < c.width * c.height; ++i) pixels.alpha.push_back(uint8_t(i % 251));
+        const std::string what = std::string(nameOf(c.mode)) + " " + std::to_string(c.width) + " x " +
+                                 std::to_string(c.height) + (c.lzw ? " LZW" : " raw");
+        exportBitmap(folder / "a.tif", BitmapFileType::Tiff, pixels, {.lzw = c.lzw});
+        EXPECT_EQ(*readBitmap(folder / "a.tif").image->pixels(), pixels) << what;
+    }
+}
+
 TEST(Bitmaps, BandsMakeTheSameFileAsOnePictureAndMustFit) {
     const test::ScratchFolder folder;
     const Pixels whole = sample(ImageMode::CMYK, true, 23, 17);
