@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <filesystem>
+
 #include <QAbstractListModel>
 #include <QActionGroup>
 #include <QApplication>
@@ -267,6 +269,12 @@ void MainWindow::buildMenus() {
         if (DocumentView* view = activeView()) {
             HostDocument document = view->document();
             saveDocument(document, true);
+        }
+    }));
+    onDocument(command(file, "发布为 PDF(&P)...", QKeySequence("Ctrl+Shift+P"), [this] {
+        if (DocumentView* view = activeView()) {
+            HostDocument document = view->document();
+            publishDocument(document);
         }
     }));
     onDocument(command(file, "关闭(&C)", QKeySequence::Close, [this] {
@@ -564,6 +572,24 @@ bool MainWindow::saveDocument(HostDocument& document, bool choosePath) {
     }
     sync();
     return true;
+}
+
+void MainWindow::publishDocument(HostDocument& document) {
+    const std::string name = std::filesystem::path(document.FileName()).stem().string();
+    FileQuestion question{.title = "发布为 PDF",
+                          .folder = document.FilePath(),
+                          .fileName = (name.empty() ? std::string("未命名") : name) + ".pdf",
+                          .filters = {"PDF 文件 (*.pdf)"},
+                          .saving = true};
+    const auto chosen = prompter().chooseFiles(question);
+    if (chosen.empty()) return;
+    std::string path = chosen.front();
+    if (!QString::fromStdString(path).endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
+    try {
+        document.PublishToPdf(path);
+    } catch (const HostError& error) {
+        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+    }
 }
 
 bool MainWindow::askToSave(HostDocument& document) {

@@ -93,6 +93,8 @@ private:
     void updateActions();
     bool askToSave(HostDocument& document);
     bool saveDocument(HostDocument& document, bool choosePath);
+    /// Asks for a file name beside the document and publishes it there as PDF with its own settings.
+    void publishDocument(HostDocument& document);
     void openChosen();
     void setViewMode(DisplayMode mode);
     void setTool(CanvasTool tool);

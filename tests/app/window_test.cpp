@@ -12,6 +12,7 @@
 #include "app/window_prompter.h"
 #include "drawing/api/state.h"
 #include "host/host.h"
+#include "platform/files.h"
 #include "scripted_prompter.h"
 #include "support/scratch_folder.h"
 
@@ -211,6 +212,22 @@ TEST_F(Window, SavesAndOpensThroughTheFileDialogs) {
     EXPECT_EQ(calls, (std::vector<std::string>{"Doc_cl", "Doc_Op"}));
     menuCommand(window_.get(), "打开(&O)...")->trigger();  // cancelled: nothing happens
     EXPECT_EQ(HostApplication().Documents().Count(), 1);
+}
+
+TEST_F(Window, PublishesAPdfThroughTheFileDialog) {
+    const test::ScratchFolder folder;
+    HostDocument document = window_->newDocument(90, 54, 2);
+    document.ActiveLayer().CreateRectangle2(0, 0, 10, 10);
+    answers_.queue((folder / "名片 样稿").string());  // the extension is added
+    menuCommand(window_.get(), "发布为 PDF(&P)...")->trigger();
+    const std::string pdf = readFile(folder / "名片 样稿.pdf");
+    EXPECT_TRUE(pdf.starts_with("%PDF-"));
+    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+    // A folder that takes no file: the error is shown, nothing claims success.
+    answers_.queue((folder / "无此文件夹" / "x.pdf").string());
+    menuCommand(window_.get(), "发布为 PDF(&P)...")->trigger();
+    ASSERT_FALSE(questions_.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "无此文件夹"));
 }
 
 TEST_F(Window, TheNodeToolSelectsTheNodeUnderTheMouse) {
