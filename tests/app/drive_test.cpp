@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <nlohmann/json.hpp>
 
+#include "host/host.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
 
@@ -190,6 +191,49 @@ dump
     for (const json& shape : taken) types.insert(shape["type"].get<int>());
     EXPECT_TRUE(types.contains(3) || types.contains(1)) << taken;  // the rectangle, as a curve
     EXPECT_TRUE(types.contains(6)) << taken;                       // the text
+}
+
+TEST(Drive, StartsProgramsWhenToldAndLetsTheWatcherTick) {
+    const test::ScratchFolder folder;
+    // What the editor saves: a picture of 30 by 14 mm.
+    {
+        HostApplication app;
+        HostDocument other = app.CreateDocument(100, 100);
+        HostShape box = other.ActiveLayer().CreateRectangle2(10, 10, 30, 14);
+        box.Fill().ApplyUniformFill(app.CreateCMYKColor(100, 0, 0, 0));
+        box.Select();
+        other.ExportWithOptions((folder / "edited.psd").string(), FileFormat::Psd, ExportRange::Selection,
+                                {});
+        other.Close();
+    }
+    const std::filesystem::path editor = folder / "修 图";
+    const long long later =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() +
+        5;
+    writeFile(editor, "#!/bin/sh\ncp '" + (folder / "edited.psd").string() +
+                          "' \"$1.part\" && mv \"$1.part\" \"$1\"\ntouch -d @" + std::to_string(later) +
+                          " \"$1\"\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    const Outcome run = drive(
+        "new 200 150\nrect 图 10 10 20 10 rgb:200,30,30\nbitmap 图\nselect 图\n"
+        "setting PS \"" +
+            editor.string() + "\"\nprograms start\ncall CToolShow\nclick Button_PS(0)\nwait 4000\ndump\n",
+        folder.path());
+    ASSERT_EQ(run.status, 0);
+    const auto started = run.with("started");
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_EQ(started[0]["started"].size(), 2u) << "the editor and the file, nothing else";
+    EXPECT_EQ(started[0]["started"][0], editor.string());
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 1u);
+    const json& shape = dumps[0]["pages"][0]["shapes"][0];
+    EXPECT_EQ(shape["type"], 5);
+    EXPECT_EQ(shape["name"], "图");
+    const json& box = shape["box"];
+    EXPECT_NEAR(box[2].get<double>(), 30, 0.3) << "the editor's picture";
+    EXPECT_NEAR(box[0].get<double>() + box[2].get<double>() / 2, 20, 1e-6) << "where the old one was";
+    EXPECT_NEAR(box[1].get<double>() + box[3].get<double>() / 2, 15, 1e-6);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -340,6 +341,26 @@ void Driver::execute(const QStringList& words) {
     } else if (command == "dump") {
         expect(words, 0, 0, "dump");
         print(dumpDocument(activeDocument()));
+    } else if (command == "programs") {
+        expect(words, 1, 1, "programs start|report");
+        if (words[1] != "start" && words[1] != "report") throw ScriptError("programs 后面是 start 或 report");
+        // Reported either way; "start" also starts them, so that a script can go through a round trip
+        // with a real program.
+        const bool start = words[1] == "start";
+        installProcessStarter({});
+        const ProcessStarter real = installProcessStarter({});
+        installProcessStarter([this, start, real](const std::vector<std::string>& arguments) {
+            print({{"started", arguments}});
+            return !start || real(arguments);
+        });
+    } else if (command == "wait") {
+        expect(words, 1, 1, "wait MS");
+        // The timers run meanwhile: the watcher ticks, started programs do their work.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(whole(words[1]));
+        while (std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
     } else if (command == "screenshot") {
         expect(words, 1, 1, "screenshot PATH");
         window_.sync();

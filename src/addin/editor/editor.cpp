@@ -6,6 +6,7 @@
 
 #include "addin/shared/command.h"
 #include "addin/shared/names.h"
+#include "addin/shared/pages.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
 #include "platform/settings.h"
@@ -152,13 +153,13 @@ EditUpdate updateEditedBitmaps(bool combineLayers) {
         HostShape imported = placed.Count() == 1 ? placed.Item(1) : placed.Group();
         for (HostShape bitmap : old) {
             HostShape copy = imported.Duplicate();
-            copy.OrderNextTo(bitmap);
             const Size made = copy.GetSize(), wanted = bitmap.GetSize();
             const double width = snapped(made.width, wanted.width),
                          height = snapped(made.height, wanted.height);
             if (width != made.width || height != made.height) copy.SetSize(width, height);
             copy.AlignToShape(Align::Centre, bitmap);
-            bitmap.Delete();
+            copy.SetName(bitmap.Name());
+            takePlace(copy, bitmap);
             copies.push_back(copy);
         }
         imported.Delete();

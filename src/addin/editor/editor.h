@@ -60,10 +60,11 @@ struct EditUpdate {
 };
 
 /// Reads the exchange file back when it changed since it was last written or read, and puts a copy of
-/// it in place of each bitmap under editing that is still there, in that bitmap's document, at its place
-/// in the stacking order and centred on it; a copy within half a unit of the old width or height takes
-/// it. `combineLayers` reads the file's layers as one picture. One undo step "更新图片"; without a
-/// change, or without bitmaps, the document is left alone. An exchange whose bitmaps are all gone ends.
+/// it in place of each bitmap under editing that is still there, in that bitmap's document: at its place
+/// in the stacking order, with its name, centred on it; a copy within half a unit of the old width or
+/// height takes it. `combineLayers` reads the file's layers as one picture. One undo step "更新图片";
+/// without a change, or without bitmaps, the document is left alone. An exchange whose bitmaps are all
+/// gone ends.
 EditUpdate updateEditedBitmaps(bool combineLayers);
 
 /// Whether the watcher should read the file back now: an exchange waits for its first save and the

@@ -123,6 +123,7 @@ protected:
 TEST_F(ExternalEditor, TheEditorsSaveReplacesEverySelectedBitmapFromTheRealButtons) {
     std::vector<HostShape> old = {bitmap(document, 10, 10), bitmap(document, 60, 40),
                                   bitmap(document, 120, 90)};
+    old[1].SetName("照片 2");
     HostShape cover = document.ActiveLayer().CreateRectangle2(115, 85, 5, 5);  // in front of the third
     HostShape frame = document.ActiveLayer().CreateRectangle2(0, 0, 5, 5);
     std::vector<Point> centres;
@@ -159,6 +160,7 @@ TEST_F(ExternalEditor, TheEditorsSaveReplacesEverySelectedBitmapFromTheRealButto
         EXPECT_NEAR(copies[i].CenterX(), centres[i].x, 1e-6);
         EXPECT_NEAR(copies[i].CenterY(), centres[i].y, 1e-6);
         EXPECT_EQ(copies[i].ZOrder(), orders[i]);
+        EXPECT_EQ(copies[i].Name(), i == 1 ? "照片 2" : "");
     }
     EXPECT_TRUE(frame.Exists()) << "a shape that is no bitmap stays as it was";
     EXPECT_EQ(cover.ZOrder(), 2);
