@@ -298,5 +298,39 @@ TEST_F(ExternalEditor, FinishingForgetsTheBitmapsAndRemovesTheFile) {
     EXPECT_TRUE(picture.Exists());
 }
 
+TEST_F(ExternalEditor, ADamagedSaveChangesNothingAndLeavesNoGroupOrBatchOpen) {
+    HostShape picture = bitmap(document, 10, 10);
+    writeSetting(kEditorSetting, "/bin/true");
+    picture.Select();
+    ASSERT_TRUE(startExternalEdit(document, false).started);
+    const std::string lastStep = document.UndoName();
+    writeFile(exchangeFile(), "8BPS but not a picture");
+    fs::last_write_time(exchangeFile(), fs::file_time_type::clock::now() + std::chrono::seconds(3));
+    const EditUpdate update = updateEditedBitmaps(false);
+    EXPECT_EQ(update.replaced, 0);
+    EXPECT_FALSE(update.error.empty());
+    EXPECT_TRUE(picture.Exists());
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
+    EXPECT_EQ(document.UndoName(), lastStep);
+    EXPECT_FALSE(document.InCommandGroup());
+    EXPECT_FALSE(app.Utility().InBatch());
+    EXPECT_TRUE(editorExchange().watching) << "the editor may still save a sound one";
+}
+
+TEST_F(ExternalEditor, TheWatcherStaysWhileAnExchangeWaitsAndGoesWhenItEnds) {
+    HostShape picture = bitmap(document, 10, 10);
+    writeSetting(kEditorSetting, "/bin/true");
+    picture.Select();
+    ASSERT_NE(CD_Form::load(), nullptr);
+    clickAsUser(findControl("Button_PS(0)"));
+    ASSERT_NE(HForm::instance(), nullptr);
+    HForm::instance()->Timer1_Timer();
+    ASSERT_NE(HForm::instance(), nullptr) << "the file is unchanged: the exchange still waits";
+    picture.Delete();
+    HForm::instance()->Timer1_Timer();
+    EXPECT_FALSE(editorExchange().watching) << "an exchange without its bitmap ends";
+    EXPECT_EQ(HForm::instance(), nullptr) << "and with no window of ours open, the watcher goes";
+}
+
 }  // namespace
 }  // namespace ovelin
