@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "addin/editor/editor_panel.h"
+#include "addin/entry/commands.h"
 #include "addin/palette/cd_form.h"
 #include "addin/sepview/watcher_widget.h"
 #include "host/host.h"
@@ -106,10 +107,10 @@ protected:
     }
 
     /// Pretends the editor saved the picture: the file changes and its time moves on.
-    void saveAsTheEditor() {
+    void saveAsTheEditor(int secondsLater = 3) {
         const fs::path file = exchangeFile();
         fs::copy_file(editedPicture(), file, fs::copy_options::overwrite_existing);
-        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(3));
+        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(secondsLater));
     }
 
     test::ScratchFolder settings;
@@ -330,6 +331,30 @@ TEST_F(ExternalEditor, TheWatcherStaysWhileAnExchangeWaitsAndGoesWhenItEnds) {
     HForm::instance()->Timer1_Timer();
     EXPECT_FALSE(editorExchange().watching) << "an exchange without its bitmap ends";
     EXPECT_EQ(HForm::instance(), nullptr) << "and with no window of ours open, the watcher goes";
+}
+
+TEST_F(ExternalEditor, LaterSavesComeBackByHandInPlaceOfTheLastCopies) {
+    HostShape picture = bitmap(document, 10, 10);
+    writeSetting(kEditorSetting, "/bin/true");
+    picture.Select();
+    ASSERT_NE(CD_Form::load(), nullptr);
+    clickAsUser(findControl("Button_PS(0)"));
+    saveAsTheEditor();
+    ASSERT_TRUE(editedFileSaved());
+    ASSERT_TRUE(runCommand("UpdateEditedBitmap"));
+    const std::vector<HostShape> first = editorExchange().bitmaps;
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(findControl("Button_PS(0)")->isEnabled());
+
+    saveAsTheEditor(6);
+    EXPECT_FALSE(editedFileSaved()) << "only the first save comes back by itself";
+    clickAsUser(findControl("Button_PS(3)"));
+    ASSERT_EQ(editorExchange().bitmaps.size(), 1u);
+    EXPECT_FALSE(first[0].Exists());
+    EXPECT_TRUE(editorExchange().bitmaps[0].Exists());
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
+    document.Undo();
+    EXPECT_TRUE(first[0].Exists()) << "one step for each update";
 }
 
 }  // namespace
