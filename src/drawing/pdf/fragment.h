@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/geometry.h"
+
+struct fz_context;
 
 namespace ovelin::drawing {
 
@@ -26,6 +29,9 @@ public:
     int pageCount() const { return pages_; }
     /// Whether the file claims another number of pages than it holds.
     bool isMiscounted() const { return miscounted_; }
+    /// The dictionary (a pdf_obj*, which the document owns) of page `page`, from 0; for drawing/pdf only,
+    /// inside withMupdf. Throws MuPDF's error for a page that does not exist.
+    void* pageObject(fz_context* context, int page) const;
 
 private:
     PdfSource(std::string bytes, std::string name);
@@ -35,7 +41,8 @@ private:
     void* document_ = nullptr;
     int pages_ = 0;
     bool miscounted_ = false;
-    bool pageTreeLoaded_ = false;
+    /// The object number of each page, read from the page tree once; empty for a tree whose count lies.
+    std::vector<int> pageNumbers_;
 };
 
 /// Content of an imported PDF kept in its file's own terms: a whole page as it came, or a piece of one

@@ -26,8 +26,15 @@ cmsHTRANSFORM pixelTransform(bool toCmyk) {
         if (screen) cmsCloseProfile(screen);
         return made;
     };
-    static const cmsHTRANSFORM forward = make(true), backward = make(false);
-    cmsHTRANSFORM transform = toCmyk ? forward : backward;
+    // Each on first use: the screen needs only the way back, and making one costs tens of milliseconds.
+    cmsHTRANSFORM transform = nullptr;
+    if (toCmyk) {
+        static const cmsHTRANSFORM forward = make(true);
+        transform = forward;
+    } else {
+        static const cmsHTRANSFORM backward = make(false);
+        transform = backward;
+    }
     if (!transform) throw HostError("找不到 CMYK 色彩描述文件");
     return transform;
 }

@@ -1,10 +1,12 @@
 #include "drawing/pdf/output.h"
 
 #include <mupdf/pdf.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "drawing/pdf/fragment.h"
@@ -54,6 +56,56 @@ fz_buffer* pageContents(fz_context* context, pdf_obj* page) {
         fz_rethrow(context);
     }
     return joined;
+}
+
+/// Whether `data` is one whole zlib stream that inflates without error.
+bool inflatesWhole(const unsigned char* data, size_t size) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    unsigned char scratch[16384];
+    stream.next_in = const_cast<unsigned char*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = scratch;
+        stream.avail_out = sizeof scratch;
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
+/// The page's contents when they can go into the form as their bytes stand: one stream in FlateDecode
+/// alone that inflates whole. Such a stream is neither decoded nor compressed again, and so costs no
+/// more than a copy. Null for anything else, which is decoded and joined by pageContents, so that what
+/// MuPDF makes of damage is what the file gets.
+fz_buffer* encodedContents(fz_context* context, pdf_obj* page) {
+    pdf_obj* contents = pdf_dict_get(context, page, PDF_NAME(Contents));
+    if (pdf_is_array(context, contents)) {
+        if (pdf_array_len(context, contents) != 1) return nullptr;
+        contents = pdf_array_get(context, contents, 0);
+    }
+    if (!pdf_is_stream(context, contents)) return nullptr;
+    pdf_obj* filter = pdf_dict_get(context, contents, PDF_NAME(Filter));
+    if (pdf_is_array(context, filter) && pdf_array_len(context, filter) == 1)
+        filter = pdf_array_get(context, filter, 0);
+    if (!pdf_name_eq(context, filter, PDF_NAME(FlateDecode))) return nullptr;
+    pdf_obj* parameters = pdf_dict_get(context, contents, PDF_NAME(DecodeParms));
+    if (pdf_is_array(context, parameters) && pdf_array_len(context, parameters) == 1)
+        parameters = pdf_array_get(context, parameters, 0);
+    if (parameters && !pdf_is_null(context, parameters) &&
+        !(pdf_is_dict(context, parameters) && pdf_dict_len(context, parameters) == 0))
+        return nullptr;  // A predictor, which a copy would have to carry.
+    if (pdf_dict_get(context, contents, PDF_NAME(F))) return nullptr;  // The data is in another file.
+    fz_buffer* raw = nullptr;
+    fz_var(raw);
+    fz_try(context) { raw = pdf_load_raw_stream(context, contents); }
+    fz_catch(context) { return nullptr; }
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, raw, &data);
+    if (size <= std::numeric_limits<uInt>::max() && inflatesWhole(data, size)) return raw;
+    fz_drop_buffer(context, raw);
+    return nullptr;
 }
 
 /// Carries the optional content groups of a source over, so that what its layers hide stays hidden.
@@ -215,10 +267,9 @@ std::string PdfOutput::save(bool compress) {
             }
             for (size_t i = 0; i < imported_.size(); ++i) {
                 const Imported& imported = imported_[i];
-                auto* source = static_cast<pdf_document*>(imported.source->document());
                 pdf_graft_map*& map = maps[mapOfImport[i]];
                 if (!map) map = pdf_new_graft_map(context, document);
-                pdf_obj* page = pdf_lookup_page_obj(context, source, imported.page);
+                pdf_obj* page = static_cast<pdf_obj*>(imported.source->pageObject(context, imported.page));
                 object = pdf_new_dict(context, document, 6);
                 pdf_dict_put(context, object, PDF_NAME(Type), PDF_NAME(XObject));
                 pdf_dict_put(context, object, PDF_NAME(Subtype), PDF_NAME(Form));
@@ -236,15 +287,19 @@ std::string PdfOutput::save(bool compress) {
                 pdf_update_object(context, document, imported.number, object);
                 pdf_drop_obj(context, object);
                 object = nullptr;
+                bool encoded = false;
                 if (imported.content.empty()) {
-                    buffer = pageContents(context, page);
+                    buffer = encodedContents(context, page);
+                    encoded = buffer != nullptr;
+                    if (!buffer) buffer = pageContents(context, page);
                 } else {
                     buffer = fz_new_buffer_from_copied_data(
                         context, reinterpret_cast<const unsigned char*>(imported.content.data()),
                         imported.content.size());
                 }
                 object = pdf_new_indirect(context, document, imported.number, 0);
-                pdf_update_stream(context, document, object, buffer, 0);
+                if (encoded) pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+                pdf_update_stream(context, document, object, buffer, encoded ? 1 : 0);
                 pdf_drop_obj(context, object);
                 object = nullptr;
                 fz_drop_buffer(context, buffer);

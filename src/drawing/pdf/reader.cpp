@@ -2,7 +2,9 @@
 
 #include <mupdf/pdf.h>
 
+#include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "drawing/pdf/import_device.h"
 #include "drawing/pdf/mupdf.h"
@@ -42,8 +44,7 @@ PageFrame frameOf(const PdfSource& source, int page) {
     PageFrame frame;
     withMupdf("无法读取“" + source.name() + "”的第 " + std::to_string(page + 1) + " 页",
               [&](fz_context* context) {
-                  auto* document = static_cast<pdf_document*>(source.document());
-                  pdf_obj* object = pdf_lookup_page_obj(context, document, page);
+                  auto* object = static_cast<pdf_obj*>(source.pageObject(context, page));
                   fz_rect media =
                       pdf_to_rect(context, pdf_dict_get_inheritable(context, object, PDF_NAME(MediaBox)));
                   if (!isUsable(media)) media = {0, 0, 612, 792};
@@ -56,6 +57,38 @@ PageFrame frameOf(const PdfSource& source, int page) {
                   if (unit > 0 && unit <= 75000 && std::isfinite(unit)) frame.userUnit = unit;
               });
     return frame;
+}
+
+/// The number that a float read from the file most likely was written as: the shortest decimal that reads
+/// as the same float.
+double writtenAs(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double written = value;
+    std::from_chars(text, end, written);
+    return written;
+}
+
+double roundedTo(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+/// Millimetres for a coordinate of a page box, `scale` millimetres to the point, `from` the millimetres of
+/// the box's other edge, if this is its far edge. MuPDF keeps numbers as floats, which hold some seven
+/// digits: 96 mm written as 272.1259843 points reads as 95.999997 mm. Any number that reads as the same
+/// float is as good as that float, so the one that lies the fewest decimals from `from`, down to a
+/// ten-thousandth of a millimetre, is taken. Whole points, which a float holds exactly, and edges that no
+/// such number fits convert as they were written, free of the float's tail.
+double boxMillimetres(float points, double scale, double from = 0) {
+    const double written = writtenAs(points);
+    if (written != std::floor(written)) {
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            const double candidate = from + roundedTo(written * scale - from, decimals);
+            if (static_cast<float>(candidate / scale) == points) return candidate;
+        }
+    }
+    return roundedTo(written * scale, 9);
 }
 
 std::string lowerExtension(const std::filesystem::path& file) {
@@ -89,12 +122,16 @@ ImportedPage importPage(std::shared_ptr<const PdfSource> source, int page) {
         throw HostError("“" + source->name() + "”没有第 " + std::to_string(page + 1) + " 页");
     const PageFrame frame = frameOf(*source, page);
     const double scale = kMmPerPoint * frame.userUnit;
-    const Point centre{(frame.box.x0 + frame.box.x1) / 2.0, (frame.box.y0 + frame.box.y1) / 2.0};
+    const double left = boxMillimetres(frame.box.x0, scale), bottom = boxMillimetres(frame.box.y0, scale);
+    const double right = boxMillimetres(frame.box.x1, scale, left),
+                 top = boxMillimetres(frame.box.y1, scale, bottom);
+    const Point centre{(left + right) / 2 / scale, (bottom + top) / 2 / scale};
     const Matrix toShape = Matrix::translation(-centre)
                                .then(Matrix::scaling(scale, scale))
                                .then(Matrix::rotation(-frame.rotation));
-    const Box pdfBox{frame.box.x0, frame.box.y0, frame.box.x1 - frame.box.x0, frame.box.y1 - frame.box.y0};
-    const Box bounds = toShape.map(pdfBox);
+    Size size{roundedTo(right - left, 9), roundedTo(top - bottom, 9)};
+    if (frame.rotation % 180 != 0) std::swap(size.width, size.height);
+    const Box bounds = Box::around({}, size);
 
     auto fragment = std::make_shared<PdfFragment>();
     fragment->source = std::move(source);

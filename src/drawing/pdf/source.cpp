@@ -78,10 +78,14 @@ std::shared_ptr<const PdfSource> PdfSource::fromBytes(std::string bytes, std::st
         opened.pages_ = pages;
         opened.miscounted_ = pages != pdf_count_pages(context, document);
         // Finding a page by its number then takes no walk through the page tree, which is never changed.
-        // MuPDF sizes its map by the tree's own count, so only a true count may have one.
+        // MuPDF sizes its map by the tree's own count, so only a true count may have one. The map is
+        // copied and given back at once: while MuPDF holds it, each page found through it keeps one more
+        // reference to its dictionary, which then outlives the document.
         if (!opened.miscounted_) {
             pdf_load_page_tree(context, document);
-            opened.pageTreeLoaded_ = true;
+            const int* map = document->fwd_page_map;
+            if (map && document->map_page_count == pages) opened.pageNumbers_.assign(map, map + pages);
+            pdf_drop_page_tree(context, document);
         }
         fz_try(context) { showDefaultOptionalContent(context, document); }
         fz_catch(context) {
@@ -98,12 +102,23 @@ PdfSource::~PdfSource() {
     try {
         withMupdf({}, [this](fz_context* context) {
             auto* document = static_cast<pdf_document*>(document_);
-            if (pageTreeLoaded_) pdf_drop_page_tree(context, document);
             pdf_drop_document(context, document);
         });
     } catch (const HostError&) {
         // Nothing more can be done for a document that cannot even be closed.
     }
+}
+
+void* PdfSource::pageObject(fz_context* context, int page) const {
+    auto* document = static_cast<pdf_document*>(document_);
+    const int number = page >= 0 && page < static_cast<int>(pageNumbers_.size()) ? pageNumbers_[page] : 0;
+    if (number > 0 && number < pdf_xref_len(context, document)) {
+        // The document's table of objects holds the dictionary for as long as the document is open.
+        pdf_obj* object = pdf_load_object(context, document, number);
+        pdf_drop_obj(context, object);
+        if (pdf_is_dict(context, object)) return object;
+    }
+    return pdf_lookup_page_obj(context, document, page);
 }
 
 }  // namespace ovelin::drawing

@@ -9,12 +9,12 @@
 #include <hb.h>
 
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <tuple>
 #include <unordered_map>
+
+#include "platform/files.h"
 
 namespace ovelin::drawing {
 
@@ -43,11 +43,12 @@ std::string lowered(std::string_view text) {
 }
 
 std::shared_ptr<const std::string> readFontFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::make_shared<const std::string>(std::move(bytes).str());
+    // In one read of the file's size: CJK faces run to tens of megabytes.
+    try {
+        return std::make_shared<const std::string>(readFile(path));
+    } catch (const FileError&) {
+        return nullptr;
+    }
 }
 
 // The faces made so far, by file, face index and emboldening: each file is read and parsed only once.

@@ -57,12 +57,15 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 int ListBox::addRow(const QString& text) {
-    quiet_ = true;
-    auto* item = new QListWidgetItem(text, this);
+    // The row is made whole before it joins the list: an item that belongs to a list but is not yet in
+    // it is looked for among all the rows at each change, which makes filling a long list quadratic.
+    auto* item = new QListWidgetItem(text);
     if (checkable_) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    quiet_ = true;
+    addItem(item);
     quiet_ = false;
     return count() - 1;
 }

@@ -48,6 +48,13 @@ TEST(ReaderOpen, EachPageIsOneUnparsedClipContainerOfItsBox) {
         {"/MediaBox [0 0 200 100] /Rotate -90", {100, 200}, {0, 0}, {100, 0}},
         {"/MediaBox [0 0 200 100] /Rotate 180", {200, 100}, {0, 0}, {200, 100}},
         {"/MediaBox [100 0 0 50] /UserUnit 2", {200, 100}, {0, 0}, {0, 0}},
+        // Boxes read as floats: the millimetres they were written for, without the float's tail.
+        {"/MediaBox [0 0 272.1259843 595.2755906]", {96 / mm, 210 / mm}, {0, 0}, {0, 0}},
+        {"/MediaBox [0 0 595.28 841.89]", {595.28, 841.89}, {0, 0}, {0, 0}},
+        {"/MediaBox [-10.25 0 261.8759843 595.2755906] /Rotate 90",
+         {210 / mm, 96 / mm},
+         {-10.25, 0},
+         {0, 96 / mm}},
         // Boxes out of all measure are damage: a Letter page stands in.
         {"/MediaBox [0 0 99999999999 99999999999]", {612, 792}, {0, 0}, {0, 0}},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "drawing/pdf/reader.h"
@@ -148,6 +150,66 @@ TEST(WriterSharing, WhatTheSourcesLayersHideStaysHidden) {
     const double quarter = 56 * kMmPerPoint / 4;
     EXPECT_EQ(plates.at("Yellow", {20 - quarter, 10}), 0);
     EXPECT_NEAR(plates.at("Cyan", {20 + quarter, 10}), 100, 1);
+}
+
+/// `text` in FlateDecode with a small window, so that its bytes differ from what the writer would make.
+std::string deflated(const std::string& text) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 10, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string streamObject(const std::string& dictionary, const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + " " + dictionary + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+TEST(WriterSharing, ImportedContentsThatInflateWholeGoOverAsTheirBytesStand) {
+    const std::string paint = "0 0 1 0 k 0 0 28 28 re f", packed = deflated(paint);
+    const std::string flate = "/Filter /FlateDecode";
+    struct Case {
+        const char* what;
+        std::string contents;              ///< The page's /Contents.
+        std::vector<std::string> streams;  ///< Objects 4 on.
+        bool verbatim;                     ///< Whether `packed` is in the written file as it is.
+    } cases[] = {
+        {"one stream", "4 0 R", {streamObject(flate, packed)}, true},
+        {"an array of one, its filter in an array",
+         "[4 0 R]",
+         {streamObject("/Filter [/FlateDecode] /DecodeParms [null]", packed)},
+         true},
+        {"without its checksum, which MuPDF forgives",
+         "4 0 R",
+         {streamObject(flate, packed.substr(0, packed.size() - 4))},
+         false},
+        {"two streams, joined",
+         "[4 0 R 5 0 R]",
+         {streamObject(flate, deflated("0 0 1 0 k")), streamObject(flate, deflated("0 0 28 28 re f"))},
+         false},
+        {"a predictor", "4 0 R", {streamObject(flate + " /DecodeParms << /Predictor 1 >>", packed)}, false},
+        {"not compressed", "4 0 R", {streamObject("", paint)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 28 28] /Resources << >> /Contents " + c.contents +
+                " >>"};
+        objects.insert(objects.end(), c.streams.begin(), c.streams.end());
+        const ImportedPage page = importPage(PdfSource::fromBytes(pdfFile(objects), "packed.pdf"), 0);
+        const std::string pdf = writePdf(onePage({20, 20}, {page.container}));
+        EXPECT_EQ(test::qpdfProblems(pdf), "");
+        EXPECT_EQ(pdf.find(packed) != std::string::npos, c.verbatim);
+        EXPECT_NEAR(test::separateWithGhostscript(pdf, 72).at("Yellow", {10, 10}), 100, 1);
+    }
 }
 
 }  // namespace
