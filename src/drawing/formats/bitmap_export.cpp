@@ -174,9 +174,10 @@ void rememberTiffError(const char*, const char* format, va_list arguments) {
 /// whenever the table is full, and the code width grows one code early, as TIFF readers expect.
 class LzwPacker {
 public:
-    void pack(const uint8_t* in, size_t length, std::vector<uint8_t>& packed) {
+    /// Packs `length` bytes into `packed`, which only grows, and returns how many bytes they took.
+    size_t pack(const uint8_t* in, size_t length, std::vector<uint8_t>& packed) {
         // A code of at most 12 bits for each byte, and a few clear codes and the end code besides.
-        packed.resize(2 * length + 16);
+        if (packed.size() < 2 * length + 16) packed.resize(2 * length + 16);
         out_ = packed.data();
         bits_ = 0;
         pending_ = 0;
@@ -224,7 +225,7 @@ public:
         }
         put(kEnd);
         if (bits_ > 0) *out_++ = uint8_t(pending_ << (8 - bits_));
-        packed.resize(size_t(out_ - packed.data()));
+        return size_t(out_ - packed.data());
     }
 
 private:
@@ -366,7 +367,7 @@ private:
                     cannotWrite(file_, tiffMessage);
             return;
         }
-        packed_.resize(size_t(strips));
+        if (packed_.size() < size_t(strips)) packed_.resize(size_t(strips));
         if (packers_.size() < threads_) packers_.resize(threads_);
         std::atomic<int> nextStrip = 0;
         const auto work = [&](LzwPacker& packer) {
@@ -376,7 +377,7 @@ private:
                 if (!packsBits_)
                     for (size_t at = 0; at < size; at += rowBytes_)
                         predictRow(data + at, size_t(format_.width), size_t(samplesPerPixel_));
-                packer.pack(data, size, packed_[size_t(strip)]);
+                packed_[size_t(strip)].size = packer.pack(data, size, packed_[size_t(strip)].bytes);
             }
         };
         {
@@ -386,9 +387,9 @@ private:
             work(packers_[0]);
         }
         for (int strip = 0; strip < strips; ++strip) {
-            const std::vector<uint8_t>& packed = packed_[size_t(strip)];
-            if (TIFFWriteRawStrip(tiff_, firstStrip + uint32_t(strip), const_cast<uint8_t*>(packed.data()),
-                                  tmsize_t(packed.size())) < 0)
+            Packed& packed = packed_[size_t(strip)];
+            if (TIFFWriteRawStrip(tiff_, firstStrip + uint32_t(strip), packed.bytes.data(),
+                                  tmsize_t(packed.size)) < 0)
                 cannotWrite(file_, tiffMessage);
         }
     }
@@ -411,7 +412,11 @@ private:
     unsigned threads_ = 1;
     std::vector<uint8_t> batch_;
     std::vector<LzwPacker> packers_;
-    std::vector<std::vector<uint8_t>> packed_;
+    struct Packed {
+        std::vector<uint8_t> bytes;
+        size_t size = 0;
+    };
+    std::vector<Packed> packed_;  ///< For each strip of a batch.
 };
 
 // ---------------------------------------------------------------------------------------------------

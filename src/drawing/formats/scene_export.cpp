@@ -42,7 +42,12 @@ void exportScene(const std::filesystem::path& file, const Scene& scene, const Sc
     fileOptions.resolution = {options.dpi, options.dpi};
     const RenderOptions render{.dpi = options.dpi, .bandRows = options.bandRows, .alpha = options.alpha};
     exportBitmap(file, options.type, format, fileOptions, [&](BandSink& sink) {
-        renderInkBands(scene, render, [&](InkRaster& band, int) { sink.write(convert(band, options)); });
+        renderInkBands(scene, render, [&](InkRaster& band, int) {
+            Pixels pixels = convert(band, options);
+            sink.write(pixels);
+            // The storage goes back to the renderer for the next band: the larger of the two.
+            if (pixels.samples.capacity() > band.samples.capacity()) band.samples = std::move(pixels.samples);
+        });
     });
 }
 

@@ -19,6 +19,11 @@ constexpr char kTask[] = "绘制画面";
 constexpr size_t kBandBytes = 64 << 20;
 constexpr const char* kProcessInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
 
+/// The samples of the last band rendered on this thread, when its owner gave them back: a band is mostly
+/// as large as the one before, and memory already in use costs nothing to touch again, while fresh
+/// memory costs a fault a page.
+thread_local std::vector<uint8_t> spareSamples;
+
 /// MuPDF's view of the scene's PDF: the page as a display list and its spot inks.
 struct Rendering {
     fz_document* document = nullptr;
@@ -134,11 +139,12 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
             ? options.bandRows
             : static_cast<int>(std::max<size_t>(1, kBandBytes / (static_cast<size_t>(width) * n)));
     const int withAlpha = options.alpha ? 1 : 0;
+    raster.samples = std::move(spareSamples);
     for (int top = 0; top < height; top += rows) {
         const int bottom = std::min(height, top + rows);
         raster.height = bottom - top;
-        // The band's owner may have taken the samples of the last one; each band has its own size anyway.
-        raster.samples.resize(static_cast<size_t>(width) * raster.height * n);
+        // The band's owner may have taken the samples of the last one. Without alpha this is the clearing.
+        raster.samples.assign(static_cast<size_t>(width) * raster.height * n, 0);
         if (options.alpha) raster.alpha.resize(static_cast<size_t>(width) * raster.height);
         unsigned char* samples = raster.samples.data();
         unsigned char* alpha = raster.alpha.data();
@@ -159,7 +165,7 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
                          pixmap->h == bottom - top &&
                          pixmap->stride == static_cast<ptrdiff_t>(width) * pixmap->n;
                 if (shaped) {
-                    fz_clear_pixmap(context, pixmap);
+                    if (withAlpha) fz_clear_pixmap(context, pixmap);
                     const fz_matrix ctm = fz_scale(static_cast<float>(scale), static_cast<float>(scale));
                     device = fz_new_draw_device(context, fz_identity, pixmap);
                     fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box),
@@ -191,6 +197,7 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
         if (!shaped) throw HostError("绘制画面：墨层数目不符");
         band(raster, top);
     }
+    spareSamples = std::move(raster.samples);
 }
 
 InkRaster renderInks(const Scene& scene, const RenderOptions& options) {
