@@ -272,6 +272,8 @@ public:
     /// throws HostError.
     void Add(const HostShape& shape);
     void AddRange(const HostShapeRange& range);
+    /// Adds each, as Add does, at a cost that grows with the shapes and not with the range times them.
+    void AddShapes(const std::vector<HostShape>& shapes);
     /// By 1-based position.
     void Remove(int index);
     void RemoveShape(const HostShape& shape);

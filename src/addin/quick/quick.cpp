@@ -39,8 +39,9 @@ HostShapeRange pasteClipboard(HostDocument document) {
     }
 }
 
-/// The container of one hidden object, in front of it and holding it.
-HostShape hideOne(HostDocument document, HostShape shape) {
+}  // namespace
+
+HostShape hideShape(HostDocument document, HostShape shape) {
     HostShape container = document.ActiveLayer().CreateRectangle(0, 0, 0.001, 0.001);
     container.Outline().SetNoOutline();
     container.SetName(kHiddenName);
@@ -51,8 +52,6 @@ HostShape hideOne(HostDocument document, HostShape shape) {
     return container;
 }
 
-}  // namespace
-
 int hideSelection(HostDocument document) {
     if (editingClip(document)) {
         showMessage("不支持在容器内应用此功能！", "", MessageIcon::None);
@@ -62,7 +61,7 @@ int hideSelection(HostDocument document) {
     if (selected.empty()) return 0;
     Tally tally;
     CommandScope command(document, "隐藏对象");
-    for (const HostShape& shape : selected) attempt(tally, [&] { hideOne(document, shape); });
+    for (const HostShape& shape : selected) attempt(tally, [&] { hideShape(document, shape); });
     return tally.done;
 }
 

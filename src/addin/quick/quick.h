@@ -17,6 +17,8 @@ namespace ovelin {
 
 inline constexpr const char* kHiddenName = "mcd_hide";
 
+/// Hides one shape: the container made for it, in front of where it was and holding it.
+HostShape hideShape(HostDocument document, HostShape shape);
 /// "隐藏对象": each selected shape into a container of its own. Refused while a clip is being edited.
 /// Returns the containers made.
 int hideSelection(HostDocument document);

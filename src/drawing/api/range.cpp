@@ -93,6 +93,18 @@ void HostShapeRange::AddRange(const HostShapeRange& range) {
         if (present.insert(id).second) ids_.push_back(id);
 }
 
+void HostShapeRange::AddShapes(const std::vector<HostShape>& shapes) {
+    std::unordered_set<NodeId> present(ids_.begin(), ids_.end());
+    for (const HostShape& shape : shapes) {
+        const DocumentRef& document = Access::documentOf(shape);
+        DocumentState& state = stateOf(document);
+        if (document_ && document != document_) throw HostError("范围只能包含同一文档中的对象");
+        document_ = document;
+        for (NodeId id : handleTargets(state, Access::id(shape)))
+            if (present.insert(id).second) ids_.push_back(id);
+    }
+}
+
 void HostShapeRange::Remove(int index) {
     if (index < 1 || index > Count()) throw HostError("序号超出范围");
     ids_.erase(ids_.begin() + index - 1);

@@ -1,0 +1,72 @@
+// Times select same on a page of 1,000 and of 10,000 shapes (a tenth of them like the reference, a tenth
+// in groups) and prints how the time grows: ten times the shapes may cost at most twelve times as long.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "addin/objects/select_same.h"
+#include "drawing/api/state.h"
+
+namespace {
+
+using namespace ovelin;
+
+using clock_ = std::chrono::steady_clock;
+
+double timeOn(int shapes, SameAction action, const SameCriteria& criteria) {
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    HostDocument document = app.CreateDocument(1000, 1000);
+    const HostColor red = app.CreateCMYKColor(0, 100, 100, 0);
+    const HostColor blue = app.CreateCMYKColor(100, 100, 0, 0);
+    HostShapeRange members;
+    for (int i = 0; i < shapes; ++i) {
+        HostShape shape =
+            document.ActiveLayer().CreateRectangle2(i % 100 * 10, i / 100 % 100 * 10, 8, i % 7 + 1);
+        shape.Fill().ApplyUniformFill(i % 10 == 0 ? red : blue);
+        if (i % 10 == 5) members.Add(shape);
+        if (members.Count() == 10) {
+            members.Group();
+            members.RemoveAll();
+        }
+    }
+    document.ActivePage().Shapes().Last().Select();  // the first one made: red, 8 x 1
+    const auto start = clock_::now();
+    const SameResult result = selectSame(document, action, {.criteria = criteria});
+    const double seconds = std::chrono::duration<double>(clock_::now() - start).count();
+    if (result.found < shapes / 70) std::abort();
+    document.Close();
+    return seconds;
+}
+
+double best(const std::function<double()>& run) {
+    double fastest = 1e9;
+    for (int i = 0; i < 5; ++i) fastest = std::min(fastest, run());
+    return fastest;
+}
+
+int smallCount() {
+    const char* given = std::getenv("SHAPES");
+    return given ? std::atoi(given) : 2000;
+}
+
+bool report(const char* name, SameAction action, const SameCriteria& criteria) {
+    const int n = smallCount();
+    const double small = best([&] { return timeOn(n, action, criteria); });
+    const double large = best([&] { return timeOn(10 * n, action, criteria); });
+    std::printf("%-22s %6d: %.4f s  %6d: %.4f s  ratio %.1f\n", name, n, small, 10 * n, large, large / small);
+    return large / small <= 12;
+}
+
+}  // namespace
+
+int main() {
+    if (std::getenv("ONLY_SELECT"))
+        return report("select by fill", SameAction::Select, {.fill = true}) ? 0 : 1;
+    bool met = report("select by fill", SameAction::Select, {.fill = true});
+    met &= report("delete by fill, size", SameAction::Delete, {.fill = true, .size = true});
+    met &= report("hide by fill", SameAction::Hide, {.fill = true});
+    return met ? 0 : 1;
+}
