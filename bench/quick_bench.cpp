@@ -3,8 +3,10 @@
 // shapes, and prints how the times grow: ten times the pages or the shapes may cost at most twelve times as
 // long.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ const Command kCommands[] = {
     {"全部转曲", [](HostDocument document) { allTextToCurves(document, true); }},
 };
 
-double time(const Command& command, int pages, int shapes) {
+double once(const Command& command, int pages, int shapes) {
     drawing::api::ApplicationState::instance()->reset();
     HostApplication app;
     HostDocument document = app.CreateDocument(1000, 1000, pages);
@@ -67,9 +69,26 @@ double time(const Command& command, int pages, int shapes) {
     return seconds;
 }
 
+/// The best of three, as other work on the machine only ever adds to a time.
+double time(const Command& command, int pages, int shapes) {
+    double best = once(command, pages, shapes);
+    for (int run = 1; run < 3; ++run) best = std::min(best, once(command, pages, shapes));
+    return best;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // One command by its name, once at each size, for a profiler.
+    if (argc == 3) {
+        Silent silent;
+        installPrompter(&silent);
+        for (const Command& command : kCommands)
+            if (command.name == std::string(argv[1]))
+                std::printf("%.3fs\n", once(command, std::atoi(argv[2]), 1000));
+        installPrompter(nullptr);
+        return 0;
+    }
     Silent silent;
     installPrompter(&silent);
     std::printf("%-14s %10s %10s %10s %8s %8s\n", "command", "10x1000", "100x1000", "10x10000", "pages",

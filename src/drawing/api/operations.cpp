@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "drawing/query/query.h"
 
@@ -113,20 +115,43 @@ void transformShapes(DocumentState& document, const std::vector<NodeId>& ids, co
 
 namespace {
 
-// Where a shape lies in its page's stacking: the layer's place, then its place at every level.
-std::vector<size_t> stackingKey(const Document& model, NodeId id) {
-    std::vector<size_t> key;
-    for (NodeId at = id; at != 0 && model.kind(at) != NodeKind::Page; at = model.parent(at))
-        key.push_back(model.indexOf(at));
-    std::reverse(key.begin(), key.end());
-    return key;
-}
+// Where shapes lie in their page's stacking: the layer's place, then their place at every level. Each
+// parent's children are counted once, so that keying all of a page costs as much as the page.
+class StackingKeys {
+public:
+    explicit StackingKeys(const Document& model) : model_(model) {}
+
+    std::vector<size_t> operator()(NodeId id) {
+        std::vector<size_t> key;
+        for (NodeId at = id; at != 0 && model_.kind(at) != NodeKind::Page; at = model_.parent(at))
+            key.push_back(place(at));
+        std::reverse(key.begin(), key.end());
+        return key;
+    }
+
+private:
+    size_t place(NodeId id) {
+        const NodeId parent = model_.parent(id);
+        if (parent == 0) return model_.indexOf(id);  // not in the document: says so
+        if (counted_.insert(parent).second) {
+            const std::vector<NodeId>& children = model_.children(parent);
+            for (size_t i = 0; i < children.size(); ++i) places_[children[i]] = i;
+        }
+        const auto found = places_.find(id);
+        return found != places_.end() ? found->second : model_.indexOf(id);
+    }
+
+    const Document& model_;
+    std::unordered_set<NodeId> counted_;
+    std::unordered_map<NodeId, size_t> places_;
+};
 
 }  // namespace
 
 std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> ids) {
+    StackingKeys keyOf(document.model);
     std::vector<std::pair<std::vector<size_t>, NodeId>> keyed;
-    for (NodeId id : ids) keyed.emplace_back(stackingKey(document.model, id), id);
+    for (NodeId id : ids) keyed.emplace_back(keyOf(id), id);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NodeId> result;

@@ -273,8 +273,10 @@ Document::Edit Document::apply(Edit edit) {
     if (target.kind == NodeKind::Page) ++pagesRevision_;
     switch (edit.type) {
     case Edit::Type::SetShape: {
-        Edit back{.type = Edit::Type::SetShape, .id = edit.id, .shape = std::move(target.shape)};
-        target.shape = std::move(edit.shape);
+        Edit back{.type = Edit::Type::SetShape,
+                  .id = edit.id,
+                  .shape = std::make_unique<Shape>(std::move(target.shape))};
+        target.shape = std::move(*edit.shape);
         invalidate(edit.id);
         return back;
     }
@@ -336,7 +338,8 @@ void Document::checkParent(NodeId parent, NodeKind child) const {
 void Document::setShape(NodeId id, Shape shape) {
     node(id, NodeKind::Shape);
     shape.contents = nullptr;
-    record(apply({.type = Edit::Type::SetShape, .id = id, .shape = std::move(shape)}));
+    record(
+        apply({.type = Edit::Type::SetShape, .id = id, .shape = std::make_unique<Shape>(std::move(shape))}));
 }
 
 void Document::setPageInfo(NodeId id, PageInfo info) {

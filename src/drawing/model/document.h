@@ -144,7 +144,8 @@ private:
         NodeId id = 0;
         NodeId parent = 0;
         size_t index = 0;
-        Shape shape;
+        /// Only a shape's own edit carries one: a move in the history stays a few words.
+        std::unique_ptr<Shape> shape;
         PageInfo page;
         LayerInfo layer;
     };
