@@ -33,7 +33,7 @@ public:
     void SetBold(bool value);
     bool Italic() const;
     void SetItalic(bool value);
-    /// 0 none, 1 single, 2 double.
+    /// 0 none, 1 single, 2 single thick, 3 double.
     int Underline() const;
     void SetUnderline(int kind);
     /// Bold 1 plus italic 2.

@@ -213,7 +213,7 @@ int HostTextRange::Underline() const {
 }
 
 void HostTextRange::SetUnderline(int kind) {
-    if (kind < 0 || kind > 2) throw HostError("下划线类型无效");
+    if (kind < 0 || kind > 3) throw HostError("下划线类型无效");
     restyle(document_, shape_, Start(), End(), [&](CharacterStyle& s) { s.underline = kind; });
 }
 
