@@ -1,7 +1,9 @@
 #include "addin/palette/placement.h"
 
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "addin/palette/parts.h"
 
@@ -61,12 +63,15 @@ TEST(Placement, SettingsListsKeepEachFieldInItsPlace) {
 }
 
 TEST(PaletteParts, StandInTheirOrderOnTheirPage) {
-    registerPalettePart(12, 20, [](CD_Form&) { return nullptr; });
-    registerPalettePart(12, 10, [](CD_Form&) { return nullptr; });
+    // After the parts the subsystems put on the page themselves.
+    registerPalettePart(12, 1020, [](CD_Form&) { return nullptr; });
+    registerPalettePart(12, 1010, [](CD_Form&) { return nullptr; });
     registerPalettePart(13, 5, [](CD_Form&) { return nullptr; });
     std::vector<int> orders;
     for (const PalettePart& part : palettePartsOf(12)) orders.push_back(part.order);
-    EXPECT_THAT(orders, ElementsAre(10, 20));
+    EXPECT_TRUE(std::is_sorted(orders.begin(), orders.end()));
+    ASSERT_GE(orders.size(), 2u);
+    EXPECT_THAT(std::vector<int>(orders.end() - 2, orders.end()), ElementsAre(1010, 1020));
 }
 
 }  // namespace
