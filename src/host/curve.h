@@ -26,6 +26,8 @@ struct HostCrossPoint {
     double PositionY = 0;
     /// Along the subpath asked of, in the measure asked for.
     double Offset = 0;
+    /// Along the other subpath, in the same measure.
+    double OtherOffset = 0;
 };
 
 /// A point along a subpath and the direction of its normal there, in degrees (the direction of travel
@@ -59,8 +61,14 @@ public:
     void Move(double dx, double dy);
     /// Moves the node to (x, y), its control points along.
     void PlaceAt(double x, double y);
-    /// Removes the node, joining its neighbours. Throws HostError for the last node of a subpath.
-    void Delete();
+    /// Removes the node and returns how far the outline moved, at most. Its two segments become one:
+    /// where they are pieces of one straight line or one curve, the shape stays as it was (0); two lines
+    /// at an angle become the straight line between their far ends, cutting the corner off; any other
+    /// pair becomes the curve with the same ends and the same directions there that lies closest to the
+    /// pair. The first or last node of an open subpath takes its segment with it, and the figure is how
+    /// far that segment reached from the new end. Throws HostError for the last node of a subpath, or
+    /// the last two of a closed one.
+    double Delete();
     HostSubPath SubPath() const;
     /// The segment that ends at this node; of a first node of an open subpath, the one that starts there.
     HostSegment Segment() const;
@@ -173,10 +181,15 @@ public:
     /// Inserts a node at `position` along the subpath, without changing its shape, and returns it. The
     /// position is clamped to the subpath; at an end or an existing node a new node goes in all the same.
     HostNode AddNodeAt(double position, CurveMeasure measure = CurveMeasure::Length);
+    /// The point, and the directions of the tangent and of the normal in degrees from 0 up to 360, at
+    /// `position` along the subpath. Lengths are true arc lengths; a position beyond either end is
+    /// taken at that end.
     Point GetPointPosition(double position, CurveMeasure measure = CurveMeasure::Length) const;
     double TangentAngleAt(double position, CurveMeasure measure = CurveMeasure::Length) const;
     double PerpendicularAngleAt(double position, CurveMeasure measure = CurveMeasure::Length) const;
-    /// Where this subpath crosses `other`, in order along this one; offsets in `measure`.
+    /// Where this subpath crosses or touches `other`, in order along this one, each crossing once, with
+    /// its offsets along both in `measure`. The start of a closed subpath counts as 0. Straight lines
+    /// lying on each other give no crossings.
     HostCrossPoints GetIntersections(const HostSubPath& other,
                                      CurveMeasure measure = CurveMeasure::Length) const;
     /// The points and normals at many distances from the start, in the order given, in one reading of
@@ -229,7 +242,8 @@ public:
     HostSubPath CreateSubPathThrough(const std::vector<Point>& points, bool closed = false);
     /// Takes the paths of `other`.
     void CopyAssign(const HostCurve& other);
-    /// Where the point lies against the filled area, with `tolerance` for the outline.
+    /// Where the point lies against the filled area (open subpaths only have an outline), with
+    /// `tolerance` for the outline; curves are followed to within 0.0001, so the answer holds to 0.01.
     PointPlace IsOnCurve(double x, double y, double tolerance = 0.01) const;
     bool IsPointInside(double x, double y) const;
     /// The nearest node within `radius` of the point; none when there is none.

@@ -3,6 +3,7 @@
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
+#include "drawing/geometry/bezier.h"
 
 namespace ovelin {
 
@@ -69,50 +70,34 @@ std::vector<std::pair<int, int>>& CurveSlot::selection() {
 
 namespace {
 
-// --- Curve mathematics ---
+// --- Curve mathematics: drawing/geometry/bezier.h on the segments of a subpath ---
 
-Point bezier(Point p0, Point p1, Point p2, Point p3, double t) {
-    const double u = 1 - t;
-    return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
-}
-
-Point bezierTangent(Point p0, Point p1, Point p2, Point p3, double t) {
-    const double u = 1 - t;
-    return (p1 - p0) * (3 * u * u) + (p2 - p1) * (6 * u * t) + (p3 - p2) * (3 * t * t);
+drawing::Cubic cubicOf(const drawing::SubPath& sub, size_t segment) {
+    const drawing::Segment& s = sub.segments[segment];
+    const Point from = sub.startOf(segment);
+    if (!s.curved) return drawing::Cubic::line(from, s.end);
+    return {from, s.control1, s.control2, s.end};
 }
 
 Point pointOn(const drawing::SubPath& sub, size_t segment, double t) {
     const drawing::Segment& s = sub.segments[segment];
     const Point from = sub.startOf(segment);
     if (!s.curved) return from + (s.end - from) * t;
-    return bezier(from, s.control1, s.control2, s.end, t);
+    return cubicOf(sub, segment).at(t);
 }
 
 Point tangentOn(const drawing::SubPath& sub, size_t segment, double t) {
     const drawing::Segment& s = sub.segments[segment];
-    const Point from = sub.startOf(segment);
-    if (!s.curved) return s.end - from;
-    Point tangent = bezierTangent(from, s.control1, s.control2, s.end, t);
-    if (std::hypot(tangent.x, tangent.y) < 1e-12)
-        tangent = bezierTangent(from, s.control1, s.control2, s.end, t < 0.5 ? t + 1e-6 : t - 1e-6);
-    return tangent;
+    if (!s.curved) return s.end - sub.startOf(segment);
+    return cubicOf(sub, segment).direction(t);
 }
 
-constexpr int kSteps = 64;
-
+/// The true length of a segment, up to parameter `upTo`.
 double segmentLength(const drawing::SubPath& sub, size_t segment, double upTo = 1) {
     const drawing::Segment& s = sub.segments[segment];
     const Point from = sub.startOf(segment);
     if (!s.curved) return std::hypot(s.end.x - from.x, s.end.y - from.y) * upTo;
-    double length = 0;
-    Point last = from;
-    const int steps = std::max(1, static_cast<int>(std::ceil(kSteps * upTo)));
-    for (int i = 1; i <= steps; ++i) {
-        const Point next = pointOn(sub, segment, upTo * i / steps);
-        length += std::hypot(next.x - last.x, next.y - last.y);
-        last = next;
-    }
-    return length;
+    return drawing::arcLength(cubicOf(sub, segment), 0, upTo);
 }
 
 double subPathLength(const drawing::SubPath& sub) {
@@ -126,12 +111,7 @@ double parameterAt(const drawing::SubPath& sub, size_t segment, double distance)
     const double whole = segmentLength(sub, segment);
     if (whole <= 0) return 0;
     if (!sub.segments[segment].curved) return std::clamp(distance / whole, 0.0, 1.0);
-    double low = 0, high = 1;
-    for (int i = 0; i < 40; ++i) {
-        const double middle = (low + high) / 2;
-        (segmentLength(sub, segment, middle) < distance ? low : high) = middle;
-    }
-    return (low + high) / 2;
+    return drawing::parameterAtLength(cubicOf(sub, segment), distance, whole);
 }
 
 struct Place {
@@ -149,7 +129,8 @@ Place placeAt(const drawing::SubPath& sub, double position, CurveMeasure measure
         const size_t segment = std::min(static_cast<size_t>(scaled), sub.segments.size() - 1);
         return {segment, scaled - static_cast<double>(segment)};
     }
-    if (distance < 0) throw HostError("位置超出曲线");
+    if (!std::isfinite(distance)) throw HostError("位置不是数字");
+    distance = std::max(distance, 0.0);
     for (size_t i = 0; i < sub.segments.size(); ++i) {
         const double length = segmentLength(sub, i);
         if (distance <= length + 1e-9 || i + 1 == sub.segments.size())
@@ -186,26 +167,18 @@ double angleOf(Point v) {
     return std::round(angle * 1e9) / 1e9;
 }
 
-struct Polyline {
-    std::vector<Point> points;
-    std::vector<double> offsets;  ///< Distance along the subpath of each point.
-};
+/// Outlines are flattened this close for the tests of where a point lies.
+constexpr double kFlatness = 1e-4;
 
-Polyline flattenSub(const drawing::SubPath& sub) {
-    Polyline line;
-    line.points.push_back(sub.start);
-    line.offsets.push_back(0);
-    double offset = 0;
+std::vector<Point> flattenSub(const drawing::SubPath& sub) {
+    std::vector<Point> points{sub.start};
     for (size_t i = 0; i < sub.segments.size(); ++i) {
-        const int steps = sub.segments[i].curved ? kSteps : 1;
-        for (int k = 1; k <= steps; ++k) {
-            const Point next = pointOn(sub, i, double(k) / steps);
-            offset += std::hypot(next.x - line.points.back().x, next.y - line.points.back().y);
-            line.points.push_back(next);
-            line.offsets.push_back(offset);
-        }
+        if (sub.segments[i].curved)
+            drawing::flatten(cubicOf(sub, i), kFlatness, points);
+        else
+            points.push_back(sub.segments[i].end);
     }
-    return line;
+    return points;
 }
 
 double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
@@ -334,48 +307,71 @@ void HostNode::PlaceAt(double x, double y) {
     Move(x - now.x, y - now.y);
 }
 
-void HostNode::Delete() {
+namespace {
+
+/// Segments `first` and `first + 1` become one; returns how far the new one strays from the pair.
+double joinSegments(drawing::SubPath& sub, size_t first) {
+    const drawing::Segment& before = sub.segments[first];
+    const drawing::Segment& after = sub.segments[first + 1];
+    drawing::Segment merged{.end = after.end, .endType = after.endType};
+    double deviation = 0;
+    if (!before.curved && !after.curved) {
+        // Two lines stay a line: the corner is cut off, unless it lay on the line already.
+        const Point from = sub.startOf(first), ab = after.end - from, ap = before.end - from;
+        const double squared = ab.x * ab.x + ab.y * ab.y;
+        const double t = squared > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / squared, 0.0, 1.0) : 0;
+        const Point nearest = from + ab * t;
+        deviation = std::hypot(before.end.x - nearest.x, before.end.y - nearest.y);
+        if (deviation < 1e-9) deviation = 0;
+    } else {
+        const drawing::JoinedCubic joined = drawing::joinCubics(cubicOf(sub, first), cubicOf(sub, first + 1));
+        merged.control1 = joined.curve.p1;
+        merged.control2 = joined.curve.p2;
+        merged.curved = true;
+        deviation = joined.deviation;
+    }
+    sub.segments.erase(sub.segments.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+    sub.segments[first] = merged;
+    return deviation;
+}
+
+/// How far a dropped end segment reached from the point where the subpath now ends.
+double reachOf(const drawing::SubPath& sub, size_t segment, Point newEnd) {
+    double reach = 0;
+    for (int i = 0; i <= 32; ++i) {
+        const Point p = pointOn(sub, segment, i / 32.0);
+        reach = std::max(reach, std::hypot(p.x - newEnd.x, p.y - newEnd.y));
+    }
+    return reach;
+}
+
+}  // namespace
+
+double HostNode::Delete() {
     Path path = readCurve(curve_);
     drawing::SubPath& sub = subPathOf(path, subPath_);
     checkNode(sub, part_);
     if (nodeCount(sub) <= 1 || (sub.closed && nodeCount(sub) <= 2))
         throw HostError("不能删除子路径的最后一个节点");
-    const auto join = [&](size_t first) {
-        // Segments `first` and `first + 1` become one.
-        drawing::Segment merged = sub.segments[first + 1];
-        if (sub.segments[first].curved || merged.curved) {
-            const Point from = sub.startOf(first);
-            merged.control1 = sub.segments[first].curved ? sub.segments[first].control1 : from;
-            if (!merged.curved) merged.control2 = merged.end;
-            merged.curved = true;
-        }
-        sub.segments.erase(sub.segments.begin() + static_cast<std::ptrdiff_t>(first),
-                           sub.segments.begin() + static_cast<std::ptrdiff_t>(first) + 2);
-        sub.segments.insert(sub.segments.begin() + static_cast<std::ptrdiff_t>(first), merged);
-    };
-    if (part_ == 1) {
-        if (sub.closed) {
-            // The closing segment and the first one join; the next node becomes the start.
-            sub.start = sub.segments.front().end;
-            drawing::Segment first = sub.segments.front();
-            sub.segments.erase(sub.segments.begin());
-            drawing::Segment& last = sub.segments.back();
-            if (first.curved || last.curved) {
-                last.control2 = first.curved ? first.control2 : first.end;
-                if (!last.curved) last.control1 = sub.startOf(sub.segments.size() - 1);
-                last.curved = true;
-            }
-            last.end = sub.start;
-        } else {
-            sub.start = sub.segments.front().end;
-            sub.segments.erase(sub.segments.begin());
-        }
-    } else if (static_cast<size_t>(part_ - 1) == sub.segments.size()) {
+    double deviation = 0;
+    const size_t count = sub.segments.size();
+    if (part_ == 1 && sub.closed) {
+        // Turn the loop so that the next node is the start and this one lies between the last two segments.
+        std::rotate(sub.segments.begin(), sub.segments.begin() + 1, sub.segments.end());
+        sub.start = sub.segments.back().end;
+        deviation = joinSegments(sub, count - 2);
+    } else if (part_ == 1) {
+        deviation = reachOf(sub, 0, sub.segments.front().end);
+        sub.start = sub.segments.front().end;
+        sub.segments.erase(sub.segments.begin());
+    } else if (static_cast<size_t>(part_ - 1) == count) {
+        deviation = reachOf(sub, count - 1, sub.startOf(count - 1));
         sub.segments.pop_back();
     } else {
-        join(static_cast<size_t>(part_ - 2));
+        deviation = joinSegments(sub, static_cast<size_t>(part_ - 2));
     }
     curve_->write(path);
+    return deviation;
 }
 
 HostSubPath HostNode::SubPath() const {
@@ -575,7 +571,7 @@ std::vector<double> HostSegment::FindTangentsAtAngle(double angle, CurveMeasure 
         for (double t : roots) {
             if (t < -1e-9 || t > 1 + 1e-9) continue;
             t = std::clamp(t, 0.0, 1.0);
-            const Point tangent = bezierTangent(from, seg.control1, seg.control2, seg.end, t);
+            const Point tangent = cubicOf(sub, s).derivative(t);
             if (tangent.x * d.x + tangent.y * d.y <= 0) continue;
             if (!found.empty() && std::abs(found.back() - t) < 1e-9) continue;
             found.push_back(t);
@@ -756,34 +752,66 @@ double HostSubPath::PerpendicularAngleAt(double position, CurveMeasure measure) 
     return angle >= 360 ? angle - 360 : angle;
 }
 
+namespace {
+
+/// The distance from the start of each segment, and the whole length last.
+std::vector<double> segmentStarts(const drawing::SubPath& sub) {
+    std::vector<double> starts{0};
+    for (size_t i = 0; i < sub.segments.size(); ++i) starts.push_back(starts.back() + segmentLength(sub, i));
+    return starts;
+}
+
+/// A place on segment `segment` at `t`, in `measure` over the whole subpath.
+double measured(const drawing::SubPath& sub, const std::vector<double>& starts, size_t segment, double t,
+                CurveMeasure measure) {
+    if (measure == CurveMeasure::Parameter)
+        return (static_cast<double>(segment) + t) / static_cast<double>(sub.segments.size());
+    double along = starts[segment] + segmentLength(sub, segment, t);
+    // The start of a closed subpath is also its end: it is named once, as 0.
+    if (sub.closed && along >= starts.back() - 1e-9) along = 0;
+    if (measure == CurveMeasure::Length) return along;
+    return starts.back() > 0 ? along / starts.back() : 0;
+}
+
+}  // namespace
+
 HostCrossPoints HostSubPath::GetIntersections(const HostSubPath& other, CurveMeasure measure) const {
     Path mine = readCurve(curve_);
     Path theirs = readCurve(other.curve_);
     const drawing::SubPath& a = subPathOf(mine, subPath_);
     const drawing::SubPath& b = subPathOf(theirs, other.subPath_);
-    const Polyline pa = flattenSub(a), pb = flattenSub(b);
-    const double whole = pa.offsets.back();
+    const std::vector<double> startsA = segmentStarts(a), startsB = segmentStarts(b);
+    std::vector<Box> boxesB;
+    for (size_t j = 0; j < b.segments.size(); ++j) {
+        const drawing::Cubic c = cubicOf(b, j);
+        boxesB.push_back(Box::between(
+            {std::min({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::min({c.p0.y, c.p1.y, c.p2.y, c.p3.y})},
+            {std::max({c.p0.x, c.p1.x, c.p2.x, c.p3.x}), std::max({c.p0.y, c.p1.y, c.p2.y, c.p3.y})}));
+    }
     HostCrossPoints result;
-    for (size_t i = 0; i + 1 < pa.points.size(); ++i) {
-        const Point p = pa.points[i], r = pa.points[i + 1] - p;
-        for (size_t j = 0; j + 1 < pb.points.size(); ++j) {
-            const Point q = pb.points[j], s = pb.points[j + 1] - q;
-            const double denominator = cross(r, s);
-            if (std::abs(denominator) < 1e-15) continue;
-            const double t = cross(q - p, s) / denominator, u = cross(q - p, r) / denominator;
-            if (t < 0 || t >= 1 || u < 0 || u > 1) continue;
-            const Point at = p + r * t;
-            const double along = pa.offsets[i] + (pa.offsets[i + 1] - pa.offsets[i]) * t;
-            const bool repeated = std::any_of(
-                Access::points(result).begin(), Access::points(result).end(), [&](const HostCrossPoint& c) {
-                    return std::hypot(c.PositionX - at.x, c.PositionY - at.y) < 1e-7;
+    auto& points = Access::points(result);
+    for (size_t i = 0; i < a.segments.size(); ++i) {
+        const drawing::Cubic ca = cubicOf(a, i);
+        const Box boxA = Box::between(
+            {std::min({ca.p0.x, ca.p1.x, ca.p2.x, ca.p3.x}), std::min({ca.p0.y, ca.p1.y, ca.p2.y, ca.p3.y})},
+            {std::max({ca.p0.x, ca.p1.x, ca.p2.x, ca.p3.x}), std::max({ca.p0.y, ca.p1.y, ca.p2.y, ca.p3.y})});
+        for (size_t j = 0; j < b.segments.size(); ++j) {
+            if (!boxA.grown(1e-9).touches(boxesB[j])) continue;
+            for (const drawing::CubicCrossing& crossing : drawing::crossings(ca, cubicOf(b, j))) {
+                const HostCrossPoint found{crossing.at.x, crossing.at.y,
+                                           measured(a, startsA, i, crossing.t, measure),
+                                           measured(b, startsB, j, crossing.u, measure)};
+                // A crossing at a node is found on the segments either side of it.
+                const bool repeated = std::any_of(points.begin(), points.end(), [&](const HostCrossPoint& c) {
+                    return std::hypot(c.PositionX - found.PositionX, c.PositionY - found.PositionY) < 1e-7 &&
+                           std::abs(c.Offset - found.Offset) < 1e-7 &&
+                           std::abs(c.OtherOffset - found.OtherOffset) < 1e-7;
                 });
-            if (repeated) continue;
-            const double offset = measure == CurveMeasure::Length ? along : (whole > 0 ? along / whole : 0);
-            Access::points(result).push_back({at.x, at.y, offset});
+                if (!repeated) points.push_back(found);
+            }
         }
     }
-    std::sort(Access::points(result).begin(), Access::points(result).end(),
+    std::sort(points.begin(), points.end(),
               [](const HostCrossPoint& x, const HostCrossPoint& y) { return x.Offset < y.Offset; });
     return result;
 }
@@ -957,9 +985,9 @@ PointPlace HostCurve::IsOnCurve(double x, double y, double tolerance) const {
     bool inside = false;
     int winding = 0, crossings = 0;
     for (const drawing::SubPath& sub : path.subPaths) {
-        const Polyline line = flattenSub(sub);
-        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-            const Point a = line.points[i], b = line.points[i + 1], ab = b - a;
+        const std::vector<Point> line = flattenSub(sub);
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const Point a = line[i], b = line[i + 1], ab = b - a;
             const double length = ab.x * ab.x + ab.y * ab.y;
             const double t =
                 length > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length, 0.0, 1.0) : 0;
@@ -967,8 +995,8 @@ PointPlace HostCurve::IsOnCurve(double x, double y, double tolerance) const {
             if (std::hypot(p.x - nearest.x, p.y - nearest.y) <= tolerance) return PointPlace::OnOutline;
         }
         if (!sub.closed) continue;
-        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-            const Point a = line.points[i], b = line.points[i + 1];
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const Point a = line[i], b = line[i + 1];
             if ((a.y <= p.y) != (b.y <= p.y)) {
                 const double cx = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
                 if (cx > p.x) {
