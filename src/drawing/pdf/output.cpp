@@ -4,10 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <system_error>
+#include <thread>
 
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/mupdf.h"
@@ -220,6 +223,47 @@ int PdfOutput::addImportedForm(const std::shared_ptr<const PdfSource>& source, i
 void PdfOutput::addPage(int number) { pages_.push_back(number); }
 void PdfOutput::setInfo(int number) { info_ = number; }
 
+std::vector<std::string> PdfOutput::packStreams() const {
+    // Streams are compressed before MuPDF writes the file, several at once: for a sheet of marks or a
+    // page of pixels, compressing is most of the writing. What does not shrink is left for MuPDF.
+    constexpr size_t kWorthPacking = 256;
+    std::vector<size_t> work;
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].owner && !objects_[i].encoded && objects_[i].stream.size() >= kWorthPacking &&
+            objects_[i].stream.size() <= std::numeric_limits<uLong>::max() / 2)
+            work.push_back(i);
+    std::vector<std::string> packed(objects_.size());
+    std::atomic<size_t> next = 0;
+    const auto pack = [&] {
+        for (size_t k = next++; k < work.size(); k = next++) {
+            const std::span<const uint8_t> data = objects_[work[k]].stream;
+            try {
+                std::string out(compressBound(data.size()), '\0');
+                uLongf size = out.size();
+                if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), data.size(),
+                              Z_DEFAULT_COMPRESSION) != Z_OK ||
+                    size >= data.size())
+                    continue;
+                out.resize(size);
+                packed[work[k]] = std::move(out);
+            } catch (const std::bad_alloc&) {
+                // Left for MuPDF, which compresses it as it writes.
+            }
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1, work.size() / 8);
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 0; t < helpers; ++t) threads.emplace_back(pack);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread packs what is left.
+    }
+    pack();
+    for (std::thread& thread : threads) thread.join();
+    return packed;
+}
+
 std::string PdfOutput::save(bool compress) {
     for (const Planned& planned : objects_)
         if (!planned.filled) throw HostError("PDF 对象未写完");
@@ -229,6 +273,9 @@ std::string PdfOutput::save(bool compress) {
     std::vector<pdf_graft_map*> maps(sourceIndex.size(), nullptr);
     std::vector<size_t> mapOfImport;
     for (const Imported& imported : imported_) mapOfImport.push_back(sourceIndex.at(imported.source.get()));
+
+    const std::vector<std::string> packed =
+        compress ? packStreams() : std::vector<std::string>(objects_.size());
 
     bool numbersMatch = true;
     fz_buffer* saved = nullptr;
@@ -255,10 +302,18 @@ std::string PdfOutput::save(bool compress) {
                 pdf_drop_obj(context, object);
                 object = nullptr;
                 if (planned.owner) {
-                    buffer =
-                        fz_new_buffer_from_shared_data(context, planned.stream.data(), planned.stream.size());
+                    const std::string& deflated = packed[i];
+                    buffer = deflated.empty()
+                                 ? fz_new_buffer_from_shared_data(context, planned.stream.data(),
+                                                                  planned.stream.size())
+                                 : fz_new_buffer_from_shared_data(
+                                       context, reinterpret_cast<const unsigned char*>(deflated.data()),
+                                       deflated.size());
                     object = pdf_new_indirect(context, document, number, 0);
-                    pdf_update_stream(context, document, object, buffer, planned.encoded ? 1 : 0);
+                    if (!deflated.empty())
+                        pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+                    pdf_update_stream(context, document, object, buffer,
+                                      planned.encoded || !deflated.empty() ? 1 : 0);
                     pdf_drop_obj(context, object);
                     object = nullptr;
                     fz_drop_buffer(context, buffer);

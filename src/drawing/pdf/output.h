@@ -62,6 +62,9 @@ private:
         std::string content;
     };
 
+    /// Each stream's data in FlateDecode, where it shrinks; empty for the rest.
+    std::vector<std::string> packStreams() const;
+
     void* document_ = nullptr;
     int first_ = 0;
     std::vector<Planned> objects_;
