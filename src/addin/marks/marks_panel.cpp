@@ -117,10 +117,18 @@ MarksPanel::MarksPanel(CD_Form& form) : Frame("∝ 角线 <", form.page(0)), for
         grid->addWidget(box, row + i / 3, (i % 3) * 2, 1, 2);
     }
     Add_La_.on(&CheckBox::clicked, [this](int index) {
-        if (index == 2) {
-            const std::string stored = readSetting("Comp").value_or("");
-            writeQuietly("Comp", trimmed(stored.substr(0, stored.find(','))) + "," +
-                                     formatNumber(Add_La_[2]->value()));
+        if (index != 2) return;
+        // The company name is kept with the option's state after a ","; the first tick asks for it.
+        const std::string state = formatNumber(Add_La_[2]->value());
+        const std::string stored = trimmedSetting("Comp");
+        if (!stored.empty() && stored.find(',') == std::string::npos)
+            writeQuietly("Comp", stored + "," + state);
+        if (!Add_La_[2]->value()) return;
+        if (stored.empty()) {
+            const auto name = prompter().input("请输入公司名：", "输入公司名", "");
+            writeQuietly("Comp", name.value_or("") + "," + state);
+        } else {
+            writeQuietly("Comp", stored.substr(0, stored.find(',')) + "," + state);
         }
     });
     // A right click on the company or colour-text option asks for the company name or the mark font.
@@ -131,12 +139,13 @@ MarksPanel::MarksPanel(CD_Form& form) : Frame("∝ 角线 <", form.page(0)), for
             if (index == 2) {
                 const std::string stored = readSetting("Comp").value_or("");
                 const auto name =
-                    prompter().input("请输入公司名", "温馨提示", trimmed(stored.substr(0, stored.find(','))));
-                writeQuietly("Comp", name.value_or("") + "," + formatNumber(Add_La_[2]->value()));
+                    prompter().input("请输入公司名：", "输入公司名", stored.substr(0, stored.find(',')));
+                if (name && !name->empty())
+                    writeQuietly("Comp", *name + "," + formatNumber(Add_La_[2]->value()));
             } else {
-                const auto font = prompter().input("请输入字体名称及字号，如:宋体 8", "温馨提示",
-                                                   markFontSetting(markFont(readSetting("Mark_T"))));
-                if (font) writeQuietly("Mark_T", *font);
+                const auto font = prompter().input("请输入字体名称：(格式：字体名称+空隔+字号)\n如:宋体 8",
+                                                   "输入字体名称及字号", readSetting("Mark_T").value_or(""));
+                if (font && !font->empty()) writeQuietly("Mark_T", *font);
             }
         });
     }

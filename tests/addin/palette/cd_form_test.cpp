@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "platform/controls/user.h"
 #include "platform/settings.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -135,6 +136,46 @@ TEST_F(Palette, TheHookCollapsesAfterListedToolsOnly) {
     form->AfterFeature("拼版");
     EXPECT_TRUE(form->collapsed());
     EXPECT_EQ(readSetting("Auto_CK")->size(), 37u * 2);
+}
+
+/// Answers each input box with the next of `answers` (cancelling when none is left) and keeps its prompt.
+class AnsweringPrompter : public test::RecordingPrompter {
+public:
+    std::optional<std::string> input(const std::string& prompt, const std::string&,
+                                     const std::string&) override {
+        prompts.push_back(prompt);
+        if (answers.empty()) return std::nullopt;
+        std::string answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::string> answers;
+    std::vector<std::string> prompts;
+};
+
+TEST_F(Palette, TheCompanyLabelAsksForItsNameOnTheFirstTickOnly) {
+    document = application.CreateDocument();
+    entry()->call("CToolShow", {});
+    CD_Form* form = CD_Form::instance();
+    ASSERT_TRUE(form);
+    AnsweringPrompter prompter;
+    prompter.answers = {"印前公司"};
+    QWidget* company = findControl("Add_La(2)", form);
+    setAsUser(company, "1");
+    EXPECT_EQ(readSetting("Comp"), "印前公司,1");
+    setAsUser(company, "0");
+    EXPECT_EQ(readSetting("Comp"), "印前公司,1");  // unticking writes nothing once a state is kept
+    setAsUser(company, "1");
+    EXPECT_EQ(readSetting("Comp"), "印前公司,1");
+    EXPECT_EQ(prompter.prompts, std::vector<std::string>{"请输入公司名："});
+
+    // A name kept without a state gets one; a cancelled first question still stores the state.
+    writeSetting("Comp", "旧名");
+    setAsUser(company, "0");
+    EXPECT_EQ(readSetting("Comp"), "旧名,0");
+    writeSetting("Comp", "");
+    setAsUser(company, "1");
+    EXPECT_EQ(readSetting("Comp"), ",1");
 }
 
 }  // namespace
