@@ -96,13 +96,31 @@ const std::vector<NodeId>& Document::children(NodeId id) const {
     return node(id).children;
 }
 
+namespace {
+
+/// The node's place among its siblings. It is looked for first near where it stood last, since
+/// inserting or removing a few siblings moves it only a few places (walking the pages in order then costs
+/// one look each), and otherwise from the front, where taking a parent's children away in order finds
+/// each at once.
+std::optional<size_t> placeAmong(const std::vector<NodeId>& siblings, NodeId id, size_t& hint) {
+    constexpr size_t kNear = 8;
+    const size_t count = siblings.size();
+    const size_t from = hint > kNear ? hint - kNear : 0, to = std::min(count, hint + kNear + 1);
+    for (size_t at = from; at < to; ++at)
+        if (siblings[at] == id) return hint = at;
+    const auto found = std::find(siblings.begin(), siblings.end(), id);
+    if (found == siblings.end()) return std::nullopt;
+    return hint = static_cast<size_t>(found - siblings.begin());
+}
+
+}  // namespace
+
 size_t Document::indexOf(NodeId id) const {
     const Node& child = node(id);
     if (!child.attached || child.parent == 0) throw HostError("对象不在文档中");
-    const auto& siblings = children(child.parent);
-    const auto at = std::find(siblings.begin(), siblings.end(), id);
-    if (at == siblings.end()) throw HostError("对象不在文档中");
-    return static_cast<size_t>(at - siblings.begin());
+    const auto place = placeAmong(children(child.parent), id, child.placeHint);
+    if (!place) throw HostError("对象不在文档中");
+    return *place;
 }
 
 NodeId Document::pageOf(NodeId id) const {
@@ -127,15 +145,15 @@ NodeId Document::layerOf(NodeId id) const {
 
 bool Document::isClip(NodeId id) const {
     const Node& found = node(id, NodeKind::Shape);
-    return (found.holdsContents || !found.children.empty()) && !found.shape.hasMembers();
+    return (found.holdsContents || !found.children.empty()) && !found.shape->hasMembers();
 }
 
-const Shape& Document::shape(NodeId id) const { return node(id, NodeKind::Shape).shape; }
+const Shape& Document::shape(NodeId id) const { return *node(id, NodeKind::Shape).shape; }
 
 const Shape& Document::value(NodeId id) const {
     const Node& found = node(id, NodeKind::Shape);
     if (found.cachedValue) return *found.cachedValue;
-    Shape whole = found.shape;
+    Shape whole = *found.shape;
     if (found.pending) {
         whole.contents = found.pending;
     } else if (found.holdsContents || !found.children.empty()) {
@@ -147,7 +165,7 @@ const Shape& Document::value(NodeId id) const {
         else
             whole.contents = std::make_shared<const Contents>(std::move(members));
     }
-    found.cachedValue = std::move(whole);
+    found.cachedValue = std::make_unique<Shape>(std::move(whole));
     return *found.cachedValue;
 }
 
@@ -163,7 +181,7 @@ Matrix Document::parentToLayer(NodeId id) const {
     while (at != 0) {
         const Node& current = node(at);
         if (current.kind != NodeKind::Shape) break;
-        total = total.then(current.shape.transform);
+        if (current.shape) total = total.then(current.shape->transform);
         at = current.parent;
     }
     return total;
@@ -196,8 +214,8 @@ NodeId Document::build(const Shape& shape) {
     const NodeId id = newNode(NodeKind::Shape);
     {
         Node& created = mutableNode(id);
-        created.shape = shape;
-        created.shape.contents = nullptr;
+        created.shape = std::make_unique<Shape>(shape);
+        created.shape->contents = nullptr;
         created.holdsContents = holdsMembers(shape);
         created.original = shape.contents;
     }
@@ -222,7 +240,7 @@ NodeId Document::buildCopy(NodeId source) {
     {
         const Node& from = node(source);
         Node& created = mutableNode(id);
-        created.shape = from.shape;
+        created.shape = std::make_unique<Shape>(*from.shape);
         created.holdsContents = from.holdsContents;
         created.original = from.original;
         created.pending = from.pending;
@@ -272,29 +290,19 @@ Document::Edit Document::apply(Edit edit) {
     Node& target = mutableNode(edit.id);
     if (target.kind == NodeKind::Page) ++pagesRevision_;
     switch (edit.type) {
-    case Edit::Type::SetShape: {
-        Edit back{.type = Edit::Type::SetShape,
-                  .id = edit.id,
-                  .shape = std::make_unique<Shape>(std::move(target.shape))};
-        target.shape = std::move(*edit.shape);
+    // The new value and the old change places: the edit that takes this one back keeps the same block.
+    case Edit::Type::SetShape:
+        std::swap(*target.shape, *edit.shape);
         invalidate(edit.id);
-        return back;
-    }
-    case Edit::Type::SetPage: {
-        Edit back{.type = Edit::Type::SetPage, .id = edit.id, .page = std::move(target.page)};
-        target.page = std::move(edit.page);
-        return back;
-    }
-    case Edit::Type::SetLayer: {
-        Edit back{.type = Edit::Type::SetLayer, .id = edit.id, .layer = std::move(target.layer)};
-        target.layer = std::move(edit.layer);
-        return back;
-    }
+        return edit;
+    case Edit::Type::SetPage: std::swap(target.page, *edit.page); return edit;
+    case Edit::Type::SetLayer: std::swap(target.layer, *edit.layer); return edit;
     case Edit::Type::Attach: {
         expand(edit.parent);
         Node& parent = mutableNode(edit.parent);
         const size_t index = std::min(edit.index, parent.children.size());
         parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(index), edit.id);
+        target.placeHint = index;
         target.parent = edit.parent;
         target.attached = true;
         invalidate(edit.parent);
@@ -303,9 +311,10 @@ Document::Edit Document::apply(Edit edit) {
     case Edit::Type::Detach: {
         const NodeId parentId = target.parent;
         Node& parent = mutableNode(parentId);
-        const auto at = std::find(parent.children.begin(), parent.children.end(), edit.id);
-        const size_t index = static_cast<size_t>(at - parent.children.begin());
-        parent.children.erase(at);
+        const auto place = placeAmong(parent.children, edit.id, target.placeHint);
+        if (!place) throw HostError("对象不在文档中");
+        const size_t index = *place;
+        parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(index));
         target.parent = 0;
         target.attached = false;
         invalidate(parentId);
@@ -345,12 +354,14 @@ void Document::setShape(NodeId id, Shape shape) {
 void Document::setPageInfo(NodeId id, PageInfo info) {
     node(id, NodeKind::Page);
     if (info.size && (!(info.size->width > 0) || !(info.size->height > 0))) throw HostError("页面尺寸无效");
-    record(apply({.type = Edit::Type::SetPage, .id = id, .page = std::move(info)}));
+    record(
+        apply({.type = Edit::Type::SetPage, .id = id, .page = std::make_unique<PageInfo>(std::move(info))}));
 }
 
 void Document::setLayerInfo(NodeId id, LayerInfo info) {
     node(id, NodeKind::Layer);
-    record(apply({.type = Edit::Type::SetLayer, .id = id, .layer = std::move(info)}));
+    record(apply(
+        {.type = Edit::Type::SetLayer, .id = id, .layer = std::make_unique<LayerInfo>(std::move(info))}));
 }
 
 NodeId Document::insertShape(NodeId parent, size_t index, const Shape& shape) {

@@ -132,22 +132,26 @@ private:
         std::shared_ptr<const Contents> pending;
         /// Contents as they were read, kept while they stay the same.
         std::shared_ptr<const Contents> original;
-        Shape shape;
+        /// A shape node's own value; null for pages and layers, which have none. Held apart, as is the
+        /// cache, so that the many nodes of a large document stay small.
+        std::unique_ptr<Shape> shape;
         PageInfo page;
         LayerInfo layer;
-        mutable std::optional<Shape> cachedValue;
+        mutable std::unique_ptr<Shape> cachedValue;
+        /// Where the node last stood among its siblings: where to start looking for it again.
+        mutable size_t placeHint = 0;
     };
 
-    /// One reversible change; applying it returns the change that takes it back.
+    /// One reversible change; applying it returns the change that takes it back. The value a Set edit puts
+    /// in place is held apart, so that the many attaching and detaching edits of a large step stay small.
     struct Edit {
         enum class Type { SetShape, SetPage, SetLayer, Attach, Detach } type;
         NodeId id = 0;
         NodeId parent = 0;
         size_t index = 0;
-        /// Only a shape's own edit carries one: a move in the history stays a few words.
         std::unique_ptr<Shape> shape;
-        PageInfo page;
-        LayerInfo layer;
+        std::unique_ptr<PageInfo> page;
+        std::unique_ptr<LayerInfo> layer;
     };
 
     struct Step {
