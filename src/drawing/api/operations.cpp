@@ -115,8 +115,9 @@ void transformShapes(DocumentState& document, const std::vector<NodeId>& ids, co
 
 namespace {
 
-// Where shapes lie in their page's stacking: the layer's place, then their place at every level. Each
-// parent's children are counted once, so that keying all of a page costs as much as the page.
+// Where shapes lie in their page's stacking: the layer's place, then their place at every level. A few
+// places are looked up one by one; past that a parent's children are counted once, so that keying all
+// of a page costs as much as the page, and keying one shape no more than its own lookups.
 class StackingKeys {
 public:
     explicit StackingKeys(const Document& model) : model_(model) {}
@@ -133,6 +134,7 @@ private:
     size_t place(NodeId id) {
         const NodeId parent = model_.parent(id);
         if (parent == 0) return model_.indexOf(id);  // not in the document: says so
+        if (++lookups_[parent] <= kLookupsBeforeCounting) return model_.indexOf(id);
         if (counted_.insert(parent).second) {
             const std::vector<NodeId>& children = model_.children(parent);
             for (size_t i = 0; i < children.size(); ++i) places_[children[i]] = i;
@@ -141,7 +143,9 @@ private:
         return found != places_.end() ? found->second : model_.indexOf(id);
     }
 
+    static constexpr int kLookupsBeforeCounting = 16;
     const Document& model_;
+    std::unordered_map<NodeId, int> lookups_;
     std::unordered_set<NodeId> counted_;
     std::unordered_map<NodeId, size_t> places_;
 };
