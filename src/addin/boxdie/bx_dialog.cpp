@@ -1,5 +1,7 @@
 // The die-line dialog "包装盒刀模(娱乐版)": sizes, board, mode and style; "生 成" draws the die.
 
+#include <functional>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -8,8 +10,11 @@
 #include <QWidget>
 
 #include "addin/boxdie/boxdie.h"
+#include "addin/boxdie/dev.h"
 #include "addin/entry/commands.h"
+#include "addin/layout/enhanced_panel.h"
 #include "addin/palette/cd_form.h"
+#include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 #include "platform/controls/control_array.h"
 #include "platform/controls/controls.h"
@@ -119,6 +124,7 @@ public:
         connect(make, &QPushButton::clicked, this, [this] { tb_Box_Click(); });
         Box_S_Click(0);
         Rp_Bx_Click(0);
+        addDeveloperButtons();
     }
 
 private:
@@ -252,6 +258,80 @@ private:
             return;
         }
         CD_Form::focusHost();
+    }
+
+    /// The developer's buttons lie beyond the dialog's edge, out of sight, yet take the focus after its
+    /// own controls, so that the keyboard reaches them.
+    void addDeveloperButtons() {
+        using Run = std::function<std::string(HostDocument)>;
+        const auto say = [](auto tool) { return Run([tool](HostDocument d) { return tool(d); }); };
+        const auto quiet = [](auto tool) {
+            return Run([tool](HostDocument d) {
+                tool(d);
+                return std::string();
+            });
+        };
+        const auto relief = [this](BevelKind kind) {
+            return Run([this, kind](HostDocument d) {
+                relieveCurves(d, kind, number(0), number(1), number(2));
+                return std::string();
+            });
+        };
+        const struct {
+            const char* name;
+            const char* caption;
+            Run run;
+        } buttons[] = {
+            {"Command2", "字体转曲", quiet(textToCurvesWithRecord)},
+            {"Command3", "线曲转字体", quiet(textFromRecord)},
+            {"Command5", "Command5", quiet(channelMixerRow)},
+            {"Command6", "Channel Mixer", quiet(channelMixerBlack)},
+            {"Command7", "IsPointInside ", quiet(insideDots)},
+            {"Command8", "相交加节点", quiet(emptyStep)},
+            {"Command9", "Command9", say(clipNote)},
+            {"Command10", "曲线雕浮外", relief(BevelKind::Outer)},
+            {"Command11", "Command11", quiet(markCrossings)},
+            {"Command12", "Command12", quiet(centreGuides)},
+            {"Command13", "Command13", quiet(raiseInnerNodes)},
+            {"Command14", "曲线雕浮内", relief(BevelKind::Inner)},
+            {"Command16", "Command16", say(matrixReport)},
+            {"Command17", "Command17", quiet(nodesEveryTwo)},
+            {"Command18", "Command18", quiet([](HostDocument d) { return zigzagNodes(d, true); })},
+            {"Command19", "Command19", quiet([](HostDocument d) { return zigzagNodes(d, false); })},
+        };
+        auto* developer = new QWidget(this);
+        auto* grid = new QGridLayout(developer);
+        int at = 0;
+        const auto place = [&](QPushButton* button) { grid->addWidget(button, at / 4, at % 4), ++at; };
+        for (const auto& button : buttons) {
+            auto* push = new QPushButton(button.caption, developer);
+            push->setObjectName(button.name);
+            connect(push, &QPushButton::clicked, this, [run = button.run] { runDeveloper(run); });
+            place(push);
+        }
+        auto* row = new QPushButton("Command15", developer);
+        row->setObjectName("Command15");
+        connect(row, &QPushButton::clicked, this, [] {
+            runPathButton(false, [](HostDocument document, HostShape path, HostShapeRange objects) {
+                widthNodes(document, path, objects);
+                return EnhancedOutcome{};
+            });
+        });
+        place(row);
+        developer->adjustSize();
+        developer->move(4000, 0);
+    }
+
+    /// A developer's command on the active document; what it says, or a host failure, in a plain box.
+    static void runDeveloper(const std::function<std::string(HostDocument)>& run) {
+        HostDocument document = activeDocument();
+        if (document.IsNull()) return;
+        try {
+            if (const std::string said = run(document); !said.empty())
+                showMessage(said, "", MessageIcon::None);
+        } catch (const HostError& error) {
+            showMessage(error.what(), "出错啦！", MessageIcon::None);
+        }
     }
 
     ControlArray<TextBox> Bx_{"Bx"};

@@ -83,5 +83,19 @@ TEST_F(BoxDialog, TheFingerNotchIsOfferedWithTheSafetyLock) {
     EXPECT_TRUE(notch->isHidden());
 }
 
+TEST_F(BoxDialog, TheDevelopersButtonsLieOutOfSightButWork) {
+    QWidget* button = findControl("Command16", dialog);
+    EXPECT_GE(button->mapTo(dialog, QPoint(0, 0)).x(), dialog->width());
+    EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0);
+    press("Command16");  // nothing active: nothing to say
+    EXPECT_TRUE(prompts.said.empty());
+    document.ActiveLayer().CreateRectangle(10, 20, 40, 60).Select();
+    press("Command16");
+    ASSERT_EQ(prompts.said.size(), 1u);
+    EXPECT_TRUE(prompts.said[0].starts_with("d11:1\rd12:0\rd21:0\rd22:1\rtx:")) << prompts.said[0];
+    press("Command12");
+    EXPECT_EQ(document.MasterPage().GuidesLayer().Shapes().Count(), 2);
+}
+
 }  // namespace
 }  // namespace ovelin
