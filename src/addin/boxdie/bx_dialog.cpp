@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -260,8 +261,8 @@ private:
         CD_Form::focusHost();
     }
 
-    /// The developer's buttons lie beyond the dialog's edge, out of sight, yet take the focus after its
-    /// own controls, so that the keyboard reaches them.
+    /// The developer's buttons lie out of sight, in a view of no height below the dialog's own controls,
+    /// yet take the focus after them, so that the keyboard reaches them.
     void addDeveloperButtons() {
         using Run = std::function<std::string(HostDocument)>;
         const auto say = [](auto tool) { return Run([tool](HostDocument d) { return tool(d); }); };
@@ -318,8 +319,14 @@ private:
             });
         });
         place(row);
-        developer->adjustSize();
-        developer->move(4000, 0);
+        auto* view = new QScrollArea(this);
+        view->setObjectName("Developer");
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setWidget(developer);
+        view->setFixedHeight(0);
+        layout()->addWidget(view);
     }
 
     /// A developer's command on the active document; what it says, or a host failure, in a plain box.

@@ -85,7 +85,7 @@ TEST_F(BoxDialog, TheFingerNotchIsOfferedWithTheSafetyLock) {
 
 TEST_F(BoxDialog, TheDevelopersButtonsLieOutOfSightButWork) {
     QWidget* button = findControl("Command16", dialog);
-    EXPECT_GE(button->mapTo(dialog, QPoint(0, 0)).x(), dialog->width());
+    EXPECT_TRUE(button->visibleRegion().isEmpty());
     EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0);
     press("Command16");  // nothing active: nothing to say
     EXPECT_TRUE(prompts.said.empty());
