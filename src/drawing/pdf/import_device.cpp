@@ -606,8 +606,10 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
         auto font = ImportedFont::of(span->font);
         const Matrix emToShape =
             Matrix{span->trm.a, span->trm.b, span->trm.c, span->trm.d, 0, 0}.then(linear);
+        // The size as the file meant it: a whole or simple number of points, not the float's tail of the
+        // matrices it came through. The glyphs keep their exact placement.
         CharacterStyle style{.fontName = font->name(),
-                             .size = emToShape.meanScale() / kMmPerPoint,
+                             .size = std::round(emToShape.meanScale() / kMmPerPoint * 1e4) / 1e4,
                              .bold = font->isBold(),
                              .italic = font->isItalic()};
         const size_t before = story.characters.size();

@@ -172,7 +172,10 @@ TEST(ReaderParse, ClipsBecomeClipContainersOfWhatTheyClip) {
 TEST(ReaderParse, TextKeepsItsCharactersFontSizeAndPlaces) {
     const std::string font = "/Font <</F1 <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>>>";
     const std::vector<Shape> shapes = parse(
-        "BT /F1 12 Tf 0 0 0 1 k 10 20 Td (Hi) Tj 2 Tr 1 0 0 0 K (!) Tj 3 Tr (x) Tj ET", "<<" + font + ">>");
+        "0.3 0 0 0.3 0 0 cm BT /F1 40 Tf 0 0 0 1 k 33.3333333 66.6666667 Td (Hi) Tj 2 Tr 1 0 0 0 K (!) Tj 3 "
+        "Tr (x) "
+        "Tj ET",
+        "<<" + font + ">>");
     ASSERT_EQ(shapes.size(), 4u);
     const Shape& text = shapes[0];
     ASSERT_EQ(text.type, ShapeType::Text);
@@ -181,7 +184,7 @@ TEST(ReaderParse, TextKeepsItsCharactersFontSizeAndPlaces) {
     ASSERT_EQ(story.runs.size(), 1u);
     EXPECT_EQ(story.runs[0].length, 2u);
     EXPECT_EQ(story.runs[0].style.fontName, "Helvetica");
-    EXPECT_NEAR(story.runs[0].style.size, 12, 1e-4);
+    EXPECT_EQ(story.runs[0].style.size, 12);
     EXPECT_TRUE(text.text->keepsImportedGlyphs());
     expectColour(text.fill.colour, Colour::black());
 
