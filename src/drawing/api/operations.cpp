@@ -153,6 +153,11 @@ private:
 }  // namespace
 
 std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> ids) {
+    if (ids.size() < 2) {  // nothing to order: no need to count anyone's siblings
+        for (NodeId id : ids)
+            if (document.model.parent(id) == 0) document.model.indexOf(id);  // not in the document: says so
+        return ids;
+    }
     StackingKeys keyOf(document.model);
     std::vector<std::pair<std::vector<size_t>, NodeId>> keyed;
     for (NodeId id : ids) keyed.emplace_back(keyOf(id), id);
