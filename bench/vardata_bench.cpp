@@ -60,7 +60,7 @@ double seconds(long long copies) {
 
 double best(long long copies) {
     double fastest = seconds(copies);
-    for (int run = 1; run < 3; ++run) fastest = std::min(fastest, seconds(copies));
+    for (int run = 1; run < 7; ++run) fastest = std::min(fastest, seconds(copies));
     return fastest;
 }
 
