@@ -18,6 +18,7 @@
 #include "addin/colour/swatch_sheet_dialog.h"
 #include "addin/entry/commands.h"
 #include "addin/entry/factory.h"
+#include "addin/palette/about_dialog.h"
 #include "addin/palette/cd_form.h"
 #include "platform/controls/button.h"
 #include "platform/settings.h"
@@ -142,11 +143,13 @@ TEST_P(Captions, FitInEveryDialog) {
     owned.emplace_back(new Csp_Form);
     owned.emplace_back(new SuoForm(1, 8));
     owned.emplace_back(new cl_Ipfr);
+    owned.emplace_back(new frmAbout);
     std::vector<QWidget*> dialogs;
     for (auto& dialog : owned) dialogs.push_back(dialog.get());
     // The tool windows that their commands open, wherever they are placed.
     const std::pair<const char*, const char*> opened[] = {{"ShowBoxDieDialog", "Bx_Form"},
                                                           {"ShowVariableData", "NO_Dag"},
+                                                          {"ShowProofNotes", "SpNotes_Dag"},
                                                           {"ShowSeparationPreview", "cSepForm"}};
     for (const auto& [command, name] : opened) {
         ASSERT_TRUE(runCommand(command)) << command;
