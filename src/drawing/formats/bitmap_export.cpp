@@ -185,16 +185,31 @@ public:
         put(kClear);
         if (length > 0) {
             uint32_t string = in[0];
+            size_t zeros = string == 0 ? 1 : 0;  // how long the string is when it is all zeros, else 0
+            size_t zerosEnd = 0;                 // the end of the last run of zeros looked at
             for (size_t i = 1; i < length; ++i) {
                 const uint8_t next = in[i];
-                // After the predictor most bytes are 0, whose strings have a table of their own.
+                // After the predictor most bytes are 0, whose strings have a table of their own; and a
+                // string of zeros followed by more jumps along the run as far as the table's strings of
+                // zeros reach, as the byte-by-byte walk would.
                 if (next == 0) {
+                    if (zeros > 0) {
+                        if (zerosEnd <= i) zerosEnd = endOfZeros(in, i, length);
+                        const size_t jump = std::min(zerosEnd - i, runs_.size() - 1 - zeros);
+                        if (jump > 0) {
+                            zeros += jump;
+                            string = runs_[zeros];
+                            i += jump - 1;
+                            continue;
+                        }
+                    }
                     if (const uint16_t code = zeroChild_[string]) {
                         string = code;
                         continue;
                     }
                     put(string);
                     zeroChild_[string] = uint16_t(next_);
+                    if (zeros > 0) runs_.push_back(uint16_t(next_));  // one zero longer than the longest
                 } else {
                     const uint32_t key = (string << 8) | next;
                     uint32_t slot = hash(key);
@@ -202,6 +217,7 @@ public:
                         if ((slots_[slot] >> 12) == key) break;
                     if (slots_[slot] != kEmpty) {
                         string = slots_[slot] & 0xFFF;
+                        zeros = 0;
                         continue;
                     }
                     put(string);
@@ -209,6 +225,7 @@ public:
                 }
                 ++next_;
                 string = next;
+                zeros = next == 0 ? 1 : 0;
                 if (next_ == kFull) {
                     put(kClear);
                     reset();
@@ -232,11 +249,22 @@ private:
     static constexpr uint32_t kClear = 256, kEnd = 257, kFirst = 258, kFull = 4094;
     static constexpr uint32_t kSlots = 1 << 14, kSlotMask = kSlots - 1, kEmpty = 0xFFFFFFFF;
 
+    /// The first byte after `at` that is not 0, or `length`: eight bytes at a time.
+    static size_t endOfZeros(const uint8_t* in, size_t at, size_t length) {
+        for (uint64_t eight; at + 8 <= length; at += 8) {
+            std::memcpy(&eight, in + at, 8);
+            if (eight) break;
+        }
+        while (at < length && in[at] == 0) ++at;
+        return at;
+    }
+
     static uint32_t hash(uint32_t key) { return ((key * 2654435761u) >> 18) & kSlotMask; }
 
     void reset() {
         std::fill(slots_.begin(), slots_.end(), kEmpty);
         std::fill(zeroChild_.begin(), zeroChild_.end(), 0);
+        runs_.assign({0, 0});
         next_ = kFirst;
         width_ = 9;
     }
@@ -255,6 +283,8 @@ private:
     std::vector<uint32_t> slots_ = std::vector<uint32_t>(kSlots, kEmpty);
     /// For each code the code of its string and a 0, or 0 (no string's code) for none yet.
     std::vector<uint16_t> zeroChild_ = std::vector<uint16_t>(4096, 0);
+    /// The codes of the strings of zeros, by their length from 1 (the byte itself) to the longest.
+    std::vector<uint16_t> runs_;
     uint32_t next_ = kFirst;
     uint32_t width_ = 9;
     uint64_t pending_ = 0;
