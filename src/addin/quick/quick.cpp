@@ -233,7 +233,7 @@ int applyToAllPages(HostDocument document, const std::string& name) {
     return done;
 }
 
-int allTextToCurves(HostDocument document, bool allPages) {
+int allTextToCurves(HostDocument document, bool allPages, const TextProgress& progress) {
     HostPage start = document.ActivePage();
     std::vector<HostPage> pages;
     if (allPages)
@@ -244,6 +244,13 @@ int allTextToCurves(HostDocument document, bool allPages) {
     {
         Tally tally;
         CommandScope command(document, "所有字体转曲线");
+        const auto texts = [](HostPage page) {
+            std::vector<HostShape> found;
+            for (HostShape shape : deepShapes(page))
+                if (shape.Type() == ShapeType::Text) found.push_back(shape);
+            return found;
+        };
+        int total = 0;
         for (HostPage page : pages) {
             page.Activate();
             document.MasterPage().UnlockAllShapes();
@@ -252,18 +259,41 @@ int allTextToCurves(HostDocument document, bool allPages) {
                 attempt(tally, [&] {
                     if (shape.Exists() && isCompound(shape.Type())) shape.Separate();
                 });
-            std::vector<HostShape> texts;
-            for (HostShape shape : deepShapes(page))
-                if (shape.Type() == ShapeType::Text) texts.push_back(shape);
-            for (HostShape text : texts)
+            total += int(texts(page).size());
+        }
+        if (progress) progress(0, 0, total);
+        for (HostPage page : pages) {
+            page.Activate();
+            document.MasterPage().UnlockAllShapes();
+            for (HostShape text : texts(page))
                 attempt(tally, [&] {
                     text.ConvertToCurves();
                     ++converted;
                 });
+            if (progress) progress(page.Index(), converted, total);
         }
         start.Activate();
     }
     return converted;
+}
+
+TextSplash textSplash(int page, int converted, int total, int seconds) {
+    TextSplash splash;
+    if (page > 0 && page % 7 == 0) splash.style = page % 14 == 0 ? 5 : 4;
+    const bool within = converted <= total;
+    if (within) {
+        // No text at all is all done.
+        const double share = total > 0 ? roundTo(double(converted) / total, 2) : 1;
+        splash.status = "已完成[ " + formatNumber(share * 100) + "% ]";
+        splash.count = formatNumber(converted) + "/" + formatNumber(total);
+        splash.value = converted;
+    }
+    const double k = converted, n = total;
+    if (k > n / 3 * 2) splash.colour = std::array{192, 64, 0};
+    if (k > n / 3 * 2.8) splash.colour = std::array{192, 0, 192};
+    if (k > n - 4) splash.colour = std::array{255, 0, 0};
+    splash.elapsed = "已用" + formatNumber(seconds) + "秒";
+    return splash;
 }
 
 int imageOverprint(HostDocument document, bool perShape) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,9 +45,26 @@ double pageMargin();
 /// "全部页面<name>对象", then "全部页面已<name>对象！". Returns the pages done.
 int applyToAllPages(HostDocument document, const std::string& name);
 
+/// Told when the texts are counted (page 0, none converted yet), then after each page converted.
+using TextProgress = std::function<void(int page, int converted, int total)>;
+
 /// "所有字体转曲线": texts of every page (or of the active one), also inside groups, clips and effects,
-/// become curves in one undo step. Returns the texts converted.
-int allTextToCurves(HostDocument document, bool allPages);
+/// become curves in one undo step. Effects are broken apart and the texts counted first, then the pages
+/// converted one by one. Returns the texts converted.
+int allTextToCurves(HostDocument document, bool allPages, const TextProgress& progress = {});
+
+/// What the progress splash of "全部转曲" shows after page `page` (its number), with `converted` of
+/// `total` texts done and `seconds` gone. The share, the count and the bar stay as they were once more
+/// texts were converted than counted; the colour warms from the green it starts with as the end nears.
+struct TextSplash {
+    std::optional<std::string> status;         ///< "已完成[ 50% ]"
+    std::optional<std::array<int, 3>> colour;  ///< of the status, when it changes
+    std::optional<std::string> count;          ///< "3/6"
+    std::string elapsed;                       ///< "已用2秒"
+    std::optional<int> value;                  ///< of the bar
+    int style = 0;                             ///< of the frame's animation: 4 every 7th page, 5 every 14th
+};
+TextSplash textSplash(int page, int converted, int total, int seconds);
 
 /// "叠印图片": the selection as one 450 dpi CMYK bitmap that multiplies with what is below, or one bitmap
 /// per selected shape when `perShape` (which says "请选择对象！" titled "出错啦" for nothing selected).

@@ -10,6 +10,7 @@
 #include "addin/entry/commands.h"
 #include "addin/importexport/publish.h"
 #include "addin/pages/pages_panel.h"
+#include "addin/palette/about_dialog.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/quick/quick.h"
@@ -17,12 +18,41 @@
 #include "addin/shared/layers.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/shell.h"
+#include "platform/clock.h"
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
 
 namespace ovelin {
 namespace {
+
+/// 全部转曲 with its progress splash, which goes on every way out.
+void convertAllTexts(HostDocument document) {
+    struct Splash {
+        ~Splash() { Sd_Dag::unload(); }
+    } splash;
+    const double start = elapsedMs();
+    allTextToCurves(document, true, [start](int page, int converted, int total) {
+        Sd_Dag& shown = page == 0 ? Sd_Dag::show() : *Sd_Dag::instance();
+        if (page == 0) {
+            shown.Label3->setText(QString("1/%1").arg(total));
+            shown.Label2->setText("已用0秒");
+            shown.XPProgressBar1->setMaximum(total);
+        } else {
+            const TextSplash next = textSplash(page, converted, total, int((elapsedMs() - start) / 1000));
+            if (next.status) shown.Label1->setText(QString::fromStdString(*next.status));
+            if (next.colour)
+                shown.Label1->setStyleSheet(QString("color: rgb(%1, %2, %3);")
+                                                .arg((*next.colour)[0])
+                                                .arg((*next.colour)[1])
+                                                .arg((*next.colour)[2]));
+            if (next.count) shown.Label3->setText(QString::fromStdString(*next.count));
+            shown.Label2->setText(QString::fromStdString(next.elapsed));
+            if (next.value) shown.XPProgressBar1->setValue(*next.value);
+        }
+        shown.repaint();
+    });
+}
 
 void tellPageTool(const PageToolResult& result) {
     if (!result.message.empty()) showMessage(result.message, "温馨提示", result.icon);
@@ -73,7 +103,7 @@ void runQuickCommand(int number) {
     if (document.IsNull()) return;
     switch (number) {
     case 0: runCommand("AddBleedFrame"); break;
-    case 1: allTextToCurves(document, true); break;
+    case 1: convertAllTexts(document); break;
     case 2: runCommand("AddBleedGuides"); break;
     case 3: clearGuideLines(); break;
     case 4: {
@@ -405,7 +435,7 @@ const CommandRegistration merge("MergeAllLayer",
                                 }));
 const CommandRegistration curves("TextConvertToC",
                                  onDocument([](HostDocument document, const CommandArguments&) {
-                                     allTextToCurves(document, true);
+                                     convertAllTexts(document);
                                  }));
 const CommandRegistration frame("CreateBend", onDocument([](HostDocument document, const CommandArguments&) {
                                     addBleedFrame(document, false);

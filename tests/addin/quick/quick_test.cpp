@@ -392,5 +392,52 @@ TEST_F(Quick, AllTextToCurvesOnAnImportedPdfLeavesNoTextAndTheSamePlates) {
     }
 }
 
+TEST_F(Quick, TextToCurvesCountsFirstThenTellsEachPage) {
+    document.InsertPages(1, false, 0);
+    document.Pages().Item(1).ActiveLayer().CreateArtisticText(10, 10, "一", 12);
+    HostShapeRange pair;
+    pair.Add(document.Pages().Item(1).ActiveLayer().CreateArtisticText(10, 50, "二", 12));
+    pair.Add(document.Pages().Item(1).ActiveLayer().CreateRectangle(0, 0, 5, 5));
+    pair.Group();
+    document.Pages().Item(2).ActiveLayer().CreateArtisticText(10, 10, "三", 12);
+    std::vector<std::array<int, 3>> told;
+    EXPECT_EQ(allTextToCurves(document, true,
+                              [&](int page, int done, int total) {
+                                  told.push_back({page, done, total});
+                              }),
+              3);
+    EXPECT_EQ(told, (std::vector<std::array<int, 3>>{{0, 0, 3}, {1, 2, 3}, {2, 3, 3}}));
+    EXPECT_EQ(document.UndoName(), "所有字体转曲线");
+}
+
+TEST(TextSplash, ShareCountColourAndAnimationAfterAPage) {
+    struct Case {
+        int page, converted, total;
+        std::optional<std::string> status, count;
+        std::optional<std::array<int, 3>> colour;
+        int style;
+    };
+    using C = std::array<int, 3>;
+    const Case cases[] = {
+        {1, 1, 30, "已完成[ 3% ]", "1/30", std::nullopt, 0},
+        {7, 10, 30, "已完成[ 33% ]", "10/30", std::nullopt, 4},
+        {14, 21, 30, "已完成[ 70% ]", "21/30", C{192, 64, 0}, 5},
+        {2, 29, 30, "已完成[ 97% ]", "29/30", C{255, 0, 0}, 0},
+        {3, 31, 30, std::nullopt, std::nullopt, C{255, 0, 0}, 0},  // more than were counted
+        {1, 0, 0, "已完成[ 100% ]", "0/0", C{255, 0, 0}, 0},       // nothing to convert is all done
+        {1, 95, 100, "已完成[ 95% ]", "95/100", C{192, 0, 192}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.converted);
+        const TextSplash splash = textSplash(c.page, c.converted, c.total, 3);
+        EXPECT_EQ(splash.status, c.status);
+        EXPECT_EQ(splash.count, c.count);
+        EXPECT_EQ(splash.colour, c.colour);
+        EXPECT_EQ(splash.style, c.style);
+        EXPECT_EQ(splash.value.has_value(), c.count.has_value());
+        EXPECT_EQ(splash.elapsed, "已用3秒");
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
