@@ -1,0 +1,65 @@
+// Times distribution along a path at two sizes and prints how much longer the larger one takes; ten
+// times the work may take at most twelve times as long. Once in copies (1,000 and 10,000 on one path),
+// once in the path's nodes (1,000 objects on paths of 2,000 and 20,000 nodes).
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "addin/layout/path_distribute.h"
+#include "host/host.h"
+
+namespace {
+
+using namespace ovelin;
+
+double cpu() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+/// Seconds to lay `sets` copies of a 2 mm square along a wavy path of `nodes` nodes.
+double seconds(int sets, int nodes) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(210, 297);
+    HostLayer layer = document.ActiveLayer();
+    HostCurve curve = document.CreateCurve();
+    std::vector<Point> points;
+    for (int i = 0; i < nodes; ++i) points.push_back({i * 4000.0 / nodes, 100 + (i % 2) * 0.5});
+    curve.CreateSubPathThrough(points);
+    HostShape path = layer.CreateCurve(curve);
+    HostShapeRange objects;
+    objects.Add(layer.CreateRectangle2(0, 0, 2, 2));
+    PathDistributeOptions options;
+    options.spacing = PathSpacing::Count;
+    options.gap = sets;
+    const double start = cpu();
+    const PathDistributeResult result = distributeAlongPath(document, path, objects, options);
+    const double elapsed = cpu() - start;
+    if (!result.done || result.placed != sets) std::printf("  not done: %s\n", result.message.c_str());
+    document.Close();
+    return elapsed;
+}
+
+double best(int sets, int nodes) {
+    double fastest = seconds(sets, nodes);
+    for (int run = 1; run < 3; ++run) fastest = std::min(fastest, seconds(sets, nodes));
+    return fastest;
+}
+
+int report(const char* what, const char* small, double smallSeconds, const char* large, double largeSeconds) {
+    const double ratio = largeSeconds / smallSeconds;
+    std::printf("path distribution, %s: %s %.3f s, %s %.3f s, ratio %.2f (at most 12)\n", what, small,
+                smallSeconds, large, largeSeconds, ratio);
+    return ratio > 12 ? 1 : 0;
+}
+
+}  // namespace
+
+int main() {
+    int status = 0;
+    status |= report("copies", "1,000", best(1000, 200), "10,000", best(10000, 200));
+    status |= report("path nodes", "2,000", best(1000, 2000), "20,000", best(1000, 20000));
+    return status;
+}
