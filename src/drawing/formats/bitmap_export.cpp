@@ -292,11 +292,22 @@ private:
     uint8_t* out_ = nullptr;
 };
 
-/// TIFF's horizontal predictor on one row of 8-bit samples: each sample less the same one of the pixel
-/// before it.
-void predictRow(uint8_t* row, size_t width, size_t samplesPerPixel) {
-    for (size_t i = width * samplesPerPixel; i-- > samplesPerPixel;)
-        row[i] = uint8_t(row[i] - row[i - samplesPerPixel]);
+/// TIFF's horizontal predictor on a row of `length` 8-bit samples: each sample less the same one of the
+/// pixel before it.
+void predictRow(const uint8_t* row, uint8_t* predicted, size_t length, size_t samplesPerPixel) {
+    const size_t first = std::min(length, samplesPerPixel);
+    std::memcpy(predicted, row, first);
+    size_t i = first;
+    // Sixteen samples at a time: the row is most of what a page's export touches.
+    using Sixteen = uint8_t __attribute__((vector_size(16)));
+    for (; i + 16 <= length; i += 16) {
+        Sixteen here, before;
+        std::memcpy(&here, row + i, 16);
+        std::memcpy(&before, row + i - samplesPerPixel, 16);
+        here -= before;
+        std::memcpy(predicted + i, &here, 16);
+    }
+    for (; i < length; ++i) predicted[i] = uint8_t(row[i] - row[i - samplesPerPixel]);
 }
 
 unsigned packingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
@@ -370,12 +381,20 @@ private:
             for (size_t x = 0; x < width; ++x)
                 if (samples[x] < 128) row[x / 8] |= uint8_t(0x80 >> (x % 8));
         } else if (!alpha) {
-            std::memcpy(row, samples, rowBytes_);
+            if (lzw_)
+                predictRow(samples, row, rowBytes_, size_t(samplesPerPixel_));
+            else
+                std::memcpy(row, samples, rowBytes_);
         } else {
+            interleaved_.resize(rowBytes_);
             for (size_t x = 0; x < width; ++x) {
-                std::memcpy(&row[x * (colours + 1)], samples + x * colours, colours);
-                row[x * (colours + 1) + colours] = alpha[x];
+                std::memcpy(&interleaved_[x * (colours + 1)], samples + x * colours, colours);
+                interleaved_[x * (colours + 1) + colours] = alpha[x];
             }
+            if (lzw_)
+                predictRow(interleaved_.data(), row, rowBytes_, size_t(samplesPerPixel_));
+            else
+                std::memcpy(row, interleaved_.data(), rowBytes_);
         }
         const int rows = rowsWritten_ + 1;
         if (rows % batchRows_ == 0 || rows == format_.height) writeBatch(rows);
@@ -402,12 +421,9 @@ private:
         std::atomic<int> nextStrip = 0;
         const auto work = [&](LzwPacker& packer) {
             for (int strip; (strip = nextStrip++) < strips;) {
-                uint8_t* data = batch_.data() + size_t(strip) * stripRows_ * rowBytes_;
-                const size_t size = stripSize(strip);
-                if (!packsBits_)
-                    for (size_t at = 0; at < size; at += rowBytes_)
-                        predictRow(data + at, size_t(format_.width), size_t(samplesPerPixel_));
-                packed_[size_t(strip)].size = packer.pack(data, size, packed_[size_t(strip)].bytes);
+                const uint8_t* data = batch_.data() + size_t(strip) * stripRows_ * rowBytes_;
+                packed_[size_t(strip)].size =
+                    packer.pack(data, stripSize(strip), packed_[size_t(strip)].bytes);
             }
         };
         {
@@ -440,7 +456,8 @@ private:
     int stripRows_ = 1;
     int batchRows_ = 1;
     unsigned threads_ = 1;
-    std::vector<uint8_t> batch_;
+    std::vector<uint8_t> batch_;  ///< Rows as they are stored, after the predictor where it applies.
+    std::vector<uint8_t> interleaved_;
     std::vector<LzwPacker> packers_;
     struct Packed {
         std::vector<uint8_t> bytes;
