@@ -5,10 +5,12 @@
 #include "app/main_window.h"
 #include "app/sample.h"
 #include "app/window_prompter.h"
+#include "drawing/pdf/ink_space.h"
 
 using namespace ovelin;
 
 int main(int argc, char** argv) {
+    drawing::prepareScreenColours();  // While the window comes up.
     QApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
     QApplication::setApplicationDisplayName("印前Ovelin");

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/main_window.h"
+#include "drawing/pdf/ink_space.h"
 #include "driver.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    drawing::prepareScreenColours();  // While the window comes up.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setSettingsRoot(temporaryFolder() / "settings");
     QApplication application(argc, argv);

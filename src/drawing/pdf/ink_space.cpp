@@ -2,6 +2,10 @@
 
 #include <lcms2.h>
 
+#include <future>
+#include <mutex>
+#include <system_error>
+
 #include "drawing/colour/colour_models.h"
 #include "host/error.h"
 
@@ -11,29 +15,37 @@ namespace {
 constexpr char kCmykProfile[] = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
 /// The same profiles and intent as the colour models use for single colours, for whole rows of pixels.
+cmsHTRANSFORM makeTransform(bool toCmyk) {
+    cmsHPROFILE press = cmsOpenProfileFromFile(kCmykProfile, "r");
+    cmsHPROFILE screen = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM made = nullptr;
+    if (press && screen)
+        made = toCmyk ? cmsCreateTransform(screen, TYPE_RGB_8, press, TYPE_CMYK_8,
+                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION)
+                      : cmsCreateTransform(press, TYPE_CMYK_8, screen, TYPE_RGB_8,
+                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
+    if (press) cmsCloseProfile(press);
+    if (screen) cmsCloseProfile(screen);
+    return made;
+}
+
+/// The way to the screen, made once: on a thread of its own when `how` is async, else by its first user.
+const std::shared_future<cmsHTRANSFORM>& screenTransform(std::launch how) {
+    static std::once_flag started;
+    static std::shared_future<cmsHTRANSFORM> transform;
+    std::call_once(started,
+                   [how] { transform = std::async(how, [] { return makeTransform(false); }).share(); });
+    return transform;
+}
+
 cmsHTRANSFORM pixelTransform(bool toCmyk) {
-    static const auto make = [](bool forward) {
-        cmsHPROFILE press = cmsOpenProfileFromFile(kCmykProfile, "r");
-        cmsHPROFILE screen = cmsCreate_sRGBProfile();
-        cmsHTRANSFORM made = nullptr;
-        if (press && screen)
-            made = forward
-                       ? cmsCreateTransform(screen, TYPE_RGB_8, press, TYPE_CMYK_8,
-                                            INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION)
-                       : cmsCreateTransform(press, TYPE_CMYK_8, screen, TYPE_RGB_8,
-                                            INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
-        if (press) cmsCloseProfile(press);
-        if (screen) cmsCloseProfile(screen);
-        return made;
-    };
     // Each on first use: the screen needs only the way back, and making one costs tens of milliseconds.
     cmsHTRANSFORM transform = nullptr;
     if (toCmyk) {
-        static const cmsHTRANSFORM forward = make(true);
+        static const cmsHTRANSFORM forward = makeTransform(true);
         transform = forward;
     } else {
-        static const cmsHTRANSFORM backward = make(false);
-        transform = backward;
+        transform = screenTransform(std::launch::deferred).get();
     }
     if (!transform) throw HostError("找不到 CMYK 色彩描述文件");
     return transform;
@@ -66,6 +78,14 @@ std::vector<uint8_t> separateRgbPixels(std::span<const uint8_t> rgb) {
     cmsDoTransform(pixelTransform(true), rgb.data(), cmyk.data(),
                    static_cast<cmsUInt32Number>(rgb.size() / 3));
     return cmyk;
+}
+
+void prepareScreenColours() {
+    try {
+        screenTransform(std::launch::async);
+    } catch (const std::system_error&) {
+        // No thread to spare: the first picture makes it.
+    }
 }
 
 void cmykPixelsToRgb(std::span<const uint8_t> cmyk, std::span<uint8_t> rgb) {

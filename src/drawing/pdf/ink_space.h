@@ -25,6 +25,9 @@ Cmyk separate(const Colour& colour);
 
 /// RGB pixels, three bytes each, as CMYK, four bytes each with 0 for no ink.
 std::vector<uint8_t> separateRgbPixels(std::span<const uint8_t> rgb);
+/// Starts making the conversion of ink pixels to screen colours on a thread of its own, so that the first
+/// picture on screen need not wait the tens of milliseconds it takes. Without it, the first use makes it.
+void prepareScreenColours();
 /// CMYK pixels, 0 for no ink, as screen RGB.
 void cmykPixelsToRgb(std::span<const uint8_t> cmyk, std::span<uint8_t> rgb);
 /// One CMYK colour, 0 to 100, as screen RGB from 0 to 255.
