@@ -4,6 +4,9 @@
 
 #include "addin/shared/walk.h"
 #include "drawing/api/state.h"
+#include "drawing/pdf/fragment.h"
+#include "drawing/pdf/reader.h"
+#include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "support/plates.h"
@@ -335,6 +338,91 @@ TEST_F(Quick, TheBarcodeConverterWantsOneEmbeddedObject) {
     EXPECT_EQ(prompts.said,
               (std::vector<std::string>{"请选择对象！", "请选择单个OLE对象", "请选择OLE条码对象"}));
     EXPECT_TRUE(a.Exists() && b.Exists());
+}
+
+/// A barcode as the host keeps an object of another program: an embedded object that prints a picture
+/// of black bars, one red bar and a white ground, all in RGB but the red, 40 x 20 mm, at (100, 100).
+HostShape embeddedBarcode(HostApplication& app, HostDocument document, const std::filesystem::path& folder) {
+    HostDocument picture = app.CreateDocument(40, 20);
+    HostLayer layer = picture.ActiveLayer();
+    const auto bar = [&](double x0, double x1, const HostColor& colour) {
+        HostShape shape = layer.CreateRectangle(x0, 0, x1, 20);
+        shape.Outline().SetNoOutline();
+        shape.Fill().ApplyUniformFill(colour);
+    };
+    bar(0, 40, app.CreateRGBColor(255, 255, 255));
+    for (double x : {4.0, 10.0, 22.0}) bar(x, x + 3, app.CreateRGBColor(0, 0, 0));
+    bar(30, 32, app.CreateCMYKColor(0, 100, 100, 0));
+    const std::filesystem::path pdf = folder / "条码.pdf";
+    picture.PublishToPdf(pdf.string());
+    picture.Close();
+
+    auto fragment = std::make_shared<drawing::PdfFragment>();
+    fragment->source = drawing::PdfSource::fromBytes(readFile(pdf), "条码.pdf");
+    fragment->toShape = Matrix::translation({-20 / kMmPerPoint, -10 / kMmPerPoint})
+                            .then(Matrix::scaling(kMmPerPoint, kMmPerPoint));
+    fragment->bounds = Box::around({}, {40, 20});
+    auto& model = drawing::api::Access::documentOf(document)->model;
+    const auto layerId = drawing::api::Access::id(document.ActiveLayer());
+    model.insertShape(layerId, model.children(layerId).size(), drawing::embeddedObject(fragment));
+    HostShape object = document.ActiveLayer().Shapes().Item(1);
+    object.SetPosition(100, 120);
+    return object;
+}
+
+TEST_F(Quick, AnEmbeddedBarcodeBecomesBlackBarsInItsPlace) {
+    test::ScratchFolder folder;
+    for (const bool removeWhite : {false, true}) {
+        SCOPED_TRACE(removeWhite);
+        HostShape barcode = embeddedBarcode(app, document, folder.path());
+        // The host keeps it as it is through saving and opening.
+        const std::string kept = (folder.path() / "条码.ovl").string();
+        document.SaveAs(kept);
+        HostDocument opened = app.OpenDocument(kept);
+        ASSERT_EQ(opened.ActiveLayer().Shapes().Count(), 1);
+        barcode = opened.ActiveLayer().Shapes().Item(1);
+        ASSERT_EQ(barcode.Type(), ShapeType::Embedded);
+        const Box place = barcode.GetBoundingBox();
+        HostShape cover = opened.ActiveLayer().CreateRectangle(0, 0, 5, 5);  // in front of it
+        barcode.Select();
+
+        HostShape drawing = oleBarcodeToVector(opened, removeWhite);
+        ASSERT_FALSE(drawing.IsNull());
+        EXPECT_FALSE(barcode.Exists());
+        EXPECT_EQ(opened.UndoName(), "OLE条码转矢量");
+        EXPECT_TRUE(drawing.Selected());
+        EXPECT_GT(cover.ZOrder(), 0);
+        int black = 0, white = 0;
+        HostShapeRange imported;
+        imported.Add(drawing);
+        for (HostShape piece : deepShapes(imported)) {
+            if (piece.Fill().Type() != FillType::Uniform) continue;
+            const HostColor colour = piece.Fill().UniformColor();
+            EXPECT_EQ(colour.Type(), ColorType::CMYK) << colour.ToString();
+            if (colour.IsWhite()) {
+                ++white;
+            } else {
+                EXPECT_EQ(colour.ToString(), "CMYK,USER,0,0,0,100,0");
+                ++black;
+            }
+        }
+        EXPECT_EQ(black, 4);  // the red bar too
+        EXPECT_EQ(white, removeWhite ? 0 : 1);
+        const Box now = drawing.GetBoundingBox();
+        EXPECT_NEAR(now.x + now.width, place.x + place.width, 0.01);  // right and top where it was
+        EXPECT_NEAR(now.y + now.height, place.y + place.height, 0.01);
+        if (!removeWhite) {
+            EXPECT_NEAR(now.width, 40, 0.01);
+        }
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::path(app.Utility().TempFolder()) / "Tmp_Bar.ai"));
+
+        opened.Undo();
+        EXPECT_TRUE(barcode.Exists());
+        EXPECT_FALSE(drawing.Exists());
+        opened.Close();
+        document.ActiveLayer().Shapes().All().Delete();
+    }
 }
 
 std::string fileBytes(const std::filesystem::path& path) {
