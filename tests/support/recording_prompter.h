@@ -8,9 +8,10 @@
 
 namespace ovelin::test {
 
-/// Keeps the text of every message and answers it with OK, or a question with `questionAnswer`; gives
-/// `files` to a file dialog and `picked` to a pick; cancels input boxes and folder dialogs. It is the
-/// prompter while it lives, and puts the one before it back when it goes.
+/// Keeps the text and title of every message and answers it with OK, or a question with `questionAnswer`;
+/// answers an input box with `typed` (cancelled while empty) and keeps what it proposed; gives `files` to
+/// a file dialog and `picked` to a pick; cancels folder dialogs. It is the prompter while it lives, and
+/// puts the one before it back when it goes.
 class RecordingPrompter : public Prompter {
 public:
     RecordingPrompter() : previous_(installPrompter(this)) {}
@@ -20,12 +21,15 @@ public:
 
     MessageAnswer show(const Message& message) override {
         said.push_back(message.text);
+        titles.push_back(message.title);
         const bool question =
             message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel;
         return question ? questionAnswer : MessageAnswer::Ok;
     }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
+    std::optional<std::string> input(const std::string&, const std::string&,
+                                     const std::string& proposal) override {
+        offered.push_back(proposal);
+        return typed;
     }
     std::vector<std::string> chooseFiles(const FileQuestion&) override { return files; }
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
@@ -33,7 +37,10 @@ public:
     }
     std::optional<Pick> pick(const std::string&, bool) override { return picked; }
 
-    std::vector<std::string> said;  ///< The texts of the messages shown, in order.
+    std::vector<std::string> said;     ///< The texts of the messages shown, in order.
+    std::vector<std::string> titles;   ///< Their titles.
+    std::vector<std::string> offered;  ///< What each input box proposed.
+    std::optional<std::string> typed;
     MessageAnswer questionAnswer = MessageAnswer::Ok;
     std::vector<std::string> files;
     std::optional<Pick> picked;

@@ -9,34 +9,13 @@
 #include "platform/prompts.h"
 #include "platform/settings.h"
 #include "support/plates.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
 
-class Answering : public Prompter {
-public:
-    Answering() : previous_(installPrompter(this)) {}
-    ~Answering() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text + "|" + message.title);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&,
-                                     const std::string& proposal) override {
-        offered.push_back(proposal);
-        return answer;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-
-    std::vector<std::string> said, offered;
-    std::optional<std::string> answer;
-
-private:
-    Prompter* previous_;
-};
+using Answering = test::RecordingPrompter;
 
 class AutoBleed : public testing::Test {
 protected:
@@ -71,7 +50,8 @@ void expectBox(const Box& box, const Box& expected, double tolerance = 1e-6) {
 
 TEST_F(AutoBleed, RefusesAnEmptySelection) {
     EXPECT_FALSE(autoBleed(document, welding()).ran);
-    EXPECT_EQ(prompts.said, std::vector<std::string>{"请选择对象！|出错啦"});
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"请选择对象！"});
+    EXPECT_EQ(prompts.titles, std::vector<std::string>{"出错啦"});
     EXPECT_FALSE(document.CanUndo());
 }
 
@@ -184,7 +164,7 @@ TEST_F(AutoBleed, AFailureTakesTheWholeRunBack) {
     options.stretch = 0;  // a stretch the host refuses, met after the first shape was trimmed
     EXPECT_FALSE(autoBleed(document, options).ran);
     ASSERT_EQ(prompts.said.size(), 1u);
-    EXPECT_NE(prompts.said.back().find("|出错啦！"), std::string::npos);
+    EXPECT_EQ(prompts.titles.back(), "出错啦！");
     EXPECT_TRUE(card.Exists());
     EXPECT_TRUE(other.Exists());
     EXPECT_EQ(layer.Shapes().Count(), 2);
@@ -194,7 +174,7 @@ TEST_F(AutoBleed, AFailureTakesTheWholeRunBack) {
 TEST_F(AutoBleed, FrameAndGuidesAskForTheWidthAndKeepIt) {
     HostShape card = filled(10, 10, 50, 20);
     card.Select();
-    prompts.answer = "2mm";
+    prompts.typed = "2mm";
     ASSERT_TRUE(addBleedFrame(document, false));
     EXPECT_EQ(prompts.offered.back(), "3");
     HostShape frame = document.SelectionRange().Item(1);
@@ -205,7 +185,7 @@ TEST_F(AutoBleed, FrameAndGuidesAskForTheWidthAndKeepIt) {
     ASSERT_TRUE(addBleedFrame(document, false));
     EXPECT_EQ(prompts.offered.back(), "2");
 
-    prompts.answer = std::nullopt;  // cancelled: nothing happens
+    prompts.typed = std::nullopt;  // cancelled: nothing happens
     card.Select();
     EXPECT_FALSE(addBleedGuides(document, false));
     EXPECT_EQ(prompts.offered.back(), "0");
@@ -213,7 +193,8 @@ TEST_F(AutoBleed, FrameAndGuidesAskForTheWidthAndKeepIt) {
 
     document.ClearSelection();
     EXPECT_FALSE(addBleedFrame(document, false));
-    EXPECT_EQ(prompts.said.back(), "没有选择物件，请选择物件|温馨提示");
+    EXPECT_EQ(prompts.said.back(), "没有选择物件，请选择物件");
+    EXPECT_EQ(prompts.titles.back(), "温馨提示");
 }
 
 }  // namespace

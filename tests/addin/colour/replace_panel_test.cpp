@@ -9,30 +9,19 @@
 #include "platform/controls/user.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
 namespace {
 
 // Answers every pick with one point and every input with one text.
-class Answers : public Prompter {
-public:
-    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return text;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return point; }
-    Pick point;
-    std::string text;
-};
-
 class ReplacePanelTest : public testing::Test {
 protected:
     void SetUp() override {
         setSettingsRoot(settings.path());
-        previous = installPrompter(&answers);
+        answers.typed = "";
+        answers.picked = Pick{};
         host.resize(1200, 900);
         host.show();
         document = application.CreateDocument(100, 100);
@@ -40,12 +29,10 @@ protected:
     void TearDown() override {
         CD_Form::unload();
         document.Close();
-        installPrompter(previous);
         setSettingsRoot({});
     }
     test::ScratchFolder settings;
-    Answers answers;
-    Prompter* previous = nullptr;
+    test::RecordingPrompter answers;
     QMainWindow host;
     HostApplication application;
     HostDocument document;
@@ -62,7 +49,7 @@ TEST_F(ReplacePanelTest, TheEyedropperReadsIntoClipsAndChangesNothing) {
     ASSERT_NE(CD_Form::load(), nullptr);
     ReplacePanel* panel = ReplacePanel::instance();
     ASSERT_NE(panel, nullptr);
-    answers.point = {25, 25};
+    answers.picked = {25, 25};
     clickAsUser(findControl("cEyedropper"));
     EXPECT_TRUE(panel->findColour().IsSame(application.CreateCMYKColor(0, 0, 100, 0)));
     EXPECT_EQ(document.UndoName(), lastStep) << "the pick leaves no step and takes none back";
@@ -70,7 +57,7 @@ TEST_F(ReplacePanelTest, TheEyedropperReadsIntoClipsAndChangesNothing) {
     EXPECT_FALSE(document.IsEditing());
 
     // Both colours shown: the replacement runs on the selection, the default scope.
-    answers.text = "CMYK,USER,0,100,0,0,0";
+    answers.typed = "CMYK,USER,0,100,0,0,0";
     clickAsUser(findControl("cmReplace"));
     frame.Select();
     clickAsUser(findControl("Button_ChageCol"));

@@ -4,6 +4,7 @@
 
 #include "host/host.h"
 #include "platform/prompts.h"
+#include "support/recording_prompter.h"
 
 namespace ovelin {
 namespace {
@@ -100,24 +101,8 @@ TEST(DistributeTest, AGapThatIsNoNumberIsNone) {
     EXPECT_EQ(gapOf("3mm"), 0);
 }
 
-/// Answers the click with a point.
-class Clicker : public Prompter {
-public:
-    std::optional<Pick> point;
-    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return point; }
-};
-
 TEST(DistributeTest, RunsOnTheDocumentAsOneStep) {
-    Clicker clicker;
-    Prompter* previous = installPrompter(&clicker);
+    test::RecordingPrompter clicker;
     HostApplication application;
     HostDocument document = application.CreateDocument(210, 297);
     HostLayer layer = document.ActiveLayer();
@@ -129,12 +114,12 @@ TEST(DistributeTest, RunsOnTheDocumentAsOneStep) {
 
     EXPECT_EQ(distributeAroundClick(document, way(Direction::Right, 2, Cross::High)),
               DistributeOutcome::Cancelled);
-    clicker.point = Pick{1, 200};
+    clicker.picked = Pick{1, 200};
     EXPECT_EQ(distributeAroundClick(document, way(Direction::Right, 2)), DistributeOutcome::NothingClicked);
     EXPECT_EQ(a.GetBoundingBox(), (Box{0, 0, 5, 5}));
     EXPECT_NE(document.UndoName(), "自动分布");
 
-    clicker.point = Pick{105, 110};
+    clicker.picked = Pick{105, 110};
     EXPECT_EQ(distributeAroundClick(document, way(Direction::Right, 2, Cross::High)),
               DistributeOutcome::Done);
     EXPECT_EQ(a.GetBoundingBox(), (Box{112, 115, 5, 5}));
@@ -152,7 +137,6 @@ TEST(DistributeTest, RunsOnTheDocumentAsOneStep) {
     EXPECT_EQ(reference.GetBoundingBox(), (Box{0, 11, 10, 20}));
     EXPECT_EQ(document.SelectionRange().Count(), 3);
     document.Close();
-    installPrompter(previous);
 }
 
 }  // namespace

@@ -4,34 +4,12 @@
 
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
+#include "support/recording_prompter.h"
 
 namespace ovelin {
 namespace {
 
-/// Answers every pick with the queued point or area, in millimetres from the page's corner.
-class Picking : public Prompter {
-public:
-    Picking() : previous_(installPrompter(this)) {}
-    ~Picking() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<Pick> pick(const std::string&, bool) override { return answer; }
-
-    std::optional<Pick> answer;
-    std::vector<std::string> said;
-
-private:
-    Prompter* previous_;
-};
+using Picking = test::RecordingPrompter;
 
 class ReplaceObjects : public testing::Test {
 protected:
@@ -85,7 +63,7 @@ TEST_F(ReplaceObjects, AClickReplacesEverySelectedObjectButThePickedOne) {
     for (const HostShape& s : {a, source, b}) selection.Add(s);
     selection.CreateSelection();
     const Box at = source.GetBoundingBox();
-    prompts.answer = Pick{at.x + 5, at.y + 5};
+    prompts.picked = Pick{at.x + 5, at.y + 5};
     const ReplaceResult result = replaceObjects(document, {.keep = false});
     EXPECT_TRUE(result.tool.ran);
     // a and b gave way to copies; the picked object itself is gone as 保留对象 is off.
@@ -94,11 +72,11 @@ TEST_F(ReplaceObjects, AClickReplacesEverySelectedObjectButThePickedOne) {
     document.Undo();
     EXPECT_EQ(document.ActiveLayer().Shapes().Count(), 3);
 
-    prompts.answer = Pick{190, 190};  // nothing there
+    prompts.picked = Pick{190, 190};  // nothing there
     document.ActiveLayer().Shapes().All().CreateSelection();
     EXPECT_TRUE(replaceObjects(document, {}).missed);
     document.ClearSelection();
-    prompts.answer = Pick{at.x + 5, at.y + 5};
+    prompts.picked = Pick{at.x + 5, at.y + 5};
     replaceObjects(document, {.keep = false});
     EXPECT_EQ(document.ActiveLayer().Shapes().Count(), 3);  // nothing selected: the pick stays
 }
@@ -111,7 +89,7 @@ TEST_F(ReplaceObjects, AnAreaPairsByPositionAndWantsTheSameCount) {
     selection.Add(a);
     selection.Add(b);
     selection.CreateSelection();
-    prompts.answer = Pick{110, 110, 30, 30};
+    prompts.picked = Pick{110, 110, 30, 30};
     const ReplaceResult result = replaceObjects(document, {.many = true});
     EXPECT_FALSE(result.tool.ran);
     EXPECT_EQ(result.tool.message, "替换对象跟被替换对象的数量不一样！\r请选择相同的数量！");

@@ -8,32 +8,12 @@
 #include "addin/shared/walk.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
+#include "support/recording_prompter.h"
 
 namespace ovelin {
 namespace {
 
-class Answering : public Prompter {
-public:
-    Answering() : previous_(installPrompter(this)) {}
-    ~Answering() override { installPrompter(previous_); }
-    MessageAnswer show(const Message& message) override {
-        said.push_back(message.text);
-        if (message.buttons == MessageButtons::YesNo) return yes ? MessageAnswer::Yes : MessageAnswer::No;
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-
-    std::vector<std::string> said;
-    bool yes = false;
-
-private:
-    Prompter* previous_;
-};
+using Answering = test::RecordingPrompter;
 
 TEST(PagePlan, SplitOrderSortsStablyEitherWay) {
     struct Case {
@@ -98,6 +78,7 @@ protected:
     HostApplication app;
     HostDocument document = app.CreateDocument(100, 200);
     Answering prompts;
+    bool answersNo = (prompts.questionAnswer = MessageAnswer::No, true);  // unless a case says Yes
 
     HostShape rect(const std::string& name, double x, double y, double w, double h) {
         HostShape shape = document.ActiveLayer().CreateRectangle2(x, y, w, h);
@@ -256,7 +237,7 @@ TEST_F(PageTools, SplitTwoObjectSpreadsAndMoveTheFirstPageToTheEnd) {
         std::vector<std::string> pages;
     };
     for (const Case& c : {Case{false, {"p1", "p2", "p3", "p4"}}, Case{true, {"p2", "p3", "p4", "p1"}}}) {
-        prompts.yes = c.yes;
+        prompts.questionAnswer = c.yes ? MessageAnswer::Yes : MessageAnswer::No;
         prompts.said.clear();
         const PageToolResult result = splitSpreads(document, {.twoObjects = true});
         EXPECT_EQ(pageNames(), c.pages);
