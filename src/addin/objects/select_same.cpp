@@ -204,7 +204,7 @@ SameResult selectSame(HostDocument document, SameAction action, const SameOption
         active.Activate();
         result.tool.ran = action != SameAction::Select && found.Count() > 0;
     }
-    if (action == SameAction::Select) {
+    if (action == SameAction::Select || action == SameAction::RemoveOutline) {
         std::vector<HostShape> here;
         for (const HostShape& shape : found.Items())
             if (shape.Page() == active) here.push_back(shape);

@@ -91,7 +91,7 @@ struct SameResult {
 /// The whole command as one undo step "选取相同" (none for a selection, which changes nothing). With
 /// criteria.inArea it first waits for the person to drag an area on the active page. Searches the active
 /// page, or every page in order, at every depth (group members and clip contents), and ends on the page
-/// that was active. Select leaves the found shapes of the active page selected.
+/// that was active. Select and RemoveOutline leave the found shapes of the active page selected.
 SameResult selectSame(HostDocument document, SameAction action, const SameOptions& options);
 
 /// Takes every hidden object of the active page out of its marker and deletes the marker, as one undo

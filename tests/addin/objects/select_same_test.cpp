@@ -218,6 +218,22 @@ TEST_F(SelectSame, UndoTakesBackOnlyTheCommand) {
     EXPECT_NEAR(mine.LocationX(), 75, 1e-9);
 }
 
+TEST_F(SelectSame, OutlinesGoFromTheMatchesOnly) {
+    HostShape a = rect("a", 10, 20, 10, red);
+    HostShape b = rect("b", 40, 20, 10, red);
+    HostShape c = rect("c", 70, 20, 10, blue);
+    for (HostShape shape : {a, b, c}) shape.Outline().SetProperties({.width = 0.5});
+    a.Select();
+    const SameResult result = selectSame(document, SameAction::RemoveOutline, {.criteria = {.fill = true}});
+    EXPECT_TRUE(result.tool.ran);
+    EXPECT_EQ(a.Outline().Type(), OutlineType::None);
+    EXPECT_EQ(b.Outline().Type(), OutlineType::None);
+    EXPECT_NE(c.Outline().Type(), OutlineType::None);
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"a", "b"}));
+    document.Undo();
+    EXPECT_NE(a.Outline().Type(), OutlineType::None);
+}
+
 TEST_F(SelectSame, AllPagesAndRepeat) {
     document.InsertPages(2, false, 1);
     for (int p = 1; p <= 3; ++p) {
