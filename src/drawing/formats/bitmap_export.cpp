@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -428,8 +429,12 @@ private:
         };
         {
             std::vector<std::jthread> helpers;
-            for (unsigned t = 1; t < std::min(threads_, unsigned(strips)); ++t)
-                helpers.emplace_back(work, std::ref(packers_[t]));
+            try {
+                for (unsigned t = 1; t < std::min(threads_, unsigned(strips)); ++t)
+                    helpers.emplace_back(work, std::ref(packers_[t]));
+            } catch (const std::system_error&) {
+                // No more threads to be had: those there are, this one among them, do the rest.
+            }
             work(packers_[0]);
         }
         for (int strip = 0; strip < strips; ++strip) {
