@@ -419,6 +419,22 @@ void Document::move(NodeId id, NodeId parent, size_t index) {
     endGroup();
 }
 
+void Document::moveToEnd(const std::vector<NodeId>& ids, NodeId parent) {
+    for (NodeId id : ids) {
+        if (!alive(id) || id == root_ || id == master_) throw HostError("对象不存在");
+        checkParent(parent, node(id).kind);
+        for (NodeId at = parent; at != 0; at = node(at).parent)
+            if (at == id) throw HostError("对象不能放进它自己里面");
+    }
+    beginGroup();
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+        if (node(*id).attached) record(apply({.type = Edit::Type::Detach, .id = *id}));
+    for (NodeId id : ids)
+        record(apply(
+            {.type = Edit::Type::Attach, .id = id, .parent = parent, .index = node(parent).children.size()}));
+    endGroup();
+}
+
 // --- History ---------------------------------------------------------------------------------------------
 
 void Document::beginGroup(const std::string& name) {

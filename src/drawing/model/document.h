@@ -101,6 +101,9 @@ public:
     void remove(NodeId id);
     /// Moves the node to `index` among `parent`'s children, counted after it has been taken out.
     void move(NodeId id, NodeId parent, size_t index);
+    /// Moves the nodes, in this order, to the end of `parent`'s children, as one edit. They are taken out
+    /// last first, so that nodes that stand together at the end of a list cost no shifting of it.
+    void moveToEnd(const std::vector<NodeId>& ids, NodeId parent);
 
     // History.
     void beginGroup(const std::string& name = "");

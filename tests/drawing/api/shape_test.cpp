@@ -298,5 +298,32 @@ TEST_F(HostApi, QueriesSeeTheShapesWhereTheyLie) {
     EXPECT_THROW(count("@fill.color.isWhite and ("), HostError);
 }
 
+TEST_F(HostApi, AGroupStandsAtItsFrontMemberAndUndoPutsEveryMemberBack) {
+    std::vector<HostShape> shapes;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        shapes.push_back(layer.CreateRectangle2(10, 10, 5, 5));
+        shapes.back().SetName(name);
+    }
+    const auto order = [&] {  // front first
+        std::string names;
+        for (int i = 1; i <= layer.Shapes().Count(); ++i) {
+            const HostShape shape = layer.Shapes().Item(i);
+            names += shape.Type() == ShapeType::Group
+                         ? "(" + shape.Shapes().Item(1).Name() + shape.Shapes().Item(2).Name() + ")"
+                         : shape.Name();
+        }
+        return names;
+    };
+    HostShapeRange members;
+    members.Add(shapes[2]);
+    members.Add(shapes[0]);
+    members.Group();
+    EXPECT_EQ(order(), "d(ca)b");
+    document.Undo();
+    EXPECT_EQ(order(), "dcba");
+    document.Redo();
+    EXPECT_EQ(order(), "d(ca)b");
+}
+
 }  // namespace
 }  // namespace ovelin
