@@ -11,12 +11,18 @@
 
 namespace ovelin {
 
+enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+
+/// The corner of the page at `column`, `row` (row 0 the bottom, of `rows`) that the viewer marks: where
+/// the heads meet on the pair's outer side, or where the feet point on its inner side.
+Corner cornerMark(int column, int row, int rows, Heads heads);
+
 class SheetPicture : public QWidget {
     Q_OBJECT
 
 public:
     explicit SheetPicture(QWidget* parent = nullptr);
-    void show(int columns, int rows, std::vector<PagePlacement> pages);
+    void show(int columns, int rows, std::vector<PagePlacement> pages, Heads heads = Heads::HeadToHead);
     const std::vector<PagePlacement>& pages() const { return pages_; }
 
 protected:
@@ -25,6 +31,7 @@ protected:
 private:
     int columns_ = 0;
     int rows_ = 0;
+    Heads heads_ = Heads::HeadToHead;
     std::vector<PagePlacement> pages_;
 };
 
@@ -43,6 +50,7 @@ private:
     OptionButton* headToHead_;
     OptionButton* footToFoot_;
     SheetPicture* picture_;
+    TextBox* bj_[2] = {};
 };
 
 }  // namespace ovelin

@@ -55,5 +55,40 @@ TEST(SchemeViewer, TheSeparatorShowsNothingNew) {
     EXPECT_EQ(static_cast<ComboBox*>(findControl("Comb_Sp", &viewer))->currentText(), "");
 }
 
+TEST(SchemeViewer, TheCornerMarkSitsWhereTheHeadsMeetOrWhereTheFeetPoint) {
+    // Boxes of an eight-page side: top row columns 0 to 3 over the bottom row.
+    const struct {
+        int column, row;
+        Corner heads, feet;
+    } cases[] = {
+        {0, 1, Corner::BottomLeft, Corner::TopRight}, {1, 1, Corner::BottomRight, Corner::TopLeft},
+        {2, 1, Corner::BottomLeft, Corner::TopRight}, {3, 1, Corner::BottomRight, Corner::TopLeft},
+        {0, 0, Corner::TopLeft, Corner::BottomRight}, {1, 0, Corner::TopRight, Corner::BottomLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+        EXPECT_EQ(cornerMark(c.column, c.row, 2, Heads::HeadToHead), c.heads);
+        EXPECT_EQ(cornerMark(c.column, c.row, 2, Heads::FootToFoot), c.feet);
+    }
+}
+
+TEST(SchemeViewer, ItsOtherControlsAreThereAndChangeNothingShown) {
+    Csp_Form viewer;
+    setAsUser(findControl("A_PgN", &viewer), "32");
+    setAsUser(findControl("Comb_Sp", &viewer), "骑马订底面拼8P");
+    const std::string before = cells(*viewer.picture());
+    for (const char* name : {"XPButton1", "XPButton2", "XPButton3", "Sou_Bt(0)", "Sou_Bt(1)", "Sou_Bt(2)",
+                             "Sou_Bt(3)", "Opt_Bf(1)"})
+        clickAsUser(findControl(name, &viewer));
+    EXPECT_EQ(cells(*viewer.picture()), before);
+    // The face and back options are a group of their own: the head option stays.
+    EXPECT_TRUE(static_cast<OptionButton*>(findControl("Rd_SP(0)", &viewer))->isChecked());
+    EXPECT_TRUE(static_cast<OptionButton*>(findControl("Opt_Bf(1)", &viewer))->isChecked());
+    EXPECT_FALSE(findControl("bj(0)", &viewer)->isHidden());
+    setAsUser(findControl("Comb_Sp", &viewer), "胶装底面拼4P");
+    EXPECT_TRUE(findControl("bj(0)", &viewer)->isHidden());  // a four-page side has no middle gutter
+    EXPECT_FALSE(findControl("bj(1)", &viewer)->isHidden());
+}
+
 }  // namespace
 }  // namespace ovelin
