@@ -319,6 +319,14 @@ private:
             });
         });
         place(row);
+        auto* along = new QPushButton("Command20", developer);
+        along->setObjectName("Command20");
+        connect(along, &QPushButton::clicked, this, [] {
+            runPathButton(false, [](HostDocument document, HostShape path, HostShapeRange objects) {
+                return EnhancedOutcome{fiveAlongPath(document, path, objects).message};
+            });
+        });
+        place(along);
         auto* view = new QScrollArea(this);
         view->setObjectName("Developer");
         view->setFrameShape(QFrame::NoFrame);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "addin/layout/path_distribute.h"
 #include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 
@@ -341,6 +342,20 @@ HostShape widthNodes(HostDocument document, HostShape path, const HostShapeRange
     }
     document.ClearSelection();
     return work;
+}
+
+AlongPathOutcome fiveAlongPath(HostDocument document, HostShape path, const HostShapeRange& objects) {
+    UndoScope step(document, "增强分布");
+    PathDistributeOptions options;
+    options.spacing = PathSpacing::Count;
+    options.gap = 5;  // sets
+    options.side = PathSide::Above;
+    options.distance = 5;
+    options.rotate = true;
+    options.fill = true;
+    PathDistributeResult result = distributeAlongPath(document, path, objects, options);
+    if (!result.group.IsNull()) result.group.Ungroup();
+    return {result.placed, result.message};
 }
 
 bool relieveCurves(HostDocument document, BevelKind kind, double L, double W, double H) {

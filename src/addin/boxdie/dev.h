@@ -78,6 +78,15 @@ std::string clipNote(HostDocument document);
 /// One undo step "增强分布". Returns the work curve.
 HostShape widthNodes(HostDocument document, HostShape path, const HostShapeRange& objects);
 
+/// Command20: the selection five times along the path from its start, each object turned with it and
+/// standing 5 mm off it, left ungrouped. One undo step "增强分布". Returns the objects placed, or what the
+/// distributor refused with.
+struct AlongPathOutcome {
+    int placed = 0;
+    std::string message;
+};
+AlongPathOutcome fiveAlongPath(HostDocument document, HostShape path, const HostShapeRange& objects);
+
 /// Command14 "曲线雕浮内" and Command10 "曲线雕浮外": the curves of the first selected group embossed
 /// under the second selected object by H, with slopes L behind and L + W ahead of every crossing. One
 /// undo step "2"; nothing stays selected.

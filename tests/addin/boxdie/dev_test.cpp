@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "drawing/api/state.h"
@@ -273,6 +274,32 @@ TEST_F(DevCommands, CrossingMarksLiftTheInsideByOne) {
     }
     EXPECT_EQ(lifted, 2);  // 0.5 mm inside each crossing
     EXPECT_EQ(document.SelectionRange().Count(), 2);
+}
+
+TEST_F(DevCommands, FiveSetsAlongAPathOverlapWhenTheyDoNotFit) {
+    HostShape object = layer.CreateRectangle(200, 200, 230, 210);
+    HostShape path = polyline({{0, 50}, {100, 50}});
+    HostShapeRange objects;
+    objects.Add(object);
+    const AlongPathOutcome outcome = fiveAlongPath(document, path, objects);
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_EQ(outcome.placed, 5);
+    EXPECT_EQ(document.UndoName(), "增强分布");
+    // The object and four copies, ungrouped, 5 mm above the path and 20 mm apart: (100 - 5 x 30) / 5
+    // between them.
+    const HostShapeRange placed = document.ActivePage().Shapes().FindShapes("", ShapeType::Rectangle);
+    ASSERT_EQ(placed.Count(), 5);
+    std::vector<double> centres;
+    for (const HostShape& shape : placed.Items()) {
+        const Box box = shape.GetBoundingBox();
+        EXPECT_NEAR(box.y, 55, 1e-6);
+        centres.push_back(box.x + box.width / 2);
+    }
+    std::sort(centres.begin(), centres.end());
+    for (std::size_t i = 1; i < centres.size(); ++i) EXPECT_NEAR(centres[i] - centres[i - 1], 20, 1e-6);
+    document.Undo();
+    EXPECT_EQ(document.ActivePage().Shapes().FindShapes("", ShapeType::Rectangle).Count(), 1);
+    EXPECT_NEAR(object.GetBoundingBox().x, 200, 1e-9);
 }
 
 }  // namespace
