@@ -22,20 +22,18 @@ std::string colourClause(std::string property, const std::string& colour) {
     return property;
 }
 
-// The shapes a search looks at on the active page.
-HostShapeRange scopeOf(HostDocument document, const std::optional<HostShapeRange>& area) {
-    HostShapeRange scope;
-    if (area) {
-        scope = *area;
-    } else if (document.IsEditing()) {
-        scope = document.ActiveLayer().Shapes().All();
-    } else {
-        scope.AddShapes(deepShapes(document.ActivePage()));
-        return scope;  // Every depth already: no need to look into groups again.
+// What the search finds on the active page: at every depth, among the area's shapes, or, while a clip
+// is being edited, among those of the layer being edited.
+HostShapeRange matchesOnPage(HostDocument document, const std::optional<HostShapeRange>& area,
+                             const SameSearch& search) {
+    HostShapeRange found;
+    if (!area && !document.IsEditing()) {
+        found.AddShapes(deepFind(document.ActivePage(), "", search.type, search.query));
+        return found;
     }
-    HostShapeRange deep;
-    deep.AddShapes(deepShapes(scope));
-    return deep;
+    HostShapeRange scope;
+    scope.AddShapes(deepShapes(area ? *area : document.ActiveLayer().Shapes().All()));
+    return scope.Shapes().FindShapes("", search.type, false, search.query);
 }
 
 // Whether a group or clip that holds the shape is among `ids`.
@@ -178,8 +176,7 @@ SameResult selectSame(HostDocument document, SameAction action, const SameOption
         for (HostPage page : pages) {
             attempt(result.tool.tally, [&] {
                 page.Activate();
-                found.AddRange(
-                    scopeOf(document, area).Shapes().FindShapes("", search.type, false, search.query));
+                found.AddRange(matchesOnPage(document, area, search));
             });
         }
         result.found = found.Count();

@@ -15,17 +15,9 @@
 namespace ovelin {
 namespace {
 
-/// The shapes of the page at every depth that match the query: a search through the groups of the page,
-/// then one through the contents of each clip.
 std::vector<HostShape> deepMatches(const HostPage& page, const std::string& query,
                                    const std::string& name = "") {
-    std::vector<HostShape> found = page.FindShapes(name, ShapeType::Any, true, query).Items();
-    for (const HostShape& shape : deepShapes(page))
-        if (const HostPowerClip clip = shape.PowerClip(); !clip.IsNull())
-            for (const HostShape& inside :
-                 clip.Shapes().FindShapes(name, ShapeType::Any, true, query).Items())
-                found.push_back(inside);
-    return found;
+    return deepFind(page, name, ShapeType::Any, query);
 }
 
 bool editingClip(const HostDocument& document) { return document.IsEditing(); }

@@ -29,6 +29,24 @@ std::vector<HostShape> deepShapes(const HostShapeRange& range) {
     return inRounds(range.Shapes().FindShapes());
 }
 
+std::vector<HostShape> deepFind(const HostPage& page, const std::string& name, ShapeType type,
+                                const std::string& query) {
+    static const std::string clipsOnly = "!@com.powerclip.isnull";
+    std::vector<HostShape> found = page.FindShapes(name, type, true, query).Items();
+    std::unordered_set<HostId> seen, opened;
+    for (const HostShape& shape : found) seen.insert(shape.Id());
+    std::vector<HostShape> clips = page.FindShapes("", ShapeType::Any, true, clipsOnly).Items();
+    for (size_t next = 0; next < clips.size(); ++next) {
+        if (!opened.insert(clips[next].Id()).second) continue;
+        const HostShapes contents = clips[next].PowerClip().Shapes();
+        for (const HostShape& shape : contents.FindShapes(name, type, true, query).Items())
+            if (seen.insert(shape.Id()).second) found.push_back(shape);
+        for (const HostShape& inner : contents.FindShapes("", ShapeType::Any, true, clipsOnly).Items())
+            clips.push_back(inner);
+    }
+    return found;
+}
+
 HostShape deepShapeAt(const HostPage& page, Point point) { return page.ShapeAtPoint(point.x, point.y, true); }
 
 }  // namespace ovelin

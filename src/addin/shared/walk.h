@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -15,6 +16,13 @@ namespace ovelin {
 std::vector<HostShape> deepShapes(const HostPage& page);
 /// The same for the shapes of a range, such as the selection.
 std::vector<HostShape> deepShapes(const HostShapeRange& range);
+
+/// The shapes of the page at every depth that have the name (when not empty), the type (when not Any)
+/// and match the query (when not empty), each once: first those a search through the groups finds, then
+/// those in the clips it finds, clip by clip. Costs a search of the page and one of each clip's contents,
+/// not a call a shape.
+std::vector<HostShape> deepFind(const HostPage& page, const std::string& name = "",
+                                ShapeType type = ShapeType::Any, const std::string& query = "");
 
 /// The front-most shape under the point at any depth, or null. Only reads: the selection, the clips
 /// and the document stay as they are.
