@@ -1,5 +1,5 @@
 // Times distribution along a path at two sizes and prints how much longer the larger one takes; ten
-// times the work may take at most twelve times as long. Once in copies (1,000 and 10,000 on one path),
+// times the work may take at most twelve times as long. Once in copies (3,000 and 30,000 on one path),
 // once in the path's nodes (1,000 objects on paths of 2,000 and 20,000 nodes).
 
 #include <algorithm>
@@ -59,7 +59,7 @@ int report(const char* what, const char* small, double smallSeconds, const char*
 
 int main() {
     int status = 0;
-    status |= report("copies", "1,000", best(1000, 200), "10,000", best(10000, 200));
+    status |= report("copies", "3,000", best(3000, 200), "30,000", best(30000, 200));
     status |= report("path nodes", "2,000", best(1000, 2000), "20,000", best(1000, 20000));
     return status;
 }

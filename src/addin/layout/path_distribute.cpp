@@ -141,9 +141,11 @@ PathDistributeResult distributeAlongPath(HostDocument document, HostShape path, 
     };
     std::vector<Measure> measures;
     measures.reserve(count);
-    for (const HostShape& shape : items)
-        measures.push_back({shape.Width(), shape.Height(), shape.RotationCenterX() - shape.PositionX(),
-                            shape.RotationCenterY() - shape.PositionY()});
+    for (const HostShape& shape : items) {
+        const Box box = shape.GetBoundingBox();  // its corner is the position, at reference point 5
+        measures.push_back(
+            {box.width, box.height, shape.RotationCenterX() - box.x, shape.RotationCenterY() - box.y});
+    }
 
     // The centres' distances along the path and the points there. The path is read for all that are
     // left at once; only where an upright object's height joins the run are the later ones read again.
@@ -169,17 +171,20 @@ PathDistributeResult distributeAlongPath(HostDocument document, HostShape path, 
         }
     }
 
+    // The rotation centre goes onto the path point, shifted to the side along the normal; turning about
+    // it there is turning on the path and then shifting.
     constexpr double kPi = 3.1415926;
     for (size_t i = 0; i < count; ++i) {
         HostShape shape = items[i];
         const Measure& m = measures[i];
         const HostCurvePoint& at = points[i];
-        shape.SetPosition(at.point.x - m.centreX, at.point.y - m.centreY);
-        if (options.rotate) shape.Rotate(static_cast<float>(at.normal - 90));
         const double radians = at.normal * kPi / 180;
-        const double off = m.centreY + options.distance;
-        if (options.side == PathSide::Above) shape.Move(std::cos(radians) * off, std::sin(radians) * off);
-        if (options.side == PathSide::Below) shape.Move(-std::cos(radians) * off, -std::sin(radians) * off);
+        const double off = options.side == PathSide::Above   ? m.centreY + options.distance
+                           : options.side == PathSide::Below ? -(m.centreY + options.distance)
+                                                             : 0;
+        shape.SetPosition(at.point.x - m.centreX + std::cos(radians) * off,
+                          at.point.y - m.centreY + std::sin(radians) * off);
+        if (options.rotate) shape.Rotate(static_cast<float>(at.normal - 90));
     }
     result.group = working.Group();
     result.placed = static_cast<int>(count);

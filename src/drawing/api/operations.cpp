@@ -158,6 +158,17 @@ std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> i
             if (document.model.parent(id) == 0) document.model.indexOf(id);  // not in the document: says so
         return ids;
     }
+    // All of one parent, as a group's members or a layer's copies are: its children in order, once over.
+    const NodeId parent = document.model.parent(ids.front());
+    if (parent != 0 &&
+        std::all_of(ids.begin(), ids.end(), [&](NodeId id) { return document.model.parent(id) == parent; })) {
+        const std::unordered_set<NodeId> wanted(ids.begin(), ids.end());
+        std::vector<NodeId> result;
+        result.reserve(ids.size());
+        for (NodeId child : document.model.children(parent))
+            if (wanted.contains(child)) result.push_back(child);
+        if (result.size() == ids.size()) return result;
+    }
     StackingKeys keyOf(document.model);
     std::vector<std::pair<std::vector<size_t>, NodeId>> keyed;
     for (NodeId id : ids) keyed.emplace_back(keyOf(id), id);
