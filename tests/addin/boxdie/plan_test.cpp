@@ -285,5 +285,30 @@ TEST(DiePlan, TheFingerNotchIsCutOutOfTheLidsTopEdge) {
     EXPECT_TRUE(inside(cut.outline, {90, 252}));
 }
 
+TEST(DiePlan, TheFingerNotchOfAnyLockStaysWithinTheLid) {
+    for (const char* width : {"4", "10", "40"})
+        for (const char* paper : {"单坑", "350G卡纸"})
+            for (const bool slits : {true, false}) {
+                SCOPED_TRACE(testing::Message() << width << " " << paper << " " << slits);
+                DieOptions options;
+                options.safetyLock = options.fingerNotch = true;
+                options.sizes[7] = width;
+                options.paper = paper;
+                options.tuckSlits = slits;
+                const DiePlan plan = planDie(options);
+                const DieOutline& lid = piece(plan, "lid").outline;
+                EXPECT_EQ(lid.segments.back().to, lid.start);
+                const Box box = lid.bounds();
+                EXPECT_NEAR(box.y, 210, 1e-9);
+                EXPECT_NEAR(box.height, 50, 1e-9);
+                EXPECT_NEAR(box.width, 180, 1e-9);
+                // The middle of the slot is cut away, its sides are not.
+                const double m = plan.values.m, lw = std::stod(width);
+                EXPECT_FALSE(inside(lid, {90, 260 - m}));
+                EXPECT_TRUE(inside(lid, {90 - lw / 2 - 2, 260 - 2 * m - 0.5}));
+                EXPECT_TRUE(inside(lid, {90, 260 - 2 * m - 5.5}));
+            }
+}
+
 }  // namespace
 }  // namespace ovelin
