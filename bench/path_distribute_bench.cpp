@@ -44,7 +44,7 @@ double seconds(int sets, int nodes) {
 
 double best(int sets, int nodes) {
     double fastest = seconds(sets, nodes);
-    for (int run = 1; run < 3; ++run) fastest = std::min(fastest, seconds(sets, nodes));
+    for (int run = 1; run < 5; ++run) fastest = std::min(fastest, seconds(sets, nodes));
     return fastest;
 }
 
