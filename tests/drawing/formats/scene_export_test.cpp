@@ -46,5 +46,22 @@ TEST(SceneExport, RendersBandByBandIntoTheFilesModes) {
     }
 }
 
+TEST(SceneExport, EachPictureStartsOnBlankPaper) {
+    // Rendering takes up the memory of the picture before; none of its ink may show in the next one,
+    // whether it is made in one band or in several, with alpha or without.
+    const test::ScratchFolder folder;
+    Shape full = makeCurve(Path::rectangle({-10, -5, 20, 10}), ShapeType::Rectangle);
+    full.fill = Fill::uniform(Colour::cmyk(100, 100, 100, 100));
+    const Box area{-10, -5, 20, 10};
+    for (const int bandRows : {0, 4})
+        for (const bool alpha : {false, true}) {
+            const SceneExportOptions options{.dpi = 25.4, .alpha = alpha, .bandRows = bandRows};
+            exportScene(folder / "full.tif", {area, {full}}, options);
+            exportScene(folder / "blank.tif", {area, {}}, options);
+            const Pixels blank = *readBitmap(folder / "blank.tif").image->pixels();
+            EXPECT_EQ(blank.samples, std::vector<uint8_t>(20 * 10 * 4, 0)) << bandRows << alpha;
+        }
+}
+
 }  // namespace
 }  // namespace ovelin::drawing
