@@ -781,6 +781,7 @@ HostCrossPoints HostSubPath::GetIntersections(const HostSubPath& other, CurveMea
     const drawing::SubPath& a = subPathOf(mine, subPath_);
     const drawing::SubPath& b = subPathOf(theirs, other.subPath_);
     const std::vector<double> startsA = segmentStarts(a), startsB = segmentStarts(b);
+    const bool same = a == b;
     std::vector<Box> boxesB;
     for (size_t j = 0; j < b.segments.size(); ++j) {
         const drawing::Cubic c = cubicOf(b, j);
@@ -796,6 +797,8 @@ HostCrossPoints HostSubPath::GetIntersections(const HostSubPath& other, CurveMea
             {std::min({ca.p0.x, ca.p1.x, ca.p2.x, ca.p3.x}), std::min({ca.p0.y, ca.p1.y, ca.p2.y, ca.p3.y})},
             {std::max({ca.p0.x, ca.p1.x, ca.p2.x, ca.p3.x}), std::max({ca.p0.y, ca.p1.y, ca.p2.y, ca.p3.y})});
         for (size_t j = 0; j < b.segments.size(); ++j) {
+            // Asked of itself, a segment would lie on itself everywhere: it is not asked.
+            if (same && i == j) continue;
             if (!boxA.grown(1e-9).touches(boxesB[j])) continue;
             for (const drawing::CubicCrossing& crossing : drawing::crossings(ca, cubicOf(b, j))) {
                 const HostCrossPoint found{crossing.at.x, crossing.at.y,

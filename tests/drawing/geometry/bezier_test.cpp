@@ -76,6 +76,12 @@ TEST(Bezier, CrossingsAreFoundOnBothCurves) {
         EXPECT_NEAR(s.at(c.u).y, 0, 1e-10);
     }
     EXPECT_TRUE(crossings(kParabola, Cubic::line({0, 2}, {1, 2})).empty());
+    // A line along the top of a quarter circle touches it once, at its end.
+    constexpr double k = 0.5522847498307936 * 50;
+    const Cubic quarter{{100, 150}, {100 + k, 150}, {150, 100 + k}, {150, 100}};
+    const std::vector<CubicCrossing> touch = crossings(Cubic::line({50, 150}, {130, 150}), quarter);
+    ASSERT_EQ(touch.size(), 1u);
+    EXPECT_NEAR(touch[0].at.x, 100, 1e-6);
     EXPECT_TRUE(crossings(Cubic::line({0, 0}, {4, 0}), Cubic::line({1, 0}, {3, 0})).empty());
 }
 
