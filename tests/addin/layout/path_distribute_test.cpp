@@ -220,6 +220,23 @@ TEST_F(PathDistribution, TheRingStartsAtACornerOfARectanglePath) {
     EXPECT_NEAR(box.centre().y, 80, 1e-9);
 }
 
+TEST_F(PathDistribution, APathWithoutACurveChangesNothing) {
+    HostShapeRange parts;
+    parts.Add(layer.CreateRectangle2(0, 0, 10, 10));
+    parts.Add(layer.CreateRectangle2(20, 0, 10, 10));
+    HostShape group = parts.Group();
+    HostShape object = layer.CreateRectangle2(150, 150, 10, 4);
+    HostShapeRange objects;
+    objects.Add(object);
+    PathDistributeOptions options;
+    options.spacing = PathSpacing::Count;
+    options.gap = 3;
+    EXPECT_THROW(distributeAlongPath(document, group, objects, options), HostError);
+    EXPECT_EQ(layer.Shapes().Count(), 2);
+    EXPECT_EQ(group.Shapes().Item(1).Type(), ShapeType::Rectangle);  // the conversion was taken back too
+    EXPECT_NEAR(object.GetBoundingBox().x, 150, 1e-9);
+}
+
 TEST_F(PathDistribution, TheButtonsMakeOneStepThatIsSavedAndPublished) {
     HostShape path = layer.CreateLineSegment(0, 50, 100, 50);
     HostShape object = layer.CreateRectangle2(150, 150, 30, 10);
