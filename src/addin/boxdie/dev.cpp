@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 #include "addin/layout/path_distribute.h"
@@ -13,7 +12,7 @@
 namespace ovelin {
 namespace {
 
-constexpr double kPi = 3.1415926;  // as the ticks and zigzags have always turned their angles
+constexpr double kPi = 3.1415926;  // to eight figures, by which the ticks and zigzags turn
 
 /// The active object when it has a curve (converting nothing); null otherwise.
 HostShape activeCurve(HostDocument document) {
