@@ -242,9 +242,10 @@ MarksPanel::MarksPanel(CD_Form& form) : Frame("∝ 角线 <", form.page(0)), for
         int index;
         const char* caption;
         const char* tip;
-    } buttons[] = {{0, "生成角线", ""},           {2, "PDF路径", "设置PDF路径"},
-                   {3, "JPG路径", "设置JPG路径"}, {4, "发布", "发布PDF或导出图片"},
-                   {5, "PDF", "打开PDF路径"},     {6, "JPG", "打开JPG路径"}};
+    } buttons[] = {
+        {0, "生成角线", ""},           {1, "CTP", "CTP版定位"},          {2, "PDF路径", "设置PDF路径"},
+        {3, "JPG路径", "设置JPG路径"}, {4, "发布", "发布PDF或导出图片"}, {5, "PDF", "打开PDF路径"},
+        {6, "JPG", "打开JPG路径"}};
     auto* hub = new QGridLayout;
     int at = 0;
     for (const auto& button : buttons) {
