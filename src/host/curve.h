@@ -246,6 +246,8 @@ public:
     /// `tolerance` for the outline; curves are followed to within 0.0001, so the answer holds to 0.01.
     PointPlace IsOnCurve(double x, double y, double tolerance = 0.01) const;
     bool IsPointInside(double x, double y) const;
+    /// What IsOnCurve says of each point, the curve read once: for tools that ask of many points.
+    std::vector<PointPlace> PlacesOf(const std::vector<Point>& points, double tolerance = 0.01) const;
     /// The nearest node within `radius` of the point; none when there is none.
     std::optional<HostNode> FindNodeAtPoint(double x, double y, double radius = 0.5) const;
     /// The selected nodes; none until some are selected (HostNode::Select, HostNodeRange::CreateSelection).

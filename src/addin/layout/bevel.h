@@ -27,6 +27,15 @@ struct BevelOptions {
     double shift = 1;    ///< How far the part under the cutter moves, mm: up for a lying line, else right.
 };
 
+/// The offsets a slope node of the crossing at `offset` may take: the one tried first, the one tried when
+/// that is refused, and the one more of a crossing close to the next.
+struct SlopeTries {
+    double first = 0;
+    double second = 0;
+    double narrow = 0;
+};
+SlopeTries slopeTries(double offset, const BevelOptions& options);
+
 /// The offsets along a line of the slope nodes that a crossing at `offset` gets, in the order they go
 /// in. `span` is the distance along the line between its first and last crossing with the same outline;
 /// `accepted` tells whether a node at an offset lies on the kind's side of the outline.

@@ -1015,6 +1015,70 @@ PointPlace HostCurve::IsOnCurve(double x, double y, double tolerance) const {
 
 bool HostCurve::IsPointInside(double x, double y) const { return IsOnCurve(x, y, 0) != PointPlace::Outside; }
 
+std::vector<PointPlace> HostCurve::PlacesOf(const std::vector<Point>& points, double tolerance) const {
+    const Path path = readCurve(slot_);
+    // Each subpath flattened once, with its bounds: most points lie far from most of them, so the
+    // outline test and the count of crossings to the right pass them by.
+    struct Outline {
+        Polyline line;
+        bool closed = false;
+        double left = 0, bottom = 0, right = 0, top = 0;
+    };
+    std::vector<Outline> outlines;
+    for (const drawing::SubPath& sub : path.subPaths) {
+        Outline outline{flattenSub(sub), sub.closed};
+        outline.left = outline.right = outline.line.points.front().x;
+        outline.bottom = outline.top = outline.line.points.front().y;
+        for (const Point& q : outline.line.points) {
+            outline.left = std::min(outline.left, q.x), outline.right = std::max(outline.right, q.x);
+            outline.bottom = std::min(outline.bottom, q.y), outline.top = std::max(outline.top, q.y);
+        }
+        outlines.push_back(std::move(outline));
+    }
+    const double reach = tolerance * tolerance;
+    const auto onOutline = [tolerance, reach](const Outline& outline, Point p) {
+        if (p.x < outline.left - tolerance || p.x > outline.right + tolerance ||
+            p.y < outline.bottom - tolerance || p.y > outline.top + tolerance)
+            return false;
+        const std::vector<Point>& line = outline.line.points;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const Point a = line[i], b = line[i + 1], ab = b - a;
+            const double length = ab.x * ab.x + ab.y * ab.y;
+            const double t =
+                length > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length, 0.0, 1.0) : 0;
+            const Point off = p - (a + ab * t);
+            if (off.x * off.x + off.y * off.y <= reach) return true;
+        }
+        return false;
+    };
+    std::vector<PointPlace> places;
+    places.reserve(points.size());
+    for (const Point& p : points) {
+        if (std::any_of(outlines.begin(), outlines.end(),
+                        [&](const Outline& o) { return onOutline(o, p); })) {
+            places.push_back(PointPlace::OnOutline);
+            continue;
+        }
+        int winding = 0, crossings = 0;
+        for (const Outline& outline : outlines) {
+            if (!outline.closed || p.y < outline.bottom || p.y > outline.top || outline.right <= p.x)
+                continue;
+            const std::vector<Point>& line = outline.line.points;
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const Point a = line[i], b = line[i + 1];
+                if ((a.y <= p.y) == (b.y <= p.y)) continue;
+                if (a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x) > p.x) {
+                    ++crossings;
+                    winding += b.y > a.y ? 1 : -1;
+                }
+            }
+        }
+        const bool inside = path.fillRule == FillRule::EvenOdd ? crossings % 2 == 1 : winding != 0;
+        places.push_back(inside ? PointPlace::Inside : PointPlace::Outside);
+    }
+    return places;
+}
+
 std::optional<HostNode> HostCurve::FindNodeAtPoint(double x, double y, double radius) const {
     const Path path = readCurve(slot_);
     std::optional<HostNode> best;

@@ -1,0 +1,59 @@
+// Times the bevel of 100 and of 1,000 lines under the same lettering, and prints how much longer the larger
+// one takes; it may take at most twelve times as long.
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "addin/layout/bevel.h"
+#include "host/host.h"
+
+namespace {
+
+using namespace ovelin;
+
+double cpu() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double seconds(int lines) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(210, 297);
+    HostLayer layer = document.ActiveLayer();
+    std::vector<HostShape> texture;
+    // The same band of the lettering, however many lines cross it.
+    for (int i = 0; i < lines; ++i) {
+        const double y = 105 + 30.0 * i / lines;
+        texture.push_back(layer.CreateLineSegment(0, y, 200, y));
+    }
+    document.SelectShapes(texture);
+    HostShape group = document.SelectionShape().Group();
+    HostShape lettering = layer.CreateArtisticText(10, 110, "Ovelin 印前", 120);
+    document.ClearSelection();
+    document.SelectShapes({group, lettering});
+    const double start = cpu();
+    const BevelResult result = makeBevel(document, {});
+    const double elapsed = cpu() - start;
+    if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
+    document.Close();
+    return elapsed;
+}
+
+double best(int lines) {
+    double fastest = seconds(lines);
+    for (int run = 1; run < 3; ++run) fastest = std::min(fastest, seconds(lines));
+    return fastest;
+}
+
+}  // namespace
+
+int main() {
+    const double small = best(100);
+    const double large = best(1000);
+    std::printf("bevel, 100 lines: %.3f s, 1,000 lines: %.3f s, ratio %.2f (at most 12)\n", small, large,
+                large / small);
+    return large / small > 12 ? 1 : 0;
+}
