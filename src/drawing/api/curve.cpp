@@ -983,34 +983,7 @@ void HostCurve::CopyAssign(const HostCurve& other) {
 }
 
 PointPlace HostCurve::IsOnCurve(double x, double y, double tolerance) const {
-    const Path path = readCurve(slot_);
-    const Point p{x, y};
-    bool inside = false;
-    int winding = 0, crossings = 0;
-    for (const drawing::SubPath& sub : path.subPaths) {
-        const std::vector<Point> line = flattenSub(sub);
-        for (size_t i = 0; i + 1 < line.size(); ++i) {
-            const Point a = line[i], b = line[i + 1], ab = b - a;
-            const double length = ab.x * ab.x + ab.y * ab.y;
-            const double t =
-                length > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length, 0.0, 1.0) : 0;
-            const Point nearest = a + ab * t;
-            if (std::hypot(p.x - nearest.x, p.y - nearest.y) <= tolerance) return PointPlace::OnOutline;
-        }
-        if (!sub.closed) continue;
-        for (size_t i = 0; i + 1 < line.size(); ++i) {
-            const Point a = line[i], b = line[i + 1];
-            if ((a.y <= p.y) != (b.y <= p.y)) {
-                const double cx = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
-                if (cx > p.x) {
-                    ++crossings;
-                    winding += b.y > a.y ? 1 : -1;
-                }
-            }
-        }
-    }
-    inside = path.fillRule == FillRule::EvenOdd ? crossings % 2 == 1 : winding != 0;
-    return inside ? PointPlace::Inside : PointPlace::Outside;
+    return PlacesOf({{x, y}}, tolerance).front();
 }
 
 bool HostCurve::IsPointInside(double x, double y) const { return IsOnCurve(x, y, 0) != PointPlace::Outside; }
@@ -1020,16 +993,16 @@ std::vector<PointPlace> HostCurve::PlacesOf(const std::vector<Point>& points, do
     // Each subpath flattened once, with its bounds: most points lie far from most of them, so the
     // outline test and the count of crossings to the right pass them by.
     struct Outline {
-        Polyline line;
+        std::vector<Point> line;
         bool closed = false;
         double left = 0, bottom = 0, right = 0, top = 0;
     };
     std::vector<Outline> outlines;
     for (const drawing::SubPath& sub : path.subPaths) {
         Outline outline{flattenSub(sub), sub.closed};
-        outline.left = outline.right = outline.line.points.front().x;
-        outline.bottom = outline.top = outline.line.points.front().y;
-        for (const Point& q : outline.line.points) {
+        outline.left = outline.right = outline.line.front().x;
+        outline.bottom = outline.top = outline.line.front().y;
+        for (const Point& q : outline.line) {
             outline.left = std::min(outline.left, q.x), outline.right = std::max(outline.right, q.x);
             outline.bottom = std::min(outline.bottom, q.y), outline.top = std::max(outline.top, q.y);
         }
@@ -1040,7 +1013,7 @@ std::vector<PointPlace> HostCurve::PlacesOf(const std::vector<Point>& points, do
         if (p.x < outline.left - tolerance || p.x > outline.right + tolerance ||
             p.y < outline.bottom - tolerance || p.y > outline.top + tolerance)
             return false;
-        const std::vector<Point>& line = outline.line.points;
+        const std::vector<Point>& line = outline.line;
         for (size_t i = 0; i + 1 < line.size(); ++i) {
             const Point a = line[i], b = line[i + 1], ab = b - a;
             const double length = ab.x * ab.x + ab.y * ab.y;
@@ -1063,7 +1036,7 @@ std::vector<PointPlace> HostCurve::PlacesOf(const std::vector<Point>& points, do
         for (const Outline& outline : outlines) {
             if (!outline.closed || p.y < outline.bottom || p.y > outline.top || outline.right <= p.x)
                 continue;
-            const std::vector<Point>& line = outline.line.points;
+            const std::vector<Point>& line = outline.line;
             for (size_t i = 0; i + 1 < line.size(); ++i) {
                 const Point a = line[i], b = line[i + 1];
                 if ((a.y <= p.y) == (b.y <= p.y)) continue;

@@ -5,33 +5,35 @@ namespace {
 
 using CurvePlaces = HostFixture;
 
-// Asked of many points at once, a curve places each as it would alone: a ring (a circle with a square
-// hole), an open line beside it, points on every side, near every edge and on the corners.
-TEST_F(CurvePlaces, ManyPointsArePlacedAsEachAlone) {
+// Many points asked of at once: a ring (a circle of radius 30 round (50, 50) with a square hole from 40
+// to 60) and an open line beside it, which has an outline but no inside.
+TEST_F(CurvePlaces, ManyPointsArePlacedInOneQuestion) {
     HostShape ring = layer.CreateEllipse2(50, 50, 30, 30);
     ring.ConvertToCurves();
     HostCurve curve = ring.Curve();
     curve.CreateSubPathThrough({{40, 40}, {60, 40}, {60, 60}, {40, 60}}, true);
     curve.CreateSubPathThrough({{0, 0}, {100, 0}});
+    const auto O = PointPlace::Outside, L = PointPlace::OnOutline, I = PointPlace::Inside;
+    struct Case {
+        Point point;
+        PointPlace place;
+    };
+    const Case cases[] = {
+        {{50, 70}, I},     {{25, 50}, I},    {{50, 50}, O},  // in the hole
+        {{50, 79.995}, L}, {{50, 80.02}, O}, {{50, 79.98}, I}, {{40, 40}, L},
+        {{60, 50.005}, L}, {{59.98, 50}, O}, {{60.02, 50}, I}, {{50, 0.005}, L},  // beside the open line
+        {{50, 0.02}, O},   {{-1, 50}, O},    {{101, 50}, O},   {{50, 110}, O},
+        {{72, 72}, O},     {{70, 70}, I},
+    };
     std::vector<Point> points;
-    for (double x = -5; x <= 105; x += 2.5)
-        for (double y = -5; y <= 105; y += 2.5) points.push_back({x, y});
-    for (const Point corner :
-         {Point{40, 40}, Point{60, 60}, Point{50, 80.005}, Point{50, 0.02}, Point{20, 50}})
-        points.push_back(corner);
-    for (const double tolerance : {0.0, 0.01, 0.5}) {
-        const std::vector<PointPlace> places = curve.PlacesOf(points, tolerance);
-        ASSERT_EQ(places.size(), points.size());
-        int inside = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            EXPECT_EQ(places[i], curve.IsOnCurve(points[i].x, points[i].y, tolerance))
-                << points[i].x << " " << points[i].y << " " << tolerance;
-            inside += places[i] == PointPlace::Inside;
-        }
-        EXPECT_GT(inside, 100);
-    }
-    EXPECT_EQ(curve.PlacesOf({{50, 50}, {50, 70}, {50, 0.005}}),
-              (std::vector<PointPlace>{PointPlace::Outside, PointPlace::Inside, PointPlace::OnOutline}));
+    for (const Case& c : cases) points.push_back(c.point);
+    const std::vector<PointPlace> places = curve.PlacesOf(points, 0.01);
+    ASSERT_EQ(places.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(places[i], cases[i].place) << cases[i].point.x << " " << cases[i].point.y;
+    // A wider tolerance takes in more of the outline.
+    EXPECT_EQ(curve.PlacesOf({{50, 80.02}, {59.98, 50}}, 0.05), (std::vector<PointPlace>{L, L}));
+    EXPECT_TRUE(curve.PlacesOf({}).empty());
 }
 
 }  // namespace
