@@ -139,6 +139,8 @@ GuideResult addGuides(HostDocument document, int index, const GuideOptions& opti
         plans = curveGuides(index, shape.Curve(), options, result.message);
         if (!result.message.empty()) return result;
     }
+    // Two nodes on one spot give no direction: the guide through them is left out.
+    std::erase_if(plans, [](const GuidePlan& plan) { return plan.throughPoints && plan.a == plan.b; });
     if (plans.empty()) return result;
 
     CommandScope command(document, "辅助线");

@@ -87,6 +87,9 @@ TEST_F(GuideCommandTest, CornerGuidesJoinTheNodesAndCloseAClosedCurve) {
     EXPECT_EQ(document_.UndoName(), "辅助线");
     document_.Undo();
     EXPECT_EQ(guides().Count(), 0);
+    // A node doubled on its spot gives no guide of its own; the other edges get theirs.
+    curve({{0, 0}, {40, 0}, {40, 0}, {40, 30}}, true);
+    EXPECT_EQ(addGuides(document_, 10, {}).made, 3);
 }
 
 TEST_F(GuideCommandTest, NodeGuidesFollowTheSelectedNodes) {
