@@ -307,7 +307,8 @@ public:
     fz_cookie cookie{};
     Path scratch;  ///< The path that MuPDF's walker fills, mapped by `walkMatrix`.
     Matrix walkMatrix;
-    std::vector<RawColour> samples = std::vector<RawColour>(256);  ///< Of a shading's function.
+    /// Of a shading's function, sized at the first shading: a page without any need not clear 70 kB.
+    std::vector<RawColour> samples;
 
 private:
     ReadColour separationColour(const RawColour& raw, bool overprint);
@@ -896,6 +897,8 @@ void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matri
     if (builder.skipping()) return;
     if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function)
         return builder.cannotExpress("a mesh or function shading", true);
+    constexpr size_t kFunctionSamples = sizeof shade->function / sizeof shade->function[0];
+    builder.samples.resize(kFunctionSamples);
     for (size_t i = 0; i < builder.samples.size(); ++i)
         builder.samples[i] = readColour(context, shade->colorspace, shade->function[i]);
     const fz_rect bounds = fz_bound_shade(context, shade, ctm);
