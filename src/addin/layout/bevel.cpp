@@ -85,7 +85,8 @@ void embossLine(HostShape line, const HostCurve& cutter, const BevelOptions& opt
     std::vector<double> clamped;
     for (const double offset : candidates) clamped.push_back(std::clamp(offset, 0.0, length));
     std::vector<Point> points;
-    for (const HostCurvePoint& at : path().PointsAt(clamped)) points.push_back(at.point);
+    if (!clamped.empty())
+        for (const HostCurvePoint& at : path().PointsAt(clamped)) points.push_back(at.point);
     const std::vector<bool> side = onSide(cutter, points, options.kind, false);
     std::map<double, bool> answers;
     for (size_t k = 0; k < candidates.size(); ++k) answers.emplace(candidates[k], side[k]);

@@ -144,6 +144,20 @@ TEST_F(BevelCommandTest, TheOuterBevelMovesTheCrossingsAndSlopesFromOutside) {
                        {100, 20}});
 }
 
+TEST_F(BevelCommandTest, AMemberWithoutASegmentIsLeftAsItIs) {
+    HostCurve dot = document_.CreateCurve();
+    dot.CreateSubPath(45, 25);
+    std::vector<HostShape> members{layer_.CreateLineSegment(0, 20, 100, 20), layer_.CreateCurve(dot)};
+    document_.SelectShapes(members);
+    HostShape group = document_.SelectionShape().Group();
+    HostShape cutter = layer_.CreateRectangle2(30, 15, 30, 20);
+    document_.ClearSelection();
+    document_.SelectShapes({group, cutter});
+    ASSERT_TRUE(makeBevel(document_, {}).done);
+    EXPECT_EQ(members[0].Curve().Nodes().Count(), 6);
+    EXPECT_EQ(members[1].Curve().Nodes().Count(), 1);
+}
+
 TEST_F(BevelCommandTest, RefusesBeforeChangingAnything) {
     HostShape group = texture();
     HostShape cutter = layer_.CreateRectangle2(30, 15, 30, 20);
