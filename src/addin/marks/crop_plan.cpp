@@ -86,8 +86,6 @@ MarkFont markFont(const std::optional<std::string>& setting) {
     return {value, 8};
 }
 
-std::string markFontSetting(const MarkFont& font) { return font.name + " " + formatNumber(font.size); }
-
 std::string jobLabelText(const JobLabelParts& parts) {
     std::string text;
     if (parts.fileName) text = documentBaseName(*parts.fileName);

@@ -50,8 +50,6 @@ inline constexpr const char* kDefaultMarkFont = "方正大黑简体";
 /// the size when it is a number, and all before it the name, blanks and all; otherwise the whole value is
 /// the name and the size is 8. Nothing stored gives the default font at 8.
 MarkFont markFont(const std::optional<std::string>& setting);
-/// The value that markFont() reads back.
-std::string markFontSetting(const MarkFont& font);
 
 /// What goes into the job label above the artwork.
 struct JobLabelParts {

@@ -77,7 +77,6 @@ TEST(MarkFont, ReadsTheLastFieldAsTheSize) {
         {"  宋体 10 ", {"宋体", 10}},
     };
     for (const auto& c : cases) EXPECT_EQ(markFont(c.setting), c.font) << c.setting.value_or("(none)");
-    EXPECT_EQ(markFont(markFontSetting({"Liberation Sans", 7.5})), (MarkFont{"Liberation Sans", 7.5}));
 }
 
 TEST(JobLabel, JoinsItsPartsByTwoSpaces) {
