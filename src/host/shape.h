@@ -315,6 +315,11 @@ public:
     /// Groups the members at the front-most member's place; the members may sit in different parents,
     /// but not on different pages. Returns the group; an empty range gives a null shape.
     HostShape Group();
+    /// The members as one compound of `type` (isCompound: a blend, contour, drop shadow, table, symbol...)
+    /// at the front-most member's place, as Group() places a group. The host generates no effect: the
+    /// compound looks as its members, and Separate() releases them. Throws HostError for a type that is
+    /// no compound; an empty range gives a null shape.
+    HostShape CreateCompound(ShapeType type);
     /// Ungroups the groups among the members.
     void Ungroup();
     void UngroupAll();
@@ -421,6 +426,8 @@ public:
     HostEffect Item(int index) const;
     /// The shape's lens; null when the shape is no lens.
     HostShape Lens() const;
+    /// Makes the shape a lens, or no lens again. The host paints a lens as the shape's own look.
+    void SetLens(bool value);
 
 private:
     friend struct drawing::api::Access;

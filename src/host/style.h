@@ -150,6 +150,13 @@ public:
     void ApplyUniformTransparency(double level);
     double UniformLevel() const;
     void SetUniformLevel(double level);
+    /// From `startLevel` to `endLevel` (0 opaque to 100 invisible) across the shape's box, as a fill's
+    /// fountain runs; a linear one at `angle` degrees. Throws HostError for a level outside 0..100.
+    void ApplyFountainTransparency(double startLevel, double endLevel,
+                                   FountainType type = FountainType::Linear, double angle = 0);
+    /// A checker tile of the two levels, 10 mm on a side; with `transformWithShape` the tile turns and
+    /// scales with the shape, otherwise it stays on the page. Throws HostError for a level outside 0..100.
+    void ApplyPatternTransparency(double firstLevel, double secondLevel, bool transformWithShape = true);
     ovelin::MergeMode MergeMode() const;
     void SetMergeMode(ovelin::MergeMode mode);
     /// Throw HostError unless the transparency is of that type.

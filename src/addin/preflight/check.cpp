@@ -443,7 +443,7 @@ private:
         const auto earlier = store_.ofShape(id_);
         if (!earlier.empty()) {
             for (Finding* finding : earlier)
-                if (finding->qualifier == "●射线") finding->qualifier = "＋渐变●射线";
+                if (finding->qualifier == "●射线") store_.requalify(*finding, "＋渐变●射线");
             return;
         }
         record(Fountain, note, repair, radial ? "●射线" : "", note);

@@ -114,6 +114,11 @@ void FindingStore::noteToken(const std::string& token) {
     tokens_.push_back(token);
 }
 
+void FindingStore::requalify(Finding& finding, std::string qualifier) {
+    finding.qualifier = std::move(qualifier);
+    noteToken(finding.token());
+}
+
 std::vector<const Finding*> FindingStore::all() const {
     std::vector<const Finding*> found;
     for (const auto& slot : slots_)

@@ -131,6 +131,9 @@ public:
     void add(Finding finding);
     /// Adds a token the summary lists although no entry of it was recorded.
     void noteToken(const std::string& token);
+    /// Gives a recorded finding another qualifier; its token follows, so the summary counts it where
+    /// the lists show it.
+    void requalify(Finding& finding, std::string qualifier);
     void count(Counter counter) { ++counters_[static_cast<size_t>(counter) - 1]; }
     long long counter(Counter counter) const { return counters_[static_cast<size_t>(counter) - 1]; }
     void setCounter(Counter counter, long long value) { counters_[static_cast<size_t>(counter) - 1] = value; }

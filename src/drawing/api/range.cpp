@@ -259,6 +259,18 @@ HostShape HostShapeRange::Group() {
     return Access::shape(document_, groupShapes(*members.state, members.ids));
 }
 
+HostShape HostShapeRange::CreateCompound(ShapeType type) {
+    if (!isCompound(type)) throw HostError("不是效果对象的类型");
+    const Members members = membersOf(document_, ids_);
+    if (members.ids.empty()) return {};
+    Change change(*members.state);
+    const NodeId compound = groupShapes(*members.state, members.ids);
+    Shape made = members.state->model.shape(compound);
+    made.type = type;
+    members.state->model.setShape(compound, std::move(made));
+    return Access::shape(document_, compound);
+}
+
 void HostShapeRange::Ungroup() {
     const Members members = membersOf(document_, ids_);
     if (members.ids.empty()) return;
@@ -585,6 +597,16 @@ HostShape HostEffects::Lens() const {
     DocumentState& state = stateOf(document_);
     checkShape(state, shape_);
     return state.model.shape(shape_).isLens ? Access::shape(document_, shape_) : HostShape{};
+}
+
+void HostEffects::SetLens(bool value) {
+    DocumentState& state = stateOf(document_);
+    checkShape(state, shape_);
+    if (state.model.shape(shape_).isLens == value) return;
+    Change change(state);
+    Shape changed = state.model.shape(shape_);
+    changed.isLens = value;
+    state.model.setShape(shape_, std::move(changed));
 }
 
 HostShapeRange HostSymbol::RevertToObjects() {

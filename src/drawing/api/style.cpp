@@ -486,6 +486,40 @@ void HostTransparency::SetMergeMode(ovelin::MergeMode mode) {
     changeEach(document_, shape_, [&](Shape& s) { s.transparency.mergeMode = mode; });
 }
 
+namespace {
+
+drawing::Colour levelGrey(double level) {
+    if (!(level >= 0 && level <= 100)) throw HostError("透明度超出范围");
+    return drawing::Colour::gray(255 * (1 - level / 100));  // white is opaque, black clear
+}
+
+}  // namespace
+
+void HostTransparency::ApplyFountainTransparency(double startLevel, double endLevel, FountainType type,
+                                                 double angle) {
+    if (type != FountainType::Linear && type != FountainType::Radial) throw HostError("渐变类型无效");
+    const drawing::Colour from = levelGrey(startLevel), to = levelGrey(endLevel);
+    changeEach(document_, shape_, [&](Shape& s) {
+        s.transparency.type = TransparencyType::Fountain;
+        s.transparency.level = 0;
+        s.transparency.fountain = drawing::share(fountainAcross(ownBox(s), from, to, type, angle));
+        s.transparency.pattern = nullptr;
+    });
+}
+
+void HostTransparency::ApplyPatternTransparency(double firstLevel, double secondLevel,
+                                                bool transformWithShape) {
+    const drawing::Pattern pattern{.first = levelGrey(firstLevel),
+                                   .second = levelGrey(secondLevel),
+                                   .transformsWithShape = transformWithShape};
+    changeEach(document_, shape_, [&](Shape& s) {
+        s.transparency.type = TransparencyType::Pattern;
+        s.transparency.level = 0;
+        s.transparency.fountain = nullptr;
+        s.transparency.pattern = drawing::share(pattern);
+    });
+}
+
 HostFountainFill HostTransparency::Fountain() const {
     if (Type() != TransparencyType::Fountain) throw HostError("不是渐变透明");
     return Access::ofFountain<HostFountainFill>(document_, shape_, true);
