@@ -118,6 +118,8 @@ ReplacePanel::ReplacePanel(CD_Form& form) : Frame("∝ 查找及替换颜色 <",
         swatch->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(swatch, &QWidget::customContextMenuRequested, this,
                 [this, index] { historyClicked(index, false); });
+        swatch->setMouseTracking(true);
+        swatch->installEventFilter(this);
         historyRow->addWidget(swatch);
     }
     historyRow->addStretch();
@@ -134,6 +136,23 @@ ReplacePanel::ReplacePanel(CD_Form& form) : Frame("∝ 查找及替换颜色 <",
     });
     connect(Button_ChageCol_, &MultiButton::clicked, this, [this] { Button_ChageCol_Click(); });
     His_Ln_.on(&Swatch::clicked, [this](int index) { historyClicked(index, true); });
+}
+
+bool ReplacePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+        for (const auto& [index, swatch] : His_Ln_.members())
+            if (swatch == watched) His_Ln_MouseMove(index);
+    return Frame::eventFilter(watched, event);
+}
+
+void ReplacePanel::His_Ln_MouseMove(int index) {
+    for (const auto& [i, swatch] : His_Ln_.members())
+        swatch->setBorderColour(i == index ? QColor(255, 0, 0) : palette().color(QPalette::ButtonText));
+}
+
+void ReplacePanel::ResetHistoryLabels() {
+    for (const auto& [i, swatch] : His_Ln_.members())
+        swatch->setBorderColour(palette().color(QPalette::ButtonText));
 }
 
 void ReplacePanel::ShowFindColor() {

@@ -30,6 +30,14 @@ public:
     /// The options as the controls read now.
     ReplaceOptions readOptions() const;
     void Button_ChageCol_Click();
+    /// The pointer over history swatch `index` gives it a red edge and the others the text colour; the
+    /// mark stays when the pointer leaves, until another swatch is pointed at.
+    void His_Ln_MouseMove(int index);
+    /// Every history swatch's edge back to the text colour.
+    void ResetHistoryLabels();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pick(bool find);

@@ -105,6 +105,21 @@ ProofsPanel::ProofsPanel(CD_Form& form) : Frame("∝ 样稿导图 <", form.page(
     Check_Dt_.on(&CheckBox::clicked, [this](int) { Check_Dt_Click(); });
     connect(browse, &MultiButton::clicked, this, [this] { Button_Brop_Click(); });
     connect(run, &MultiButton::clicked, this, [this] { Button_BmpEx_Click(); });
+    connect(&form, &CD_Form::pageShown, this, [this](int index) {
+        if (index == kArtworkPage) fillPageBoxes();
+    });
+}
+
+void ProofsPanel::fillPageBoxes() {
+    HostDocument document = activeDocument();
+    if (document.IsNull()) return;
+    try {
+        const int active = document.ActivePage().Index();
+        const bool all = Check_Dt_.at(0)->value() != 0;
+        Text_fp_->setValue(formatNumber(all ? 1 : active));
+        Text_lp_->setValue(formatNumber(all ? document.Pages().Count() : active));
+    } catch (const HostError&) {
+    }
 }
 
 void ProofsPanel::Check_Dt_Click() {

@@ -19,6 +19,8 @@ public:
     void Button_BmpEx_Click();
     void Button_Brop_Click();
     void Check_Dt_Click();
+    /// The page boxes name the pages an export takes: all of them with "全部", else the active page.
+    void fillPageBoxes();
 
 private:
     CD_Form& form_;

@@ -413,6 +413,7 @@ void CD_Form::jcbutton1_Click(int index) {
     for (const auto& [i, button] : jcbutton1_.members()) button->setValue(i == index);
     if (index != pages_->currentIndex()) pages_->setCurrentIndex(index);
     shownPage_ = index;
+    emit pageShown(index);
 }
 
 void CD_Form::jcbutton1_MouseMove(int index) {
@@ -421,6 +422,7 @@ void CD_Form::jcbutton1_MouseMove(int index) {
     // Compare with the page really in view: a change of group leaves the last page shown behind.
     if (index != pages_->currentIndex() && index < 6) pages_->setCurrentIndex(index);
     shownPage_ = pages_->currentIndex();
+    if (index < 6) emit pageShown(index);
 }
 
 void CD_Form::jcbutton7_Click(int index) {

@@ -78,6 +78,10 @@ public:
     /// Settings kept by a part of a page: read at the palette's load, written at its unload.
     void addSettings(std::function<void()> read, std::function<void()> write);
 
+signals:
+    /// A page button brought page `index` into view, by a click or by hovering.
+    void pageShown(int index);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "addin/palette/about_dialog.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/preflight/repair.h"
@@ -428,14 +429,8 @@ void PreflightPanel::locateRow(int row) {
     shape.Select();
     if (Rp_Ch_[21]->value()) {
         // "选取被踏对象": the shapes the located one lies on.
-        const Box box = shape.GetBoundingBox();
-        HostShapeRange under;
-        if (Rp_Ch_[23]->value() == 1) {
-            const int z = shape.ZOrder();
-            for (const HostShape& other :
-                 document.ActivePage().ShapesInRectangle(box.x, box.y, box.width, box.height, true).Items())
-                if (!(other == shape) && other.ZOrder() > z) under.Add(other);
-        }
+        const HostShapeRange under =
+            Rp_Ch_[23]->value() == 1 ? shapesUnder(document.ActivePage(), shape) : HostShapeRange();
         document.ClearSelection();
         under.CreateSelection();
     }
@@ -472,7 +467,31 @@ void PreflightPanel::repair() {
         }
         take(row);
     }
-    const RepairOutcome outcome = repairFindings(document, checked_, options, category_, chosen);
+    // The splash counts the marked rows against the count the category's row shows.
+    const double count = categoryKey(categoryText_.toStdString()).count;
+    const long long last = options.repairs(18) ? Fd_List_[1]->count() - 1 : Fd_List_[1]->currentRow();
+    Sd_Dag& splash = Sd_Dag::show();
+    splash.Label3->setText(qs("1/" + formatNumber(count)));
+    splash.Label2->setText("已用0秒");
+    splash.XPProgressBar1->setMaximum(
+        static_cast<int>(std::clamp<long long>(roundHalfEven(count), 0, 1 << 30)));
+    splash.repaint();
+    const auto progress = [&](long long done, long long seconds) {
+        Sd_Dag* shown = Sd_Dag::instance();
+        if (!shown) return;
+        const RepairStatus status = repairStatus(done, count, last);
+        if (!status.status.empty()) shown->Label1->setText(qs(status.status));
+        if (status.colour)
+            shown->Label1->setStyleSheet(QString("color: #%1;").arg(*status.colour, 6, 16, QChar('0')));
+        if (!status.counter.empty()) {
+            shown->Label3->setText(qs(status.counter));
+            shown->XPProgressBar1->setValue(static_cast<int>(done));
+        }
+        shown->Label2->setText(qs("已用" + formatNumber(double(seconds)) + "秒"));
+        shown->repaint();
+    };
+    const RepairOutcome outcome = repairFindings(document, checked_, options, category_, chosen, progress);
+    Sd_Dag::unload();
     if (!outcome.ran) {
         showMessage(outcome.message, "温馨提示", MessageIcon::Information);
         return;

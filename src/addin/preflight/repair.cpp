@@ -2,6 +2,9 @@
 
 #include "addin/preflight/psd.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
 #include "addin/shared/names.h"
@@ -216,6 +219,46 @@ HostShape locate(HostDocument document, const Locator& locator) {
     return found;
 }
 
+namespace {
+
+/// Where a shape paints on the page, back first, as a key to compare: its layer's place, then its place
+/// at each level, -1 being the front of that level. Clip contents follow a 1 that puts them over the 0 of
+/// the container's own fill.
+std::vector<int> paintPlace(const std::vector<HostLayer>& layers, HostShape shape) {
+    std::vector<int> key;
+    if (!shape.PowerClip().IsNull()) key.push_back(0);
+    for (;;) {
+        const HostShape group = shape.ParentGroup();
+        const HostShape clip = group.IsNull() ? shape.ParentPowerClip() : HostShape();
+        key.insert(key.begin(), -shape.ZOrder());
+        if (!clip.IsNull()) key.insert(key.begin(), 1);
+        if (group.IsNull() && clip.IsNull()) break;
+        shape = group.IsNull() ? clip : group;
+    }
+    const auto layer = std::find(layers.begin(), layers.end(), shape.Layer());
+    key.insert(key.begin(), static_cast<int>(layer - layers.begin()));
+    return key;
+}
+
+}  // namespace
+
+bool paintsUnder(HostPage page, const HostShape& below, const HostShape& above) {
+    if (below == above) return false;
+    const std::vector<HostLayer> layers = page.AllLayers().Items();
+    const std::vector<int> a = paintPlace(layers, below), b = paintPlace(layers, above);
+    const auto [at, other] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (at == a.end() || other == b.end()) return false;  // a group and what it holds
+    return *at < *other;
+}
+
+HostShapeRange shapesUnder(HostPage page, const HostShape& shape) {
+    const Box box = shape.GetBoundingBox();
+    HostShapeRange under;
+    for (const HostShape& other : page.ShapesInRectangle(box.x, box.y, box.width, box.height, true).Items())
+        if (paintsUnder(page, other, shape)) under.Add(other);
+    return under;
+}
+
 CategoryKey categoryKey(const std::string& nodeText) {
     const std::string text = trimmed(nodeText);
     CategoryKey result;
@@ -257,14 +300,30 @@ int textToCurves(HostDocument document, bool allPages) {
     return converted;
 }
 
+RepairStatus repairStatus(long long done, double count, long long last) {
+    RepairStatus shown;
+    const double d = static_cast<double>(done);
+    if (done <= last && count > 0)
+        shown.status = "已完成[ " + formatNumber(roundTo(d / count, 2) * 100) + "% ]";
+    // Each later test that holds has the last word.
+    if (d > count * 2 / 3) shown.colour = 0xC04000;
+    if (d > count / 3 * 2.8) shown.colour = 0xC000C0;
+    if (d > count - 4) shown.colour = 0xFF0000;
+    if (d <= count) shown.counter = formatNumber(d) + "/" + formatNumber(count);
+    return shown;
+}
+
 RepairOutcome repairFindings(HostDocument active, PreflightResults& results, const PreflightOptions& options,
-                             const std::string& key, const std::vector<Finding*>& rows) {
+                             const std::string& key, const std::vector<Finding*>& rows,
+                             const RepairProgressSink& progress) {
     RepairOutcome outcome;
     if (results.document.IsNull() || !(results.document == active)) {
         outcome.message = "检查结果不是当前文档的，请重新查找！";
         return outcome;
     }
     outcome.ran = true;
+    const auto started = std::chrono::steady_clock::now();
+    long long marked = 0;
     HostPage start = active.ActivePage();
     {
         CommandScope command(active, "全部修改选择类型");
@@ -283,6 +342,10 @@ RepairOutcome repairFindings(HostDocument active, PreflightResults& results, con
                 if (!done) ++outcome.notRepaired;
             }
             outcome.repaired.push_back(done);
+            if (progress && finding->shownText().find("√") != std::string::npos)
+                progress(++marked, std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::steady_clock::now() - started)
+                                       .count());
         }
         start.Activate();
     }

@@ -174,6 +174,13 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     switches->addWidget(selCh_);
     body->addLayout(switches);
     layout->addWidget(body_);
+    // Two buttons that the person does not see: one names the script projects, one docks a free preview.
+    Command1_ = new MultiButton("Command1", this);
+    Command1_->setObjectName("Command1");
+    Command1_->hide();
+    Command3_ = new MultiButton("Command3", this);
+    Command3_->setObjectName("Command3");
+    Command3_->hide();
     resizeAtLeast(QSize(257, 300));
 
     connect(From_bt_, &MultiButton::clicked, this, [this] { From_bt_Click(); });
@@ -182,6 +189,8 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     connect(Ovc_Ch_, &QCheckBox::clicked, this, [this] { Ovc_Ch_Click(); });
     connect(selCh_, &QCheckBox::clicked, this, [this] { selCh_Click(); });
     connect(col_List_, &ListView::rowClicked, this, [this](int row) { col_List_ItemClick(row); });
+    connect(Command1_, &MultiButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command3_, &MultiButton::clicked, this, [this] { Command3_Click(); });
 }
 
 void cSepForm::resizeAtLeast(QSize size) {
@@ -347,6 +356,8 @@ void cSepForm::col_List_ItemClick(int row) {
 void cSepForm::selCh_Click() {
     HostApplication application;
     if (!hasDocumentWindow()) return;
+    // The rebuilt overlay is one step, which a refusal leaves empty.
+    UndoScope step(application.ActiveDocument(), "选择分色");
     if (selCh_->value() && application.SelectionRange().Count() == 0) {
         showMessage("请选择对象！", "温馨提示", MessageIcon::None);
         selCh_->setValue(0);
@@ -472,6 +483,44 @@ void cSepForm::Image2_DblClick() {
         palette->From_bt_Click(0);
     }
     if (shown) show();
+}
+
+void cSepForm::Command3_Click() {
+    if (!detached_) return;
+    detached_ = false;
+    const bool shown = isVisible();
+    if (QWidget* host = CD_Form::hostWindow()) setParent(host, Qt::Widget);
+    Label1_->show();
+    Image2_->show();
+    resize(twipsToPixels(3855), twipsToPixels(5750));
+    if (shown) show();
+}
+
+void cSepForm::Command1_Click() {
+    std::string names;
+    quietly([&] {
+        const HostMacroProjects projects = HostApplication().MacroProjects();
+        for (int i = 1; i <= projects.Count(); ++i) names += "\r" + projects.Item(i).Name();
+    });
+    showMessage(names, CD_Form::productName().toStdString(), MessageIcon::None);
+}
+
+void cSepForm::ShowPlateNames() {
+    HostApplication application;
+    if (!hasDocumentWindow()) return;
+    std::string names;
+    quietly([&] {
+        HostPrintSettings settings = application.ActiveDocument().PrintSettings();
+        settings.SetPrintRange(selCh_->value() ? PrintRange::Selection : PrintRange::Document);
+        HostSeparations separations = settings.Separations();
+        separations.SetEnabled(true);
+        const HostSeparationPlates plates = separations.Plates();
+        for (int i = 1; i <= plates.Count(); ++i) {
+            const std::string name = plates.Item(i).Name();
+            if (name.find("PANTONE Hexachrome") == std::string::npos) names += "\r" + name;
+        }
+    });
+    showMessage(names, CD_Form::productName().toStdString(), MessageIcon::None);
 }
 
 void cSepForm::From_bt1_Click() {

@@ -38,6 +38,13 @@ public:
     void col_List_ItemClick(int row);
     /// Takes the preview out of the host window as a free window that stays in front, sized to the plates.
     void Image2_DblClick();
+    /// Puts a free preview back into the host window at its docked size. Its button lies out of sight.
+    void Command3_Click();
+    /// Names the host's script projects in one message. Its button lies out of sight.
+    void Command1_Click();
+    /// Sets the print range to the selection with "只选对象" (else the document), switches separations on
+    /// and names their plates in one message.
+    void ShowPlateNames();
     bool detached() const { return detached_; }
     /// The switch off, the rows greyed, the controls disabled; the overlay is the caller's.
     void suspend();
@@ -79,6 +86,8 @@ private:
     bool collapsed_ = false;
     bool detached_ = false;
     QLabel* Image2_ = nullptr;
+    MultiButton* Command1_ = nullptr;
+    MultiButton* Command3_ = nullptr;
     std::optional<QPoint> dragFrom_;
     QSize expandedSize_;
 };

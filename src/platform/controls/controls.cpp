@@ -177,10 +177,15 @@ void Swatch::setColour(const std::optional<QColor>& colour) {
     update();
 }
 
+void Swatch::setBorderColour(const std::optional<QColor>& colour) {
+    border_ = colour;
+    update();
+}
+
 void Swatch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.setPen(QPen(isDown() ? Qt::black : QColor(0x80, 0x80, 0x80), 1));
+    painter.setPen(QPen(isDown() ? QColor(Qt::black) : border_.value_or(QColor(0x80, 0x80, 0x80)), 1));
     painter.setBrush(colour_ ? *colour_ : QColor(Qt::white));
     painter.drawRect(box);
     if (!colour_) {

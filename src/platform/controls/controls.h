@@ -158,6 +158,9 @@ public:
     explicit Swatch(QWidget* parent = nullptr);
     const std::optional<QColor>& colour() const { return colour_; }
     void setColour(const std::optional<QColor>& colour);
+    /// The colour of its edge; none for the usual grey, black while pressed.
+    const std::optional<QColor>& borderColour() const { return border_; }
+    void setBorderColour(const std::optional<QColor>& colour);
     QSize sizeHint() const override { return {36, 20}; }
 
 protected:
@@ -165,6 +168,7 @@ protected:
 
 private:
     std::optional<QColor> colour_;
+    std::optional<QColor> border_;
 };
 
 }  // namespace ovelin

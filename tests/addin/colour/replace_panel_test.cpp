@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QMainWindow>
 
 #include "addin/palette/cd_form.h"
@@ -63,6 +65,23 @@ TEST_F(ReplacePanelTest, TheEyedropperReadsIntoClipsAndChangesNothing) {
     clickAsUser(findControl("Button_ChageCol"));
     EXPECT_DOUBLE_EQ(inside.Fill().UniformColor().CMYKMagenta(), 100);
     EXPECT_FALSE(findControl("His_Ln(1)")->isHidden()) << "the history shows the find colour";
+
+    // The pointer over a history swatch marks its edge red until it points at another one.
+    const auto edge = [](int index) {
+        return static_cast<Swatch*>(findControl(QString("His_Ln(%1)").arg(index)))->borderColour();
+    };
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(findControl("His_Ln(2)"), &enter);
+    EXPECT_EQ(edge(2), QColor(255, 0, 0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(findControl("His_Ln(2)"), &leave);
+    EXPECT_EQ(edge(2), QColor(255, 0, 0));
+    QApplication::sendEvent(findControl("His_Ln(1)"), &enter);
+    EXPECT_EQ(edge(1), QColor(255, 0, 0));
+    EXPECT_NE(edge(2), QColor(255, 0, 0));
+    EXPECT_TRUE(edge(2).has_value());
+    panel->ResetHistoryLabels();
+    EXPECT_NE(edge(1), QColor(255, 0, 0));
 }
 
 }  // namespace

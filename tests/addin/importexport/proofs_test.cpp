@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "addin/palette/cd_form.h"
 #include "drawing/api/state.h"
+#include "platform/controls/user.h"
+#include "platform/settings.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -145,6 +148,35 @@ TEST_F(Proofs, AFolderThatCannotBeWrittenIsNamed) {
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_NE(proofMessage(result).find("_1.jpg"), std::string::npos);
     EXPECT_NE(proofMessage(result), "完成样稿导出！");
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST(ProofPageBoxes, AreFilledWhenThePaletteShowsThePageArtwork) {
+    test::ScratchFolder settings;
+    setSettingsRoot(settings.path());
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    HostDocument document = app.CreateDocument(100, 100, 3);
+    document.Pages().Item(2).Activate();
+    CD_Form* form = CD_Form::load();
+    ASSERT_NE(form, nullptr);
+    const auto boxes = [&] {
+        return static_cast<TextBox*>(findControl("Text_fp", form))->text() + "-" +
+               static_cast<TextBox*>(findControl("Text_lp", form))->text();
+    };
+    form->jcbutton1_Click(2);
+    EXPECT_EQ(boxes(), "1-3");  // "全部": the whole document
+    setAsUser(findControl("Check_Dt(0)", form), "0");
+    form->jcbutton1_Click(0);
+    form->jcbutton1_Click(2);
+    EXPECT_EQ(boxes(), "2-2");  // else the active page
+    CD_Form::unload();
+    setSettingsRoot({});
 }
 
 }  // namespace

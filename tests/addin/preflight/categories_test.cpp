@@ -168,3 +168,51 @@ TEST_F(PreflightCategories, AFountainFillOnARadialTransparencyIsCountedUnderTheT
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(PreflightCategories, HairlineAndLowResolutionRepairsShowOnThePublishedPlates) {
+    HostShape line = box(10, 10, app.CreateCMYKColor(0, 0, 0, 0));
+    line.Outline().SetWidth(0.001);
+    HostShape picture = photo(40, 10, 50);
+    const auto publish = [&] {
+        const std::string pdf = (folder / "plates.pdf").string();
+        document.PublishToPdf(pdf);
+        return readFile(pdf);
+    };
+    const auto imageWidths = [](const std::string& pdf) {
+        std::vector<int> widths;
+        for (const std::string& object : test::qpdfObjects(pdf)) {
+            if (object.find("/Subtype /Image") == std::string::npos) continue;
+            const auto at = object.find("/Width ");
+            if (at != std::string::npos) widths.push_back(std::stoi(object.substr(at + 7)));
+        }
+        return widths;
+    };
+    const Point outside{10 - 0.35, 14};  // just off the box's left edge, where a 1 mm line reaches
+    const std::string before = publish();
+    EXPECT_EQ(test::separateWithGhostscript(before, 200).at("Black", outside), 0);
+    ASSERT_EQ(imageWidths(before).size(), 1u);
+    EXPECT_NEAR(imageWidths(before)[0], 8 / 25.4 * 50, 1);
+
+    options.repair[0] = options.repair[1] = 1;
+    options.limits[8] = "1";    // the hairline's new width
+    options.limits[9] = "300";  // the low resolution's new one
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    const std::string after = publish();
+    const test::Plates plates = test::separateWithGhostscript(after, 200);
+    EXPECT_GT(plates.at("Black", outside), 90);
+    EXPECT_GT(plates.at("Magenta", {44, 14}), 30);  // the picture prints where it did, in its inks
+    EXPECT_GT(plates.at("Yellow", {44, 14}), 60);
+    // The picture and the mask of its transparent background.
+    ASSERT_FALSE(imageWidths(after).empty());
+    for (const int width : imageWidths(after)) {  // 300 dpi across the 8 mm box and its anti-aliased edge
+        EXPECT_GE(width, 8 / 25.4 * 300);
+        EXPECT_LE(width, 8.5 / 25.4 * 300);
+    }
+    EXPECT_FALSE(picture.Exists());  // replaced by the bitmap made at the new resolution
+}
+
+}  // namespace
+}  // namespace ovelin

@@ -352,3 +352,88 @@ TEST_F(Preflight, TextsNameTheirFontAndOverflow) {
 
 }  // namespace
 }  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST(PreflightRepairSplash, CountsAndColoursFollowTheMarkedRows) {
+    struct Case {
+        long long done;
+        double count;
+        long long last;
+        const char* status;
+        std::optional<unsigned> colour;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {1, 12, 13, "已完成[ 8% ]", std::nullopt, "1/12"},
+        {21, 30, 31, "已完成[ 70% ]", 0xC04000, "21/30"},
+        {85, 90, 91, "已完成[ 94% ]", 0xC000C0, "85/90"},
+        {12, 12, 13, "已完成[ 100% ]", 0xFF0000, "12/12"},
+        {1, 3, 3, "已完成[ 33% ]", 0xFF0000, "1/3"},  // a short run is red from its first row
+        {5, 3, 3, "", 0xFF0000, ""},                  // past the last row and the count: nothing more
+    };
+    for (const Case& c : cases) {
+        const RepairStatus shown = repairStatus(c.done, c.count, c.last);
+        EXPECT_EQ(shown.status, c.status) << c.done << "/" << c.count;
+        EXPECT_EQ(shown.colour, c.colour) << c.done << "/" << c.count;
+        EXPECT_EQ(shown.counter, c.counter) << c.done << "/" << c.count;
+    }
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Preflight, TheShapesTroddenOnFollowThePaintingOrderAcrossLayersGroupsAndClips) {
+    // On the first layer, back to front: a ground, a clip holding three shapes, a group of two. A second
+    // layer above holds a cover.
+    HostShape ground = box(0, app.CreateCMYKColor(0, 0, 0, 10));
+    HostShape frame = layer.CreateRectangle(0, 0, 60, 40);
+    HostShape back = box(2, app.CreateCMYKColor(10, 0, 0, 0));
+    HostShape found = box(4, app.CreateCMYKColor(20, 0, 0, 0));
+    HostShape front = box(6, app.CreateCMYKColor(30, 0, 0, 0));
+    HostShapeRange contents;
+    for (const HostShape& shape : {back, found, front}) contents.Add(shape);
+    contents.AddToPowerClip(frame);
+    HostShape member = box(8, app.CreateCMYKColor(0, 10, 0, 0));
+    HostShape other = box(9, app.CreateCMYKColor(0, 20, 0, 0));
+    HostShapeRange pair;
+    pair.Add(member);
+    pair.Add(other);
+    HostShape group = pair.Group();
+    HostShape cover = document.ActivePage().CreateLayer("上层").CreateRectangle(0, 0, 50, 50);
+    ASSERT_EQ(HostPowerClip(frame.PowerClip()).Shapes().Count(), 3);
+    ASSERT_EQ(found.ZOrder(), 2);
+
+    struct Case {
+        const char* what;
+        HostShape below, above;
+        bool under;
+    };
+    const Case cases[] = {
+        {"a shape further back on the layer", ground, found, true},
+        {"the clip's own fill under its contents", frame, found, true},
+        {"contents behind it in the clip", back, found, true},
+        {"contents in front of it", front, found, false},
+        {"a group in front of the clip", group, found, false},
+        {"a member of that group", member, found, false},
+        {"a layer above", cover, found, false},
+        {"under the layer above", found, cover, true},
+        {"a group and its member", group, member, false},
+        {"a member and its group", member, group, false},
+        {"itself", found, found, false},
+    };
+    HostPage page = document.ActivePage();
+    for (const Case& c : cases) EXPECT_EQ(paintsUnder(page, c.below, c.above), c.under) << c.what;
+
+    const HostShapeRange under = shapesUnder(page, found);
+    EXPECT_EQ(under.Count(), 2);
+    EXPECT_TRUE(under.Contains(ground));
+    EXPECT_TRUE(under.Contains(frame));
+}
+
+}  // namespace
+}  // namespace ovelin

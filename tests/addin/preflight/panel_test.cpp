@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "addin/palette/about_dialog.h"
 #include "addin/palette/cd_form.h"
 #include "drawing/api/state.h"
 #include "platform/controls/button.h"
@@ -69,6 +70,7 @@ TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
     setAsUser(control("Fd_T(12)"), "0.3");
     clickAsUser(control("tb_Pfd(1)"));
     EXPECT_EQ(told.said.back(), "完成自动修改！");
+    EXPECT_EQ(Sd_Dag::instance(), nullptr);  // the run's splash is gone with it
     EXPECT_NEAR(hairline.Outline().Width(), 0.3, 1e-9);
     EXPECT_TRUE(rows("Fd_List(1)")[2].endsWith("√"));
 

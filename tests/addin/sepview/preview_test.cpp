@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "platform/controls/user.h"
 #include "platform/settings.h"
+#include "support/recording_prompter.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -145,6 +146,37 @@ TEST_F(Preview, DetachedItStandsFreeSizedToItsPlates) {
     EXPECT_EQ(preview->height(), ((4 + 2) * 345 + 1095) / 15);
     EXPECT_EQ(preview->pos(), QPoint(40, 100));
     EXPECT_TRUE(preview->isVisible());
+}
+
+TEST_F(Preview, TheOnlySelectedSwitchIsOneStepAndTheMessagesNameThePlatesAndProjects) {
+    cSepForm* preview = openPreview();
+    test::RecordingPrompter told;
+    const std::string before = first.UndoName();
+    setAsUser(findControl("cSepForm.selCh"), "1");  // nothing selected: refused, and no step
+    EXPECT_EQ(told.said.back(), "请选择对象！");
+    EXPECT_EQ(first.UndoName(), before);
+    black.Select();
+    setAsUser(findControl("cSepForm.selCh"), "1");
+    EXPECT_EQ(first.UndoName(), "选择分色");
+    const Box covered = overlayLayer(first).FindShape("Malvor_黑色").GetBoundingBox();
+    EXPECT_NEAR(covered.width, black.GetBoundingBox().width, 1e-6);  // the selection alone
+
+    preview->ShowPlateNames();
+    EXPECT_EQ(told.said.back(), "\rCyan\rMagenta\rYellow\rBlack");
+    EXPECT_EQ(first.PrintSettings().PrintRange(), PrintRange::Selection);
+    EXPECT_TRUE(first.PrintSettings().Separations().Enabled());
+
+    std::string projects;
+    for (int i = 1; i <= app.MacroProjects().Count(); ++i)
+        projects += "\r" + app.MacroProjects().Item(i).Name();
+    clickAsUser(findControl("cSepForm.Command1"));
+    EXPECT_EQ(told.said.back(), projects);
+
+    // A free preview goes back to its docked size.
+    preview->Image2_DblClick();
+    clickAsUser(findControl("cSepForm.Command3"));
+    EXPECT_FALSE(preview->detached());
+    EXPECT_EQ(preview->size(), QSize(3855 / 15, 5750 / 15));
 }
 
 TEST_F(Preview, TheWatcherClosesTheHostsRecorderDialogsWhileThePreviewIsOn) {
