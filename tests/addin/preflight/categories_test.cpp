@@ -18,7 +18,8 @@ namespace ovelin {
 namespace {
 
 // A page of what our shapes cannot express: a function shading under a clip, kept as a mesh, and
-// cyan and magenta overprinting alone, kept as an embedded object.
+// cyan and magenta overprinting alone, kept as an embedded object; and a curve whose first subpath is a
+// point closed on itself, which has a node and no segment.
 std::string pageOfKeptContent() {
     test::PdfBuilder builder;
     builder.addStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", "{0 0}");
@@ -28,7 +29,8 @@ std::string pageOfKeptContent() {
         " /ColorSpace <</CM [/DeviceN [/Cyan /Magenta] /DeviceCMYK 1 0 R]>>"
         " /ExtGState <</Over <</OP true /op true /OPM 1>>>>>>";
     return test::pdfOf({test::FixturePage{"q 30 10 m 60 10 l 60 50 l h W n /Fn sh Q "
-                                          "/Over gs /CM cs 1 0.5 scn 100 10 40 40 re f",
+                                          "/Over gs /CM cs 1 0.5 scn 100 10 40 40 re f "
+                                          "0 0 0 1 k 150 10 m h 150 10 m 170 10 l 170 30 l h f",
                                           resources}},
                        {}, builder);
 }
@@ -131,11 +133,10 @@ TEST_F(PreflightCategories, EveryCategoryThatCanOccurIsFoundAgainInTheSavedAndRe
 
     ASSERT_TRUE(runPreflight(document, options, results).ran);
     const std::map<Category, int> found = counts();
-    // Three slots take nothing, and a closed subpath always has as many nodes as segments here.
+    // Three slots take nothing.
     std::set<Category> expected, listed;
     for (const CategoryRule& rule : kCategoryRules)
-        if (*rule.label && rule.category != Category::BadCrop && rule.category != Category::ClosedPath)
-            expected.insert(rule.category);
+        if (*rule.label && rule.category != Category::BadCrop) expected.insert(rule.category);
     for (const auto& [category, count] : found) listed.insert(category);
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(results.store.counter(Counter::Radial), 1);
