@@ -6,6 +6,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/sepview/sepform_dialog.h"
+#include "addin/shared/command.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 #include "platform/processes.h"
@@ -18,16 +19,6 @@ constexpr int kArtworkPage = 2;
 
 const PalettePartRegistration registration(kArtworkPage, 40,
                                            [](CD_Form& form) { return new ProofsPanel(form); });
-
-HostDocument activeDocument() {
-    try {
-        HostApplication application;
-        if (application.Windows().Count() == 0) return {};
-        return application.ActiveDocument();
-    } catch (const HostError&) {
-        return {};
-    }
-}
 
 ImageMode jpgMode(const QString& text) {
     if (text == "RGB颜色") return ImageMode::RGB;

@@ -7,6 +7,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/sepview/sepform_dialog.h"
+#include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -26,17 +27,6 @@ const PalettePartRegistration orientation(kPagesPage, 40,
 const PalettePartRegistration merge(kPagesPage, 50, [](CD_Form& form) { return new MergePagesPanel(form); });
 const PalettePartRegistration spreads(kPagesPage, 60,
                                       [](CD_Form& form) { return new SplitSpreadsPanel(form); });
-
-/// The active document, or null when no document window is open.
-HostDocument activeDocument() {
-    try {
-        HostApplication application;
-        if (application.Windows().Count() == 0) return {};
-        return application.ActiveDocument();
-    } catch (const HostError&) {
-        return {};
-    }
-}
 
 /// Runs a page tool and tells its result; an error that ended it is told instead, its step taken back.
 template <class Tool>

@@ -58,17 +58,6 @@ void tellPageTool(const PageToolResult& result) {
     if (!result.message.empty()) showMessage(result.message, "温馨提示", result.icon);
 }
 
-/// The active document while the host has a document window; null otherwise.
-HostDocument activeDocument() {
-    try {
-        HostApplication application;
-        if (application.Windows().Count() == 0) return {};
-        return application.ActiveDocument();
-    } catch (const HostError&) {
-        return {};
-    }
-}
-
 /// A box or list of the bar, by name; unticked or empty while the palette is not loaded.
 QWidget* barControl(const char* name) {
     CD_Form* palette = CD_Form::instance();
