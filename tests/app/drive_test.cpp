@@ -115,6 +115,7 @@ TEST(Drive, TheFirstFailingLineEndsTheRun) {
         {"new 100 50\nfly\n", 2},                      // no such command
         {"new 100 50\nclick 没有这个控件\n", 2},       // no such control
         {"new 100 50\nopen missing.pdf\n", 2},         // no such file
+        {"new 100 50\ngrab 没有 a.png\n", 2},          // no such control to photograph
     };
     for (const auto& c : cases) {
         const Outcome run = drive(c.script, folder.path());
@@ -145,6 +146,19 @@ TEST(Drive, PublishesAndPhotographsWhatIsOnThePage) {
             if (pixel.red() > 180 && pixel.green() < 90 && pixel.blue() > 60) ++magenta;
         }
     EXPECT_GT(magenta, shot.width() * shot.height() / 16 / 10);
+}
+
+TEST(Drive, GrabsAPaletteWholeWithWhatItsScrollAreaHides) {
+    const test::ScratchFolder folder;
+    const Outcome run =
+        drive("new 100 100\ncall CToolShow\nscreenshot shot.png\ngrab Page(0) page.png\n", folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    const QImage shot(QString::fromStdString((folder / "shot.png").string()));
+    const QImage page(QString::fromStdString((folder / "page.png").string()));
+    ASSERT_FALSE(page.isNull());
+    // The first palette page is longer than any window shows.
+    EXPECT_GT(page.height(), shot.height());
+    EXPECT_LT(page.width(), shot.width());
 }
 
 TEST(Drive, ReachesTheAddInAndItsControlsAsAUserWould) {

@@ -366,6 +366,14 @@ void Driver::execute(const QStringList& words) {
         window_.sync();
         if (!window_.screenshot().save(QString::fromStdString(path(words[1])), "PNG"))
             throw ScriptError("无法写入截图：" + words[1].toStdString());
+    } else if (command == "grab") {
+        // The whole of one control, also what its scroll area keeps out of view.
+        expect(words, 2, 2, "grab CONTROL PATH");
+        QWidget* control = findControl(words[1]);
+        bringIntoView(control);
+        window_.sync();
+        if (!control->grab().save(QString::fromStdString(path(words[2])), "PNG"))
+            throw ScriptError("无法写入截图：" + words[2].toStdString());
     } else {
         throw ScriptError("不认识的命令：" + words.front().toStdString());
     }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 
 #include "addin/entry/commands.h"
 #include "addin/palette/parts.h"
@@ -328,9 +329,13 @@ bool CD_Form::runLoad() {
     } catch (const HostError&) {
     }
     F_Cap_->setText(productName() + productVersion());
-    // Wide enough for the widest page, so that no caption is cut.
+    // Wide enough for the widest page beside its scroll bar, so that no caption is cut. The bar grows
+    // with the screen's resolution, the pages' captions with the font.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pages_->widget(0));
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = std::max(24, bar + margins.left() + margins.right() + 6);
     for (int i = 0; i < kPages; ++i)
-        expanded_.setWidth(std::max(expanded_.width(), page(i)->minimumSizeHint().width() + 24));
+        expanded_.setWidth(std::max(expanded_.width(), page(i)->minimumSizeHint().width() + chrome));
     resize(expanded_.expandedTo(minimumSizeHint()));
     if (const auto position = setting("WindowPos")) {
         const auto fields = settingFields(*position, ' ');

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -16,7 +17,7 @@
 namespace ovelin {
 namespace {
 
-SpNotes_Dag* theDialog = nullptr;
+QPointer<SpNotes_Dag> theDialog;  // gone with the host window it stands over
 
 const CommandRegistration show("ShowProofNotes", [](const CommandArguments&) { SpNotes_Dag::open(); });
 

@@ -1,5 +1,6 @@
 // Every caption on the palette's pages and in the dialogs fits its control, at the usual font size and at
-// twice it (a 192 dpi screen whose layout is not scaled): nothing cut, nothing past its window's edge.
+// twice it (a 192 dpi screen whose layout is not scaled), and there also with the style's measures doubled
+// (scroll bars, check marks, frames): nothing cut, nothing past its window's edge.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <utility>
 
@@ -87,14 +89,33 @@ QStringList cutCaptions(QWidget* root) {
     return faults;
 }
 
-class Captions : public testing::TestWithParam<double> {
+/// The style of a screen that scales its measures with its resolution.
+class DoubledStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        return 2 * QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+struct Screen {
+    double fontScale;
+    bool doubledStyle;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << "font x" << screen.fontScale << (screen.doubledStyle ? ", style x2" : "");
+}
+
+class Captions : public testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
         setSettingsRoot(settings.path());
         font_ = QApplication::font();
         QFont larger = font_;
-        larger.setPointSizeF(font_.pointSizeF() * GetParam());
+        larger.setPointSizeF(font_.pointSizeF() * GetParam().fontScale);
         QApplication::setFont(larger);
+        styleName_ = QApplication::style()->name();
+        if (GetParam().doubledStyle) QApplication::setStyle(new DoubledStyle);
         host.resize(1200, 900);
         host.show();
         document = application.CreateDocument();
@@ -107,11 +128,13 @@ protected:
         CD_Form::unload();
         document.Close();
         QApplication::setFont(font_);
+        if (GetParam().doubledStyle) QApplication::setStyle(styleName_);
         setSettingsRoot({});
     }
 
     test::ScratchFolder settings;
     QFont font_;
+    QString styleName_;
     QMainWindow host;
     HostApplication application;
     HostDocument document;
@@ -167,7 +190,8 @@ TEST_P(Captions, FitInEveryDialog) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AtTwoFontSizes, Captions, testing::Values(1.0, 2.0));
+INSTANTIATE_TEST_SUITE_P(OnThreeScreens, Captions,
+                         testing::Values(Screen{1.0, false}, Screen{2.0, false}, Screen{2.0, true}));
 
 }  // namespace
 }  // namespace ovelin
