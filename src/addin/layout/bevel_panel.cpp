@@ -35,6 +35,8 @@ public:
             grid->addWidget(box, i, 1);
             grid->addWidget(new QLabel("mm", this), i, 2);
         }
+        // Each picture stands beside its box; the room left over goes between the units and the options.
+        grid->setColumnStretch(2, 1);
         auto* kind = new QWidget(this);
         auto* kindRow = new QHBoxLayout(kind);
         kindRow->setContentsMargins(0, 0, 0, 0);

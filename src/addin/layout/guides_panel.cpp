@@ -47,12 +47,15 @@ public:
             button->setToolTip(QString::fromUtf8(kButtons[i].tip));
             grid->addWidget(button, i / 7, i % 7);
         }
+        // Each box stands in the gap of its caption: the name before it, the unit after it.
         const char* labels[] = {"偏移      mm", "角度      °"};
         for (int i = 0; i < 2; ++i) {
             TextBox* box = a_Off_.add(3 + i, new TextBox("0", this));
             box->setMaximumWidth(44);
-            grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), 2, i * 3, 1, 2);
-            grid->addWidget(box, 2, i * 3 + 2);
+            const QStringList words = QString::fromUtf8(labels[i]).split(' ', Qt::SkipEmptyParts);
+            grid->addWidget(new QLabel(words.front(), this), 2, i * 3);
+            grid->addWidget(box, 2, i * 3 + 1);
+            grid->addWidget(new QLabel(words.back(), this), 2, i * 3 + 2);
         }
         a_Off_[3]->setToolTip("偏移值只是对顶棑按键有效");
         Off_Bt_.on(&MultiButton::clicked, [this](int index) { clicked(index); });

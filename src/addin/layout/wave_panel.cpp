@@ -19,20 +19,24 @@ public:
         setObjectName("WaveLinePanel");
         auto* grid = new QGridLayout(this);
         grid->setContentsMargins(4, 4, 4, 4);
+        // Each box stands in the gap of its caption: the name before it, the unit after it.
         const char* labels[] = {"X           mm", "Y           mm"};
         for (int i = 0; i < 2; ++i) {
             TextBox* box = a_Off_.add(11 + i, new TextBox("1", this));
             box->setMaximumWidth(44);
-            grid->addWidget(new QLabel(labels[i], this), i, 0);
+            const QStringList words = QString(labels[i]).split(' ', Qt::SkipEmptyParts);
+            grid->addWidget(new QLabel(words.front(), this), i, 0);
             grid->addWidget(box, i, 1);
+            grid->addWidget(new QLabel(words.back(), this), i, 2);
         }
         const char* tips[] = {"波浪线", "爆炸线"};
         const char* captions[] = {"∿", "⋀⋁"};
         for (int i = 0; i < 2; ++i) {
             MultiButton* button = Off_Bt_.add(34 + i, new MultiButton(QString::fromUtf8(captions[i]), this));
             button->setToolTip(tips[i]);
-            grid->addWidget(button, i, 2);
+            grid->addWidget(button, i, 3);
         }
+        grid->setColumnStretch(3, 1);
         Off_Bt_.on(&MultiButton::clicked, [this](int index) { clicked(index); });
     }
 

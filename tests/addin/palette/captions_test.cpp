@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <utility>
 
@@ -65,6 +66,10 @@ QStringList cutCaptions(QWidget* root) {
             if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull()) continue;
             text = label->text();
             needed = QFontMetrics(label->font()).horizontalAdvance(text);
+            // A unit after a run of spaces keeps room for a box that the layout puts elsewhere: the unit
+            // then stands far from its box.
+            static const QRegularExpression gap(" {3,}(mm|°|dpi|倍)$");
+            if (text.contains(gap)) faults << describe(widget, text) + " keeps a gap for a box";
         } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
             // A box shows the whole of the value it starts with.
             if (box->text().isEmpty()) continue;
