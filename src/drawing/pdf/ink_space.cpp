@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -29,12 +30,20 @@ cmsHTRANSFORM makeTransform(bool toCmyk) {
     return made;
 }
 
+/// The transforms are kept until the process ends; this holds the screen's where it stays in reach after
+/// the future that made it is gone.
+std::atomic<cmsHTRANSFORM> keptScreenTransform = nullptr;
+
 /// The way to the screen, made once: on a thread of its own when `how` is async, else by its first user.
 const std::shared_future<cmsHTRANSFORM>& screenTransform(std::launch how) {
     static std::once_flag started;
     static std::shared_future<cmsHTRANSFORM> transform;
-    std::call_once(started,
-                   [how] { transform = std::async(how, [] { return makeTransform(false); }).share(); });
+    std::call_once(started, [how] {
+        transform = std::async(how, [] {
+                        keptScreenTransform = makeTransform(false);
+                        return keptScreenTransform.load();
+                    }).share();
+    });
     return transform;
 }
 
