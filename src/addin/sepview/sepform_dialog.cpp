@@ -318,6 +318,11 @@ void cSepForm::XPBt_Click() {
     selCh_->setEnabled(true);
     col_List_->setEnabled(switchedOn());
     resizeAtLeast(QSize(257, 22 * int(plates_.size()) + 117 + col_List_->sizeHintForRow(0) * 2));
+    // Every row of the list in sight, however tall the font makes the rows.
+    layout()->activate();
+    const int shortfall =
+        col_List_->sizeHintForRow(0) * col_List_->topLevelItemCount() - col_List_->viewport()->height();
+    if (shortfall > 0) resizeAtLeast(QSize(width(), height() + shortfall));
     if (switchedOn()) quietly([&] { setView(true); });
     documentKey_ = document.FileName();
 }

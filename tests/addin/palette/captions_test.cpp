@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTreeWidget>
 #include <utility>
 
 #include "addin/bleed/bed_dialog.h"
@@ -193,6 +194,11 @@ TEST_P(Captions, FitInEveryDialog) {
         QApplication::processEvents();
         EXPECT_EQ(cutCaptions(dialog).join("\n").toStdString(), "") << dialog->objectName().toStdString();
     }
+    // The separation preview opens with every plate's row in sight.
+    auto* plates = dialogs.back()->findChild<QTreeWidget*>("col_List");
+    ASSERT_TRUE(plates);
+    ASSERT_GT(plates->topLevelItemCount(), 1);
+    EXPECT_GE(plates->viewport()->height(), plates->sizeHintForRow(0) * plates->topLevelItemCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(OnThreeScreens, Captions,
