@@ -175,6 +175,9 @@ void CD_Form::buildTitleBar(QLayout* layout) {
     jcbutton2_ = new MultiButton("i", bar);
     jcbutton2_->setObjectName("jcbutton2(0)");
     jcbutton2_->setToolTip("拼版及样稿注释");
+    // As square as the buttons beside it.
+    const int square = std::max(20, QFontMetrics(jcbutton2_->font()).height());
+    jcbutton2_->setFixedSize(square, square);
     connect(jcbutton2_, &MultiButton::clicked, this, [] { runCommand("ShowProofNotes"); });
     row->addWidget(jcbutton2_);
     const char* tips[] = {"收展", "关闭", "设置", "快速重做CDR自带历史记录", "快速撤消CDR自带历史记录"};
