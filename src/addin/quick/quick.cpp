@@ -246,10 +246,15 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
         for (HostPage page : pages) {
             page.Activate();
             document.MasterPage().UnlockAllShapes();
-            // Effects first: their plain shapes come out in their place, texts among them.
+            // Effects first: their plain shapes come out in their place, texts among them; ellipses
+            // become curves of the same shape in their own place on the way.
             for (HostShape shape : deepShapes(page))
                 attempt(tally, [&] {
-                    if (shape.Exists() && isCompound(shape.Type())) shape.Separate();
+                    if (!shape.Exists()) return;
+                    if (isCompound(shape.Type()))
+                        shape.Separate();
+                    else if (shape.Type() == ShapeType::Ellipse)
+                        shape.ConvertToCurves();
                 });
             total += int(texts(page).size());
         }

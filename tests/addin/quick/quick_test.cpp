@@ -488,6 +488,8 @@ TEST_F(Quick, TextToCurvesCountsFirstThenTellsEachPage) {
     pair.Add(document.Pages().Item(1).ActiveLayer().CreateRectangle(0, 0, 5, 5));
     pair.Group();
     document.Pages().Item(2).ActiveLayer().CreateArtisticText(10, 10, "三", 12);
+    HostShape ellipse = document.Pages().Item(2).ActiveLayer().CreateEllipse2(50, 50, 10, 5);
+    const Box oval = ellipse.GetBoundingBox();
     std::vector<std::array<int, 3>> told;
     EXPECT_EQ(allTextToCurves(document, true,
                               [&](int page, int done, int total) {
@@ -496,6 +498,11 @@ TEST_F(Quick, TextToCurvesCountsFirstThenTellsEachPage) {
               3);
     EXPECT_EQ(told, (std::vector<std::array<int, 3>>{{0, 0, 3}, {1, 2, 3}, {2, 3, 3}}));
     EXPECT_EQ(document.UndoName(), "所有字体转曲线");
+    // The ellipse went to curves on the way, in its own place.
+    ASSERT_TRUE(ellipse.Exists());
+    EXPECT_EQ(ellipse.Type(), ShapeType::Curve);
+    EXPECT_NEAR(ellipse.GetBoundingBox().width, oval.width, 1e-6);
+    EXPECT_NEAR(ellipse.GetBoundingBox().x, oval.x, 1e-6);
 }
 
 TEST(TextSplash, ShareCountColourAndAnimationAfterAPage) {
