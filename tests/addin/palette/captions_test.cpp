@@ -132,6 +132,7 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != &host && window->isVisible()) window->close();
         CD_Form::unload();
+        Sd_Dag::unload();
         document.Close();
         QApplication::setFont(font_);
         if (GetParam().doubledStyle) QApplication::setStyle(styleName_);
@@ -175,6 +176,10 @@ TEST_P(Captions, FitInEveryDialog) {
     owned.emplace_back(new frmAbout);
     std::vector<QWidget*> dialogs;
     for (auto& dialog : owned) dialogs.push_back(dialog.get());
+    // The progress splash, with a status as long as the runs write.
+    Sd_Dag& splash = Sd_Dag::show();
+    splash.Label1->setText("正在转曲第 12/345 页，已完成 3 %，请稍候。。。");
+    dialogs.push_back(&splash);
     // The tool windows that their commands open, wherever they are placed.
     const std::pair<const char*, const char*> opened[] = {{"ShowBoxDieDialog", "Bx_Form"},
                                                           {"ShowVariableData", "NO_Dag"},
