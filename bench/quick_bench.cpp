@@ -79,13 +79,15 @@ double time(const Command& command, int pages, int shapes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // One command by its name, once at each size, for a profiler.
-    if (argc == 3) {
+    // One command by its name, once on the given pages (and shapes a page, 1,000 by default), for a
+    // profiler.
+    if (argc == 3 || argc == 4) {
         Silent silent;
         installPrompter(&silent);
         for (const Command& command : kCommands)
             if (command.name == std::string(argv[1]))
-                std::printf("%.3fs\n", once(command, std::atoi(argv[2]), 1000));
+                std::printf("%.3fs\n",
+                            once(command, std::atoi(argv[2]), argc == 4 ? std::atoi(argv[3]) : 1000));
         installPrompter(nullptr);
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "addin/objects/select_same.h"
 #include "drawing/api/state.h"
@@ -65,7 +66,18 @@ bool report(const char* name, SameAction action, const SameCriteria& criteria) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // One action (select, delete or hide) once on the given number of shapes, for a profiler.
+    if (argc == 3) {
+        const std::string action = argv[1];
+        const int shapes = std::atoi(argv[2]);
+        const double seconds = action == "delete"
+                                   ? timeOn(shapes, SameAction::Delete, {.fill = true, .size = true})
+                               : action == "hide" ? timeOn(shapes, SameAction::Hide, {.fill = true})
+                                                  : timeOn(shapes, SameAction::Select, {.fill = true});
+        std::printf("%.4f s\n", seconds);
+        return 0;
+    }
     if (std::getenv("ONLY_SELECT"))
         return report("select by fill", SameAction::Select, {.fill = true}) ? 0 : 1;
     bool met = report("select by fill", SameAction::Select, {.fill = true});

@@ -225,6 +225,10 @@ public:
     /// Puts this shape into the clip of `container`, in front of its contents. With `centre` it is
     /// moved to the container's centre.
     void AddToPowerClip(const HostShape& container, bool centre = false);
+    /// Puts this one shape into the clip of `container`, which takes the shape's place in the stacking
+    /// order; both stay where they stand on the page. The same as OrderNextTo and then AddToPowerClip
+    /// into an empty container, but its cost does not grow with the shapes beside it.
+    void EncloseInPowerClip(const HostShape& container);
     /// Throws HostError unless Type() is Text.
     HostText Text() const;
     /// Of a curve (or of a shape that has a path): live.

@@ -38,8 +38,7 @@ HostShape hideShape(HostDocument document, HostShape shape) {
     container.Outline().SetNoOutline();
     container.SetName(kHiddenName);
     container.AlignToShape(Align::Centre, shape);
-    container.OrderNextTo(shape);
-    shape.AddToPowerClip(container, false);
+    shape.EncloseInPowerClip(container);
     container.SetLocked(true);
     return container;
 }

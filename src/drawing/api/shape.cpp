@@ -737,6 +737,27 @@ void HostShape::AddToPowerClip(const HostShape& container, bool centre) {
     }
 }
 
+void HostShape::EncloseInPowerClip(const HostShape& container) {
+    Target target = targetsOf(document_, id_);
+    if (target.ids.size() != 1) throw HostError("只能放入一个对象");
+    const NodeId id = target.ids.front();
+    const NodeId frame = otherShape(document_, container);
+    DocumentState& state = target.state;
+    drawing::Document& model = state.model;
+    const Shape& frameShape = model.shape(frame);
+    if (frameShape.hasMembers() || !frameShape.path || frameShape.text)
+        throw HostError("这个对象不能作为图框");
+    if (!model.children(frame).empty()) throw HostError("图框里已有内容");
+    Change change(state);
+    const Matrix shapeWorld = model.toLayer(id), frameWorld = model.toLayer(frame);
+    model.enclose(id, frame);
+    for (const auto& [node, world] : {std::pair{frame, frameWorld}, std::pair{id, shapeWorld}}) {
+        Shape moved = model.shape(node);
+        moved.transform = world.then(model.parentToLayer(node).inverse());
+        if (!(moved.transform == model.shape(node).transform)) model.setShape(node, std::move(moved));
+    }
+}
+
 HostText HostShape::Text() const {
     const NodeId id = single(document_, id_);
     if (!document_->model.shape(id).text) throw HostError("这个对象不是文本");

@@ -320,6 +320,21 @@ Document::Edit Document::apply(Edit edit) {
         invalidate(parentId);
         return {.type = Edit::Type::Attach, .id = edit.id, .parent = parentId, .index = index};
     }
+    case Edit::Type::Replace: {
+        const NodeId parentId = target.parent;
+        Node& parent = mutableNode(parentId);
+        const auto place = placeAmong(parent.children, edit.id, target.placeHint);
+        Node& other = mutableNode(edit.other);
+        if (!place || other.attached) throw HostError("对象不在文档中");
+        parent.children[*place] = edit.other;
+        other.placeHint = *place;
+        other.parent = parentId;
+        other.attached = true;
+        target.parent = 0;
+        target.attached = false;
+        invalidate(parentId);
+        return {.type = Edit::Type::Replace, .id = edit.other, .other = edit.id};
+    }
     }
     throw HostError("无效的修改");
 }
@@ -432,6 +447,21 @@ void Document::moveToEnd(const std::vector<NodeId>& ids, NodeId parent) {
     for (NodeId id : ids)
         record(apply(
             {.type = Edit::Type::Attach, .id = id, .parent = parent, .index = node(parent).children.size()}));
+    endGroup();
+}
+
+void Document::enclose(NodeId id, NodeId frame) {
+    node(id, NodeKind::Shape);
+    node(frame, NodeKind::Shape);
+    if (!alive(id) || id == frame) throw HostError("对象不存在");
+    for (NodeId at = parent(id); at != 0; at = node(at).parent)
+        if (at == frame) throw HostError("对象不能放进它自己里面");
+    for (NodeId at = parent(frame); at != 0; at = node(at).parent)
+        if (at == id) throw HostError("对象不能放进它自己里面");
+    beginGroup();
+    if (node(frame).attached) record(apply({.type = Edit::Type::Detach, .id = frame}));
+    record(apply({.type = Edit::Type::Replace, .id = id, .other = frame}));
+    record(apply({.type = Edit::Type::Attach, .id = id, .parent = frame, .index = children(frame).size()}));
     endGroup();
 }
 

@@ -104,6 +104,11 @@ public:
     /// Moves the nodes, in this order, to the end of `parent`'s children, as one edit. They are taken out
     /// last first, so that nodes that stand together at the end of a list cost no shifting of it.
     void moveToEnd(const std::vector<NodeId>& ids, NodeId parent);
+    /// Puts the shape `frame` in the place of the shape `id` among its parent's children and `id` at the
+    /// end of `frame`'s, as one edit. Only the frame's old list shifts (nothing when it stood at its end, as
+    /// a shape just made does), so that wrapping many shapes of a large layer one by one costs no more
+    /// than wrapping each alone.
+    void enclose(NodeId id, NodeId frame);
 
     // History.
     void beginGroup(const std::string& name = "");
@@ -148,8 +153,10 @@ private:
     /// One reversible change; applying it returns the change that takes it back. The value a Set edit puts
     /// in place is held apart, so that the many attaching and detaching edits of a large step stay small.
     struct Edit {
-        enum class Type { SetShape, SetPage, SetLayer, Attach, Detach } type;
+        /// Replace puts `other`, detached, in the place of `id`, which it detaches.
+        enum class Type { SetShape, SetPage, SetLayer, Attach, Detach, Replace } type;
         NodeId id = 0;
+        NodeId other = 0;
         NodeId parent = 0;
         size_t index = 0;
         std::unique_ptr<Shape> shape;

@@ -131,6 +131,26 @@ TEST(Document, RefusesBadEditsAndChangesNothing) {
     EXPECT_GT(document.revision(), steps);
 }
 
+TEST(Document, AFrameTakesTheEnclosedShapesPlace) {
+    Document document;
+    const NodeId layer = firstLayer(document);
+    std::vector<NodeId> shapes;
+    for (int i = 0; i < 5; ++i) shapes.push_back(document.insertShape(layer, 99, rectangle("r")));
+    const Drawing before = document.snapshot();
+    const NodeId frame = document.insertShape(layer, 99, rectangle("frame"));
+    document.enclose(shapes[2], frame);
+    EXPECT_EQ(document.children(layer),
+              (std::vector<NodeId>{shapes[0], shapes[1], frame, shapes[3], shapes[4]}));
+    EXPECT_EQ(document.children(frame), std::vector<NodeId>{shapes[2]});
+    EXPECT_EQ(document.indexOf(frame), 2u);
+    EXPECT_TRUE(document.alive(shapes[2]));
+    EXPECT_THROW(document.enclose(frame, shapes[2]), HostError);  // a frame into what it holds
+    EXPECT_THROW(document.enclose(frame, frame), HostError);
+    document.undo();
+    document.undo();
+    EXPECT_EQ(document.snapshot(), before);
+}
+
 TEST(Document, ThePagesRevisionMovesWithThePagesOnly) {
     Document document;
     const NodeId layer = firstLayer(document);
@@ -188,7 +208,7 @@ TEST(Document, RandomEditsUndoAndRedoExactly) {
             for (int edit = 0, edits = grouped ? 3 : 1; edit < edits; ++edit) {
                 const auto live = aliveShapes();
                 const auto parents = containers();
-                switch (live.empty() ? 0 : pick(7)) {
+                switch (live.empty() ? 0 : pick(8)) {
                 case 0:
                 case 1: {
                     const NodeId parent = parents[pick(parents.size())];
@@ -221,6 +241,22 @@ TEST(Document, RandomEditsUndoAndRedoExactly) {
                     const NodeId copy =
                         document.insertCopy(parents[pick(parents.size())], 0, live[pick(live.size())]);
                     shapes.push_back(copy);
+                    break;
+                }
+                case 7: {
+                    // Into a frame just made, or into any other shape, which may stand anywhere.
+                    const NodeId shape = live[pick(live.size())];
+                    document.beginGroup();
+                    NodeId frame = live[pick(live.size())];
+                    if (pick(2) == 0) {
+                        frame = document.insertShape(parents[pick(parents.size())], 99, rectangle("frame"));
+                        shapes.push_back(frame);
+                    }
+                    try {
+                        document.enclose(shape, frame);
+                    } catch (const HostError&) {  // into itself or its own member
+                    }
+                    document.endGroup();
                     break;
                 }
                 case 6: {
