@@ -68,7 +68,14 @@ void report(const char* name, const std::function<double(int)>& run) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // With a tool's name and a count it runs that tool once, for a profiler.
+    const auto report = [&](const char* name, const std::function<double(int)>& run) {
+        if (argc != 3)
+            ::report(name, run);
+        else if (argv[1] == std::string(name))
+            std::printf("%.4f s\n", run(std::atoi(argv[2])));
+    };
     report("split", timeSplit);
     report("quick copy", [](int pages) {
         return timeOn(

@@ -1,8 +1,7 @@
 // Times select same on a page of 2,000 and of 20,000 shapes (a tenth of them like the reference, a tenth
 // in groups) and prints how the time grows: ten times the shapes may cost at most twelve times as long.
-// SHAPES sets the smaller count; ONLY_SELECT times the selection alone, for a profiler. Hiding stacks each
-// container beside its object in the layer's list of shapes, a step that grows with the layer, so it
-// grows with the found shapes times the layer's.
+// SHAPES sets the smaller count; ONLY_SELECT times the selection alone. With an action (select, delete or
+// hide) and a count it runs that once, for a profiler.
 
 #include <chrono>
 #include <cstdio>

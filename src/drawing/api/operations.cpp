@@ -202,6 +202,19 @@ void reparent(DocumentState& document, NodeId id, NodeId parent, size_t index) {
     if (!(moved.transform == model.shape(id).transform)) model.setShape(id, std::move(moved));
 }
 
+void reparentToEnd(DocumentState& document, const std::vector<NodeId>& ids, NodeId parent) {
+    Document& model = document.model;
+    std::vector<Matrix> worlds;
+    worlds.reserve(ids.size());
+    for (NodeId id : ids) worlds.push_back(model.toLayer(id));
+    model.moveToEnd(ids, parent);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Shape moved = model.shape(ids[i]);
+        moved.transform = worlds[i].then(model.parentToLayer(ids[i]).inverse());
+        if (!(moved.transform == model.shape(ids[i]).transform)) model.setShape(ids[i], std::move(moved));
+    }
+}
+
 NodeId groupShapes(DocumentState& document, const std::vector<NodeId>& ids) {
     for (NodeId id : ids) checkShape(document, id);
     const std::vector<NodeId> members = stacked(document, outermost(document, ids));

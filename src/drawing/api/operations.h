@@ -50,6 +50,9 @@ void deleteShape(DocumentState& document, NodeId id);
 void convertToCurves(DocumentState& document, NodeId id);
 /// Moves the shape to the top of `parent`, keeping its place on the page.
 void reparent(DocumentState& document, NodeId id, NodeId parent, size_t index);
+/// Moves the shapes, in this order, to the end of `parent`'s children, each keeping where it stands on the
+/// page, as one move whose cost is that of the lists it changes.
+void reparentToEnd(DocumentState& document, const std::vector<NodeId>& ids, NodeId parent);
 
 /// The top-level shapes of a page's ordinary layers, front first.
 std::vector<NodeId> pageShapes(const DocumentState& document, NodeId page);

@@ -348,8 +348,7 @@ void HostShapeRange::MoveToLayer(const HostLayer& layer) {
     checkLayer(*members.state, Access::id(layer));
     Change change(*members.state);
     const NodeId to = Access::id(layer);
-    for (NodeId id : stacked(*members.state, outermost(*members.state, members.ids)))
-        reparent(*members.state, id, to, members.state->model.children(to).size());
+    reparentToEnd(*members.state, stacked(*members.state, outermost(*members.state, members.ids)), to);
 }
 
 void HostShapeRange::AddToPowerClip(const HostShape& container, bool centre) {

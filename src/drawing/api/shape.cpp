@@ -438,8 +438,7 @@ void HostShape::MoveToLayer(const HostLayer& layer) {
     const NodeId to = Access::id(layer);
     checkLayer(target.state, to);
     Change change(target.state);
-    for (NodeId id : stacked(target.state, outermost(target.state, target.ids)))
-        reparent(target.state, id, to, target.state.model.children(to).size());
+    reparentToEnd(target.state, stacked(target.state, outermost(target.state, target.ids)), to);
 }
 
 HostShape HostShape::CopyToLayer(const HostLayer& layer) const {
