@@ -129,9 +129,12 @@ public:
     /// A page object for a content stream, with its boxes in millimetres from the page's lower-left corner.
     int writePage(const Content& content, const Box& media, const Box& trim, const Box& bleed) {
         const int stream = out_.addStream("<< >>", content.ops);
+        // Page boxes to a millionth of a point, so that a page read back has the millimetres it had.
         const auto box = [](const Box& b) {
-            return boxArray(b.x * kPointsPerMm, b.y * kPointsPerMm, b.right() * kPointsPerMm,
-                            b.top() * kPointsPerMm);
+            std::string out = "[";
+            for (const double mm : {b.x, b.y, b.right(), b.top()})
+                out += (out.size() > 1 ? " " : "") + pdfNumber(mm * kPointsPerMm, 6);
+            return out + "]";
         };
         return out_.add("<< /Type /Page /MediaBox " + box(media) + " /TrimBox " + box(trim) + " /BleedBox " +
                         box(bleed) + " /Resources " + content.resourceDictionary() + " /Contents " +

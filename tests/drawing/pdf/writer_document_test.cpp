@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
 #include "host/error.h"
 #include "platform/files.h"
@@ -81,11 +82,16 @@ TEST(WriterDocument, ABleedWidensThePageAroundItsTrim) {
     });
     ASSERT_NE(page, objects.end());
     // 66 x 46 mm of media around a trim of 60 x 40 mm, 3 mm in.
-    EXPECT_NE(page->find("/MediaBox [\n    0\n    0\n    187.0866\n    130.3937\n  ]"), std::string::npos)
+    EXPECT_NE(page->find("/MediaBox [\n    0\n    0\n    187.08661\n    130.3937\n  ]"), std::string::npos)
         << *page;
-    EXPECT_NE(page->find("/TrimBox [\n    8.5039\n    8.5039\n    178.5827\n    121.8898\n  ]"),
+    EXPECT_NE(page->find("/TrimBox [\n    8.503937\n    8.503937\n    178.58267\n    121.88976\n  ]"),
               std::string::npos)
         << *page;
+    // Read back, the page has the millimetres it was written with.
+    const Reading reading = readPdf(pdf, "出血.pdf");
+    ASSERT_EQ(reading.drawing.pages.size(), 1u);
+    EXPECT_EQ(reading.drawing.pages[0].info.size->width, 66);
+    EXPECT_EQ(reading.drawing.pages[0].info.size->height, 46);
     const test::Plates plates = test::separateWithGhostscript(pdf, 72);
     EXPECT_NEAR(plates.at("Cyan", Point{33, 23} + Point{-22, -12}), 100, 1)
         << "the page centre stays in the middle";
