@@ -43,12 +43,34 @@ public:
         setWindowTitle("包装盒刀模(娱乐版)");
         auto* column = new QVBoxLayout(this);
 
+        // The kind of box: only the plain one is made, the name is the person's to keep.
+        auto* kindRow = new QHBoxLayout;
+        kindRow->addWidget(new QLabel("模式", this));
+        Combo1_ = new ComboBox(this);
+        Combo1_->setObjectName("Combo1");
+        Combo1_->setEditable(true);
+        Combo1_->addItem("普通盒");
+        Combo1_->setEditText("普通盒");
+        kindRow->addWidget(Combo1_, 1);
+        column->addLayout(kindRow);
+
         auto* sizes = new Frame("尺寸", this);
         auto* grid = new QGridLayout(sizes);
-        int row = 0;
+        lockFrame_ = new Frame("锁扣设定", this);
+        lockFrame_->setObjectName("XPFrame");
+        auto* lockGrid = new QGridLayout(lockFrame_);
+        int row = 0, lockRow = 0;
         for (const Field& field : kFields) {
-            auto* label = labels_.add(field.index, new QLabel(field.label, sizes));
-            TextBox* box = Bx_.add(field.index, new TextBox(field.text, sizes));
+            const bool lockSize = field.index == 6 || field.index == 7;
+            QWidget* owner = lockSize ? static_cast<QWidget*>(lockFrame_) : sizes;
+            auto* label = labels_.add(field.index, new QLabel(field.label, owner));
+            TextBox* box = Bx_.add(field.index, new TextBox(field.text, owner));
+            if (lockSize) {
+                lockGrid->addWidget(label, 0, lockRow * 2);
+                lockGrid->addWidget(box, 0, lockRow * 2 + 1);
+                ++lockRow;
+                continue;
+            }
             grid->addWidget(label, row / 2, (row % 2) * 2);
             grid->addWidget(box, row / 2, (row % 2) * 2 + 1);
             ++row;
@@ -61,6 +83,7 @@ public:
         Paper_Ty_->setEditText("单坑");
         grid->addWidget(Paper_Ty_, row / 2 + 1, 1, 1, 3);
         column->addWidget(sizes);
+        column->addWidget(lockFrame_);
 
         auto* modes = new Frame("模式", this);
         auto* modeRow = new QHBoxLayout(modes);
@@ -179,6 +202,7 @@ private:
     void Rp_Bx_Click(int index) {
         if (index != 0) return;
         const bool lock = Rp_Bx_[0]->isChecked() && style() != DieStyle::HalfFlat;
+        lockFrame_->setEnabled(lock);
         for (int field : {6, 7}) {
             Bx_[field]->setEnabled(lock);
             labels_[field]->setEnabled(lock);
@@ -358,6 +382,8 @@ private:
     ControlArray<TextBox> SP_{"SP"};
     ControlArray<OptionButton> Sp_ty_{"Sp_ty"};
     ComboBox* Paper_Ty_ = nullptr;
+    ComboBox* Combo1_ = nullptr;
+    Frame* lockFrame_ = nullptr;
 };
 
 QPointer<Bx_Form> theDialog;

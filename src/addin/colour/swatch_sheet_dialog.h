@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <map>
 
 #include "addin/colour/swatch_sheets.h"
@@ -26,10 +27,14 @@ public:
     SwatchSheetOptions readOptions() const;
 
 private:
+    /// Tells how far a long step has come; the dialog is redrawn at its first item.
+    void progress(const QString& text, int value);
+
     ComboBox* Pal_Ls_ = nullptr;
     ListView* clList_ = nullptr;
     CheckBox* clList_Sl_ = nullptr;
     QLabel* Label3_ = nullptr;
+    QProgressBar* ProBar_ = nullptr;
     std::map<std::string, TextBox*> boxes_;
     ControlArray<CheckBox> ad_cloP_{"ad_cloP"};
     ControlArray<MultiButton> Button_SpeS_{"Button_SpeS"};

@@ -120,6 +120,41 @@ QuickCopyPanel::QuickCopyPanel(CD_Form& form) : Frame("∝ 快速复制 <", form
     filter->setEditable(true);
     filter->addItems({"奇和偶数页", "奇数页", "偶数页"});
     grid->addWidget(filter, 2, 0, 1, 4);
+    // Choosing target pages from lists, and numbering them from 1, are not offered: these controls
+    // stand unused below the frame's band, out of sight and disabled.
+    auto* unused = new QWidget(this);
+    auto* unusedGrid = new QGridLayout(unused);
+    CheckBox* ownNumbers = check(8, "自定页码", nullptr);
+    CheckBox* fromOne = check(5, "页码从1开始", "只对自定生成页码有效");
+    fromOne->setStyleSheet("color: grey");
+    for (CheckBox* box : {ownNumbers, fromOne}) {
+        box->setParent(unused);
+        box->setVisible(false);
+    }
+    unusedGrid->addWidget(ownNumbers, 0, 0);
+    unusedGrid->addWidget(fromOne, 0, 1);
+    auto* pageList = new ListBox(unused);
+    pageList->setObjectName("Page_list");
+    auto* excluded = new ListBox(unused);
+    excluded->setObjectName("oPage_List");
+    auto* excludedLabel = new QLabel("排除页面", unused);
+    excludedLabel->setObjectName("Label1(8)");
+    unusedGrid->addWidget(pageList, 1, 0, 3, 1);
+    unusedGrid->addWidget(excludedLabel, 0, 2);
+    unusedGrid->addWidget(excluded, 1, 2, 3, 1);
+    const char* moves[] = {">>", "<<", "", ""};
+    for (int i = 0; i < 4; ++i) {
+        MultiButton* move = Bt_Zp_.add(i, new MultiButton(moves[i], unused));
+        if (i >= 2) move->setToolTip("全选");
+        move->setEnabled(false);
+        unusedGrid->addWidget(move, 1 + i % 2, 1 + (i / 2) * 2);
+    }
+    for (ListBox* list : {pageList, excluded}) {
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        list->setEnabled(false);
+    }
+    unused->setVisible(false);
+    grid->addWidget(unused, 3, 0, 1, 4);
     Check_Cp_.on(&CheckBox::clicked, [this](int index) { Check_Cp_Click(index); });
     connect(findChild<MultiButton*>("Button_Copy"), &MultiButton::clicked, this,
             [this] { Button_Copy_Click(); });
@@ -202,18 +237,22 @@ PageNumberPanel::PageNumberPanel(CD_Form& form) : Frame("∝ 生成页码 <", fo
     inner->addWidget(check(11, "固定位置", true, false, "打“√”，固定页码位置，反之，用户自定"), 1, 0, 1, 2);
     inner->addWidget(check(12, "生成在一页", false, false, "打“√”，页码生成在同一页面内，反之，在不同页面内"),
                      1, 2, 1, 2);
+    auto* fixed = new Frame("固定位置设定", settings_);
+    fixed->setObjectName("XPFrame1(40)");
+    auto* fixedGrid = new QGridLayout(fixed);
     const char* labels[] = {"左边", "左下", "右边", "右下"};
     for (int i = 0; i < 4; ++i) {
-        auto* label = new QLabel(labels[i], settings_);
+        auto* label = new QLabel(labels[i], fixed);
         TextBox* box = text(5 + i, "12");
-        box->setParent(settings_);
-        inner->addWidget(label, 2 + i / 2, (i % 2) * 2);
-        inner->addWidget(box, 2 + i / 2, (i % 2) * 2 + 1);
+        box->setParent(fixed);
+        fixedGrid->addWidget(label, i / 2, (i % 2) * 2);
+        fixedGrid->addWidget(box, i / 2, (i % 2) * 2 + 1);
         fixedParts_.push_back(label);
         fixedParts_.push_back(box);
     }
-    auto* margins = new QLabel("左右页码边距", settings_);
-    inner->addWidget(margins, 4, 0, 1, 4);
+    auto* margins = new QLabel("左右页码边距", fixed);
+    fixedGrid->addWidget(margins, 2, 0, 1, 4);
+    inner->addWidget(fixed, 2, 0, 1, 4);
     fixedParts_.push_back(margins);
     for (QWidget* part : fixedParts_) part->setEnabled(false);
     for (int index : {6, 7, 11, 12}) Check_Cp_.at(index)->setParent(settings_);

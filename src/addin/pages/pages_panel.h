@@ -41,6 +41,7 @@ private:
     ControlArray<CheckBox> Check_Cp_{"Check_Cp"};
     ControlArray<TextBox> Text_C_{"Text_C"};
     ControlArray<ComboBox> ComboBox_PList_{"ComboBox_PList"};
+    ControlArray<MultiButton> Bt_Zp_{"Bt_Zp"};
 };
 
 class PageNumberPanel : public Frame {

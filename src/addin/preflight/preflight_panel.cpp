@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 
 #include "addin/palette/about_dialog.h"
 #include "addin/palette/cd_form.h"
@@ -64,13 +65,13 @@ PreflightPanel::PreflightPanel(CD_Form& form) : QWidget(form.page(8)), form_(for
     connect(cbScope_, &QComboBox::activated, this, [this] { cbScope_Click(); });
     connect(CFbmptype_, &QComboBox::activated, this, [this] { CFbmptype_Click(); });
     connect(Fd_List_[0], &ListBox::rowClicked, this, [this](int row) {
-        showCategory(Fd_List_[0]->rowText(row));
+        showCategory(Fd_List_[0]->rowText(row), true);
         // The tree shows the same category, so that a repair works on what is listed.
         if (QTreeWidgetItem* node = TreeView1_->findNode(Fd_List_[0]->rowText(row)))
             TreeView1_->setCurrentItem(node);
     });
     connect(TreeView1_, &TreeView::nodeClicked, this,
-            [this](QTreeWidgetItem* node) { showCategory(node->text(0)); });
+            [this](QTreeWidgetItem* node) { showCategory(node->text(0), false); });
     connect(Fd_List_[1], &ListBox::rowClicked, this, [this](int row) { locateRow(row); });
 }
 
@@ -310,7 +311,7 @@ void PreflightPanel::fillSummary() {
     radial->setExpanded(true);
 }
 
-void PreflightPanel::showCategory(const QString& text) {
+void PreflightPanel::showCategory(const QString& text, bool fromSummary) {
     categoryText_ = text;
     const CategoryKey key = categoryKey(text.toStdString());
     category_ = key.key;
@@ -351,7 +352,18 @@ void PreflightPanel::showCategory(const QString& text) {
         std::vector<const char*> any;
         const char* caption;
     };
-    const Caption captions[] = {
+    // The summary list's rows stand for a whole category, so its captions say "全部".
+    const Caption summaryCaptions[] = {
+        {{"图"}, "转 图"},          {{"白色"}, "取消白色叠印"},
+        {{"效果"}, "转 图"},        {{"问题"}, "修复问题透明"},
+        {{"阴影"}, "全部打散"},     {{"字体"}, "全部转线"},
+        {{"专色"}, "全部转四色"},   {{"4色"}, "全部转单黑"},
+        {{"渐变"}, "转 图"},        {{"精确剪裁", "OLE"}, "转 图"},
+        {{"节点", "OLE"}, "转 图"}, {{"锁定"}, "全部解锁"},
+        {{"未锁"}, "全部锁定"},     {{"符号"}, "全部还原对象"},
+        {{"射线"}, "转 图"},        {{"细线"}, "全部更改"},
+    };
+    const Caption treeCaptions[] = {
         {{"图"}, "转 图"},
         {{"白色"}, "取消白色叠印"},
         {{"效果"}, "转 图"},
@@ -378,7 +390,9 @@ void PreflightPanel::showCategory(const QString& text) {
         {{"细线"}, "更 改"},
     };
     const std::string shown = text.toStdString();
-    for (const Caption& test : captions) {
+    const auto captionTests =
+        fromSummary ? std::span<const Caption>(summaryCaptions) : std::span<const Caption>(treeCaptions);
+    for (const Caption& test : captionTests) {
         const bool holds = std::any_of(test.any.begin(), test.any.end(), [&](const char* part) {
             return shown.find(part) != std::string::npos &&
                    (std::string(part) != "效果" || shown.find("阴影") == std::string::npos);

@@ -30,7 +30,7 @@ public:
     void cbScope_Click();
     void CFbmptype_Click();
     /// A summary row or a tree node: lists its findings and prepares the fix button.
-    void showCategory(const QString& text);
+    void showCategory(const QString& text, bool fromSummary);
     /// A detail row: its shape is selected.
     void locateRow(int row);
 

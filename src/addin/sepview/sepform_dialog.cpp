@@ -153,10 +153,14 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     body->setContentsMargins(0, 0, 0, 0);
     col_List_ = new ListView(body_);
     col_List_->setObjectName("col_List");
-    col_List_->setColumns({"显隐 / 文档颜色", "标色"});
+    // The count in the colour column's header is the list's, taken while it is still empty.
+    col_List_->setColumns({"显隐", "标色", "文档颜色 ( 0个)/0"});
     col_List_->setIconSize(QSize(21, 21));
-    col_List_->header()->setStretchLastSection(false);
-    col_List_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    col_List_->header()->setStretchLastSection(true);
+    for (int column : {0, 1}) {
+        col_List_->header()->setSectionResizeMode(column, QHeaderView::Fixed);
+        col_List_->header()->resizeSection(column, 21 + 6);
+    }
     body->addWidget(col_List_);
     Col_N_ = new QLabel(body_);
     Col_N_->setObjectName("Col_N");
@@ -302,14 +306,14 @@ void cSepForm::XPBt_Click() {
     icons_.resize(plates_.size() + 2, PlateIcon::Shown);
     if (letters.empty()) icons_[0] = PlateIcon::Hidden;
     col_List_->clear();
-    col_List_->addRow({QString::fromStdString(letters.empty() ? "CMYK" : letters), ""});
+    col_List_->addRow({"", "", QString::fromStdString(letters.empty() ? "CMYK" : letters)});
     col_List_->topLevelItem(0)->setIcon(1, swatchIcon(""));
     for (const Plate& plate : plates_) {
-        const int row = col_List_->addRow({QString::fromStdString(plate.name), ""});
+        const int row = col_List_->addRow({"", "", QString::fromStdString(plate.name)});
         col_List_->topLevelItem(row)->setIcon(1, swatchIcon(plate.colour));
-        col_List_->topLevelItem(row)->setToolTip(0, QString::fromStdString(plate.name));
+        col_List_->topLevelItem(row)->setToolTip(2, QString::fromStdString(plate.name));
     }
-    col_List_->addRow({"", ""});
+    col_List_->addRow({"", "", ""});
     if (!switchedOn())
         for (PlateIcon& state : icons_)
             if (state == PlateIcon::Shown) state = PlateIcon::Idle;

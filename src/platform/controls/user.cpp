@@ -110,7 +110,10 @@ void setAsUser(QWidget* control, const QString& value) {
         list->setCurrentItem(items.front());
         emit list->itemClicked(items.front());
     } else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
-        const auto items = tree->findItems(value, Qt::MatchExactly | Qt::MatchRecursive);
+        // A row is known by the text of any of its columns, the first that has it.
+        QList<QTreeWidgetItem*> items;
+        for (int column = 0; column < tree->columnCount() && items.isEmpty(); ++column)
+            items = tree->findItems(value, Qt::MatchExactly | Qt::MatchRecursive, column);
         if (items.isEmpty()) noRow(control, value);
         tree->setCurrentItem(items.front());
         emit tree->itemClicked(items.front(), 0);

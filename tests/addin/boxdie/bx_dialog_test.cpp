@@ -68,9 +68,13 @@ TEST_F(BoxDialog, TheFingerNotchIsOfferedWithTheSafetyLock) {
     press("Box_S(0)");
     press("Box_P(1)");
     QWidget* notch = findControl("Rp_Bx(2)", dialog);
+    QWidget* lockFrame = findControl("XPFrame", dialog);
     EXPECT_TRUE(notch->isHidden());
+    EXPECT_FALSE(lockFrame->isEnabled());
     press("Rp_Bx(0)");
     EXPECT_FALSE(notch->isHidden());
+    EXPECT_TRUE(lockFrame->isEnabled());
+    EXPECT_TRUE(lockFrame->isAncestorOf(findControl("Bx(6)", dialog)));
     press("Rp_Bx(2)");
     press("tb_Box");
     ASSERT_EQ(document.ActivePage().Shapes().Count(), 1);

@@ -20,7 +20,10 @@ TEST(SwatchSheetDialog, TheCheckedColoursOfTheChosenPaletteBecomePatches) {
     list->setChecked(1, true);
     list->setChecked(3, true);
     setAsUser(findControl("SP_LN", dialog), "1");
+    auto* status = static_cast<QLabel*>(findControl("Label3", dialog));
+    EXPECT_EQ(status->text(), QString("共%1个颜色").arg(list->rowCount()));
     clickAsUser(findControl("Button_SpeS(0)", dialog));
+    EXPECT_EQ(status->text(), "共生成1页色块");  // read before the closed dialog goes
     const HostShapes patches = document.Pages().Item(1).Shapes();
     ASSERT_EQ(patches.Count(), 2);
     EXPECT_TRUE(patches.Item(1).Fill().UniformColor().IsSame(app.Palettes().Item(1).Color(4)));

@@ -59,7 +59,11 @@ TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
     const QStringList details = rows("Fd_List(1)");
     ASSERT_EQ(details.size(), 3);
     EXPECT_EQ(details[1], "==============第 1 页==============");
+    // The summary row stands for the whole category; the tree's node for what is ticked in it.
+    EXPECT_EQ(static_cast<MultiButton*>(control("tb_Pfd(1)"))->text(), "全部更改");
+    setAsUser(control("TreeView1"), " 1. 细线边框(1)");
     EXPECT_EQ(static_cast<MultiButton*>(control("tb_Pfd(1)"))->text(), "更 改");
+    EXPECT_EQ(rows("Fd_List(1)"), details);
     document.Pages().Item(2).Activate();
     setAsUser(control("Fd_List(1)"), details[1]);  // a page header goes to its page
     EXPECT_EQ(document.ActivePage().Index(), 1);

@@ -8,6 +8,7 @@
 #include "addin/sepview/watcher_widget.h"
 #include "addin/shared/shell.h"
 #include "host/host.h"
+#include "platform/controls/controls.h"
 #include "platform/controls/user.h"
 #include "platform/settings.h"
 #include "support/recording_prompter.h"
@@ -58,7 +59,13 @@ TEST_F(Preview, HidesAPlateAndLeavesEveryDocumentAsItWasWhenClosed) {
     EXPECT_TRUE(shellFlags().separationPreviewOpen);
     EXPECT_TRUE(view.SimulateOverprints());
     EXPECT_TRUE(black.OverprintFill()) << "black overprints while the preview is open";
-    setAsUser(findControl("cSepForm.col_List"), "青色");
+    // Show/hide icon, swatch and the plate's name, each in a column of its own.
+    auto* plates = static_cast<ListView*>(findControl("cSepForm.col_List"));
+    const QStringList headers{"显隐", "标色", "文档颜色 ( 0个)/0"};
+    for (int column = 0; column < int(headers.size()); ++column)
+        EXPECT_EQ(plates->headerItem()->text(column), headers[column]);
+    EXPECT_EQ(plates->cell(1, 2), "青色");
+    setAsUser(plates, "青色");
     EXPECT_EQ(preview->icon(1), PlateIcon::Hidden);
     const HostLayer overlay = overlayLayer(first);
     ASSERT_FALSE(overlay.IsNull());
