@@ -22,6 +22,12 @@ void Frame::setBackColor(const QColor& colour) {
 
 TextBox::TextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
 
+void TextBox::setMaximumWidth(int width) {
+    const int digits = QFontMetrics(font()).horizontalAdvance("000") + 10;
+    QLineEdit::setMaximumWidth(std::max(width, digits));
+    setMinimumWidth(digits);
+}
+
 void TextBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     // A click that brings the focus would place the cursor after we select: let it, then select.

@@ -55,6 +55,9 @@ public:
     explicit TextBox(const QString& text = {}, QWidget* parent = nullptr);
     std::string value() const { return text().toStdString(); }
     void setValue(const std::string& text) { setText(QString::fromStdString(text)); }
+    /// A narrow box for a number: at most `width`, but never too narrow for three digits of its font, so
+    /// that a crowded row or a large font leaves the value readable.
+    void setMaximumWidth(int width);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -73,6 +73,10 @@ QStringList cutCaptions(QWidget* root) {
             if (text.contains(gap)) faults << describe(widget, text) + " keeps a gap for a box";
         } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
             // A box shows the whole of the value it starts with.
+            // A narrow box for a number still shows three digits.
+            if (box->maximumWidth() < QWIDGETSIZE_MAX &&
+                box->width() < QFontMetrics(box->font()).horizontalAdvance("000") + 6)
+                faults << describe(widget, "000") + QString(" is %1 wide").arg(box->width());
             if (box->text().isEmpty()) continue;
             text = box->text();
             needed = QFontMetrics(box->font()).horizontalAdvance(text) + 6;
