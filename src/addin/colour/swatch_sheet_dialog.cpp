@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <span>
 
 #include "addin/colour/replace_panel.h"
@@ -54,6 +55,7 @@ cl_Ipfr::cl_Ipfr(QWidget* parent) : QDialog(parent) {
     clList_->setColumns({"文件名"});
     clList_->setCheckable(true);
     clList_->setIconSize(QSize(21, 21));
+    clList_->setMinimumHeight(10 * std::max(21, fontMetrics().height()));  // ten rows in sight
     colourColumn->addWidget(clList_);
     clList_Sl_ = new CheckBox("全选", colours);
     clList_Sl_->setObjectName("clList_Sl");

@@ -1,5 +1,8 @@
 #include "addin/sepview/sepform_dialog.h"
 
+#include <QStyle>
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -157,9 +160,13 @@ cSepForm::cSepForm() : QWidget(CD_Form::hostWindow(), CD_Form::hostWindow() ? Qt
     col_List_->setColumns({"显隐", "标色", "文档颜色 ( 0个)/0"});
     col_List_->setIconSize(QSize(21, 21));
     col_List_->header()->setStretchLastSection(true);
+    // The icon columns are as wide as their icon or their header's text, whichever is wider.
+    QHeaderView* header = col_List_->header();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
     for (int column : {0, 1}) {
-        col_List_->header()->setSectionResizeMode(column, QHeaderView::Fixed);
-        col_List_->header()->resizeSection(column, 21 + 6);
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        const int caption = header->fontMetrics().horizontalAdvance(col_List_->headerItem()->text(column));
+        header->resizeSection(column, std::max(21 + 6, caption + margin));
     }
     body->addWidget(col_List_);
     Col_N_ = new QLabel(body_);
