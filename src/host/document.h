@@ -271,6 +271,9 @@ public:
     HostPage AddPages(int count);
     /// Deletes `count` pages from 1-based `first`. Throws HostError when that would leave no page.
     void DeletePages(int first, int count = 1);
+    /// Deletes these pages at once, at the cost of one pass over the pages however many they are. Throws
+    /// HostError when that would leave no page.
+    void DeletePages(const std::vector<HostPage>& pages);
 
     // Selection: in order of selecting. Activating another page clears it.
     /// A shape that stands for all that is selected (see HostShape).

@@ -46,18 +46,10 @@ void deleteBlankPages(HostDocument document, const HostPage& keep = {}) {
     const std::vector<HostPage> pages = document.Pages().Items();
     std::vector<bool> blank(pages.size());
     for (size_t i = 0; i < pages.size(); ++i) blank[i] = !(pages[i] == keep) && isPageBlank(pages[i]);
-    // From the back, so that the positions in front stay as they were read.
-    for (size_t end = pages.size(); end > 0;) {
-        if (!blank[end - 1]) {
-            --end;
-            continue;
-        }
-        size_t begin = end - 1;
-        while (begin > 0 && blank[begin - 1]) --begin;
-        const int count = static_cast<int>(end - begin);
-        if (count < document.Pages().Count()) document.DeletePages(static_cast<int>(begin) + 1, count);
-        end = begin;
-    }
+    std::vector<HostPage> doomed;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (blank[i]) doomed.push_back(pages[i]);
+    if (!doomed.empty() && doomed.size() < pages.size()) document.DeletePages(doomed);
 }
 
 /// The page that is to be active once a command's bracket has ended and put the saved state back.

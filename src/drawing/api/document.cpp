@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
@@ -181,6 +182,37 @@ void HostDocument::DeletePages(int first, int count) {
     if (!state.model.alive(state.activePage)) {
         state.activePage =
             state.model.pages()[std::min(static_cast<size_t>(first - 1), state.model.pages().size() - 1)];
+        state.selection.clear();
+    }
+}
+
+void HostDocument::DeletePages(const std::vector<HostPage>& pages) {
+    DocumentState& state = stateOf(document_);
+    std::unordered_set<NodeId> gone;
+    std::vector<NodeId> ids;
+    for (const HostPage& page : pages) {
+        if (Access::documentOf(page) != document_) throw HostError("页面不在这个文档中");
+        const NodeId id = Access::id(page);
+        checkPage(state, id);
+        if (gone.insert(id).second) ids.push_back(id);
+    }
+    if (ids.empty()) return;
+    const std::vector<NodeId> before = state.model.pages();
+    if (ids.size() >= before.size()) throw HostError("不能删除唯一的页面");
+    // The active page, when it goes, hands over to the first that stays after it, else the last.
+    NodeId next = 0;
+    bool passed = false;
+    for (NodeId page : before) {
+        passed |= page == state.activePage;
+        if (passed && !gone.count(page)) {
+            next = page;
+            break;
+        }
+    }
+    Change change(state);
+    state.model.removeAll(ids);
+    if (!state.model.alive(state.activePage)) {
+        state.activePage = next ? next : state.model.pages().back();
         state.selection.clear();
     }
 }

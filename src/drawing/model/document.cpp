@@ -320,6 +320,24 @@ Document::Edit Document::apply(Edit edit) {
         invalidate(parentId);
         return {.type = Edit::Type::Attach, .id = edit.id, .parent = parentId, .index = index};
     }
+    case Edit::Type::Children: {
+        expand(edit.id);
+        if (target.kind == NodeKind::Root) ++pagesRevision_;
+        for (NodeId child : target.children) {
+            Node& leaving = mutableNode(child);
+            leaving.parent = 0;
+            leaving.attached = false;
+        }
+        std::swap(target.children, *edit.children);
+        for (size_t i = 0; i < target.children.size(); ++i) {
+            Node& staying = mutableNode(target.children[i]);
+            staying.parent = edit.id;
+            staying.attached = true;
+            staying.placeHint = i;
+        }
+        invalidate(edit.id);
+        return edit;
+    }
     case Edit::Type::Replace: {
         const NodeId parentId = target.parent;
         Node& parent = mutableNode(parentId);
@@ -421,6 +439,28 @@ NodeId Document::insertLayer(NodeId page, size_t index, LayerInfo info) {
 void Document::remove(NodeId id) {
     if (!alive(id) || id == root_ || id == master_) throw HostError("对象不存在");
     record(apply({.type = Edit::Type::Detach, .id = id}));
+}
+
+void Document::removeAll(const std::vector<NodeId>& ids) {
+    for (NodeId id : ids)
+        if (!alive(id) || id == root_ || id == master_) throw HostError("对象不存在");
+    std::unordered_map<NodeId, std::vector<NodeId>> leaving;
+    std::vector<NodeId> parents;
+    for (NodeId id : ids) {
+        auto& of = leaving[node(id).parent];
+        if (of.empty()) parents.push_back(node(id).parent);
+        of.push_back(id);
+    }
+    beginGroup();
+    for (NodeId parentId : parents) {
+        std::vector<NodeId> gone = std::move(leaving[parentId]);
+        std::sort(gone.begin(), gone.end());
+        auto kept = std::make_unique<std::vector<NodeId>>();
+        for (NodeId child : node(parentId).children)
+            if (!std::binary_search(gone.begin(), gone.end(), child)) kept->push_back(child);
+        record(apply({.type = Edit::Type::Children, .id = parentId, .children = std::move(kept)}));
+    }
+    endGroup();
 }
 
 void Document::move(NodeId id, NodeId parent, size_t index) {

@@ -99,6 +99,9 @@ public:
     NodeId insertLayer(NodeId page, size_t index, LayerInfo info);
     /// Detaches the node; its id stays known for undo.
     void remove(NodeId id);
+    /// Detaches the nodes as one edit for each parent they leave, which costs that parent's list once
+    /// however many leave it, and as much again to undo.
+    void removeAll(const std::vector<NodeId>& ids);
     /// Moves the node to `index` among `parent`'s children, counted after it has been taken out.
     void move(NodeId id, NodeId parent, size_t index);
     /// Moves the nodes, in this order, to the end of `parent`'s children, as one edit. They are taken out
@@ -154,7 +157,8 @@ private:
     /// in place is held apart, so that the many attaching and detaching edits of a large step stay small.
     struct Edit {
         /// Replace puts `other`, detached, in the place of `id`, which it detaches.
-        enum class Type { SetShape, SetPage, SetLayer, Attach, Detach, Replace } type;
+        /// Children puts a whole list of children in place of `id`'s.
+        enum class Type { SetShape, SetPage, SetLayer, Attach, Detach, Replace, Children } type;
         NodeId id = 0;
         NodeId other = 0;
         NodeId parent = 0;
@@ -162,6 +166,7 @@ private:
         std::unique_ptr<Shape> shape;
         std::unique_ptr<PageInfo> page;
         std::unique_ptr<LayerInfo> layer;
+        std::unique_ptr<std::vector<NodeId>> children;
     };
 
     struct Step {

@@ -227,7 +227,13 @@ TEST(Document, RandomEditsUndoAndRedoExactly) {
                     document.setShape(shape, changed);
                     break;
                 }
-                case 3: document.remove(live[pick(live.size())]); break;
+                case 3:
+                    if (pick(2) == 0)
+                        document.remove(live[pick(live.size())]);
+                    else  // some at once, maybe a group with its member, maybe one twice
+                        document.removeAll(
+                            {live[pick(live.size())], live[pick(live.size())], live[pick(live.size())]});
+                    break;
                 case 4: {
                     const NodeId shape = live[pick(live.size())];
                     const NodeId parent = parents[pick(parents.size())];
