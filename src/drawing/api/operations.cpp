@@ -226,17 +226,7 @@ NodeId groupShapes(DocumentState& document, const std::vector<NodeId>& ids) {
     const NodeId front = members.back();
     const NodeId parent = model.parent(front);
     const NodeId group = model.insertShape(parent, model.indexOf(front) + 1, makeGroup({}));
-    // All at once, keeping where each stands on the page.
-    std::vector<Matrix> worlds;
-    worlds.reserve(members.size());
-    for (NodeId id : members) worlds.push_back(model.toLayer(id));
-    model.moveToEnd(members, group);
-    for (size_t i = 0; i < members.size(); ++i) {
-        Shape moved = model.shape(members[i]);
-        moved.transform = worlds[i].then(model.parentToLayer(members[i]).inverse());
-        if (!(moved.transform == model.shape(members[i]).transform))
-            model.setShape(members[i], std::move(moved));
-    }
+    reparentToEnd(document, members, group);  // all at once, keeping where each stands on the page
     return group;
 }
 
