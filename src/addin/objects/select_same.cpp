@@ -182,14 +182,26 @@ SameResult selectSame(HostDocument document, SameAction action, const SameOption
         result.found = found.Count();
         std::set<HostId> ids;
         for (const HostShape& shape : found.Items()) ids.insert(shape.Id());
+        if (action == SameAction::Delete) {
+            // The outermost matches go in one deletion, which shifts each layer's list once.
+            HostShapeRange doomed;
+            std::vector<HostShape> outermost;
+            for (HostShape shape : found.Items())
+                if (shape.Exists() && !heldByOneOf(shape, ids)) outermost.push_back(shape);
+            doomed.AddShapes(outermost);
+            try {
+                doomed.Delete();
+                result.tool.tally.done += static_cast<int>(outermost.size());
+            } catch (const HostError&) {
+                // Nothing went; shape by shape, the ones that can go go and the others are counted.
+                for (HostShape shape : outermost) attempt(result.tool.tally, [&] { shape.Delete(); });
+            }
+        }
         for (HostShape shape : found.Items()) {
-            if (action == SameAction::Select) break;
+            if (action == SameAction::Select || action == SameAction::Delete) break;
             attempt(result.tool.tally, [&] {
                 if (!shape.Exists()) return;
                 switch (action) {
-                case SameAction::Delete:
-                    if (!heldByOneOf(shape, ids)) shape.Delete();
-                    break;
                 case SameAction::RemoveOutline: shape.Outline().SetNoOutline(); break;
                 case SameAction::Hide:
                     if (!heldByOneOf(shape, ids)) hideShape(document, shape);

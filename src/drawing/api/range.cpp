@@ -303,7 +303,12 @@ void HostShapeRange::Delete() {
     const Members members = membersOf(document_, ids_);
     if (members.ids.empty()) return;
     Change change(*members.state);
-    for (NodeId id : outermost(*members.state, members.ids)) deleteShape(*members.state, id);
+    // All in one edit a parent, so that deleting many shapes of one layer shifts its list once.
+    const std::vector<NodeId> gone = outermost(*members.state, members.ids);
+    for (NodeId id : gone) checkShape(*members.state, id);
+    members.state->model.removeAll(gone);
+    const std::unordered_set<NodeId> removed(gone.begin(), gone.end());
+    std::erase_if(members.state->selection, [&](NodeId id) { return removed.contains(id); });
 }
 
 void HostShapeRange::ConvertToCurves() {
