@@ -180,8 +180,9 @@ std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> i
 }
 
 std::vector<NodeId> outermost(const DocumentState& document, const std::vector<NodeId>& ids) {
-    const std::set<NodeId> all(ids.begin(), ids.end());
-    std::set<NodeId> seen;
+    const std::unordered_set<NodeId> all(ids.begin(), ids.end());
+    std::unordered_set<NodeId> seen;
+    seen.reserve(ids.size());
     std::vector<NodeId> result;
     for (NodeId id : ids) {
         if (!seen.insert(id).second) continue;
