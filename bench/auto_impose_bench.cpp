@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "addin/impose/auto_impose.h"
+#include "cpu_time.h"
 #include "host/host.h"
 
 namespace {
@@ -19,13 +20,7 @@ double seconds(int pages) {
     for (int n = 1; n <= pages; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 90, 54);
     AutoImposeOptions options;
     options.columns = options.rows = 10;
-    // Processor time, which other programs on the machine do not stretch.
-    const auto cpu = [] {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return now.tv_sec + now.tv_nsec / 1e9;
-    };
-    const double start = cpu();
+    const double start = bench::cpuSeconds();
     AutoImposeHooks hooks;
     hooks.pageList = [pages](HostDocument) {
         std::vector<PageListRow> rows;
@@ -33,7 +28,7 @@ double seconds(int pages) {
         return rows;
     };
     const AutoImposeResult result = imposeAutomatically(document, options, hooks);
-    const double elapsed = cpu() - start;
+    const double elapsed = bench::cpuSeconds() - start;
     if (result.outcome != AutoImposeResult::Outcome::Done)
         std::printf("  not done: %s\n", result.message.c_str());
     document.Close();

@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "addin/layout/bevel.h"
+#include "cpu_time.h"
 #include "host/host.h"
 
 namespace {
 
 using namespace ovelin;
-
-double cpu() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 double seconds(int lines) {
     HostApplication application;
@@ -34,9 +29,9 @@ double seconds(int lines) {
     HostShape lettering = layer.CreateArtisticText(10, 110, "Ovelin 印前", 120);
     document.ClearSelection();
     document.SelectShapes({group, lettering});
-    const double start = cpu();
+    const double start = bench::cpuSeconds();
     const BevelResult result = makeBevel(document, {});
-    const double elapsed = cpu() - start;
+    const double elapsed = bench::cpuSeconds() - start;
     if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
     document.Close();
     return elapsed;

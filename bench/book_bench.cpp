@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "addin/book/book.h"
+#include "cpu_time.h"
 #include "host/host.h"
 
 namespace {
@@ -37,15 +38,9 @@ double seconds(int pages, bool sewn) {
     options.gripper = true;
     options.date = "01-01-2027";
     if (sewn) options.sewing = {{2, 1, pages / 16}}, options.sewn = true;
-    // Processor time, which other programs on the machine do not stretch.
-    const auto cpu = [] {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return now.tv_sec + now.tv_nsec / 1e9;
-    };
-    const double start = cpu();
+    const double start = bench::cpuSeconds();
     const BookResult result = imposeBook(document, options);
-    const double elapsed = cpu() - start;
+    const double elapsed = bench::cpuSeconds() - start;
     if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
     document.Close();
     return elapsed;

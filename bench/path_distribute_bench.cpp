@@ -7,17 +7,12 @@
 #include <ctime>
 
 #include "addin/layout/path_distribute.h"
+#include "cpu_time.h"
 #include "host/host.h"
 
 namespace {
 
 using namespace ovelin;
-
-double cpu() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 /// Seconds to lay `sets` copies of a 2 mm square along a wavy path of `nodes` nodes.
 double seconds(int sets, int nodes) {
@@ -34,9 +29,9 @@ double seconds(int sets, int nodes) {
     PathDistributeOptions options;
     options.spacing = PathSpacing::Count;
     options.gap = sets;
-    const double start = cpu();
+    const double start = bench::cpuSeconds();
     const PathDistributeResult result = distributeAlongPath(document, path, objects, options);
-    const double elapsed = cpu() - start;
+    const double elapsed = bench::cpuSeconds() - start;
     if (!result.done || result.placed != sets) std::printf("  not done: %s\n", result.message.c_str());
     document.Close();
     return elapsed;

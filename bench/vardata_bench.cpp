@@ -12,17 +12,12 @@
 #include <string>
 
 #include "addin/vardata/generator.h"
+#include "cpu_time.h"
 #include "host/host.h"
 
 namespace {
 
 using namespace ovelin;
-
-double cpu() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 HostDocument card() {
     HostApplication application;
@@ -50,9 +45,9 @@ VarDataOptions serials(long long copies) {
 
 double seconds(long long copies) {
     HostDocument document = card();
-    const double start = cpu();
+    const double start = bench::cpuSeconds();
     const VarDataResult result = generateVarData(document, serials(copies));
-    const double elapsed = cpu() - start;
+    const double elapsed = bench::cpuSeconds() - start;
     if (!result.made) std::printf("  not made: %s\n", result.message.c_str());
     document.Close();
     return elapsed;

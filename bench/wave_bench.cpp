@@ -6,17 +6,12 @@
 #include <ctime>
 
 #include "addin/layout/wave.h"
+#include "cpu_time.h"
 #include "host/host.h"
 
 namespace {
 
 using namespace ovelin;
-
-double cpu() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 double seconds(int nodes, LineStyle style) {
     HostApplication application;
@@ -28,9 +23,9 @@ double seconds(int nodes, LineStyle style) {
     path.AppendLineSegment(200, 200);
     document.ActiveLayer().CreateCurve(curve).Select();
     const double length = path.Length();
-    const double start = cpu();
+    const double start = bench::cpuSeconds();
     const WaveResult result = makeWaveLine(document, {style, length / (nodes + 1), 1});
-    const double elapsed = cpu() - start;
+    const double elapsed = bench::cpuSeconds() - start;
     if (!result.done || result.inserted != nodes) std::printf("  not done: %s\n", result.message.c_str());
     document.Close();
     return elapsed;
