@@ -2,26 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "drawing/api/state.h"
+#include "addin/objects/outlined_page.h"
 
 namespace ovelin {
 namespace {
 
-class Corners : public testing::Test {
-protected:
-    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
-    HostApplication app;
-    HostDocument document = app.CreateDocument(100, 100);
-
-    HostShape outlined(double width) {
-        HostShape shape = document.ActiveLayer().CreateRectangle2(10, 10, 20, 20);
-        if (width > 0)
-            shape.Outline().SetProperties({.width = width});
-        else
-            shape.Outline().SetNoOutline();
-        return shape;
-    }
-};
+using Corners = test::OutlinedPage;
 
 TEST_F(Corners, JoinsAndFlagsByTheirCaptions) {
     struct Case {

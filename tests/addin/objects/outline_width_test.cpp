@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "drawing/api/state.h"
+#include "addin/objects/outlined_page.h"
 
 namespace ovelin {
 namespace {
@@ -26,21 +26,7 @@ TEST(OutlineWidthQuery, IsBuiltFromNumbersAndListedOperators) {
     for (const Case& c : cases) EXPECT_EQ(outlineWidthQuery(c.options), c.query) << c.options.firstWidth;
 }
 
-class OutlineWidths : public testing::Test {
-protected:
-    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
-    HostApplication app;
-    HostDocument document = app.CreateDocument(100, 100);
-
-    HostShape outlined(double width) {
-        HostShape shape = document.ActiveLayer().CreateRectangle2(10, 10, 20, 20);
-        if (width > 0)
-            shape.Outline().SetProperties({.width = width});
-        else
-            shape.Outline().SetNoOutline();
-        return shape;
-    }
-};
+using OutlineWidths = test::OutlinedPage;
 
 TEST_F(OutlineWidths, MatchesTakeTheNewWidthAndBareObjectsStayBare) {
     HostShape thin = outlined(0.15);
