@@ -550,6 +550,20 @@ void MainWindow::openChosen() {
     }
 }
 
+namespace {
+
+/// The file the person chose to write, with `extension` added when the name lacks it; none when
+/// cancelled.
+std::optional<std::string> savingPath(const FileQuestion& question, const char* extension) {
+    const auto chosen = prompter().chooseFiles(question);
+    if (chosen.empty()) return std::nullopt;
+    std::string path = chosen.front();
+    if (!QString::fromStdString(path).endsWith(extension, Qt::CaseInsensitive)) path += extension;
+    return path;
+}
+
+}  // namespace
+
 bool MainWindow::saveDocument(HostDocument& document, bool choosePath) {
     try {
         if (choosePath || document.FilePath().empty()) {
@@ -558,11 +572,9 @@ bool MainWindow::saveDocument(HostDocument& document, bool choosePath) {
                                   .fileName = document.FileName(),
                                   .filters = {"印前Ovelin 文档 (*.ovl)"},
                                   .saving = true};
-            const auto chosen = prompter().chooseFiles(question);
-            if (chosen.empty()) return false;
-            std::string path = chosen.front();
-            if (!QString::fromStdString(path).endsWith(".ovl", Qt::CaseInsensitive)) path += ".ovl";
-            document.SaveAs(path);
+            const auto path = savingPath(question, ".ovl");
+            if (!path) return false;
+            document.SaveAs(*path);
         } else {
             document.Save();
         }
@@ -581,12 +593,10 @@ void MainWindow::publishDocument(HostDocument& document) {
                           .fileName = (name.empty() ? std::string("未命名") : name) + ".pdf",
                           .filters = {"PDF 文件 (*.pdf)"},
                           .saving = true};
-    const auto chosen = prompter().chooseFiles(question);
-    if (chosen.empty()) return;
-    std::string path = chosen.front();
-    if (!QString::fromStdString(path).endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
+    const auto path = savingPath(question, ".pdf");
+    if (!path) return;
     try {
-        document.PublishToPdf(path);
+        document.PublishToPdf(*path);
     } catch (const HostError& error) {
         showMessage(error.what(), "出错啦", MessageIcon::Warning);
     }
