@@ -22,7 +22,7 @@ Document::Document(Drawing drawing) : info_(std::move(drawing.info)) {
     const auto addLayer = [this](NodeId page, LayerInfo info) {
         const NodeId layer = newNode(NodeKind::Layer);
         Node& node = mutableNode(layer);
-        node.layer = std::move(info);
+        *node.layer = std::move(info);
         node.parent = page;
         node.attached = true;
         mutableNode(page).children.push_back(layer);
@@ -31,7 +31,7 @@ Document::Document(Drawing drawing) : info_(std::move(drawing.info)) {
     const auto addPage = [&](Page& page, bool isMaster) {
         const NodeId id = newNode(NodeKind::Page);
         Node& node = mutableNode(id);
-        node.page = std::move(page.info);
+        *node.page = std::move(page.info);
         node.parent = root_;
         node.attached = true;
         bool hasOrdinary = false, hasGuides = false, hasDesktop = false;
@@ -66,8 +66,9 @@ Document::Document(Drawing drawing) : info_(std::move(drawing.info)) {
 // --- Reading ---------------------------------------------------------------------------------------------
 
 const Document::Node* Document::find(NodeId id) const {
-    return id >= 1 && static_cast<size_t>(id) <= nodes_.size() ? &nodes_[static_cast<size_t>(id) - 1]
-                                                               : nullptr;
+    if (id < 1 || id >= nextId_) return nullptr;
+    const auto at = static_cast<size_t>(id - 1);
+    return &blocks_[at >> kBlockBits][at & (kBlockSize - 1)];
 }
 
 const Document::Node& Document::node(NodeId id) const {
@@ -152,6 +153,7 @@ const Shape& Document::shape(NodeId id) const { return *node(id, NodeKind::Shape
 
 const Shape& Document::value(NodeId id) const {
     const Node& found = node(id, NodeKind::Shape);
+    if (!found.pending && !found.holdsContents && found.children.empty()) return *found.shape;
     if (found.cachedValue) return *found.cachedValue;
     Shape whole = *found.shape;
     if (found.pending) {
@@ -205,9 +207,13 @@ Drawing Document::snapshot() const {
 // --- Building nodes --------------------------------------------------------------------------------------
 
 NodeId Document::newNode(NodeKind kind) {
-    const NodeId id = nextId_++;
-    nodes_.emplace_back().kind = kind;
-    return id;
+    const auto at = static_cast<size_t>(nextId_ - 1);
+    if (at % kBlockSize == 0) blocks_.push_back(std::make_unique<Node[]>(kBlockSize));
+    Node& made = blocks_[at >> kBlockBits][at & (kBlockSize - 1)];
+    made.kind = kind;
+    if (kind == NodeKind::Page) made.page = std::make_unique<PageInfo>();
+    if (kind == NodeKind::Layer) made.layer = std::make_unique<LayerInfo>();
+    return nextId_++;
 }
 
 NodeId Document::build(const Shape& shape) {
@@ -295,8 +301,8 @@ Document::Edit Document::apply(Edit edit) {
         std::swap(*target.shape, *edit.shape);
         invalidate(edit.id);
         return edit;
-    case Edit::Type::SetPage: std::swap(target.page, *edit.page); return edit;
-    case Edit::Type::SetLayer: std::swap(target.layer, *edit.layer); return edit;
+    case Edit::Type::SetPage: std::swap(*target.page, *edit.page); return edit;
+    case Edit::Type::SetLayer: std::swap(*target.layer, *edit.layer); return edit;
     case Edit::Type::Attach: {
         expand(edit.parent);
         Node& parent = mutableNode(edit.parent);
@@ -415,11 +421,11 @@ NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source) {
 NodeId Document::insertPage(size_t index, PageInfo info) {
     if (info.size && (!(info.size->width > 0) || !(info.size->height > 0))) throw HostError("页面尺寸无效");
     const NodeId page = newNode(NodeKind::Page);
-    mutableNode(page).page = std::move(info);
+    *mutableNode(page).page = std::move(info);
     for (LayerInfo layer : {LayerInfo{}, LayerInfo{.name = kGuidesLayerName, .role = LayerRole::Guides}}) {
         const NodeId id = newNode(NodeKind::Layer);
         Node& created = mutableNode(id);
-        created.layer = std::move(layer);
+        *created.layer = std::move(layer);
         created.parent = page;
         created.attached = true;
         mutableNode(page).children.push_back(id);
@@ -431,7 +437,7 @@ NodeId Document::insertPage(size_t index, PageInfo info) {
 NodeId Document::insertLayer(NodeId page, size_t index, LayerInfo info) {
     checkParent(page, NodeKind::Layer);
     const NodeId id = newNode(NodeKind::Layer);
-    mutableNode(id).layer = std::move(info);
+    *mutableNode(id).layer = std::move(info);
     record(apply({.type = Edit::Type::Attach, .id = id, .parent = page, .index = index}));
     return id;
 }

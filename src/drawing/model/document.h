@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,8 +70,8 @@ public:
     const Shape& shape(NodeId id) const;
     /// A shape's value with its members or contents, as a writer or a painter wants it. Cached.
     const Shape& value(NodeId id) const;
-    const PageInfo& pageInfo(NodeId id) const { return node(id, NodeKind::Page).page; }
-    const LayerInfo& layerInfo(NodeId id) const { return node(id, NodeKind::Layer).layer; }
+    const PageInfo& pageInfo(NodeId id) const { return *node(id, NodeKind::Page).page; }
+    const LayerInfo& layerInfo(NodeId id) const { return *node(id, NodeKind::Layer).layer; }
     /// A page's size, its own or the master's.
     Size pageSize(NodeId page) const;
     /// Maps the space that holds a node (its parent's own space) to its layer's space, which is
@@ -135,19 +134,21 @@ public:
 private:
     struct Node {
         NodeKind kind = NodeKind::Shape;
-        NodeId parent = 0;
         bool attached = false;
         bool holdsContents = false;  ///< A group's members or a clip's contents, even when empty.
+        NodeId parent = 0;
         std::vector<NodeId> children;
         /// Contents of a shape not yet turned into nodes; null once they are.
         std::shared_ptr<const Contents> pending;
         /// Contents as they were read, kept while they stay the same.
         std::shared_ptr<const Contents> original;
-        /// A shape node's own value; null for pages and layers, which have none. Held apart, as is the
-        /// cache, so that the many nodes of a large document stay small.
+        /// A shape node's own value; null for pages and layers, which have none. Held apart, as are the
+        /// values of pages and layers and the cache, so that the many nodes of a large document stay small.
         std::unique_ptr<Shape> shape;
-        PageInfo page;
-        LayerInfo layer;
+        std::unique_ptr<PageInfo> page;    ///< Set on pages only.
+        std::unique_ptr<LayerInfo> layer;  ///< Set on layers only.
+        /// The value with its members, for shapes that have members or contents; a shape without them is
+        /// its own value.
         mutable std::unique_ptr<Shape> cachedValue;
         /// Where the node last stood among its siblings: where to start looking for it again.
         mutable size_t placeHint = 0;
@@ -189,9 +190,11 @@ private:
     void checkParent(NodeId parent, NodeKind child) const;
     Page pageValue(NodeId page) const;
 
-    /// Node `id` at `id - 1`: ids are handed out in order and never dropped. A deque keeps references
-    /// to nodes valid while new ones are made.
-    mutable std::deque<Node> nodes_;
+    /// Node `id` at `id - 1`, in blocks of a fixed size: ids are handed out in order and never dropped,
+    /// and blocks never move, so that references to nodes stay valid while new ones are made.
+    static constexpr unsigned kBlockBits = 8;
+    static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
+    mutable std::vector<std::unique_ptr<Node[]>> blocks_;
     mutable NodeId nextId_ = 1;
     NodeId root_ = 0;
     NodeId master_ = 0;
