@@ -181,6 +181,12 @@ public:
                         bool recursive = true) const;
     HostShapeRange FindShapes(const std::string& name = "", ShapeType type = ShapeType::Any,
                               bool recursive = true, const std::string& query = "") const;
+    /// For each query, the shapes at every depth that have the name and type and match it: what
+    /// `FindShapes` finds, then what the clips it passes hold, clip by clip, and the clips within those.
+    /// One walk over the page serves all the queries. A malformed query throws before anything is read.
+    std::vector<HostShapeRange> DeepFindShapes(const std::vector<std::string>& queries,
+                                               const std::string& name = "",
+                                               ShapeType type = ShapeType::Any) const;
     /// Only reads. The top-level shapes whose painted area holds the point, within `tolerance`, back
     /// first; deep looks into groups and clips. The last one is the one a click picks.
     HostShapeRange ShapesAtPoint(double x, double y, bool deep = false, double tolerance = 0) const;

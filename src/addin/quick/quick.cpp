@@ -196,18 +196,17 @@ int applyToAllPages(HostDocument document, const std::string& name) {
                     if (HostPowerClip clip = shape.PowerClip(); !clip.LockContents())
                         clip.SetLockContents(true);
             } else if (name == "转换四色黑") {
-                std::vector<HostShape> fills =
-                    deepMatches(page,
-                                "@fill.color.cmyk.c>70 and @fill.color.cmyk.m>60 and "
-                                "@fill.color.cmyk.y>60 and @fill.color.cmyk.k>85");
-                for (const HostShape& shape :
-                     deepMatches(page, "@fill.color.RGB.R=0 and @fill.color.RGB.G=0 and @fill.color.RGB.B=0"))
-                    fills.push_back(shape);
-                for (HostShape shape : fills) shape.Fill().UniformColor().CMYKAssign(0, 0, 0, 100);
-                for (HostShape shape : deepMatches(page,
-                                                   "@outline.Color.RGB.R=0 and @outline.color.RGB.G=0 "
-                                                   "and @outline.color.RGB.B=0"))
-                    shape.Outline().Color().CMYKAssign(0, 0, 0, 100);
+                // One walk finds all three: changing a CMYK fill to black makes no RGB one, and no
+                // fill touches an outline, so each list is what a walk after the changes before it finds.
+                const auto found = deepFindEach(page, {"@fill.color.cmyk.c>70 and @fill.color.cmyk.m>60 and "
+                                                       "@fill.color.cmyk.y>60 and @fill.color.cmyk.k>85",
+                                                       "@fill.color.RGB.R=0 and @fill.color.RGB.G=0 and "
+                                                       "@fill.color.RGB.B=0",
+                                                       "@outline.Color.RGB.R=0 and @outline.color.RGB.G=0 "
+                                                       "and @outline.color.RGB.B=0"});
+                for (const size_t fills : {0, 1})
+                    for (HostShape shape : found[fills]) shape.Fill().UniformColor().CMYKAssign(0, 0, 0, 100);
+                for (HostShape shape : found[2]) shape.Outline().Color().CMYKAssign(0, 0, 0, 100);
             }
             ++done;
             try {

@@ -31,20 +31,14 @@ std::vector<HostShape> deepShapes(const HostShapeRange& range) {
 
 std::vector<HostShape> deepFind(const HostPage& page, const std::string& name, ShapeType type,
                                 const std::string& query) {
-    static const std::string clipsOnly = "!@com.powerclip.isnull";
-    std::vector<HostShape> found = page.FindShapes(name, type, true, query).Items();
-    std::unordered_set<HostId> seen, opened;
-    for (const HostShape& shape : found) seen.insert(shape.Id());
-    std::vector<HostShape> clips = page.FindShapes("", ShapeType::Any, true, clipsOnly).Items();
-    for (size_t next = 0; next < clips.size(); ++next) {
-        if (!opened.insert(clips[next].Id()).second) continue;
-        const HostShapes contents = clips[next].PowerClip().Shapes();
-        for (const HostShape& shape : contents.FindShapes(name, type, true, query).Items())
-            if (seen.insert(shape.Id()).second) found.push_back(shape);
-        for (const HostShape& inner : contents.FindShapes("", ShapeType::Any, true, clipsOnly).Items())
-            clips.push_back(inner);
-    }
-    return found;
+    return page.DeepFindShapes({query}, name, type).front().Items();
+}
+
+std::vector<std::vector<HostShape>> deepFindEach(const HostPage& page,
+                                                 const std::vector<std::string>& queries) {
+    std::vector<std::vector<HostShape>> result;
+    for (const HostShapeRange& found : page.DeepFindShapes(queries)) result.push_back(found.Items());
+    return result;
 }
 
 HostShape deepShapeAt(const HostPage& page, Point point) { return page.ShapeAtPoint(point.x, point.y, true); }

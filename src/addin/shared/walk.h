@@ -19,10 +19,12 @@ std::vector<HostShape> deepShapes(const HostShapeRange& range);
 
 /// The shapes of the page at every depth that have the name (when not empty), the type (when not Any)
 /// and match the query (when not empty), each once: first those a search through the groups finds, then
-/// those in the clips it finds, clip by clip. Costs a search of the page and one of each clip's contents,
-/// not a call a shape.
+/// those in the clips it finds, clip by clip. Costs one walk over the page, not a call a shape.
 std::vector<HostShape> deepFind(const HostPage& page, const std::string& name = "",
                                 ShapeType type = ShapeType::Any, const std::string& query = "");
+/// What `deepFind` finds with each of the queries, from one walk over the page.
+std::vector<std::vector<HostShape>> deepFindEach(const HostPage& page,
+                                                 const std::vector<std::string>& queries);
 
 /// The front-most shape under the point at any depth, or null. Only reads: the selection, the clips
 /// and the document stay as they are.

@@ -431,36 +431,102 @@ bool hitsShape(const DocumentState& document, NodeId id, Point point, double tol
     return hits(document.model.value(id), document.model.parentToLayer(id), point, tolerance);
 }
 
+namespace {
+
+// One walk of shapes under some roots, front first, that tests each shape against every query at once,
+// entering groups when recursive but never clips, and lists the clips it passes for a walk of their own.
+// Where a shape lies is worked out only for queries that ask for it, and then once for all of them.
+class Search {
+public:
+    Search(const DocumentState& document, const std::string& name, ShapeType type, bool recursive,
+           const std::vector<Query>& queries, bool firstOnly)
+        : document_(document),
+          model_(document.model),
+          name_(name),
+          type_(type),
+          recursive_(recursive),
+          queries_(queries),
+          firstOnly_(firstOnly) {
+        found.resize(queries.size());
+        for (const Query& query : queries) placement_ |= query.asksPlacement();
+    }
+
+    /// False once the first match was wanted and found.
+    bool walk(const std::vector<NodeId>& roots) {
+        for (NodeId root : roots)
+            if (visit(root)) return false;
+        return true;
+    }
+
+    std::vector<std::vector<NodeId>> found;  ///< For each query.
+    std::vector<NodeId>* clips = nullptr;    ///< When set, gets the clips passed, in order.
+
+private:
+    bool visit(NodeId id) {
+        const Shape& shape = model_.shape(id);
+        if ((name_.empty() || shape.name == name_) && (type_ == ShapeType::Any || shape.type == type_)) {
+            std::optional<ShapeQueryContext> context;
+            for (size_t i = 0; i < queries_.size(); ++i) {
+                const Query& query = queries_[i];
+                if (!query.isEmpty()) {
+                    if (!context) context = placement_ ? placeOf(id) : ShapeQueryContext{};
+                    if (!matchesQuery(query, model_.value(id), *context, model_.info().unit)) continue;
+                }
+                found[i].push_back(id);
+                if (firstOnly_) return true;
+            }
+        }
+        if (clips && model_.isClip(id)) clips->push_back(id);
+        if (recursive_ && shape.hasMembers()) {
+            const auto& members = model_.children(id);
+            for (auto member = members.rbegin(); member != members.rend(); ++member)
+                if (visit(*member)) return true;
+        }
+        return false;
+    }
+
+    ShapeQueryContext placeOf(NodeId id) const {
+        const Size size = model_.pageSize(document_.pageFor(id));
+        const Point shift = model_.info().originShift;
+        return {.parent = model_.parentToLayer(id),
+                .pageCorner = {shift.x - size.width / 2, shift.y - size.height / 2}};
+    }
+
+    const DocumentState& document_;
+    const Document& model_;
+    const std::string& name_;
+    ShapeType type_;
+    bool recursive_;
+    const std::vector<Query>& queries_;
+    bool firstOnly_;
+    bool placement_ = false;
+};
+
+}  // namespace
+
 std::vector<NodeId> findShapes(const DocumentState& document, const std::vector<NodeId>& roots,
                                const std::string& name, ShapeType type, bool recursive,
                                const std::string& query, bool firstOnly) {
-    const Query parsed = Query::parse(query);
-    const Document& model = document.model;
-    std::vector<NodeId> found;
-    const auto visit = [&](auto&& self, NodeId id) -> bool {
-        const Shape& shape = model.shape(id);
-        bool matches = (name.empty() || shape.name == name) && (type == ShapeType::Any || shape.type == type);
-        if (matches && !parsed.isEmpty()) {
-            const NodeId page = document.pageFor(id);
-            const Size size = model.pageSize(page);
-            const Point shift = model.info().originShift;
-            const ShapeQueryContext context{
-                .parent = model.parentToLayer(id),
-                .pageCorner = {shift.x - size.width / 2, shift.y - size.height / 2}};
-            matches = matchesQuery(parsed, model.value(id), context, model.info().unit);
-        }
-        if (matches) {
-            found.push_back(id);
-            if (firstOnly) return true;
-        }
-        if (recursive && shape.hasMembers())
-            for (NodeId member : childrenFrontFirst(document, id))
-                if (self(self, member)) return true;
-        return false;
-    };
-    for (NodeId root : roots)
-        if (visit(visit, root)) break;
-    return found;
+    const std::vector<Query> queries{Query::parse(query)};
+    Search search(document, name, type, recursive, queries, firstOnly);
+    search.walk(roots);
+    return std::move(search.found.front());
+}
+
+std::vector<std::vector<NodeId>> deepFindShapes(const DocumentState& document,
+                                                const std::vector<NodeId>& roots, const std::string& name,
+                                                ShapeType type, const std::vector<std::string>& queries) {
+    std::vector<Query> parsed;
+    parsed.reserve(queries.size());
+    for (const std::string& query : queries) parsed.push_back(Query::parse(query));
+    Search search(document, name, type, true, parsed, false);
+    std::vector<NodeId> clips;
+    search.clips = &clips;
+    search.walk(roots);
+    // The clips found at one depth are walked after all of that depth, in the order they were found;
+    // their own clips join the end of the list.
+    for (size_t next = 0; next < clips.size(); ++next) search.walk(childrenFrontFirst(document, clips[next]));
+    return std::move(search.found);
 }
 
 void select(DocumentState& document, const std::vector<NodeId>& ids, bool replace) {

@@ -66,6 +66,13 @@ bool hitsShape(const DocumentState& document, NodeId id, Point point, double tol
 std::vector<NodeId> findShapes(const DocumentState& document, const std::vector<NodeId>& roots,
                                const std::string& name, ShapeType type, bool recursive,
                                const std::string& query, bool firstOnly = false);
+/// For each query, the shapes under `roots` at every depth that have the name and type and match it:
+/// first those that a search through groups finds, front first, then those within the clips it passes,
+/// clip by clip, and within the clips that those hold. One walk serves all the queries; each shape is
+/// looked at once.
+std::vector<std::vector<NodeId>> deepFindShapes(const DocumentState& document,
+                                                const std::vector<NodeId>& roots, const std::string& name,
+                                                ShapeType type, const std::vector<std::string>& queries);
 
 /// Selection.
 void select(DocumentState& document, const std::vector<NodeId>& ids, bool replace);

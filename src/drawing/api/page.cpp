@@ -246,6 +246,15 @@ HostShapeRange HostPage::FindShapes(const std::string& name, ShapeType type, boo
     return Access::range(document_, findShapes(state, pageShapes(state, id_), name, type, recursive, query));
 }
 
+std::vector<HostShapeRange> HostPage::DeepFindShapes(const std::vector<std::string>& queries,
+                                                     const std::string& name, ShapeType type) const {
+    const DocumentState& state = pageState(document_, id_);
+    std::vector<HostShapeRange> result;
+    for (std::vector<NodeId>& found : deepFindShapes(state, pageShapes(state, id_), name, type, queries))
+        result.push_back(Access::range(document_, std::move(found)));
+    return result;
+}
+
 namespace {
 
 // Front-most last, as a click picks the last one.

@@ -56,6 +56,9 @@ public:
 
     const std::string& text() const { return text_; }
     bool isEmpty() const { return !root_; }
+    /// Whether it asks for a property that depends on where the shape lies (its extents, or an outline's
+    /// width, which its parents' scale changes): a subject needs no placement for any other.
+    bool asksPlacement() const { return asksPlacement_; }
     /// Bare numbers that stand for lengths are in `unit`.
     bool matches(const QuerySubject& subject, Unit unit = Unit::Millimetre) const;
 
@@ -64,6 +67,7 @@ public:
 private:
     std::string text_;
     std::shared_ptr<const Node> root_;
+    bool asksPlacement_ = false;
 };
 
 /// Where a shape lies, for the properties that depend on it.

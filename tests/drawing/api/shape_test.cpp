@@ -160,6 +160,34 @@ TEST_F(HostApi, FindShapesMatchesWholeNamesAndEntersGroupsNotClips) {
     expectBox(frame.GetBoundingBox(), 0, 0, 50, 50);
 }
 
+TEST_F(HostApi, DeepFindShapesFindsForEachQueryRoundByRoundThroughClips) {
+    const auto magenta = [&](double x, double y) {
+        HostShape shape = layer.CreateRectangle(x, y, x + 4, y + 4);
+        shape.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 100, 0, 0));
+        return shape;
+    };
+    HostShape behind = magenta(100, 0);
+    HostShapeRange pair;
+    pair.Add(behind);
+    pair.Add(layer.CreateRectangle(120, 0, 130, 10));
+    pair.Group();
+    HostShape outer = layer.CreateRectangle(0, 0, 50, 50);
+    HostShape inner = layer.CreateRectangle(10, 10, 40, 40);
+    HostShape deepest = magenta(11, 11);
+    deepest.AddToPowerClip(inner);
+    inner.AddToPowerClip(outer);
+    HostShape inOuter = magenta(1, 1);
+    inOuter.AddToPowerClip(outer);
+    const std::vector<HostShapeRange> found = document.ActivePage().DeepFindShapes(
+        {"@fill.color.cmyk.m = 100", "@left >= 10.5 and @left <= 11.5", "!@com.powerclip.IsNull"});
+    ASSERT_EQ(found.size(), 3u);
+    // What a search through the groups finds comes first, though it lies behind the clip.
+    EXPECT_EQ(found[0].Items(), (std::vector<HostShape>{behind, inOuter, deepest}));
+    EXPECT_EQ(found[1].Items(), std::vector<HostShape>{deepest});  // placed within both clips
+    EXPECT_EQ(found[2].Items(), (std::vector<HostShape>{outer, inner}));
+    EXPECT_THROW(document.ActivePage().DeepFindShapes({"@left >= 1", "@left >="}), HostError);
+}
+
 TEST_F(HostApi, SelectionIsOrderedAndPageChangesClearIt) {
     HostShape a = layer.CreateRectangle(0, 0, 10, 10);
     HostShape b = layer.CreateRectangle(0, 0, 10, 10);
