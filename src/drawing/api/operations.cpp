@@ -152,6 +152,9 @@ private:
 
 }  // namespace
 
+/// Fewer shapes than a list's length over this are put in order by their own places.
+constexpr size_t kFewOfMany = 16;
+
 std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> ids) {
     if (ids.size() < 2) {  // nothing to order: no need to count anyone's siblings
         for (NodeId id : ids)
@@ -162,10 +165,24 @@ std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> i
     const NodeId parent = document.model.parent(ids.front());
     if (parent != 0 &&
         std::all_of(ids.begin(), ids.end(), [&](NodeId id) { return document.model.parent(id) == parent; })) {
+        const std::vector<NodeId>& children = document.model.children(parent);
+        if (ids.size() * kFewOfMany < children.size()) {
+            // A few of a long list, as a small group of a large layer: each one's place is found near
+            // where it last stood, without counting the others.
+            std::vector<std::pair<size_t, NodeId>> placed;
+            placed.reserve(ids.size());
+            for (NodeId id : ids) placed.emplace_back(document.model.indexOf(id), id);
+            std::stable_sort(placed.begin(), placed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<NodeId> result;
+            result.reserve(ids.size());
+            for (const auto& [place, id] : placed) result.push_back(id);
+            return result;
+        }
         const std::unordered_set<NodeId> wanted(ids.begin(), ids.end());
         std::vector<NodeId> result;
         result.reserve(ids.size());
-        for (NodeId child : document.model.children(parent))
+        for (NodeId child : children)
             if (wanted.contains(child)) result.push_back(child);
         if (result.size() == ids.size()) return result;
     }

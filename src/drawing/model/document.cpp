@@ -103,8 +103,9 @@ namespace {
 /// inserting or removing a few siblings moves it only a few places (walking the pages in order then costs
 /// one look each), and otherwise from the front, where taking a parent's children away in order finds
 /// each at once.
+constexpr size_t kNear = 8;
+
 std::optional<size_t> placeAmong(const std::vector<NodeId>& siblings, NodeId id, size_t& hint) {
-    constexpr size_t kNear = 8;
     const size_t count = siblings.size();
     const size_t from = hint > kNear ? hint - kNear : 0, to = std::min(count, hint + kNear + 1);
     for (size_t at = from; at < to; ++at)
@@ -116,10 +117,22 @@ std::optional<size_t> placeAmong(const std::vector<NodeId>& siblings, NodeId id,
 
 }  // namespace
 
+std::optional<size_t> Document::placeAmongSiblings(const std::vector<NodeId>& siblings, NodeId id,
+                                                   size_t& hint) const {
+    const size_t last = hint;
+    const auto place = placeAmong(siblings, id, hint);
+    // Found far from where it stood, by a search of much of the list: the siblings' own places are then
+    // likely as old, as after many shifts of the list, and each would cost such a search. Noting them all
+    // anew costs no more than a few searches, and keeps the next lookups near.
+    if (place && (*place > last + kNear || *place + kNear < last) && *place >= siblings.size() / 4)
+        for (size_t at = 0; at < siblings.size(); ++at) find(siblings[at])->placeHint = at;
+    return place;
+}
+
 size_t Document::indexOf(NodeId id) const {
     const Node& child = node(id);
     if (!child.attached || child.parent == 0) throw HostError("对象不在文档中");
-    const auto place = placeAmong(children(child.parent), id, child.placeHint);
+    const auto place = placeAmongSiblings(children(child.parent), id, child.placeHint);
     if (!place) throw HostError("对象不在文档中");
     return *place;
 }
@@ -317,7 +330,7 @@ Document::Edit Document::apply(Edit edit) {
     case Edit::Type::Detach: {
         const NodeId parentId = target.parent;
         Node& parent = mutableNode(parentId);
-        const auto place = placeAmong(parent.children, edit.id, target.placeHint);
+        const auto place = placeAmongSiblings(parent.children, edit.id, target.placeHint);
         if (!place) throw HostError("对象不在文档中");
         const size_t index = *place;
         parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(index));
@@ -347,7 +360,7 @@ Document::Edit Document::apply(Edit edit) {
     case Edit::Type::Replace: {
         const NodeId parentId = target.parent;
         Node& parent = mutableNode(parentId);
-        const auto place = placeAmong(parent.children, edit.id, target.placeHint);
+        const auto place = placeAmongSiblings(parent.children, edit.id, target.placeHint);
         Node& other = mutableNode(edit.other);
         if (!place || other.attached) throw HostError("对象不在文档中");
         parent.children[*place] = edit.other;

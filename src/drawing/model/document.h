@@ -188,6 +188,9 @@ private:
     Edit apply(Edit edit);
     void record(Edit edit);
     void checkParent(NodeId parent, NodeKind child) const;
+    /// Where `id` stands among `siblings`, starting near `hint`, which it updates; none when absent.
+    std::optional<size_t> placeAmongSiblings(const std::vector<NodeId>& siblings, NodeId id,
+                                             size_t& hint) const;
     Page pageValue(NodeId page) const;
 
     /// Node `id` at `id - 1`, in blocks of a fixed size: ids are handed out in order and never dropped,

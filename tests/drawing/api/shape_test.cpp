@@ -139,6 +139,20 @@ TEST_F(HostApi, OrderAndDuplicates) {
     EXPECT_EQ(back.ZOrder(), 1);
 }
 
+TEST_F(HostApi, AFewOfALongLayerGroupInTheirStackingAfterTheLayerShifted) {
+    std::vector<HostShape> shapes;
+    for (int i = 0; i < 60; ++i) shapes.push_back(layer.CreateRectangle(i, 0, i + 1, 1));
+    // One by one, so that the places the others last stood at are twenty off.
+    for (int i = 0; i < 20; ++i) shapes[size_t(i)].Delete();
+    HostShapeRange few;
+    few.Add(shapes[50]);
+    few.Add(shapes[25]);
+    few.Add(shapes[40]);
+    HostShape group = few.Group();
+    EXPECT_EQ(group.Shapes().All().Items(), (std::vector<HostShape>{shapes[50], shapes[40], shapes[25]}));
+    EXPECT_EQ(group.ZOrder(), 10);  // where the front-most of them stood
+}
+
 TEST_F(HostApi, FindShapesMatchesWholeNamesAndEntersGroupsNotClips) {
     HostShape inGroup = layer.CreateRectangle(0, 0, 10, 10);
     inGroup.SetName("目标");
