@@ -496,6 +496,10 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
     }
     {
         CommandScope command(document, "印前检查");
+        std::vector<HostPage> scope;
+        for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page)
+            scope.push_back(document.Pages().Item(page));
+        document.PreparePages(scope);
         for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page) {
             HostPage current = document.Pages().Item(page);
             current.Activate();

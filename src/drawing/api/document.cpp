@@ -186,6 +186,16 @@ void HostDocument::DeletePages(int first, int count) {
     }
 }
 
+void HostDocument::PreparePages(const std::vector<HostPage>& pages) const {
+    const DocumentState& state = stateOf(document_);
+    std::vector<NodeId> ids;
+    for (const HostPage& page : pages) {
+        if (Access::documentOf(page) != document_) throw HostError("页面不在这个文档中");
+        ids.push_back(Access::id(page));
+    }
+    state.model.prepare(ids);
+}
+
 void HostDocument::DeletePages(const std::vector<HostPage>& pages) {
     DocumentState& state = stateOf(document_);
     std::unordered_set<NodeId> gone;

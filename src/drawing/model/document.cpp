@@ -289,6 +289,19 @@ void Document::expand(NodeId id) const {
     }
 }
 
+void Document::prepare(const std::vector<NodeId>& ids) const {
+    std::vector<const Contents*> waiting;
+    const auto collect = [&](auto&& self, NodeId id) -> void {
+        const Node* found = find(id);
+        if (!found) return;
+        if (found->pending) waiting.push_back(found->pending.get());
+        if (found->kind != NodeKind::Shape)
+            for (NodeId child : found->children) self(self, child);
+    };
+    for (NodeId id : ids) collect(collect, id);
+    Contents::parseTogether(std::move(waiting));
+}
+
 void Document::invalidate(NodeId id) {
     while (id != 0) {
         Node* found = const_cast<Node*>(find(id));

@@ -1,6 +1,18 @@
 #include "drawing/model/shape.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
 namespace ovelin::drawing {
+
+namespace {
+
+/// Beyond a few, threads that parse imported pages wait on each other in the reader more than they gain.
+constexpr size_t kParseThreads = 4;
+
+}  // namespace
 
 const std::vector<Shape>& Contents::shapes() const {
     if (parse_) {
@@ -8,6 +20,43 @@ const std::vector<Shape>& Contents::shapes() const {
         parse_ = nullptr;
     }
     return shapes_;
+}
+
+void Contents::parseTogether(std::vector<const Contents*> contents) {
+    std::erase_if(contents, [](const Contents* each) { return !each || each->isParsed(); });
+    std::sort(contents.begin(), contents.end());
+    contents.erase(std::unique(contents.begin(), contents.end()), contents.end());
+    if (contents.size() < 2) return;
+    // Each thread takes a run of neighbouring contents at a time: the pages of a file that stand together
+    // share more of what its reader must load for them.
+    const size_t threads = std::min<size_t>(kParseThreads, contents.size());
+    const size_t run = std::max<size_t>(1, contents.size() / (threads * 4));
+    std::vector<std::optional<std::vector<Shape>>> parsed(contents.size());
+    std::atomic<size_t> next = 0;
+    const auto work = [&] {
+        for (size_t first; (first = next.fetch_add(run)) < contents.size();) {
+            for (size_t at = first; at < std::min(first + run, contents.size()); ++at) {
+                try {
+                    parsed[at] = contents[at]->parse_();
+                } catch (...) {
+                    // Parsed again when asked for, where the failure can be told.
+                }
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < threads) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads do the same work.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    for (size_t at = 0; at < contents.size(); ++at) {
+        if (!parsed[at]) continue;
+        contents[at]->shapes_ = std::move(*parsed[at]);
+        contents[at]->parse_ = nullptr;
+    }
 }
 
 std::optional<Box> Contents::bounds(const Matrix& matrix) const {

@@ -66,6 +66,10 @@ public:
     const std::shared_ptr<const PdfFragment>& source() const { return source_; }
     bool isParsed() const { return !parse_; }
     const std::vector<Shape>& shapes() const;
+    /// Parses those of these contents that are not parsed yet, several at once on threads of their own,
+    /// ahead of a walk through all of them. Their parsers must be safe to run at the same time on different
+    /// contents. Contents whose parse fails stay unparsed, to fail again when they are asked for.
+    static void parseTogether(std::vector<const Contents*> contents);
 
     std::optional<Box> bounds(const Matrix& matrix) const;
 

@@ -12,7 +12,7 @@ namespace ovelin::drawing {
 
 /// The bytes of an imported PDF file, opened once and shared by everything taken from it. Documents keep
 /// it for as long as any of its content is in them; `.ovl` files store the bytes.
-class PdfSource {
+class PdfSource : public std::enable_shared_from_this<PdfSource> {
 public:
     /// Throws HostError naming `name` when the bytes are no PDF that MuPDF can open.
     static std::shared_ptr<const PdfSource> fromBytes(std::string bytes, std::string name);
@@ -23,8 +23,9 @@ public:
     const std::string& bytes() const { return bytes_; }
     /// The file's name, for messages.
     const std::string& name() const { return name_; }
-    /// A pdf_document*, opened on `bytes`; for drawing/pdf only.
-    void* document() const { return document_; }
+    /// A pdf_document*, opened on `bytes`, for the calling thread; for drawing/pdf only, inside withMupdf.
+    /// Threads other than MuPDF's home thread each open the file once more for themselves.
+    void* document() const;
     /// The pages that the file really holds, at least one.
     int pageCount() const { return pages_; }
     /// Whether the file claims another number of pages than it holds.

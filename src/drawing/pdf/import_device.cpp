@@ -467,7 +467,7 @@ void PageBuilder::pop(Level::Kind kind) {
         const Shape& only = level.members.front();
         const auto* image =
             only.bitmap ? dynamic_cast<const ImportedImage*>(only.bitmap->image.get()) : nullptr;
-        if (level.members.size() != 1 || !image || image->image()->mask != level.mask)
+        if (level.members.size() != 1 || !image || !image->isMaskedBy(level.mask))
             return cannotExpress("a clip by an image");
         parent.push_back(std::move(level.members.front()));
         return;
@@ -1390,17 +1390,26 @@ ParsedPage parsePage(const PdfFragment& page) {
     withMupdf("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页",
               [&](fz_context* context) {
                   auto* document = static_cast<pdf_document*>(page.source->document());
-                  pdf_page* loaded = pdf_load_page(context, document, page.page);
+                  // The page's dictionary is all the run needs: loading the page would read its links and
+                  // annotations too.
+                  auto* dictionary = static_cast<pdf_obj*>(page.source->pageObject(context, page.page));
+                  pdf_obj* resources = pdf_dict_get_inheritable(context, dictionary, PDF_NAME(Resources));
                   fz_device* device = nullptr;
+                  fz_default_colorspaces* base = nullptr;
                   fz_default_colorspaces* defaults = nullptr;
                   Tee* tee = nullptr;
                   fz_try(context) {
                       device = newImportDevice(context, builder);
-                      defaults = pdf_load_default_colorspaces(context, document, loaded);
+                      // The page's own default colour spaces, then the file's output intent where it has
+                      // none.
+                      base = fz_new_default_colorspaces(context);
+                      if (fz_colorspace* intent = pdf_document_output_intent(context, document))
+                          fz_set_default_output_intent(context, base, intent);
+                      defaults = pdf_update_default_colorspaces(context, base, resources);
                       pdf_read_ocg(context, document);  // What optional content shows in print.
                       tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
                       tee->builder = &builder;
-                      tee->resources = pdf_page_resources(context, loaded);
+                      tee->resources = resources;
                       setUpTee(*tee);
                       tee->super.usage = "View";
                       tee->stateBuffer = fz_new_buffer(context, 1024);
@@ -1412,17 +1421,17 @@ ParsedPage parsePage(const PdfFragment& page) {
                       // The page's own transform is left out: the run maps the page's space straight to ours.
                       tee->run = pdf_new_run_processor(context, device, toShape, "View", nullptr, defaults,
                                                        &builder.cookie);
-                      pdf_process_contents(context, &tee->super, document,
-                                           pdf_page_resources(context, loaded),
-                                           pdf_page_contents(context, loaded), &builder.cookie);
+                      pdf_process_contents(context, &tee->super, document, resources,
+                                           pdf_dict_get(context, dictionary, PDF_NAME(Contents)),
+                                           &builder.cookie);
                       pdf_close_processor(context, &tee->super);
                       fz_close_device(context, device);
                   }
                   fz_always(context) {
                       pdf_drop_processor(context, &tee->super);
                       fz_drop_default_colorspaces(context, defaults);
+                      fz_drop_default_colorspaces(context, base);
                       fz_drop_device(context, device);
-                      fz_drop_page(context, &loaded->super);
                   }
                   fz_catch(context) { fz_rethrow(context); }
               });

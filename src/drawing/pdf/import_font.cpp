@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "drawing/pdf/mupdf.h"
 
@@ -45,6 +46,25 @@ bool isType1(const unsigned char* data, size_t size) {
            (size >= 2 && data[0] == 0x80 && data[1] == 0x01);
 }
 
+/// Whether two of MuPDF's fonts draw alike: the same program, name, styles and widths. Threads that read
+/// one file at once each open it, so one font of the file comes to them as several of MuPDF's.
+bool drawAlike(fz_font* a, fz_font* b) {
+    if (!a->buffer || !b->buffer || a->t3procs || b->t3procs) return false;
+    if (a->buffer->len != b->buffer->len ||
+        std::memcmp(a->buffer->data, b->buffer->data, a->buffer->len) != 0)
+        return false;
+    if (std::strcmp(a->name, b->name) != 0 || std::memcmp(&a->flags, &b->flags, sizeof a->flags) != 0)
+        return false;
+    if (a->width_default != b->width_default || a->width_count != b->width_count) return false;
+    return a->width_count == 0 || std::memcmp(a->width_table, b->width_table,
+                                              sizeof(short) * static_cast<size_t>(a->width_count)) == 0;
+}
+
+std::mutex& fontsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 std::string withoutSubsetTag(const std::string& name) {
@@ -55,12 +75,22 @@ std::string withoutSubsetTag(const std::string& name) {
 }
 
 std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
-    // MuPDF's font stays alive while ours does, so a live entry cannot stand for another font.
+    // MuPDF's fonts stay alive while ours does, its own and those it stands for, so a live entry cannot
+    // stand for another font.
     static std::map<fz_font*, std::weak_ptr<const ImportedFont>> known;
+    const std::lock_guard guard(fontsLock());
     if (auto existing = known[font].lock()) return existing;
+    std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
+    for (const auto& [other, entry] : known) {
+        auto alike = entry.lock();
+        if (!alike || alike->font_ != other || !drawAlike(other, font)) continue;
+        withMupdf({}, [&](fz_context* context) { fz_keep_font(context, font); });
+        alike->aliases_.push_back(font);
+        known[font] = alike;
+        return alike;
+    }
     std::shared_ptr<const ImportedFont> made(new ImportedFont(font));
     known[font] = made;
-    std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
     return made;
 }
 
@@ -91,13 +121,17 @@ ImportedFont::ImportedFont(fz_font* font) : font_(font) {
 
 ImportedFont::~ImportedFont() {
     try {
-        withMupdf({}, [this](fz_context* context) { fz_drop_font(context, font_); });
+        withMupdf({}, [this](fz_context* context) {
+            fz_drop_font(context, font_);
+            for (fz_font* alias : aliases_) fz_drop_font(context, alias);
+        });
     } catch (...) {
         // A font that cannot be let go of is only a leak.
     }
 }
 
 const Path& ImportedFont::outline(uint32_t glyph) const {
+    const std::lock_guard guard(glyphsLock_);
     if (auto found = outlines_.find(glyph); found != outlines_.end()) return found->second;
     Path& path = outlines_[glyph];
     path.fillRule = FillRule::NonZero;
@@ -118,6 +152,7 @@ const Path& ImportedFont::outline(uint32_t glyph) const {
 }
 
 double ImportedFont::advance(uint32_t glyph) const {
+    const std::lock_guard guard(glyphsLock_);
     if (auto found = advances_.find(glyph); found != advances_.end()) return found->second;
     float width = 0;
     try {

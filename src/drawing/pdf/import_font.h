@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "drawing/text/font.h"
 
@@ -14,7 +16,8 @@ namespace ovelin::drawing {
 /// and its program so that a writer can embed it again.
 class ImportedFont final : public Font {
 public:
-    /// One object for each of MuPDF's fonts while any text uses it, so that copies share their glyphs.
+    /// One object for each of MuPDF's fonts while any text uses it, so that copies share their glyphs; also
+    /// one for fonts that draw alike, as the same font of a file read on several threads does. Any thread.
     static std::shared_ptr<const ImportedFont> of(fz_font* font);
     ~ImportedFont() override;
     ImportedFont(const ImportedFont&) = delete;
@@ -40,6 +43,9 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     std::optional<FontProgram> program_;
+    /// MuPDF's other fonts that this one stands for, kept alive with it; guarded by the lock of `of`.
+    mutable std::vector<fz_font*> aliases_;
+    mutable std::mutex glyphsLock_;
     mutable std::unordered_map<uint32_t, Path> outlines_;
     mutable std::unordered_map<uint32_t, double> advances_;
 };

@@ -2,7 +2,10 @@
 
 #include <mupdf/fitz.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <mutex>
 
 #include "drawing/pdf/mupdf.h"
 #include "host/error.h"
@@ -49,6 +52,43 @@ private:
     fz_pixmap* pixmap_ = nullptr;
 };
 
+bool sameBytes(const fz_buffer* a, const fz_buffer* b) {
+    return a && b && a->len == b->len && std::memcmp(a->data, b->data, a->len) == 0;
+}
+
+/// Whether two of MuPDF's images are the same image of a file: the same encoded bytes, decoded the same
+/// way into the same device colours, with the same mask. Threads that read one file at once each open
+/// it, so one image of the file comes to them as several of MuPDF's. Images in colours of the file's own
+/// (ICC, indexed, separations) are told apart, as they belong to the file each thread opened.
+bool sameImage(fz_context* context, fz_image* a, fz_image* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    const auto deviceSpace = [context](fz_colorspace* space) {
+        return !space || space == fz_device_gray(context) || space == fz_device_rgb(context) ||
+               space == fz_device_cmyk(context);
+    };
+    if (a->colorspace != b->colorspace || !deviceSpace(a->colorspace)) return false;
+    if (a->w != b->w || a->h != b->h || a->n != b->n || a->bpc != b->bpc || a->imagemask != b->imagemask ||
+        a->interpolate != b->interpolate || a->use_colorkey != b->use_colorkey ||
+        a->use_decode != b->use_decode || a->invert_cmyk_jpeg != b->invert_cmyk_jpeg ||
+        a->orientation != b->orientation || a->xres != b->xres || a->yres != b->yres ||
+        a->get_pixmap != b->get_pixmap || std::memcmp(a->colorkey, b->colorkey, sizeof a->colorkey) != 0 ||
+        std::memcmp(a->decode, b->decode, sizeof a->decode) != 0)
+        return false;
+    fz_compressed_buffer* first = fz_compressed_image_buffer(context, a);
+    fz_compressed_buffer* second = fz_compressed_image_buffer(context, b);
+    if (!first || !second || first->params.type != second->params.type ||
+        std::memcmp(&first->params, &second->params, sizeof first->params) != 0 ||
+        !sameBytes(first->buffer, second->buffer))
+        return false;
+    return (!a->mask && !b->mask) || sameImage(context, a->mask, b->mask);
+}
+
+std::mutex& imagesLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
@@ -86,13 +126,35 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
     format.hasAlpha = image->mask || image->use_colorkey;
     if (!sameSizeMask || (image->mask && image->imagemask)) return nullptr;
     // One object for each of MuPDF's images while anything shows it, so that its copies share it. MuPDF's
-    // image stays alive while ours does, so a live entry cannot stand for another image.
+    // images stay alive while ours does, its own and those it stands for, so a live entry cannot stand for
+    // another image.
     static std::map<fz_image*, std::weak_ptr<const ImportedImage>> known;
+    const std::lock_guard guard(imagesLock());
     if (auto existing = known[image].lock()) return existing;
+    std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
+    for (const auto& [other, entry] : known) {
+        auto candidate = entry.lock();
+        if (!candidate || candidate->image_ != other) continue;
+        bool same = false;
+        withMupdf("无法读取图像", [&](fz_context* context) {
+            same = sameImage(context, other, image);
+            if (same) fz_keep_image(context, image);
+        });
+        if (!same) continue;
+        candidate->aliases_.push_back(image);
+        known[image] = candidate;
+        return candidate;
+    }
     std::shared_ptr<const ImportedImage> made(new ImportedImage(image, format, std::max(xres, yres)));
     known[image] = made;
-    std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
     return made;
+}
+
+bool ImportedImage::isMaskedBy(const fz_image* mask) const {
+    if (image_->mask == mask) return true;
+    const std::lock_guard guard(imagesLock());
+    return std::any_of(aliases_.begin(), aliases_.end(),
+                       [mask](const fz_image* alias) { return alias->mask == mask; });
 }
 
 ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution)
@@ -102,7 +164,10 @@ ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution
 
 ImportedImage::~ImportedImage() {
     try {
-        withMupdf({}, [this](fz_context* context) { fz_drop_image(context, image_); });
+        withMupdf({}, [this](fz_context* context) {
+            fz_drop_image(context, image_);
+            for (fz_image* alias : aliases_) fz_drop_image(context, alias);
+        });
     } catch (...) {
         // Only memory is lost.
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "drawing/bitmap/image.h"
 
@@ -12,7 +13,8 @@ namespace ovelin::drawing {
 /// for. Its alpha is the image's soft mask or colour-key mask.
 class ImportedImage final : public Image {
 public:
-    /// The same object for the same image while any is alive. Null when our images cannot hold it: samples in
+    /// The same object for the same image while any is alive, also for the same image of a file read on
+    /// several threads; any thread. Null when our images cannot hold it: samples in
     /// inks other than grey, RGB or CMYK, or a soft mask of another size.
     static std::shared_ptr<const ImportedImage> of(fz_image* image);
     ~ImportedImage() override;
@@ -24,6 +26,8 @@ public:
 
     /// The MuPDF image, for drawing/pdf: its compressed buffer is what the file held.
     fz_image* image() const { return image_; }
+    /// Whether `mask` is the soft mask of MuPDF's image, or of one that this one stands for.
+    bool isMaskedBy(const fz_image* mask) const;
     /// Pixels an inch, as the file states them; 0 when it does not.
     int resolution() const { return resolution_; }
 
@@ -31,6 +35,8 @@ private:
     ImportedImage(fz_image* image, ImageFormat format, int resolution);
 
     fz_image* image_;
+    /// MuPDF's other images that this one stands for, kept alive with it; guarded by the lock of `of`.
+    mutable std::vector<fz_image*> aliases_;
     ImageFormat format_;
     int resolution_ = 0;
 };

@@ -1,22 +1,116 @@
 #include "drawing/pdf/mupdf.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "host/error.h"
 
 namespace ovelin::drawing {
+namespace {
 
-fz_context* mupdfContext() {
-    static fz_context* const context = [] {
-        fz_context* made = fz_new_context(nullptr, nullptr, 256 << 20);
-        if (!made) throw HostError("无法启动 PDF 引擎");
-        fz_register_document_handlers(made);
+/// MuPDF holds its locks for a moment only (one allocation, one reference count), but very often: threads
+/// that wait for one spin rather than sleep.
+class SpinLock {
+public:
+    void lock() {
+        for (;;) {
+            if (!held_.exchange(true, std::memory_order_acquire)) return;
+            while (held_.load(std::memory_order_relaxed)) __builtin_ia32_pause();
+        }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    alignas(64) std::atomic<bool> held_ = false;
+};
+
+std::array<SpinLock, FZ_LOCK_MAX>& mupdfLocks() {
+    static std::array<SpinLock, FZ_LOCK_MAX> locks;
+    return locks;
+}
+
+const fz_locks_context kLocks = {
+    nullptr,
+    [](void*, int lock) { mupdfLocks()[static_cast<size_t>(lock)].lock(); },
+    [](void*, int lock) { mupdfLocks()[static_cast<size_t>(lock)].unlock(); },
+};
+
+struct HomeContext {
+    fz_context* context;
+    std::thread::id thread;
+};
+
+const HomeContext& home() {
+    static const HomeContext made = [] {
+        fz_context* context = fz_new_context(nullptr, &kLocks, 256 << 20);
+        if (!context) throw HostError("无法启动 PDF 引擎");
+        fz_register_document_handlers(context);
         // Warnings about damaged files reach the user through the readers, not the terminal.
         fz_set_warning_callback(
-            made, [](void*, const char*) {}, nullptr);
-        return made;
+            context, [](void*, const char*) {}, nullptr);
+        return HomeContext{context, std::this_thread::get_id()};
     }();
-    return context;
+    return made;
+}
+
+void dropDocument(fz_context* context, pdf_document* document) {
+    fz_try(context) { pdf_drop_document(context, document); }
+    fz_catch(context) {
+        // Only memory is lost.
+    }
+}
+
+/// What a thread other than the home one holds of MuPDF; let go of when the thread ends, the documents
+/// before the context they were opened in.
+struct ThreadState {
+    fz_context* context = nullptr;
+    std::vector<std::pair<std::weak_ptr<const void>, pdf_document*>> documents;
+
+    ~ThreadState() {
+        if (!context) return;
+        for (auto& [owner, document] : documents) dropDocument(context, document);
+        fz_drop_context(context);
+    }
+};
+
+thread_local ThreadState threadState;
+
+}  // namespace
+
+fz_context* mupdfContext() {
+    const HomeContext& made = home();
+    if (made.thread == std::this_thread::get_id()) return made.context;
+    if (!threadState.context) {
+        threadState.context = fz_clone_context(made.context);
+        if (!threadState.context) throw HostError("无法启动 PDF 引擎");
+    }
+    return threadState.context;
+}
+
+bool isMupdfHomeThread() { return home().thread == std::this_thread::get_id(); }
+
+void* threadDocument(const std::shared_ptr<const void>& owner,
+                     const std::function<void*(fz_context*)>& open) {
+    auto& documents = threadState.documents;
+    for (auto entry = documents.begin(); entry != documents.end();) {
+        if (entry->first.lock() == owner) return entry->second;
+        if (entry->first.expired()) {
+            dropDocument(threadState.context, entry->second);
+            entry = documents.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    auto* document = static_cast<pdf_document*>(open(mupdfContext()));
+    documents.emplace_back(owner, document);
+    return document;
 }
 
 void callMupdf(const std::string& what, void (*body)(fz_context*, void*), void* data) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 // The one place where MuPDF's errors, which are longjmps, become C++ exceptions. Code that calls MuPDF
@@ -10,8 +12,19 @@ struct fz_context;
 
 namespace ovelin::drawing {
 
-/// The process's MuPDF context. Everything runs on the user-interface thread, so one suffices.
+/// The calling thread's MuPDF context. The thread that first asks has the process's own; every other
+/// thread gets a clone of it, which shares fonts, colours and the store under MuPDF's locks and which
+/// the thread drops when it ends.
 fz_context* mupdfContext();
+
+/// Whether the calling thread has the process's own context: the thread that may use the documents that
+/// PdfSource opens. Other threads open their own (see `threadDocument`).
+bool isMupdfHomeThread();
+
+/// A pdf_document* that only the calling thread uses, for a file that `owner` keeps open on the home
+/// thread: opened by `open` the first time this thread asks while `owner` lives, dropped when the thread
+/// ends. Call inside withMupdf, on a thread other than the home one.
+void* threadDocument(const std::shared_ptr<const void>& owner, const std::function<void*(fz_context*)>& open);
 
 /// Runs `body(context, data)` inside fz_try. A MuPDF error thrown out of it comes back as HostError,
 /// with `what` (the file or the task) before MuPDF's message.

@@ -53,6 +53,26 @@ int countPages(fz_context* context, pdf_document* document) {
     return found;
 }
 
+/// Opens the file on `bytes`, which must outlive it, showing its optional content as a printer does.
+/// Null when the file wants a password.
+pdf_document* openDocument(fz_context* context, const std::string& bytes) {
+    fz_stream* stream =
+        fz_open_memory(context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    pdf_document* document = nullptr;
+    fz_try(context) { document = pdf_open_document_with_stream(context, stream); }
+    fz_always(context) { fz_drop_stream(context, stream); }
+    fz_catch(context) { fz_rethrow(context); }
+    if (pdf_needs_password(context, document) && !pdf_authenticate_password(context, document, "")) {
+        pdf_drop_document(context, document);
+        return nullptr;
+    }
+    fz_try(context) { showDefaultOptionalContent(context, document); }
+    fz_catch(context) {
+        // Damaged optional content leaves MuPDF's own choice of what shows.
+    }
+    return document;
+}
+
 }  // namespace
 
 PdfSource::PdfSource(std::string bytes, std::string name)
@@ -66,13 +86,9 @@ std::shared_ptr<const PdfSource> PdfSource::fromBytes(std::string bytes, std::st
     int pages = 0;
     PdfSource& opened = *source;
     withMupdf("无法打开 PDF 文件" + quoted, [&](fz_context* context) {
-        fz_stream* stream = fz_open_memory(
-            context, reinterpret_cast<const unsigned char*>(opened.bytes_.data()), opened.bytes_.size());
-        fz_try(context) { opened.document_ = pdf_open_document_with_stream(context, stream); }
-        fz_always(context) { fz_drop_stream(context, stream); }
-        fz_catch(context) { fz_rethrow(context); }
-        auto* document = static_cast<pdf_document*>(opened.document_);
-        locked = pdf_needs_password(context, document) && !pdf_authenticate_password(context, document, "");
+        auto* document = openDocument(context, opened.bytes_);
+        opened.document_ = document;
+        locked = !document;
         if (locked) return;
         pages = countPages(context, document);
         opened.pages_ = pages;
@@ -86,10 +102,6 @@ std::shared_ptr<const PdfSource> PdfSource::fromBytes(std::string bytes, std::st
             const int* map = document->fwd_page_map;
             if (map && document->map_page_count == pages) opened.pageNumbers_.assign(map, map + pages);
             pdf_drop_page_tree(context, document);
-        }
-        fz_try(context) { showDefaultOptionalContent(context, document); }
-        fz_catch(context) {
-            // Damaged optional content leaves MuPDF's own choice of what shows.
         }
     });
     if (locked) throw HostError(quoted + "有密码保护，无法打开");
@@ -109,8 +121,18 @@ PdfSource::~PdfSource() {
     }
 }
 
+void* PdfSource::document() const {
+    if (isMupdfHomeThread()) return document_;
+    return threadDocument(shared_from_this(), [this](fz_context* context) {
+        pdf_document* document = openDocument(context, bytes_);
+        if (!document) fz_throw(context, FZ_ERROR_GENERIC, "the file wants a password");
+        return static_cast<void*>(document);
+    });
+}
+
 void* PdfSource::pageObject(fz_context* context, int page) const {
-    auto* document = static_cast<pdf_document*>(document_);
+    // A thread's own copy of the file numbers its objects as the file does.
+    auto* document = static_cast<pdf_document*>(this->document());
     const int number = page >= 0 && page < static_cast<int>(pageNumbers_.size()) ? pageNumbers_[page] : 0;
     if (number > 0 && number < pdf_xref_len(context, document)) {
         // The document's table of objects holds the dictionary for as long as the document is open.

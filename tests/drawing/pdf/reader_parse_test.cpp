@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "drawing/model/document.h"
 #include "drawing/pdf/import_font.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
@@ -281,6 +282,69 @@ TEST(ReaderParse, ImagesStayEncodedAndDecodeWithTheirAlpha) {
     // A set bit of a mask leaves the page alone; a clear one paints.
     EXPECT_THAT(stencilled.bitmap->image->pixels()->samples,
                 ::testing::ElementsAre(0, 0, 0, 0, 255, 255, 255, 255));
+}
+
+TEST(ReaderParse, PagesReadTogetherOnThreadsAreThoseReadOneByOneAndShareFontsAndImages) {
+    const std::string program = readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    test::PdfBuilder builder;
+    const int file = builder.addStream("/Length1 " + std::to_string(program.size()), program);
+    const int descriptor = builder.add(
+        "<</Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 /FontBBox [0 -200 1000 900]"
+        " /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
+        std::to_string(file) + " 0 R>>");
+    const int font = builder.add(
+        "<</Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans /FirstChar 32 /LastChar 126"
+        " /Encoding /WinAnsiEncoding /FontDescriptor " +
+        std::to_string(descriptor) + " 0 R>>");
+    const int mask = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+        std::string("\xFF\x40", 2));
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8"
+        " /SMask " +
+            std::to_string(mask) + " 0 R",
+        std::string("\x10\x20\x30\x40\xFF\x00\x00\x80", 8));
+    const std::string resources = "<</Font <</F1 " + std::to_string(font) + " 0 R>> /XObject <</Im " +
+                                  std::to_string(image) + " 0 R>>>>";
+    std::vector<FixturePage> pages;
+    for (int page = 1; page <= 24; ++page)
+        pages.push_back({"BT /F1 10 Tf 5 5 Td (Page " + std::to_string(page) +
+                             ") Tj ET q 40 0 0 20 10 30 cm /Im Do Q 0 0 1 rg 10 10 " + std::to_string(page) +
+                             " 5 re f",
+                         resources});
+    const std::string bytes = pdfOf(pages, {}, builder);
+
+    Document together(readPdf(bytes, "一起.pdf").drawing);
+    together.prepare(together.pages());
+    const Document oneByOne(readPdf(bytes, "逐页.pdf").drawing);
+
+    const Font* sharedFont = nullptr;
+    const Image* sharedImage = nullptr;
+    for (size_t page = 0; page < pages.size(); ++page) {
+        const NodeId frame = together.children(together.children(together.pages()[page])[0])[0];
+        const NodeId alone = oneByOne.children(oneByOne.children(oneByOne.pages()[page])[0])[0];
+        const std::vector<NodeId>& read = together.children(frame);
+        const std::vector<NodeId>& expected = oneByOne.children(alone);
+        ASSERT_EQ(read.size(), 3u) << page;
+        ASSERT_EQ(expected.size(), 3u) << page;
+        ASSERT_EQ(together.shape(read[1]).type, ShapeType::Bitmap) << page;
+        ASSERT_EQ(oneByOne.shape(expected[1]).type, ShapeType::Bitmap) << page;
+        const Shape& text = together.shape(read[0]);
+        EXPECT_EQ(text.text->story().characters, oneByOne.shape(expected[0]).text->story().characters);
+        const std::string number = std::to_string(page + 1);
+        EXPECT_EQ(text.text->story().characters, U"Page " + std::u32string(number.begin(), number.end()));
+        EXPECT_EQ(text.transform, oneByOne.shape(expected[0]).transform);
+        EXPECT_EQ(together.shape(read[2]).path, oneByOne.shape(expected[2]).path) << page;
+        // Threads each open the file, yet its one font and its one image stay one.
+        const Font* font = text.text->layout().runs.at(0).font.get();
+        const Image* picture = together.shape(read[1]).bitmap->image.get();
+        if (!sharedFont) sharedFont = font, sharedImage = picture;
+        EXPECT_EQ(font, sharedFont) << page;
+        EXPECT_EQ(picture, sharedImage) << page;
+        EXPECT_THAT(picture->pixels()->alpha, ::testing::ElementsAre(0xFF, 0x40));
+    }
+    ASSERT_TRUE(sharedFont);
+    EXPECT_EQ(*sharedFont->program()->bytes, program);
 }
 
 TEST(ReaderParse, AxialAndRadialShadingsBecomeFountains) {
