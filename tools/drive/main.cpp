@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/main_window.h"
+#include "drawing/api/state.h"
 #include "drawing/pdf/ink_space.h"
 #include "driver.h"
 #include "platform/folders.h"
@@ -13,6 +14,18 @@
 // with empty settings of its own. Programs that tools start are reported, not started.
 
 using namespace ovelin;
+
+namespace {
+
+// When the script is done the process ends, and what is still open goes back to the system with it: the
+// window with its palette's lists and the open documents are not taken apart object by object first (for
+// a whole book that took longer than checking it). Nothing of theirs outlives the run anyway, as the
+// settings are the run's own. Both stay reachable from here, so a leak check does not count them; "used"
+// keeps the compiler from dropping the stores to variables that nothing reads.
+[[gnu::used]] MainWindow* theWindow = nullptr;
+[[gnu::used]] const std::shared_ptr<drawing::api::ApplicationState>* theHost = nullptr;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -34,7 +47,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Ovelin");
 
     installChineseTranslations();
-    MainWindow window;
+    theWindow = new MainWindow;
+    MainWindow& window = *theWindow;
     Driver driver(window, std::cout);
     installProcessStarter([](const std::vector<std::string>& arguments) {
         std::cout << nlohmann::json({{"started", arguments}})
@@ -47,5 +61,6 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const int status = driver.run(file.is_open() ? static_cast<std::istream&>(file) : std::cin);
     window.hide();
+    theHost = new std::shared_ptr(drawing::api::ApplicationState::instance());
     return status;
 }

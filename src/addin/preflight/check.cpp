@@ -1,5 +1,6 @@
 #include "addin/preflight/check.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -37,11 +38,22 @@ std::string cmykText(const Cmyk& v) {
 
 bool isType(const HostColor& colour, ColorType type) { return !colour.IsNull() && colour.Type() == type; }
 
+/// The limits as numbers, read from their texts once for a whole run rather than at every shape.
+struct Limits {
+    explicit Limits(const PreflightOptions& o) {
+        for (int box = 0; box < 15; ++box) lenient[size_t(box)] = o.lenient(box);
+        for (int box = 3; box <= 7; ++box) strictOr[size_t(box)] = o.strict(box).value_or(o.lenient(box));
+    }
+    std::array<double, 15> lenient{};
+    std::array<double, 15> strictOr{};  ///< The limit when it is a number, else as `lenient`.
+};
+
 /// One call of the classifier: one shape, with the repair state of that shape.
 class Classifier {
 public:
-    Classifier(const PreflightOptions& options, FindingStore& store, int page, std::vector<LocatorStep>& path)
-        : o_(options), store_(store), page_(page), path_(path) {}
+    Classifier(const PreflightOptions& options, const Limits& limits, FindingStore& store, int page,
+               std::vector<LocatorStep>& path)
+        : o_(options), limits_(limits), store_(store), page_(page), path_(path) {}
 
     void check(HostShape shape) {
         store_.countChecked();
@@ -90,12 +102,14 @@ public:
 private:
     void child(const HostShape& shape) {
         Tally tally;
-        if (!attempt(tally, [&] { Classifier(o_, store_, page_, path_).check(shape); }))
+        if (!attempt(tally, [&] { Classifier(o_, limits_, store_, page_, path_).check(shape); }))
             store_.countUnchecked();
     }
 
     Locator locator() const {
-        Locator key{page_, path_};
+        Locator key{page_, {}};
+        key.steps.reserve(path_.size() + 1);
+        key.steps.assign(path_.begin(), path_.end());
         key.steps.push_back({type_, id_});
         return key;
     }
@@ -109,9 +123,9 @@ private:
         recordBody(category, idText() + details, repaired, qualifier, notes);
     }
 
-    void recordBody(Category category, const std::string& body, bool repaired,
-                    const std::string& qualifier = "", const std::string& notes = "") {
-        store_.add({category, page_, qualifier, body, notes, repaired || rasterised_, locator()});
+    void recordBody(Category category, std::string body, bool repaired, const std::string& qualifier = "",
+                    const std::string& notes = "") {
+        store_.add({category, page_, qualifier, std::move(body), notes, repaired || rasterised_, locator()});
     }
 
     /// The one conversion to a bitmap a shape may get in a call; later steps read what was read before.
@@ -165,25 +179,32 @@ private:
             store_.count(Counter::TextOverflow);
         }
         const HostTextRange range = text.Range();
-        const std::string content = range.Text();
-        if (o_.finds(13) && !content.empty()) {
+        if (o_.finds(13) && range.Length() > 0) {
             record(Font, overflow + numberText(range.FontSize()) + "pt " + range.FontName());
-            if (o_.finds(4)) richBlack();
+            if (o_.finds(4)) {
+                HostColor fill = shape_.Fill().UniformColor(), outline = shape_.Outline().Color();
+                const HostColor fillNow = fill.Clone();
+                richBlack(fill, outline, fillNow, outline.Clone());
+            }
         }
-        corners();
+        HostOutline outline = shape_.Outline();
+        const OutlineType type = outline.Type();
+        corners(outline, type, type == OutlineType::Solid ? outline.Width() : 0);
     }
 
     bool rich(const Cmyk& v) const {
-        const auto limit = [&](int box) { return o_.strict(box).value_or(o_.lenient(box)); };
-        return v.c >= limit(4) && v.m >= limit(5) && v.y >= limit(6) && v.k >= limit(7);
+        const auto& limit = limits_.strictOr;
+        return v.c >= limit[4] && v.m >= limit[5] && v.y >= limit[6] && v.k >= limit[7];
     }
 
-    void richBlack() {
-        HostColor fill = shape_.Fill().UniformColor(), outline = shape_.Outline().Color();
-        const Cmyk fillValues = cmykOf(fill), outlineValues = cmykOf(outline);
-        const bool fillRich = fill.IsCMYK() && rich(fillValues);
-        const bool outlineRich = !outline.IsNull() && outline.IsCMYK() && rich(outlineValues);
-        if (!fillRich && !outlineRich) return;
+    /// `fill` and `outline` are the shape's live colours, `fillNow` and `outlineNow` their values as read
+    /// once. Returns whether it repaired either.
+    bool richBlack(HostColor& fill, HostColor& outline, const HostColor& fillNow,
+                   const HostColor& outlineNow) {
+        const Cmyk fillValues = cmykOf(fillNow), outlineValues = cmykOf(outlineNow);
+        const bool fillRich = fillNow.IsCMYK() && rich(fillValues);
+        const bool outlineRich = !outlineNow.IsNull() && outlineNow.IsCMYK() && rich(outlineValues);
+        if (!fillRich && !outlineRich) return false;
         std::string details = fillRich && outlineRich ? "填充及边框" + cmykText(fillValues)
                               : fillRich              ? "填充" + cmykText(fillValues)
                                                       : "边框" + cmykText(outlineValues);
@@ -193,11 +214,12 @@ private:
             if (outlineRich) outline.CMYKAssign(0, 0, 0, 100);
         }
         record(RichBlack, details, repair);
+        return repair;
     }
 
-    void corners() {
-        HostOutline outline = shape_.Outline();
-        if (outline.Type() != OutlineType::Solid || outline.Width() <= 0) return;
+    /// `type` and `width` are the outline's as read; the width is only read for a solid one.
+    void corners(HostOutline& outline, OutlineType type, double width) {
+        if (type != OutlineType::Solid || width <= 0) return;
         HostOutlineProperties properties;
         if (o_.repairs(16)) properties.lineJoin = LineJoin::Bevel;
         if (o_.repairs(17)) {
@@ -269,15 +291,14 @@ private:
             rasterise(mode, static_cast<int>(std::min<long long>(dpi, 10000)));
             return true;
         };
-        if (o_.finds(2) && (rx < o_.lenient(2) || ry < o_.lenient(2))) {
-            const bool repaired = o_.repairs(1) && resample(o_.lenient(9));
+        if (o_.finds(2) && (rx < limits_.lenient[2] || ry < limits_.lenient[2])) {
+            const bool repaired = o_.repairs(1) && resample(limits_.lenient[9]);
             entry(LowResolution, "", repaired);
             if (repaired) return;
             flagged = true;
         }
-        if (o_.finds(3) &&
-            (rx > o_.strict(3).value_or(o_.lenient(3)) || ry > o_.strict(3).value_or(o_.lenient(3)))) {
-            const bool repaired = o_.repairs(2) && resample(o_.lenient(10) - 5);
+        if (o_.finds(3) && (rx > limits_.strictOr[3] || ry > limits_.strictOr[3])) {
+            const bool repaired = o_.repairs(2) && resample(limits_.lenient[10] - 5);
             entry(HighResolution, "", repaired);
             if (repaired) return;
             flagged = true;
@@ -300,40 +321,52 @@ private:
 
     void plain() {
         HostOutline outline = shape_.Outline();
-        const double width = outline.Type() == OutlineType::None ? 0 : outline.Width();
-        if (o_.finds(1) && width > 0 && width <= o_.lenient(1)) {
-            const double repairWidth = o_.lenient(8);
+        OutlineType type = outline.Type();
+        double width = type == OutlineType::None ? 0 : outline.Width();
+        if (o_.finds(1) && width > 0 && width <= limits_.lenient[1]) {
+            const double repairWidth = limits_.lenient[8];
             const bool repair = o_.repairs(0) && repairWidth > 0;  // a width of nothing repairs nothing
-            if (repair) outline.SetWidth(repairWidth);
+            if (repair) {
+                outline.SetWidth(repairWidth);
+                type = outline.Type();
+                width = outline.Width();
+            }
             record(Hairline, numberText(width) + "mm ", repair);
         }
-        corners();
-        if (o_.finds(4)) richBlack();
+        corners(outline, type, width);
+        // The colours are read once, and again only after a repair has changed them.
         HostColor fill = shape_.Fill().UniformColor(), line = outline.Color();
-        const bool fillSpot = !fill.IsNull() && fill.IsSpot(), lineSpot = !line.IsNull() && line.IsSpot();
+        HostColor fillNow = fill.Clone(), lineNow = line.Clone();
+        if (o_.finds(4) && richBlack(fill, line, fillNow, lineNow)) {
+            fillNow = fill.Clone();
+            lineNow = line.Clone();
+        }
+        const bool fillSpot = fillNow.IsSpot(), lineSpot = lineNow.IsSpot();
         if (o_.finds(7) && (fillSpot || lineSpot)) {
-            const std::string details = fillSpot && !lineSpot ? "填充 " + fill.Name()
-                                        : fillSpot            ? "填充及边框 " + fill.Name()
-                                                              : "边框 " + line.Name();
+            const std::string details = fillSpot && !lineSpot ? "填充 " + fillNow.Name()
+                                        : fillSpot            ? "填充及边框 " + fillNow.Name()
+                                                              : "边框 " + lineNow.Name();
             const bool repair = o_.repairs(5);
             if (repair) {
                 if (fillSpot) fill.ConvertToCMYK();
                 if (lineSpot) line.ConvertToCMYK();
+                fillNow = fill.Clone();
+                lineNow = line.Clone();
             }
             record(SpotColour, details, repair);
         }
-        const bool fillRgb = isType(fill, ColorType::RGB), lineRgb = isType(line, ColorType::RGB);
+        const bool fillRgb = isType(fillNow, ColorType::RGB), lineRgb = isType(lineNow, ColorType::RGB);
         if (o_.find[20] == 1 && (fillRgb || lineRgb)) {
             const auto rgb = [](const HostColor& c) {
                 return "RGB(" + formatNumber(c.RGBRed()) + "," + formatNumber(c.RGBGreen()) + "," +
                        formatNumber(c.RGBBlue()) + ")";
             };
-            record(RgbVector, fillRgb && !lineRgb ? "填充 " + rgb(fill)
-                              : fillRgb           ? "填充及边框 " + rgb(fill)
-                                                  : "边框 " + rgb(line));
+            record(RgbVector, fillRgb && !lineRgb ? "填充 " + rgb(fillNow)
+                              : fillRgb           ? "填充及边框 " + rgb(fillNow)
+                                                  : "边框 " + rgb(lineNow));
         }
-        const bool whiteFill = !fill.IsNull() && fill.IsWhite() && shape_.OverprintFill();
-        const bool whiteLine = !line.IsNull() && line.IsWhite() && shape_.OverprintOutline();
+        const bool whiteFill = fillNow.IsWhite() && shape_.OverprintFill();
+        const bool whiteLine = lineNow.IsWhite() && shape_.OverprintOutline();
         if (o_.finds(9) && (whiteFill || whiteLine)) {
             const bool repair = o_.repairs(4);
             if (repair) {
@@ -352,7 +385,7 @@ private:
             if (rasterised_) return;
             HostCurve curve = shape_.Curve();
             const int nodes = curve.Nodes().Count();
-            if (o_.finds(0) && nodes >= o_.lenient(0)) record(HugeNodes, numberText(nodes));
+            if (o_.finds(0) && nodes >= limits_.lenient[0]) record(HugeNodes, numberText(nodes));
             bool differ = false;
             const HostSubPaths subPaths = curve.SubPaths();
             for (int i = 1; i <= subPaths.Count() && !differ; ++i) {
@@ -450,6 +483,7 @@ private:
     }
 
     const PreflightOptions& o_;
+    const Limits& limits_;
     FindingStore& store_;
     int page_;
     std::vector<LocatorStep>& path_;
@@ -461,10 +495,20 @@ private:
 
 }  // namespace
 
-void checkShape(HostShape shape, int page, const PreflightOptions& options, FindingStore& store) {
+namespace {
+
+void checkOne(const HostShape& shape, int page, const PreflightOptions& options, const Limits& limits,
+              FindingStore& store) {
     std::vector<LocatorStep> path;
     Tally tally;
-    if (!attempt(tally, [&] { Classifier(options, store, page, path).check(shape); })) store.countUnchecked();
+    if (!attempt(tally, [&] { Classifier(options, limits, store, page, path).check(shape); }))
+        store.countUnchecked();
+}
+
+}  // namespace
+
+void checkShape(HostShape shape, int page, const PreflightOptions& options, FindingStore& store) {
+    checkOne(shape, page, options, Limits(options), store);
 }
 
 PreflightRun runPreflight(HostDocument document, PreflightOptions& options, PreflightResults& results) {
@@ -495,6 +539,7 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
         last = static_cast<int>(roundHalfEven(options.lenient(14)));
     }
     {
+        const Limits limits(options);
         CommandScope command(document, "印前检查");
         std::vector<HostPage> scope;
         for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page)
@@ -504,7 +549,7 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
             HostPage current = document.Pages().Item(page);
             current.Activate();
             for (const HostShape& shape : current.Shapes().All().Items())
-                checkShape(shape, page, options, results.store);
+                checkOne(shape, page, options, limits, results.store);
             showProgress(page, pageCount);
         }
     }

@@ -1,6 +1,7 @@
 #include "addin/preflight/findings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "addin/shared/numbers.h"
@@ -49,6 +50,15 @@ const std::array<CategoryRule, kCategories> kCategoryRules = {{
 const CategoryRule& ruleOf(Category category) { return kCategoryRules[static_cast<size_t>(category)]; }
 
 std::string numberText(double value) {
+    // Ids, pages and counts are whole: their digits are the integer's, without going through the
+    // general formatting of a double. Below 1E+15 both are the same.
+    if (value == std::trunc(value) && std::abs(value) < 1e15) {
+        const long long whole = static_cast<long long>(value);
+        char buffer[24];
+        buffer[0] = whole < 0 ? '-' : ' ';
+        char* end = std::to_chars(buffer + 1, buffer + sizeof buffer, whole < 0 ? -whole : whole).ptr;
+        return std::string(buffer, static_cast<size_t>(end - buffer));
+    }
     std::string text = formatNumber(value);
     const bool negative = !text.empty() && text[0] == '-';
     if (negative) text.erase(0, 1);
@@ -57,11 +67,14 @@ std::string numberText(double value) {
 }
 
 std::string Locator::text() const {
-    std::string key = numberText(page) + "@";
+    std::string key = numberText(page);
+    key.reserve(key.size() + 1 + steps.size() * 16);
+    key += '@';
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (i) key += "#";
-        key +=
-            numberText(static_cast<int>(steps[i].type)) + "," + numberText(static_cast<double>(steps[i].id));
+        if (i) key += '#';
+        key += numberText(static_cast<int>(steps[i].type));
+        key += ',';
+        key += numberText(static_cast<double>(steps[i].id));
     }
     return key;
 }
@@ -101,13 +114,14 @@ void FindingStore::clear() { *this = FindingStore(); }
 void FindingStore::add(Finding finding) {
     noteToken(finding.token());
     auto& slot = slots_[static_cast<size_t>(finding.category)];
-    if (!finding.locator.steps.empty())
-        byShape_[finding.locator.steps.back().id].emplace_back(static_cast<size_t>(finding.category),
-                                                               slot.size());
+    added_.emplace_back(static_cast<size_t>(finding.category), slot.size());
     slot.push_back(std::move(finding));
 }
 
 void FindingStore::noteToken(const std::string& token) {
+    // Runs of one kind note the same token again and again: the last one noted is known.
+    if (!tokens_.empty() && token == lastToken_) return;
+    lastToken_ = token;
     // A token that is part of one found before is not listed again.
     for (const std::string& known : tokens_)
         if (known.find(token) != std::string::npos) return;
@@ -134,11 +148,18 @@ std::vector<Finding*> FindingStore::allMutable() {
 }
 
 std::vector<Finding*> FindingStore::ofShape(HostId id) {
+    // The index by shape is brought up to date only when asked, so a run that never asks keeps none.
+    for (; indexed_ < added_.size(); ++indexed_) {
+        const auto [slot, place] = added_[indexed_];
+        const Locator& locator = slots_[slot][place].locator;
+        if (!locator.steps.empty()) byShape_[locator.steps.back().id].emplace_back(slot, place);
+    }
     std::vector<Finding*> found;
-    for (auto& slot : slots_)
-        for (Finding& finding : slot)
-            if (!finding.locator.steps.empty() && finding.locator.steps.back().id == id)
-                found.push_back(&finding);
+    const auto entry = byShape_.find(id);
+    if (entry == byShape_.end()) return found;
+    auto places = entry->second;
+    std::sort(places.begin(), places.end());  // in slot order, and in the order found within a slot
+    for (const auto& [slot, place] : places) found.push_back(&slots_[slot][place]);
     return found;
 }
 

@@ -153,9 +153,13 @@ public:
 
 private:
     std::array<std::vector<Finding>, kCategories> slots_;
-    /// Where each shape's findings are: slot and place in it.
+    /// Slot and place of every finding, in the order added.
+    std::vector<std::pair<size_t, size_t>> added_;
+    /// Where each shape's findings are, for the first `indexed_` of `added_`.
     std::unordered_map<HostId, std::vector<std::pair<size_t, size_t>>> byShape_;
+    size_t indexed_ = 0;
     std::vector<std::string> tokens_;
+    std::string lastToken_;
     std::array<long long, 12> counters_{};
     long long checked_ = 0;
     long long unchecked_ = 0;

@@ -276,10 +276,7 @@ void PreflightPanel::check() {
     rows_.clear();
     if (options.repairs(20)) {
         rows_ = allDetailRows(checked_.store, checked_.pages);
-        for (const DetailRow& row : rows_) {
-            Fd_List_[1]->addRow(qs(row.text));
-            Fd_List_[2]->addRow(qs(row.locator ? row.locator->text() : row.text));
-        }
+        showDetailRows();
     }
     form_.jcbutton1_Click(9);
     tb_Pfd_[1]->setText("修 改");
@@ -287,6 +284,19 @@ void PreflightPanel::check() {
     bitmapFrame_->hide();
     Fd_T_[12]->hide();
     widthUnit_->hide();
+}
+
+void PreflightPanel::showDetailRows() {
+    // The hidden list holds each row's locator, row for row beside the shown one.
+    QStringList shown, located;
+    shown.reserve(qsizetype(rows_.size()));
+    located.reserve(qsizetype(rows_.size()));
+    for (const DetailRow& row : rows_) {
+        shown.push_back(qs(row.text));
+        located.push_back(row.locator ? qs(row.locator->text()) : shown.back());
+    }
+    Fd_List_[1]->addRows(shown);
+    Fd_List_[2]->addRows(located);
 }
 
 void PreflightPanel::fillSummary() {
@@ -341,10 +351,7 @@ void PreflightPanel::showCategory(const QString& text, bool fromSummary) {
                                      (modeKey && finding.body.find(k) != std::string::npos);
                           },
                           wanted);
-        for (const DetailRow& row : rows_) {
-            Fd_List_[1]->addRow(qs(row.text));
-            Fd_List_[2]->addRow(qs(row.locator ? row.locator->text() : row.text));
-        }
+        showDetailRows();
     }
     tb_Pfd_[1]->setVisible(!everything);
     // The fix button says what it will do; a later test that holds has the last word.

@@ -43,6 +43,8 @@ private:
     void check();
     void repair();
     void fillSummary();
+    /// Fills the detail list and its hidden twin from rows_.
+    void showDetailRows();
 
     CD_Form& form_;
     QWidget* results_ = nullptr;

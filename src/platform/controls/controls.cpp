@@ -76,6 +76,17 @@ int ListBox::addRow(const QString& text) {
     return count() - 1;
 }
 
+void ListBox::addRows(const QStringList& texts) {
+    if (checkable_) {
+        // Each row gets its box before it joins the list, as a single one does.
+        for (const QString& text : texts) addRow(text);
+        return;
+    }
+    quiet_ = true;
+    addItems(texts);
+    quiet_ = false;
+}
+
 QString ListBox::rowText(int row) const {
     const auto* it = item(row);
     return it ? it->text() : QString();

@@ -88,6 +88,8 @@ public:
     bool isCheckable() const { return checkable_; }
     /// Appends a row and returns its number.
     int addRow(const QString& text);
+    /// Appends these rows in order, as one insertion: the view lays itself out once, not once a row.
+    void addRows(const QStringList& texts);
     QString rowText(int row) const;
     bool isChecked(int row) const;
     void setChecked(int row, bool checked);

@@ -8,8 +8,9 @@ namespace ovelin {
 namespace {
 
 TEST(PreflightText, NumbersAndLocators) {
-    const std::pair<double, const char*> numbers[] = {{3, " 3"},      {12.5, " 12.5"}, {0.05, " .05"},
-                                                      {-2.5, "-2.5"}, {-0.5, "-.5"},   {0, " 0"}};
+    const std::pair<double, const char*> numbers[] = {
+        {3, " 3"}, {12.5, " 12.5"}, {0.05, " .05"}, {-2.5, "-2.5"},   {-0.5, "-.5"},
+        {0, " 0"}, {-0.0, " 0"},    {-7, "-7"},     {1e15, " 1E+15"}, {999999999999999, " 999999999999999"}};
     for (const auto& [value, text] : numbers) EXPECT_EQ(numberText(value), text);
     const Locator nested{3, {{ShapeType::Curve, 45}, {ShapeType::Text, 123}}};
     EXPECT_EQ(nested.text(), " 3@ 3, 45# 6, 123");
