@@ -105,27 +105,28 @@ namespace {
 /// each at once.
 constexpr size_t kNear = 8;
 
-std::optional<size_t> placeAmong(const std::vector<NodeId>& siblings, NodeId id, size_t& hint) {
+std::optional<size_t> placeAmong(const std::vector<NodeId>& siblings, NodeId id, std::uint32_t& hint) {
     const size_t count = siblings.size();
     const size_t from = hint > kNear ? hint - kNear : 0, to = std::min(count, hint + kNear + 1);
     for (size_t at = from; at < to; ++at)
-        if (siblings[at] == id) return hint = at;
+        if (siblings[at] == id) return hint = static_cast<std::uint32_t>(at);
     const auto found = std::find(siblings.begin(), siblings.end(), id);
     if (found == siblings.end()) return std::nullopt;
-    return hint = static_cast<size_t>(found - siblings.begin());
+    return hint = static_cast<std::uint32_t>(found - siblings.begin());
 }
 
 }  // namespace
 
 std::optional<size_t> Document::placeAmongSiblings(const std::vector<NodeId>& siblings, NodeId id,
-                                                   size_t& hint) const {
+                                                   std::uint32_t& hint) const {
     const size_t last = hint;
     const auto place = placeAmong(siblings, id, hint);
     // Found far from where it stood, by a search of much of the list: the siblings' own places are then
     // likely as old, as after many shifts of the list, and each would cost such a search. Noting them all
     // anew costs no more than a few searches, and keeps the next lookups near.
     if (place && (*place > last + kNear || *place + kNear < last) && *place >= siblings.size() / 4)
-        for (size_t at = 0; at < siblings.size(); ++at) find(siblings[at])->placeHint = at;
+        for (size_t at = 0; at < siblings.size(); ++at)
+            find(siblings[at])->placeHint = static_cast<std::uint32_t>(at);
     return place;
 }
 
@@ -334,7 +335,7 @@ Document::Edit Document::apply(Edit edit) {
         Node& parent = mutableNode(edit.parent);
         const size_t index = std::min(edit.index, parent.children.size());
         parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(index), edit.id);
-        target.placeHint = index;
+        target.placeHint = static_cast<std::uint32_t>(index);
         target.parent = edit.parent;
         target.attached = true;
         invalidate(edit.parent);
@@ -365,7 +366,7 @@ Document::Edit Document::apply(Edit edit) {
             Node& staying = mutableNode(target.children[i]);
             staying.parent = edit.id;
             staying.attached = true;
-            staying.placeHint = i;
+            staying.placeHint = static_cast<std::uint32_t>(i);
         }
         invalidate(edit.id);
         return edit;
@@ -377,7 +378,7 @@ Document::Edit Document::apply(Edit edit) {
         Node& other = mutableNode(edit.other);
         if (!place || other.attached) throw HostError("对象不在文档中");
         parent.children[*place] = edit.other;
-        other.placeHint = *place;
+        other.placeHint = static_cast<std::uint32_t>(*place);
         other.parent = parentId;
         other.attached = true;
         target.parent = 0;

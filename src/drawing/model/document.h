@@ -14,7 +14,7 @@ namespace ovelin::drawing {
 /// Names a node of a document: a page, a layer or a shape. Never reused within a document.
 using NodeId = std::int64_t;
 
-enum class NodeKind { Root, Page, Layer, Shape };
+enum class NodeKind : std::uint8_t { Root, Page, Layer, Shape };
 
 inline constexpr char kGuidesLayerName[] = "辅助线";
 inline constexpr char kDesktopLayerName[] = "桌面";
@@ -135,26 +135,29 @@ public:
     std::uint64_t pagesRevision() const { return pagesRevision_; }
 
 private:
-    struct Node {
+    /// What a walk reads of every node (its kind, parent, children and value) fills the first of its two
+    /// cache lines; what only pages, layers, containers and imported contents use fills the second.
+    struct alignas(64) Node {
         NodeKind kind = NodeKind::Shape;
         bool attached = false;
         bool holdsContents = false;  ///< A group's members or a clip's contents, even when empty.
+        /// Where the node last stood among its siblings: where to start looking for it again.
+        mutable std::uint32_t placeHint = 0;
         NodeId parent = 0;
-        std::vector<NodeId> children;
-        /// Contents of a shape not yet turned into nodes; null once they are.
-        std::shared_ptr<const Contents> pending;
-        /// Contents as they were read, kept while they stay the same.
-        std::shared_ptr<const Contents> original;
         /// A shape node's own value; null for pages and layers, which have none. Held apart, as are the
         /// values of pages and layers and the cache, so that the many nodes of a large document stay small.
         std::unique_ptr<Shape> shape;
+        std::vector<NodeId> children;
+        /// Contents of a shape not yet turned into nodes; null once they are.
+        std::shared_ptr<const Contents> pending;
+
+        /// Contents as they were read, kept while they stay the same.
+        std::shared_ptr<const Contents> original;
         std::unique_ptr<PageInfo> page;    ///< Set on pages only.
         std::unique_ptr<LayerInfo> layer;  ///< Set on layers only.
         /// The value with its members, for shapes that have members or contents; a shape without them is
         /// its own value.
         mutable std::unique_ptr<Shape> cachedValue;
-        /// Where the node last stood among its siblings: where to start looking for it again.
-        mutable size_t placeHint = 0;
     };
 
     /// One reversible change; applying it returns the change that takes it back. The value a Set edit puts
@@ -193,7 +196,7 @@ private:
     void checkParent(NodeId parent, NodeKind child) const;
     /// Where `id` stands among `siblings`, starting near `hint`, which it updates; none when absent.
     std::optional<size_t> placeAmongSiblings(const std::vector<NodeId>& siblings, NodeId id,
-                                             size_t& hint) const;
+                                             std::uint32_t& hint) const;
     Page pageValue(NodeId page) const;
 
     /// Node `id` at `id - 1`, in blocks of a fixed size: ids are handed out in order and never dropped,

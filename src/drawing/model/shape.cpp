@@ -94,7 +94,7 @@ Shape makeGroup(std::vector<Shape> members) {
 }
 
 Shape makeText(Text text) {
-    return {.type = ShapeType::Text, .text = share(std::move(text)), .fill = Fill::uniform(Colour::black())};
+    return {.type = ShapeType::Text, .fill = Fill::uniform(Colour::black()), .text = share(std::move(text))};
 }
 
 Shape makeBitmap(Bitmap bitmap, const Matrix& place) {

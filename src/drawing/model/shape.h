@@ -20,7 +20,18 @@ struct PdfFragment;
 /// A shape as a plain value, cheap to copy: all that is large is shared and immutable. Readers make
 /// these, writers and painters take them; only Document gives them identity and a history.
 struct Shape {
+    // What walks and queries read of every shape comes first, so that they touch few of its cache lines:
+    // the kind, the flags, the fill and the outline.
     ShapeType type = ShapeType::Curve;
+    bool overprintsFill = false;  ///< For a bitmap: its pixels.
+    bool overprintsOutline = false;
+    bool isLens = false;
+    bool locked = false;
+    bool contentsLocked = true;  ///< Whether clip contents follow when their container is transformed.
+
+    Fill fill;
+    Outline outline;
+
     std::string name;
     /// From the shape's own space to its parent's. A layer's space is millimetres from the page centre.
     Matrix transform;
@@ -36,15 +47,7 @@ struct Shape {
     /// between its fill and its outline. They lie in the shape's own space.
     std::shared_ptr<const Contents> contents;
 
-    Fill fill;
-    Outline outline;
     Transparency transparency;
-    bool overprintsFill = false;  ///< For a bitmap: its pixels.
-    bool overprintsOutline = false;
-    bool isLens = false;
-
-    bool locked = false;
-    bool contentsLocked = true;  ///< Whether clip contents follow when their container is transformed.
     Shared<std::vector<std::string>> dataFields;
 
     /// Contents compare by their shapes, or by their source while neither is parsed.

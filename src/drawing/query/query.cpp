@@ -63,8 +63,9 @@ std::optional<double> numberIn(std::string_view text) {
 struct Query::Node {
     Op op = Op::Or;
     bool leaf = false;
-    std::string path;  // Of a property; empty for a literal.
-    QueryValue value;  // Of a literal.
+    std::string path;              // Of a property; empty for a literal.
+    QueryValue value;              // Of a literal.
+    std::optional<Colour> colour;  // What a text literal reads as when compared with a colour, if any.
     // A bare number that a length meets is in the document's unit.
     std::shared_ptr<const Node> left, right;
 };
@@ -333,7 +334,11 @@ private:
         fail(token.position, "有误");
     }
     static NodePtr literal(QueryValue value) {
-        return std::make_shared<const Node>(Node{.leaf = true, .value = std::move(value)});
+        // Read once here rather than at every comparison.
+        std::optional<Colour> colour;
+        if (const auto* text = std::get_if<std::string>(&value)) colour = parseColour(*text);
+        return std::make_shared<const Node>(
+            Node{.leaf = true, .value = std::move(value), .colour = std::move(colour)});
     }
 
     // Bounds the recursion, so that no text can exhaust the stack.
@@ -378,7 +383,9 @@ public:
         case Op::Subtract:
         case Op::Multiply:
         case Op::Divide: return arithmetic(node.op, evaluate(*node.left), evaluate(*node.right));
-        default: return compare(node.op, evaluate(*node.left), evaluate(*node.right));
+        default:
+            return compare(node.op, evaluate(*node.left), evaluate(*node.right), literalColour(*node.left),
+                           literalColour(*node.right));
         }
     }
 
@@ -439,8 +446,17 @@ private:
         }
     }
 
-    // -1, 0 or 1; none when the two cannot be compared.
-    std::optional<int> order(const QueryValue& a, const QueryValue& b) const {
+    /// Of a text literal: the colour it reads as, or none; null for any other node.
+    static const std::optional<Colour>* literalColour(const Node& node) {
+        return node.leaf && node.path.empty() && std::holds_alternative<std::string>(node.value)
+                   ? &node.colour
+                   : nullptr;
+    }
+
+    // -1, 0 or 1; none when the two cannot be compared. A text that is a literal comes with the colour it
+    // reads as, if any.
+    std::optional<int> order(const QueryValue& a, const QueryValue& b, const std::optional<Colour>* aColour,
+                             const std::optional<Colour>* bColour) const {
         const auto compareNumbers = [](double x, double y, double tolerance) {
             return std::abs(x - y) <= tolerance ? 0 : x < y ? -1 : 1;
         };
@@ -458,11 +474,14 @@ private:
             return std::get<bool>(a) == std::get<bool>(b) ? 0 : std::get<bool>(a) ? 1 : -1;
         const auto* colour = std::get_if<Colour>(&a);
         const QueryValue& other = colour ? b : a;
+        const std::optional<Colour>* otherLiteral = colour ? bColour : aColour;
         if (!colour) colour = std::get_if<Colour>(&b);
         if (colour) {
-            std::optional<Colour> theirs;
-            if (const auto* c = std::get_if<Colour>(&other)) theirs = *c;
-            if (const auto* s = std::get_if<std::string>(&other)) theirs = parseColour(*s);
+            if (const auto* c = std::get_if<Colour>(&other)) return isSameColour(*colour, *c) ? 0 : 1;
+            const auto* s = std::get_if<std::string>(&other);
+            if (!s) return std::nullopt;
+            std::optional<Colour> parsed;
+            const std::optional<Colour>& theirs = otherLiteral ? *otherLiteral : (parsed = parseColour(*s));
             if (!theirs) return std::nullopt;
             return isSameColour(*colour, *theirs) ? 0 : 1;
         }
@@ -473,9 +492,10 @@ private:
         return std::nullopt;
     }
 
-    QueryValue compare(Op op, const QueryValue& a, const QueryValue& b) const {
+    QueryValue compare(Op op, const QueryValue& a, const QueryValue& b, const std::optional<Colour>* aColour,
+                       const std::optional<Colour>* bColour) const {
         if (isMissing(a) || isMissing(b)) return false;
-        const auto c = order(a, b);
+        const auto c = order(a, b, aColour, bColour);
         if (!c) return false;
         const bool ordered = !std::holds_alternative<Colour>(a) && !std::holds_alternative<Colour>(b) &&
                              !std::holds_alternative<bool>(a);
