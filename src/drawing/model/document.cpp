@@ -11,6 +11,27 @@ namespace {
 
 bool holdsMembers(const Shape& shape) { return shape.contents != nullptr; }
 
+// A shape's flags, one bit each, as an edit that sets only its look keeps them.
+size_t flagsOf(const Shape& shape) {
+    return size_t{shape.overprintsFill} | size_t{shape.overprintsOutline} << 1 | size_t{shape.isLens} << 2 |
+           size_t{shape.locked} << 3 | size_t{shape.contentsLocked} << 4;
+}
+
+void setFlags(Shape& shape, size_t flags) {
+    shape.overprintsFill = flags & 1;
+    shape.overprintsOutline = flags & 2;
+    shape.isLens = flags & 4;
+    shape.locked = flags & 8;
+    shape.contentsLocked = flags & 16;
+}
+
+// Whether the two differ at most in their flags, fill and outline; contents are not looked at.
+bool sameButLook(const Shape& a, const Shape& b) {
+    return a.type == b.type && a.transform == b.transform && a.path == b.path && a.text == b.text &&
+           a.bitmap == b.bitmap && a.embedded == b.embedded && a.dataFields == b.dataFields &&
+           a.transparency == b.transparency && a.name == b.name;
+}
+
 }  // namespace
 
 Document::Document() : Document(Drawing{.pages = {Page{}}}) {}
@@ -328,6 +349,18 @@ Document::Edit Document::apply(Edit edit) {
         std::swap(*target.shape, *edit.shape);
         invalidate(edit.id);
         return edit;
+    case Edit::Type::SetLook: {
+        Shape& shape = *target.shape;
+        const size_t flags = flagsOf(shape);
+        setFlags(shape, edit.index);
+        edit.index = flags;
+        if (edit.look) {
+            std::swap(shape.fill, edit.look->fill);
+            std::swap(shape.outline, edit.look->outline);
+        }
+        invalidate(edit.id);
+        return edit;
+    }
     case Edit::Type::SetPage: std::swap(*target.page, *edit.page); return edit;
     case Edit::Type::SetLayer: std::swap(*target.layer, *edit.layer); return edit;
     case Edit::Type::Attach: {
@@ -411,8 +444,15 @@ void Document::checkParent(NodeId parent, NodeKind child) const {
 }
 
 void Document::setShape(NodeId id, Shape shape) {
-    node(id, NodeKind::Shape);
+    const Shape& current = *node(id, NodeKind::Shape).shape;
     shape.contents = nullptr;
+    if (sameButLook(current, shape)) {
+        Edit edit{.type = Edit::Type::SetLook, .id = id, .index = flagsOf(shape)};
+        if (!(shape.fill == current.fill) || !(shape.outline == current.outline))
+            edit.look = std::make_unique<Look>(Look{std::move(shape.fill), std::move(shape.outline)});
+        record(apply(std::move(edit)));
+        return;
+    }
     record(
         apply({.type = Edit::Type::SetShape, .id = id, .shape = std::make_unique<Shape>(std::move(shape))}));
 }

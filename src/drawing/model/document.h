@@ -162,15 +162,25 @@ private:
 
     /// One reversible change; applying it returns the change that takes it back. The value a Set edit puts
     /// in place is held apart, so that the many attaching and detaching edits of a large step stay small.
+    /// A shape's fill and outline: what a change of colours sets, held by its edit in place of a whole
+    /// shape.
+    struct Look {
+        Fill fill;
+        Outline outline;
+    };
+
     struct Edit {
         /// Replace puts `other`, detached, in the place of `id`, which it detaches.
         /// Children puts a whole list of children in place of `id`'s.
-        enum class Type { SetShape, SetPage, SetLayer, Attach, Detach, Replace, Children } type;
+        /// SetLook sets a shape's flags, kept in `index`, and with a `look` its fill and outline: the
+        /// many changes that set only those carry no whole shape.
+        enum class Type { SetShape, SetLook, SetPage, SetLayer, Attach, Detach, Replace, Children } type;
         NodeId id = 0;
         NodeId other = 0;
         NodeId parent = 0;
         size_t index = 0;
         std::unique_ptr<Shape> shape;
+        std::unique_ptr<Look> look;
         std::unique_ptr<PageInfo> page;
         std::unique_ptr<LayerInfo> layer;
         std::unique_ptr<std::vector<NodeId>> children;

@@ -222,8 +222,16 @@ TEST(Document, RandomEditsUndoAndRedoExactly) {
                 case 2: {
                     const NodeId shape = live[pick(live.size())];
                     Shape changed = document.shape(shape);
-                    changed.transform = changed.transform.then(Matrix::translation({1, 2}));
-                    changed.name += "'";
+                    if (pick(2) == 0) {
+                        changed.transform = changed.transform.then(Matrix::translation({1, 2}));
+                        changed.name += "'";
+                    } else {  // the look alone: flags, maybe the fill or the outline too
+                        changed.locked = !changed.locked;
+                        changed.overprintsOutline = pick(2) == 0;
+                        if (pick(2) == 0)
+                            changed.fill = Fill::uniform(Colour::cmyk(0, 0, 0, double(pick(100))));
+                        if (pick(3) == 0) changed.outline.width = double(pick(5));
+                    }
                     document.setShape(shape, changed);
                     break;
                 }
