@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "addin/pages/plan.h"
 #include "addin/quick/quick.h"
@@ -108,15 +109,32 @@ PageToolResult splitToPages(HostDocument document, const SplitToPagesOptions& op
     document.InsertPages(lastPage == 1 ? count - 1 : count, false, lastPage, width, height);
 
     const std::vector<HostPage> pages = document.Pages().Items();
-    for (int k = 1; k <= count; ++k) {
-        HostShape object = objects[order[k - 1]];
+    // Each object goes to the page of its place in the order, but they leave the desktop front first,
+    // from the end of its list, which then never shifts.
+    std::vector<int> pageOf(static_cast<size_t>(count));
+    for (int k = 1; k <= count; ++k) pageOf[static_cast<size_t>(order[static_cast<size_t>(k - 1)])] = k;
+    std::unordered_map<HostId, size_t> objectOf;
+    for (size_t i = 0; i < objects.size(); ++i) objectOf.emplace(objects[i].Id(), i);
+    std::vector<size_t> leaving;
+    leaving.reserve(objects.size());
+    std::vector<bool> queued(objects.size());
+    for (const HostShape& shape : start.DesktopLayer().Shapes().All().Items())
+        if (const auto found = objectOf.find(shape.Id()); found != objectOf.end() && !queued[found->second]) {
+            queued[found->second] = true;
+            leaving.push_back(found->second);
+        }
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (!queued[i]) leaving.push_back(i);
+    int moved = 0;
+    for (const size_t i : leaving) {
+        HostShape object = objects[i];
         attempt(result.tally, [&] {
-            HostPage page = pages[static_cast<size_t>(base + k - 1)];
+            HostPage page = pages[static_cast<size_t>(base + pageOf[i] - 1)];
             page.Activate();
             object.MoveToLayer(page.ActiveLayer());
             object.AlignToPageCenter(Align::Centre);
         });
-        showProgress(k, count);
+        showProgress(++moved, count);
     }
     atEnd.page = pages[static_cast<size_t>(base + count - 1)];
     closeWith(result, "完成自动分布到页面！");
