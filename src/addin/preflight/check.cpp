@@ -179,15 +179,21 @@ private:
             store_.count(Counter::TextOverflow);
         }
         const HostTextRange range = text.Range();
+        HostOutline outline = shape_.Outline();
         if (o_.finds(13) && range.Length() > 0) {
             record(Font, overflow + numberText(range.FontSize()) + "pt " + range.FontName());
             if (o_.finds(4)) {
-                HostColor fill = shape_.Fill().UniformColor(), outline = shape_.Outline().Color();
+                HostColor fill = shape_.Fill().UniformColor();
                 const HostColor fillNow = fill.Clone();
-                richBlack(fill, outline, fillNow, outline.Clone());
+                // Without an outline its colour reads as none, which is never a rich black.
+                HostColor line, lineNow;
+                if (outline.Type() != OutlineType::None) {
+                    line = outline.Color();
+                    lineNow = line.Clone();
+                }
+                richBlack(fill, line, fillNow, lineNow);
             }
         }
-        HostOutline outline = shape_.Outline();
         const OutlineType type = outline.Type();
         corners(outline, type, type == OutlineType::Solid ? outline.Width() : 0);
     }

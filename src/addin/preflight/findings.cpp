@@ -133,8 +133,11 @@ void FindingStore::requalify(Finding& finding, std::string qualifier) {
     noteToken(finding.token());
 }
 
+size_t FindingStore::size() const { return added_.size(); }
+
 std::vector<const Finding*> FindingStore::all() const {
     std::vector<const Finding*> found;
+    found.reserve(size());
     for (const auto& slot : slots_)
         for (const Finding& finding : slot) found.push_back(&finding);
     return found;
@@ -142,6 +145,7 @@ std::vector<const Finding*> FindingStore::all() const {
 
 std::vector<Finding*> FindingStore::allMutable() {
     std::vector<Finding*> found;
+    found.reserve(size());
     for (auto& slot : slots_)
         for (Finding& finding : slot) found.push_back(&finding);
     return found;
@@ -167,12 +171,20 @@ bool FindingStore::empty() const {
     return std::all_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot.empty(); });
 }
 
-bool belongsTo(const Finding& finding, const std::string& token) {
+namespace {
+
+/// As `belongsTo`, with the finding's own token already made.
+bool belongsWith(const Finding& finding, const std::string& own, const std::string& token) {
     if (token.find("▲未") != std::string::npos || finding.qualifier.find("▲未") != std::string::npos)
         return false;
     if ((token.find("射线") != std::string::npos) != finding.radial()) return false;
-    return finding.token() == token ||
-           (!finding.notes.empty() && finding.notes.find(token) != std::string::npos);
+    return own == token || (!finding.notes.empty() && finding.notes.find(token) != std::string::npos);
+}
+
+}  // namespace
+
+bool belongsTo(const Finding& finding, const std::string& token) {
+    return belongsWith(finding, finding.token(), token);
 }
 
 namespace {
@@ -185,12 +197,14 @@ std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
                                   bool (*take)(const Finding&, const std::string&), const std::string& key) {
     std::vector<DetailRow> rows;
     std::vector<const Finding*> findings;
+    findings.reserve(store.size());
     for (const Finding* finding : store.all())
         if (finding->page >= 1 && finding->page <= pages && (!take || take(*finding, key)))
             findings.push_back(finding);
     // Page by page, and within a page in the order of the store.
     std::stable_sort(findings.begin(), findings.end(),
                      [](const Finding* a, const Finding* b) { return a->page < b->page; });
+    rows.reserve(findings.size() + 2 * static_cast<size_t>(std::max(pages, 0)));
     int headed = 0;
     for (const Finding* finding : findings) {
         if (finding->page != headed) {
@@ -212,6 +226,10 @@ Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
     Summary summary;
     summary.rows.push_back("");
     const auto findings = store.all();
+    // Each finding's token is made once, not once for every token of the summary.
+    std::vector<std::string> own;
+    own.reserve(findings.size());
+    for (const Finding* finding : findings) own.push_back(finding->token());
     long long radial = 0, unlockedPatterns = 0;
     for (const Finding* finding : findings) {
         radial += finding->radial();
@@ -255,7 +273,7 @@ Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
     long long total = 0, k = 0;
     for (const std::string& token : store.tokens()) {
         long long count = 0;
-        for (const Finding* finding : findings) count += belongsTo(*finding, token);
+        for (size_t i = 0; i < findings.size(); ++i) count += belongsWith(*findings[i], own[i], token);
         total += count;
         if (!numbered || count <= 0 || token.find("射线") != std::string::npos) continue;
         std::string name;

@@ -150,6 +150,8 @@ public:
     /// The findings of one shape recorded so far in this run.
     std::vector<Finding*> ofShape(HostId id);
     bool empty() const;
+    /// How many findings there are.
+    size_t size() const;
 
 private:
     std::array<std::vector<Finding>, kCategories> slots_;
