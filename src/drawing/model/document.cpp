@@ -25,11 +25,11 @@ void setFlags(Shape& shape, size_t flags) {
     shape.contentsLocked = flags & 16;
 }
 
-// Whether the two differ at most in their flags, fill and outline; contents are not looked at.
+// Whether the two differ at most in their flags, fill, outline and transform; contents are not looked at.
 bool sameButLook(const Shape& a, const Shape& b) {
-    return a.type == b.type && a.transform == b.transform && a.path == b.path && a.text == b.text &&
-           a.bitmap == b.bitmap && a.embedded == b.embedded && a.dataFields == b.dataFields &&
-           a.transparency == b.transparency && a.name == b.name;
+    return a.type == b.type && a.path == b.path && a.text == b.text && a.bitmap == b.bitmap &&
+           a.embedded == b.embedded && a.dataFields == b.dataFields && a.transparency == b.transparency &&
+           a.name == b.name;
 }
 
 }  // namespace
@@ -358,6 +358,7 @@ Document::Edit Document::apply(Edit edit) {
             std::swap(shape.fill, edit.look->fill);
             std::swap(shape.outline, edit.look->outline);
         }
+        if (edit.transform) std::swap(shape.transform, *edit.transform);
         invalidate(edit.id);
         return edit;
     }
@@ -450,6 +451,8 @@ void Document::setShape(NodeId id, Shape shape) {
         Edit edit{.type = Edit::Type::SetLook, .id = id, .index = flagsOf(shape)};
         if (!(shape.fill == current.fill) || !(shape.outline == current.outline))
             edit.look = std::make_unique<Look>(Look{std::move(shape.fill), std::move(shape.outline)});
+        if (!(shape.transform == current.transform))
+            edit.transform = std::make_unique<Matrix>(shape.transform);
         record(apply(std::move(edit)));
         return;
     }

@@ -172,8 +172,8 @@ private:
     struct Edit {
         /// Replace puts `other`, detached, in the place of `id`, which it detaches.
         /// Children puts a whole list of children in place of `id`'s.
-        /// SetLook sets a shape's flags, kept in `index`, and with a `look` its fill and outline: the
-        /// many changes that set only those carry no whole shape.
+        /// SetLook sets a shape's flags, kept in `index`, with a `look` its fill and outline, and with a
+        /// `transform` its transform: the many changes that set only those carry no whole shape.
         enum class Type { SetShape, SetLook, SetPage, SetLayer, Attach, Detach, Replace, Children } type;
         NodeId id = 0;
         NodeId other = 0;
@@ -181,6 +181,7 @@ private:
         size_t index = 0;
         std::unique_ptr<Shape> shape;
         std::unique_ptr<Look> look;
+        std::unique_ptr<Matrix> transform;
         std::unique_ptr<PageInfo> page;
         std::unique_ptr<LayerInfo> layer;
         std::unique_ptr<std::vector<NodeId>> children;

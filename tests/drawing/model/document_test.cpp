@@ -225,12 +225,14 @@ TEST(Document, RandomEditsUndoAndRedoExactly) {
                     if (pick(2) == 0) {
                         changed.transform = changed.transform.then(Matrix::translation({1, 2}));
                         changed.name += "'";
-                    } else {  // the look alone: flags, maybe the fill or the outline too
+                    } else {  // flags, maybe the fill, the outline or the transform too
                         changed.locked = !changed.locked;
                         changed.overprintsOutline = pick(2) == 0;
                         if (pick(2) == 0)
                             changed.fill = Fill::uniform(Colour::cmyk(0, 0, 0, double(pick(100))));
                         if (pick(3) == 0) changed.outline.width = double(pick(5));
+                        if (pick(2) == 0)
+                            changed.transform = changed.transform.then(Matrix::translation({3, 0}));
                     }
                     document.setShape(shape, changed);
                     break;
