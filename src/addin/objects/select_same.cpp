@@ -1,6 +1,6 @@
 #include "addin/objects/select_same.h"
 
-#include <set>
+#include <algorithm>
 #include <vector>
 
 #include "addin/quick/quick.h"
@@ -36,13 +36,13 @@ HostShapeRange matchesOnPage(HostDocument document, const std::optional<HostShap
     return scope.Shapes().FindShapes("", search.type, false, search.query);
 }
 
-// Whether a group or clip that holds the shape is among `ids`.
-bool heldByOneOf(HostShape shape, const std::set<HostId>& ids) {
+// Whether a group or clip that holds the shape is among `ids`, which are sorted.
+bool heldByOneOf(HostShape shape, const std::vector<HostId>& ids) {
     for (;;) {
         HostShape parent = shape.ParentGroup();
         if (parent.IsNull()) parent = shape.ParentPowerClip();
         if (parent.IsNull()) return false;
-        if (ids.count(parent.Id())) return true;
+        if (std::binary_search(ids.begin(), ids.end(), parent.Id())) return true;
         shape = parent;
     }
 }
@@ -180,8 +180,10 @@ SameResult selectSame(HostDocument document, SameAction action, const SameOption
             });
         }
         result.found = found.Count();
-        std::set<HostId> ids;
-        for (const HostShape& shape : found.Items()) ids.insert(shape.Id());
+        std::vector<HostId> ids;
+        ids.reserve(static_cast<size_t>(result.found));
+        for (const HostShape& shape : found.Items()) ids.push_back(shape.Id());
+        std::sort(ids.begin(), ids.end());
         if (action == SameAction::Delete) {
             // The outermost matches go in one deletion, which shifts each layer's list once.
             HostShapeRange doomed;

@@ -452,7 +452,6 @@ namespace {
 
 // One walk of shapes under some roots, front first, that tests each shape against every query at once,
 // entering groups when recursive but never clips, and lists the clips it passes for a walk of their own.
-// Where a shape lies is worked out only for queries that ask for it, and then once for all of them.
 class Search {
 public:
     Search(const DocumentState& document, const std::string& name, ShapeType type, bool recursive,
@@ -465,7 +464,6 @@ public:
           queries_(queries),
           firstOnly_(firstOnly) {
         found.resize(queries.size());
-        for (const Query& query : queries) placement_ |= query.asksPlacement();
     }
 
     /// False once the first match was wanted and found.
@@ -482,13 +480,12 @@ private:
     bool visit(NodeId id) {
         const Shape& shape = model_.shape(id);
         if ((name_.empty() || shape.name == name_) && (type_ == ShapeType::Any || shape.type == type_)) {
-            std::optional<ShapeQueryContext> context;
+            current_ = id;
+            context_.reset();
             for (size_t i = 0; i < queries_.size(); ++i) {
                 const Query& query = queries_[i];
-                if (!query.isEmpty()) {
-                    if (!context) context = placement_ ? placeOf(id) : ShapeQueryContext{};
-                    if (!matchesQuery(query, model_.value(id), *context, model_.info().unit)) continue;
-                }
+                if (!query.isEmpty() && !matchesQuery(query, model_.value(id), place_, model_.info().unit))
+                    continue;
                 found[i].push_back(id);
                 if (firstOnly_) return true;
             }
@@ -516,7 +513,14 @@ private:
     bool recursive_;
     const std::vector<Query>& queries_;
     bool firstOnly_;
-    bool placement_ = false;
+    // Where the shape being tested lies: worked out once for all the queries, and only when one of them
+    // reaches a property that depends on it.
+    NodeId current_ = 0;
+    std::optional<ShapeQueryContext> context_;
+    const std::function<ShapeQueryContext()> place_ = [this] {
+        if (!context_) context_ = placeOf(current_);
+        return *context_;
+    };
 };
 
 }  // namespace

@@ -516,23 +516,10 @@ private:
 
 }  // namespace
 
-namespace {
-
-bool placementIn(const Node* node) {
-    static constexpr std::string_view placed[] = {"left",  "right",  "top",          "bottom",
-                                                  "width", "height", "outline.width"};
-    if (!node) return false;
-    if (node->leaf) return std::find(std::begin(placed), std::end(placed), node->path) != std::end(placed);
-    return placementIn(node->left.get()) || placementIn(node->right.get());
-}
-
-}  // namespace
-
 Query Query::parse(std::string_view text) {
     Query query;
     query.text_ = std::string(text);
     query.root_ = Parser(Lexer(decodeUtf8(text)).tokens()).parse();
-    query.asksPlacement_ = placementIn(query.root_.get());
     return query;
 }
 

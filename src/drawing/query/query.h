@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,9 +58,6 @@ public:
 
     const std::string& text() const { return text_; }
     bool isEmpty() const { return !root_; }
-    /// Whether it asks for a property that depends on where the shape lies (its extents, or an outline's
-    /// width, which its parents' scale changes): a subject needs no placement for any other.
-    bool asksPlacement() const { return asksPlacement_; }
     /// Bare numbers that stand for lengths are in `unit`.
     bool matches(const QuerySubject& subject, Unit unit = Unit::Millimetre) const;
 
@@ -67,7 +66,6 @@ public:
 private:
     std::string text_;
     std::shared_ptr<const Node> root_;
-    bool asksPlacement_ = false;
 };
 
 /// Where a shape lies, for the properties that depend on it.
@@ -87,15 +85,27 @@ class ShapeSubject final : public QuerySubject {
 public:
     ShapeSubject(const Shape& shape, const ShapeQueryContext& context = {})
         : shape_(shape), context_(context) {}
+    /// Where the shape lies is asked of `place` when a property first needs it, and only then.
+    ShapeSubject(const Shape& shape, const std::function<ShapeQueryContext()>& place)
+        : shape_(shape), place_(&place) {}
     QueryValue property(std::string_view path) const override;
 
 private:
+    const ShapeQueryContext& context() const {
+        if (!context_) context_ = (*place_)();
+        return *context_;
+    }
+
     const Shape& shape_;
-    ShapeQueryContext context_;
+    const std::function<ShapeQueryContext()>* place_ = nullptr;
+    mutable std::optional<ShapeQueryContext> context_;
 };
 
 /// Whether the shape matches the query, where it lies as `context` says.
 bool matchesQuery(const Query& query, const Shape& shape, const ShapeQueryContext& context = {},
+                  Unit unit = Unit::Millimetre);
+/// The same, asking `place` where the shape lies only if the query needs to know.
+bool matchesQuery(const Query& query, const Shape& shape, const std::function<ShapeQueryContext()>& place,
                   Unit unit = Unit::Millimetre);
 
 }  // namespace ovelin::drawing

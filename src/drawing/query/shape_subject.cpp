@@ -67,7 +67,7 @@ QueryValue ShapeSubject::property(std::string_view path) const {
     if (path == "outline.overprint") return s.overprintsOutline;
     if (path == "outline.width") {
         if (!outlined) return QueryLength{0};
-        const double scale = s.outline.scalesWithShape ? s.transform.then(context_.parent).meanScale() : 1;
+        const double scale = s.outline.scalesWithShape ? s.transform.then(context().parent).meanScale() : 1;
         return QueryLength{s.outline.width * scale};
     }
 
@@ -84,9 +84,9 @@ QueryValue ShapeSubject::property(std::string_view path) const {
 
     static constexpr std::string_view extents[] = {"left", "right", "top", "bottom", "width", "height"};
     if (std::find(std::begin(extents), std::end(extents), path) != std::end(extents)) {
-        const auto box = boundsOf(s, context_.parent);
+        const auto box = boundsOf(s, context().parent);
         if (!box) return {};
-        const Box b = box->moved(-context_.pageCorner);
+        const Box b = box->moved(-context().pageCorner);
         if (path == "left") return QueryLength{b.x};
         if (path == "right") return QueryLength{b.right()};
         if (path == "top") return QueryLength{b.top()};
@@ -99,6 +99,11 @@ QueryValue ShapeSubject::property(std::string_view path) const {
 
 bool matchesQuery(const Query& query, const Shape& shape, const ShapeQueryContext& context, Unit unit) {
     return query.matches(ShapeSubject(shape, context), unit);
+}
+
+bool matchesQuery(const Query& query, const Shape& shape, const std::function<ShapeQueryContext()>& place,
+                  Unit unit) {
+    return query.matches(ShapeSubject(shape, place), unit);
 }
 
 }  // namespace ovelin::drawing
