@@ -241,26 +241,43 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
             return found;
         };
         int total = 0;
+        // Each page's texts, in the order a walk of the page finds them.
+        std::vector<std::vector<HostShape>> found;
+        found.reserve(pages.size());
         for (HostPage page : pages) {
             page.Activate();
             document.MasterPage().UnlockAllShapes();
             // Effects first: their plain shapes come out in their place, texts among them; ellipses
             // become curves of the same shape in their own place on the way.
-            for (HostShape shape : deepShapes(page))
+            const std::vector<HostShape> all = deepShapes(page);
+            bool separated = false;
+            for (HostShape shape : all)
                 attempt(tally, [&] {
                     if (!shape.Exists()) return;
-                    if (isCompound(shape.Type()))
+                    if (isCompound(shape.Type())) {
+                        separated = true;
                         shape.Separate();
-                    else if (shape.Type() == ShapeType::Ellipse)
+                    } else if (shape.Type() == ShapeType::Ellipse) {
                         shape.ConvertToCurves();
+                    }
                 });
-            total += int(texts(page).size());
+            // Where no effect came apart the page holds the shapes it held, in their places, and its texts
+            // are those among them; otherwise it is walked again.
+            if (separated) {
+                found.push_back(texts(page));
+            } else {
+                std::vector<HostShape>& here = found.emplace_back();
+                for (const HostShape& shape : all)
+                    if (shape.Exists() && shape.Type() == ShapeType::Text) here.push_back(shape);
+            }
+            total += int(found.back().size());
         }
         if (progress) progress(0, 0, total);
-        for (HostPage page : pages) {
+        for (size_t index = 0; index < pages.size(); ++index) {
+            HostPage page = pages[index];
             page.Activate();
             document.MasterPage().UnlockAllShapes();
-            for (HostShape text : texts(page))
+            for (HostShape text : found[index])
                 attempt(tally, [&] {
                     text.ConvertToCurves();
                     ++converted;
