@@ -484,7 +484,7 @@ private:
             context_.reset();
             for (size_t i = 0; i < queries_.size(); ++i) {
                 const Query& query = queries_[i];
-                if (!query.isEmpty() && !matchesQuery(query, model_.value(id), place_, model_.info().unit))
+                if (!query.isEmpty() && !matchesQuery(query, shape, whole_, place_, model_.info().unit))
                     continue;
                 found[i].push_back(id);
                 if (firstOnly_) return true;
@@ -521,6 +521,9 @@ private:
         if (!context_) context_ = placeOf(current_);
         return *context_;
     };
+    // A shape with its members, built only for a query that asks for what they make up (bounds, a
+    // clip's contents): its colours and flags are its own.
+    const std::function<const Shape&()> whole_ = [this]() -> const Shape& { return model_.value(current_); };
 };
 
 }  // namespace

@@ -85,9 +85,11 @@ class ShapeSubject final : public QuerySubject {
 public:
     ShapeSubject(const Shape& shape, const ShapeQueryContext& context = {})
         : shape_(shape), context_(context) {}
-    /// Where the shape lies is asked of `place` when a property first needs it, and only then.
-    ShapeSubject(const Shape& shape, const std::function<ShapeQueryContext()>& place)
-        : shape_(shape), place_(&place) {}
+    /// A shape by its own properties, its `contents` null, as a document keeps it: `whole` gives it with
+    /// its members or contents, and `place` where it lies, each only when a property first needs it.
+    ShapeSubject(const Shape& own, const std::function<const Shape&()>& whole,
+                 const std::function<ShapeQueryContext()>& place)
+        : shape_(own), whole_(&whole), place_(&place) {}
     QueryValue property(std::string_view path) const override;
 
 private:
@@ -95,8 +97,10 @@ private:
         if (!context_) context_ = (*place_)();
         return *context_;
     }
+    const Shape& whole() const { return whole_ ? (*whole_)() : shape_; }
 
     const Shape& shape_;
+    const std::function<const Shape&()>* whole_ = nullptr;
     const std::function<ShapeQueryContext()>* place_ = nullptr;
     mutable std::optional<ShapeQueryContext> context_;
 };
@@ -104,8 +108,9 @@ private:
 /// Whether the shape matches the query, where it lies as `context` says.
 bool matchesQuery(const Query& query, const Shape& shape, const ShapeQueryContext& context = {},
                   Unit unit = Unit::Millimetre);
-/// The same, asking `place` where the shape lies only if the query needs to know.
-bool matchesQuery(const Query& query, const Shape& shape, const std::function<ShapeQueryContext()>& place,
-                  Unit unit = Unit::Millimetre);
+/// The same for a shape by its own properties, asking `whole` for it with its members or contents and
+/// `place` where it lies only if the query needs to know.
+bool matchesQuery(const Query& query, const Shape& own, const std::function<const Shape&()>& whole,
+                  const std::function<ShapeQueryContext()>& place, Unit unit = Unit::Millimetre);
 
 }  // namespace ovelin::drawing

@@ -71,9 +71,9 @@ QueryValue ShapeSubject::property(std::string_view path) const {
         return QueryLength{s.outline.width * scale};
     }
 
-    if (path == "com.powerclip.isnull") return !s.isClip();
+    if (path == "com.powerclip.isnull") return !whole().isClip();
     if (path == "com.powerclip.count")
-        return s.isClip() ? static_cast<double>(s.contents->shapes().size()) : QueryValue{};
+        return whole().isClip() ? static_cast<double>(whole().contents->shapes().size()) : QueryValue{};
 
     if (s.type == ShapeType::Text && s.text) {
         if (path == "com.text.story.font")
@@ -84,7 +84,7 @@ QueryValue ShapeSubject::property(std::string_view path) const {
 
     static constexpr std::string_view extents[] = {"left", "right", "top", "bottom", "width", "height"};
     if (std::find(std::begin(extents), std::end(extents), path) != std::end(extents)) {
-        const auto box = boundsOf(s, context().parent);
+        const auto box = boundsOf(whole(), context().parent);
         if (!box) return {};
         const Box b = box->moved(-context().pageCorner);
         if (path == "left") return QueryLength{b.x};
@@ -101,9 +101,9 @@ bool matchesQuery(const Query& query, const Shape& shape, const ShapeQueryContex
     return query.matches(ShapeSubject(shape, context), unit);
 }
 
-bool matchesQuery(const Query& query, const Shape& shape, const std::function<ShapeQueryContext()>& place,
-                  Unit unit) {
-    return query.matches(ShapeSubject(shape, place), unit);
+bool matchesQuery(const Query& query, const Shape& own, const std::function<const Shape&()>& whole,
+                  const std::function<ShapeQueryContext()>& place, Unit unit) {
+    return query.matches(ShapeSubject(own, whole, place), unit);
 }
 
 }  // namespace ovelin::drawing
