@@ -1,6 +1,7 @@
 // Times the preflight check of a page of 10,000 and of 100,000 shapes, each an RGB fill with a hairline,
-// and the repair of all their hairlines, and prints how the times grow: ten times the shapes may cost at
-// most twelve times as long.
+// and the repair of all their hairlines, and the check of one curve of 400 and of 4,000 small closed
+// subpaths, as lettering turned into curves gives; and prints how the times grow: ten times the shapes or
+// subpaths may cost at most twelve times as long.
 
 #include <chrono>
 #include <cstdio>
@@ -55,6 +56,27 @@ Times time(int shapes) {
     return times;
 }
 
+// The check asks each subpath of a curve whether it is closed and how many nodes and segments it has;
+// twenty checks of the one curve.
+double curveCheck(int subPaths) {
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    HostDocument document = app.CreateDocument(1000, 1000);
+    HostCurve curve = document.CreateCurve();
+    for (int i = 0; i < subPaths; ++i) {
+        const double x = i % 100 * 10, y = i / 100 * 10;
+        curve.CreateSubPathThrough({{x, y}, {x + 8, y}, {x, y + 8}}, true);
+    }
+    HostShape shape = document.ActiveLayer().CreateCurve(curve);
+    PreflightOptions options;
+    const auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < 20; ++run) {
+        FindingStore store;
+        checkShape(shape, 1, options, store);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 class Silent : public Prompter {
 public:
     MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
@@ -76,6 +98,8 @@ int main() {
                 large.check, large.check / small.check);
     std::printf("repair: %.3f s for 10,000 shapes, %.3f s for 100,000: %.1f times\n", small.repair,
                 large.repair, large.repair / small.repair);
+    const double few = curveCheck(400), many = curveCheck(4000);
+    std::printf("curve:  %.3f s for 400 subpaths, %.3f s for 4,000: %.1f times\n", few, many, many / few);
     installPrompter(nullptr);
-    return large.check / small.check <= 12 && large.repair / small.repair <= 12 ? 0 : 1;
+    return large.check / small.check <= 12 && large.repair / small.repair <= 12 && many / few <= 12 ? 0 : 1;
 }

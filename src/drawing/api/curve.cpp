@@ -39,10 +39,16 @@ Matrix ownToApi(const DocumentState& state, NodeId shape) {
 Path CurveSlot::read() const {
     if (value_) return *value_;
     const DocumentState& state = stateOf(document_);
+    return stored().transformed(ownToApi(state, shape_));
+}
+
+const Path& CurveSlot::stored() const {
+    if (value_) return *value_;
+    const DocumentState& state = stateOf(document_);
     checkShape(state, shape_);
     const Shape& shape = state.model.shape(shape_);
     if (!shape.path) throw HostError("这个对象不是曲线");
-    return shape.path->transformed(ownToApi(state, shape_));
+    return *shape.path;
 }
 
 void CurveSlot::write(const Path& path) {
@@ -194,9 +200,19 @@ Path readCurve(const std::shared_ptr<CurveSlot>& slot) {
     return slot->read();
 }
 
+/// For counts and flags: the kept path, neither copied nor mapped.
+const Path& storedCurve(const std::shared_ptr<CurveSlot>& slot) {
+    if (!slot) throw HostError("曲线不存在");
+    return slot->stored();
+}
+
 drawing::SubPath& subPathOf(Path& path, int index) {
     if (index < 1 || index > static_cast<int>(path.subPaths.size())) throw HostError("子路径序号超出范围");
     return path.subPaths[static_cast<size_t>(index - 1)];
+}
+
+const drawing::SubPath& subPathOf(const Path& path, int index) {
+    return subPathOf(const_cast<Path&>(path), index);
 }
 
 int nodeCount(const drawing::SubPath& sub) { return static_cast<int>(sub.nodeCount()); }
@@ -436,7 +452,17 @@ struct Parts {
 
 }  // namespace
 
-int HostNodes::Count() const { return static_cast<int>(Parts::nodes(curve_, subPath_).size()); }
+int HostNodes::Count() const {
+    // Counted, not made into handles.
+    const Path& path = storedCurve(curve_);
+    if (subPath_ != 0)
+        return subPath_ >= 1 && subPath_ <= static_cast<int>(path.subPaths.size())
+                   ? nodeCount(path.subPaths[static_cast<size_t>(subPath_ - 1)])
+                   : 0;
+    int count = 0;
+    for (const drawing::SubPath& sub : path.subPaths) count += nodeCount(sub);
+    return count;
+}
 
 HostNode HostNodes::Item(int index) const {
     const auto nodes = Parts::nodes(curve_, subPath_);
@@ -616,9 +642,11 @@ void HostSegmentRange::SetType(SegmentType type) {
 }
 
 int HostSegments::Count() const {
-    const Path path = readCurve(curve_);
-    if (subPath_ != 0) return static_cast<int>(subPathOf(const_cast<Path&>(path), subPath_).segments.size());
-    return static_cast<int>(allSegments(path).size());
+    const Path& path = storedCurve(curve_);
+    if (subPath_ != 0) return static_cast<int>(subPathOf(path, subPath_).segments.size());
+    size_t count = 0;
+    for (const drawing::SubPath& sub : path.subPaths) count += sub.segments.size();
+    return static_cast<int>(count);
 }
 
 HostSegment HostSegments::Item(int index) const {
@@ -650,10 +678,7 @@ int HostSubPath::Index() const {
     return subPath_;
 }
 
-bool HostSubPath::Closed() const {
-    Path path = readCurve(curve_);
-    return subPathOf(path, subPath_).closed;
-}
+bool HostSubPath::Closed() const { return subPathOf(storedCurve(curve_), subPath_).closed; }
 
 void HostSubPath::SetClosed(bool value) {
     Path path = readCurve(curve_);
@@ -675,14 +700,12 @@ double HostSubPath::Length() const {
 }
 
 HostNodes HostSubPath::Nodes() const {
-    Path path = readCurve(curve_);
-    subPathOf(path, subPath_);
+    subPathOf(storedCurve(curve_), subPath_);
     return Access::curvePart<HostNodes>(curve_, subPath_);
 }
 
 HostSegments HostSubPath::Segments() const {
-    Path path = readCurve(curve_);
-    subPathOf(path, subPath_);
+    subPathOf(storedCurve(curve_), subPath_);
     return Access::curvePart<HostSegments>(curve_, subPath_);
 }
 
@@ -901,23 +924,22 @@ const HostCrossPoint& HostCrossPoints::Item(int index) const {
     return points_[static_cast<size_t>(index - 1)];
 }
 
-int HostSubPaths::Count() const { return static_cast<int>(readCurve(curve_).subPaths.size()); }
+int HostSubPaths::Count() const { return static_cast<int>(storedCurve(curve_).subPaths.size()); }
 
 HostSubPath HostSubPaths::Item(int index) const {
-    Path path = readCurve(curve_);
-    subPathOf(path, index);
+    subPathOf(storedCurve(curve_), index);
     return Access::curvePart<HostSubPath>(curve_, index);
 }
 
 // --- Curve -----------------------------------------------------------------------------------------------
 
 HostSubPaths HostCurve::SubPaths() const {
-    readCurve(slot_);
+    storedCurve(slot_);
     return Access::curvePart<HostSubPaths>(slot_);
 }
 
 HostNodes HostCurve::Nodes() const {
-    readCurve(slot_);
+    storedCurve(slot_);
     return Access::curvePart<HostNodes>(slot_);
 }
 

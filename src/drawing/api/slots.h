@@ -38,6 +38,9 @@ public:
 
     /// In the API's coordinates (the document's unit, from the page's corner).
     Path read() const;
+    /// The path as it is kept, for what does not depend on where its points lie: counts and closed flags.
+    /// Valid until the next change; checks as `read` does.
+    const Path& stored() const;
     void write(const Path& path);
     const DocumentRef& document() const { return document_; }
     NodeId shape() const { return shape_; }
