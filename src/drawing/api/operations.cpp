@@ -179,11 +179,12 @@ std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> i
             for (const auto& [place, id] : placed) result.push_back(id);
             return result;
         }
-        const std::unordered_set<NodeId> wanted(ids.begin(), ids.end());
+        std::vector<NodeId> wanted = ids;
+        std::sort(wanted.begin(), wanted.end());
         std::vector<NodeId> result;
         result.reserve(ids.size());
         for (NodeId child : children)
-            if (wanted.contains(child)) result.push_back(child);
+            if (std::binary_search(wanted.begin(), wanted.end(), child)) result.push_back(child);
         if (result.size() == ids.size()) return result;
     }
     StackingKeys keyOf(document.model);
@@ -197,16 +198,26 @@ std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> i
 }
 
 std::vector<NodeId> outermost(const DocumentState& document, const std::vector<NodeId>& ids) {
-    const std::unordered_set<NodeId> all(ids.begin(), ids.end());
-    std::unordered_set<NodeId> seen;
-    seen.reserve(ids.size());
+    // Sorted lists rather than hash sets: a range of a whole large page stays a few compact arrays.
+    std::vector<std::pair<NodeId, size_t>> sorted;
+    sorted.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) sorted.emplace_back(ids[i], i);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<bool> first(ids.size());
+    std::vector<NodeId> all;
+    all.reserve(ids.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (i == 0 || sorted[i].first != sorted[i - 1].first) {
+            first[sorted[i].second] = true;
+            all.push_back(sorted[i].first);
+        }
     std::vector<NodeId> result;
-    for (NodeId id : ids) {
-        if (!seen.insert(id).second) continue;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!first[i]) continue;
         bool inner = false;
-        for (NodeId at = document.model.parent(id); at != 0 && !inner; at = document.model.parent(at))
-            inner = all.contains(at);
-        if (!inner) result.push_back(id);
+        for (NodeId at = document.model.parent(ids[i]); at != 0 && !inner; at = document.model.parent(at))
+            inner = std::binary_search(all.begin(), all.end(), at);
+        if (!inner) result.push_back(ids[i]);
     }
     return result;
 }
