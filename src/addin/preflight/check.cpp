@@ -180,6 +180,7 @@ private:
         }
         const HostTextRange range = text.Range();
         HostOutline outline = shape_.Outline();
+        OutlineType type = outline.Type();
         if (o_.finds(13) && range.Length() > 0) {
             record(Font, overflow + numberText(range.FontSize()) + "pt " + range.FontName());
             if (o_.finds(4)) {
@@ -187,14 +188,14 @@ private:
                 const HostColor fillNow = fill.Clone();
                 // Without an outline its colour reads as none, which is never a rich black.
                 HostColor line, lineNow;
-                if (outline.Type() != OutlineType::None) {
+                if (type != OutlineType::None) {
                     line = outline.Color();
                     lineNow = line.Clone();
                 }
-                richBlack(fill, line, fillNow, lineNow);
+                // A new outline colour makes the outline solid.
+                if (richBlack(fill, line, fillNow, lineNow)) type = outline.Type();
             }
         }
-        const OutlineType type = outline.Type();
         corners(outline, type, type == OutlineType::Solid ? outline.Width() : 0);
     }
 
