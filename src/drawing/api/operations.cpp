@@ -152,6 +152,39 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// A set of some of a document's ids, as one bit for each id from the least to the greatest of them: ids
+/// are handed out in order, so those of a page's shapes lie close together, and the set costs a bit for
+/// each and no search.
+class IdBits {
+public:
+    /// Room for `ids`; it holds none of them yet.
+    explicit IdBits(const std::vector<NodeId>& ids) {
+        if (ids.empty()) return;
+        const auto [least, greatest] = std::minmax_element(ids.begin(), ids.end());
+        least_ = *least;
+        bits_.resize(static_cast<size_t>(*greatest - *least) + 1);
+    }
+    bool contains(NodeId id) const {
+        return id >= least_ && static_cast<size_t>(id - least_) < bits_.size() &&
+               bits_[static_cast<size_t>(id - least_)];
+    }
+    /// False when it was there already. `id` must be one of those it was made for.
+    bool insert(NodeId id) {
+        auto bit = bits_[static_cast<size_t>(id - least_)];
+        if (bit) return false;
+        bit = true;
+        return true;
+    }
+
+private:
+    NodeId least_ = 0;
+    std::vector<bool> bits_;
+};
+
+}  // namespace
+
 /// Fewer shapes than a list's length over this are put in order by their own places.
 constexpr size_t kFewOfMany = 16;
 
@@ -179,12 +212,12 @@ std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> i
             for (const auto& [place, id] : placed) result.push_back(id);
             return result;
         }
-        std::vector<NodeId> wanted = ids;
-        std::sort(wanted.begin(), wanted.end());
+        IdBits wanted(ids);
+        for (NodeId id : ids) wanted.insert(id);
         std::vector<NodeId> result;
         result.reserve(ids.size());
         for (NodeId child : children)
-            if (std::binary_search(wanted.begin(), wanted.end(), child)) result.push_back(child);
+            if (wanted.contains(child)) result.push_back(child);
         if (result.size() == ids.size()) return result;
     }
     StackingKeys keyOf(document.model);
@@ -198,26 +231,15 @@ std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> i
 }
 
 std::vector<NodeId> outermost(const DocumentState& document, const std::vector<NodeId>& ids) {
-    // Sorted lists rather than hash sets: a range of a whole large page stays a few compact arrays.
-    std::vector<std::pair<NodeId, size_t>> sorted;
-    sorted.reserve(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) sorted.emplace_back(ids[i], i);
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<bool> first(ids.size());
-    std::vector<NodeId> all;
-    all.reserve(ids.size());
-    for (size_t i = 0; i < sorted.size(); ++i)
-        if (i == 0 || sorted[i].first != sorted[i - 1].first) {
-            first[sorted[i].second] = true;
-            all.push_back(sorted[i].first);
-        }
+    IdBits all(ids), seen(ids);
+    for (NodeId id : ids) all.insert(id);
     std::vector<NodeId> result;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (!first[i]) continue;
+    for (NodeId id : ids) {
+        if (!seen.insert(id)) continue;
         bool inner = false;
-        for (NodeId at = document.model.parent(ids[i]); at != 0 && !inner; at = document.model.parent(at))
-            inner = std::binary_search(all.begin(), all.end(), at);
-        if (!inner) result.push_back(ids[i]);
+        for (NodeId at = document.model.parent(id); at != 0 && !inner; at = document.model.parent(at))
+            inner = all.contains(at);
+        if (!inner) result.push_back(id);
     }
     return result;
 }
