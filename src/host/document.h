@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -280,9 +281,10 @@ public:
     /// Deletes these pages at once, at the cost of one pass over the pages however many they are. Throws
     /// HostError when that would leave no page.
     void DeletePages(const std::vector<HostPage>& pages);
-    /// Reads ahead, several at once, the shapes of these pages that come from imported files and are not
-    /// read yet, for a tool that is about to walk through all of them. Nothing changes that shows.
-    void PreparePages(const std::vector<HostPage>& pages) const;
+    /// Reads the shapes of these pages that come from imported files and are not read yet on threads of
+    /// their own, in this order, while a tool walks through all of them. Nothing changes that shows. The
+    /// reading ahead ends, once the pages begun are read, when the returned object goes.
+    [[nodiscard]] std::shared_ptr<const void> ReadPagesAhead(const std::vector<HostPage>& pages) const;
 
     // Selection: in order of selecting. Activating another page clears it.
     /// A shape that stands for all that is selected (see HostShape).

@@ -551,7 +551,7 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
         std::vector<HostPage> scope;
         for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page)
             scope.push_back(document.Pages().Item(page));
-        document.PreparePages(scope);
+        const auto readingAhead = document.ReadPagesAhead(scope);
         for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page) {
             HostPage current = document.Pages().Item(page);
             current.Activate();

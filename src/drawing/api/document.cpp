@@ -186,14 +186,14 @@ void HostDocument::DeletePages(int first, int count) {
     }
 }
 
-void HostDocument::PreparePages(const std::vector<HostPage>& pages) const {
+std::shared_ptr<const void> HostDocument::ReadPagesAhead(const std::vector<HostPage>& pages) const {
     const DocumentState& state = stateOf(document_);
     std::vector<NodeId> ids;
     for (const HostPage& page : pages) {
         if (Access::documentOf(page) != document_) throw HostError("页面不在这个文档中");
         ids.push_back(Access::id(page));
     }
-    state.model.prepare(ids);
+    return state.model.readAhead(ids);
 }
 
 void HostDocument::DeletePages(const std::vector<HostPage>& pages) {

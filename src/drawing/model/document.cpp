@@ -311,17 +311,17 @@ void Document::expand(NodeId id) const {
     }
 }
 
-void Document::prepare(const std::vector<NodeId>& ids) const {
-    std::vector<const Contents*> waiting;
+std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids) const {
+    std::vector<std::shared_ptr<const Contents>> waiting;
     const auto collect = [&](auto&& self, NodeId id) -> void {
         const Node* found = find(id);
         if (!found) return;
-        if (found->pending) waiting.push_back(found->pending.get());
+        if (found->pending) waiting.push_back(found->pending);
         if (found->kind != NodeKind::Shape)
             for (NodeId child : found->children) self(self, child);
     };
     for (NodeId id : ids) collect(collect, id);
-    Contents::parseTogether(std::move(waiting));
+    return Contents::readAhead(std::move(waiting));
 }
 
 void Document::invalidate(NodeId id) {

@@ -62,9 +62,10 @@ public:
     /// The page or layer above a node; 0 when none (the root, a detached node).
     NodeId pageOf(NodeId id) const;
     NodeId layerOf(NodeId id) const;
-    /// Parses, several at once, the imported contents that these pages or layers (or the shapes themselves)
-    /// hold and that are not parsed yet, ahead of a walk through all of them. Changes nothing that shows.
-    void prepare(const std::vector<NodeId>& ids) const;
+    /// Parses on threads of their own, while the caller goes on, the imported contents that these pages or
+    /// layers (or the shapes themselves) hold and that are not parsed yet, in this order, for a walk through
+    /// all of them. Changes nothing that shows. The reading ahead ends when the returned object goes.
+    std::shared_ptr<const void> readAhead(const std::vector<NodeId>& ids) const;
     /// Whether the node's contents are a clip's rather than a group's members.
     bool isClip(NodeId id) const;
 

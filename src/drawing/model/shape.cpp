@@ -1,62 +1,109 @@
 #include "drawing/model/shape.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
+#include <condition_variable>
 #include <thread>
+#include <unordered_set>
 
 namespace ovelin::drawing {
 
 namespace {
 
 /// Beyond a few, threads that parse imported pages wait on each other in the reader more than they gain.
-constexpr size_t kParseThreads = 4;
+constexpr size_t kReadingThreads = 3;
+/// Each thread takes a few neighbouring contents at a time: the pages of a file that stand together share
+/// more of what its reader must load for them, and a walk in their order still finds the next one soon.
+constexpr size_t kReadingRun = 4;
+
+std::mutex& parsingLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::condition_variable& parsingDone() {
+    static std::condition_variable done;
+    return done;
+}
 
 }  // namespace
 
-const std::vector<Shape>& Contents::shapes() const {
-    if (parse_) {
-        shapes_ = parse_();
-        parse_ = nullptr;
+void Contents::parseClaimed(std::unique_lock<std::mutex>& lock) const {
+    claimed_ = true;
+    lock.unlock();
+    std::vector<Shape> made;
+    try {
+        made = parse_();
+    } catch (...) {
+        lock.lock();
+        claimed_ = false;
+        parsingDone().notify_all();
+        throw;
     }
+    lock.lock();
+    shapes_ = std::move(made);
+    parse_ = nullptr;
+    claimed_ = false;
+    parsed_.store(true, std::memory_order_release);
+    parsingDone().notify_all();
+}
+
+const std::vector<Shape>& Contents::shapes() const {
+    if (parsed_.load(std::memory_order_acquire)) return shapes_;
+    std::unique_lock lock(parsingLock());
+    parsingDone().wait(lock, [this] { return !claimed_; });
+    if (!parsed_.load(std::memory_order_relaxed)) parseClaimed(lock);
     return shapes_;
 }
 
-void Contents::parseTogether(std::vector<const Contents*> contents) {
-    std::erase_if(contents, [](const Contents* each) { return !each || each->isParsed(); });
-    std::sort(contents.begin(), contents.end());
-    contents.erase(std::unique(contents.begin(), contents.end()), contents.end());
-    if (contents.size() < 2) return;
-    // Each thread takes a run of neighbouring contents at a time: the pages of a file that stand together
-    // share more of what its reader must load for them.
-    const size_t threads = std::min<size_t>(kParseThreads, contents.size());
-    const size_t run = std::max<size_t>(1, contents.size() / (threads * 4));
-    std::vector<std::optional<std::vector<Shape>>> parsed(contents.size());
-    std::atomic<size_t> next = 0;
-    const auto work = [&] {
-        for (size_t first; (first = next.fetch_add(run)) < contents.size();) {
-            for (size_t at = first; at < std::min(first + run, contents.size()); ++at) {
+class Contents::ReadingAhead {
+public:
+    explicit ReadingAhead(std::vector<std::shared_ptr<const Contents>> contents)
+        : contents_(std::move(contents)) {
+        const size_t threads = std::min(kReadingThreads, (contents_.size() + kReadingRun - 1) / kReadingRun);
+        try {
+            while (threads_.size() < threads) threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads read ahead, or none: the walk parses what it reaches first.
+        }
+    }
+    ~ReadingAhead() {
+        stopping_ = true;
+        for (std::thread& thread : threads_) thread.join();
+    }
+    ReadingAhead(const ReadingAhead&) = delete;
+    ReadingAhead& operator=(const ReadingAhead&) = delete;
+
+private:
+    void work() {
+        for (size_t first; !stopping_ && (first = next_.fetch_add(kReadingRun)) < contents_.size();) {
+            for (size_t at = first; at < std::min(first + kReadingRun, contents_.size()) && !stopping_;
+                 ++at) {
+                const Contents& contents = *contents_[at];
+                std::unique_lock lock(parsingLock());
+                if (contents.claimed_ || contents.parsed_.load(std::memory_order_relaxed)) continue;
                 try {
-                    parsed[at] = contents[at]->parse_();
+                    contents.parseClaimed(lock);
                 } catch (...) {
-                    // Parsed again when asked for, where the failure can be told.
+                    // Parsed again where it is asked for, where the failure can be told.
                 }
             }
         }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        while (helpers.size() + 1 < threads) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads do the same work.
     }
-    work();
-    for (std::thread& helper : helpers) helper.join();
-    for (size_t at = 0; at < contents.size(); ++at) {
-        if (!parsed[at]) continue;
-        contents[at]->shapes_ = std::move(*parsed[at]);
-        contents[at]->parse_ = nullptr;
-    }
+
+    std::vector<std::shared_ptr<const Contents>> contents_;
+    std::atomic<size_t> next_ = 0;
+    std::atomic<bool> stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+std::shared_ptr<const Contents::ReadingAhead> Contents::readAhead(
+    std::vector<std::shared_ptr<const Contents>> contents) {
+    std::unordered_set<const Contents*> seen;
+    std::erase_if(contents, [&seen](const std::shared_ptr<const Contents>& each) {
+        return !each || each->isParsed() || !seen.insert(each.get()).second;
+    });
+    if (contents.empty()) return nullptr;
+    return std::make_shared<const ReadingAhead>(std::move(contents));
 }
 
 std::optional<Box> Contents::bounds(const Matrix& matrix) const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,28 +62,39 @@ struct Shape {
 /// An immutable list of shapes, back to front, shared by all copies of its owner.
 class Contents {
 public:
-    explicit Contents(std::vector<Shape> shapes) : shapes_(std::move(shapes)) {}
+    explicit Contents(std::vector<Shape> shapes) : shapes_(std::move(shapes)), parsed_(true) {}
     /// The contents of an imported page, which `parse` turns into shapes when they are first asked for.
     Contents(std::shared_ptr<const PdfFragment> source, std::function<std::vector<Shape>()> parse)
         : source_(std::move(source)), parse_(std::move(parse)) {}
 
     /// What prints in place of the shapes; null unless the contents are an imported page, unchanged.
     const std::shared_ptr<const PdfFragment>& source() const { return source_; }
-    bool isParsed() const { return !parse_; }
+    bool isParsed() const { return parsed_.load(std::memory_order_acquire); }
+    /// Parses them when they are first asked for, or waits for the thread that reads them ahead.
     const std::vector<Shape>& shapes() const;
-    /// Parses those of these contents that are not parsed yet, several at once on threads of their own,
-    /// ahead of a walk through all of them. Their parsers must be safe to run at the same time on different
-    /// contents. Contents whose parse fails stay unparsed, to fail again when they are asked for.
-    static void parseTogether(std::vector<const Contents*> contents);
+
+    /// Parses those of these contents that are not parsed yet, in their order, on threads of its own while
+    /// the caller goes on, so that a walk through all of them finds them ready. Their parsers must be safe
+    /// to run at the same time on different contents. Contents whose parse fails stay unparsed, to fail
+    /// again where they are asked for. Going, it lets the parses begun end and starts no more.
+    class ReadingAhead;
+    static std::shared_ptr<const ReadingAhead> readAhead(
+        std::vector<std::shared_ptr<const Contents>> contents);
 
     std::optional<Box> bounds(const Matrix& matrix) const;
 
     bool operator==(const Contents& other) const;
 
 private:
+    /// With `lock` held, on contents that no thread parses: parses them with the lock let go meanwhile.
+    void parseClaimed(std::unique_lock<std::mutex>& lock) const;
+
     std::shared_ptr<const PdfFragment> source_;
+    /// Only the thread that claimed the contents calls it; set to null once `shapes_` holds its result.
     mutable std::function<std::vector<Shape>()> parse_;
     mutable std::vector<Shape> shapes_;
+    mutable std::atomic<bool> parsed_ = false;
+    mutable bool claimed_ = false;  ///< A thread parses them; guarded by the lock of parsing.
     mutable std::optional<std::optional<Box>> ownBounds_;
 };
 

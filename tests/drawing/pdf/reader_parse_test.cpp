@@ -315,7 +315,7 @@ TEST(ReaderParse, PagesReadTogetherOnThreadsAreThoseReadOneByOneAndShareFontsAnd
     const std::string bytes = pdfOf(pages, {}, builder);
 
     Document together(readPdf(bytes, "一起.pdf").drawing);
-    together.prepare(together.pages());
+    const auto readingAhead = together.readAhead(together.pages());
     const Document oneByOne(readPdf(bytes, "逐页.pdf").drawing);
 
     const Font* sharedFont = nullptr;
