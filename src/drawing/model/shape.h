@@ -22,21 +22,19 @@ struct PdfFragment;
 /// A shape as a plain value, cheap to copy: all that is large is shared and immutable. Readers make
 /// these, writers and painters take them; only Document gives them identity and a history.
 struct Shape {
-    // What walks and queries read of every shape comes first, so that they touch few of its cache lines:
-    // the kind, the flags, the fill and the outline.
+    // What walks, queries and moves read of every shape comes first, so that they touch few of its cache
+    // lines: the kind, the flags and the transform share the first, the fill's colour has the second.
     ShapeType type = ShapeType::Curve;
     bool overprintsFill = false;  ///< For a bitmap: its pixels.
     bool overprintsOutline = false;
     bool isLens = false;
     bool locked = false;
     bool contentsLocked = true;  ///< Whether clip contents follow when their container is transformed.
+    /// From the shape's own space to its parent's. A layer's space is millimetres from the page centre.
+    Matrix transform;
 
     Fill fill;
     Outline outline;
-
-    std::string name;
-    /// From the shape's own space to its parent's. A layer's space is millimetres from the page centre.
-    Matrix transform;
 
     /// The geometry of a vector shape; the edge of a bitmap, which is the unit square unless it is
     /// cropped; the box of an embedded object or mesh; two points of a guideline.
@@ -49,6 +47,7 @@ struct Shape {
     /// between its fill and its outline. They lie in the shape's own space.
     std::shared_ptr<const Contents> contents;
 
+    std::string name;
     Transparency transparency;
     Shared<std::vector<std::string>> dataFields;
 
