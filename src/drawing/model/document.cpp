@@ -136,6 +136,15 @@ std::optional<size_t> placeAmong(const std::vector<NodeId>& siblings, NodeId id,
     return hint = static_cast<std::uint32_t>(found - siblings.begin());
 }
 
+/// Whether `part` is `whole` with some of its ids taken out, the rest in the same order. Ids of one list
+/// are all different.
+bool isSubsequence(const std::vector<NodeId>& part, const std::vector<NodeId>& whole) {
+    size_t found = 0;
+    for (NodeId id : whole)
+        if (found < part.size() && part[found] == id) ++found;
+    return found == part.size();
+}
+
 }  // namespace
 
 std::optional<size_t> Document::placeAmongSiblings(const std::vector<NodeId>& siblings, NodeId id,
@@ -390,18 +399,48 @@ Document::Edit Document::apply(Edit edit) {
     case Edit::Type::Children: {
         expand(edit.id);
         if (target.kind == NodeKind::Root) ++pagesRevision_;
-        for (NodeId child : target.children) {
-            Node& leaving = mutableNode(child);
-            leaving.parent = 0;
-            leaving.attached = false;
+        std::vector<NodeId>& now = target.children;
+        const std::vector<NodeId>& next = *edit.children;
+        // One list the other with some taken out, as a removal and its undo are: only the nodes that leave
+        // or come back are touched. Those that stay keep the places they remember, which are found again
+        // near them or noted anew when first looked for far off.
+        if (next.size() <= now.size() && isSubsequence(next, now)) {
+            size_t kept = 0;
+            for (NodeId child : now) {
+                if (kept < next.size() && next[kept] == child) {
+                    ++kept;
+                    continue;
+                }
+                Node& leaving = mutableNode(child);
+                leaving.parent = 0;
+                leaving.attached = false;
+            }
+        } else if (isSubsequence(now, next)) {
+            size_t kept = 0;
+            for (size_t i = 0; i < next.size(); ++i) {
+                if (kept < now.size() && now[kept] == next[i]) {
+                    ++kept;
+                    continue;
+                }
+                Node& coming = mutableNode(next[i]);
+                coming.parent = edit.id;
+                coming.attached = true;
+                coming.placeHint = static_cast<std::uint32_t>(i);
+            }
+        } else {
+            for (NodeId child : now) {
+                Node& leaving = mutableNode(child);
+                leaving.parent = 0;
+                leaving.attached = false;
+            }
+            for (size_t i = 0; i < next.size(); ++i) {
+                Node& staying = mutableNode(next[i]);
+                staying.parent = edit.id;
+                staying.attached = true;
+                staying.placeHint = static_cast<std::uint32_t>(i);
+            }
         }
-        std::swap(target.children, *edit.children);
-        for (size_t i = 0; i < target.children.size(); ++i) {
-            Node& staying = mutableNode(target.children[i]);
-            staying.parent = edit.id;
-            staying.attached = true;
-            staying.placeHint = static_cast<std::uint32_t>(i);
-        }
+        std::swap(now, *edit.children);
         invalidate(edit.id);
         return edit;
     }

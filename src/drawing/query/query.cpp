@@ -382,14 +382,27 @@ public:
         case Op::Add:
         case Op::Subtract:
         case Op::Multiply:
-        case Op::Divide: return arithmetic(node.op, evaluate(*node.left), evaluate(*node.right));
-        default:
-            return compare(node.op, evaluate(*node.left), evaluate(*node.right), literalColour(*node.left),
-                           literalColour(*node.right));
+        case Op::Divide: {
+            QueryValue left, right;
+            return arithmetic(node.op, operand(*node.left, left), operand(*node.right, right));
+        }
+        default: {
+            QueryValue left, right;
+            return compare(node.op, operand(*node.left, left), operand(*node.right, right),
+                           literalColour(*node.left), literalColour(*node.right));
+        }
         }
     }
 
 private:
+    /// The value of a node for an operator: a literal's own, not a copy of it; any other's, worked out
+    /// into `storage`.
+    const QueryValue& operand(const Node& node, QueryValue& storage) const {
+        if (node.leaf && node.path.empty()) return node.value;
+        storage = evaluate(node);
+        return storage;
+    }
+
     QueryValue property(const std::string& path) const {
         QueryValue value = subject_.property(path);
         if (!isMissing(value)) return value;
