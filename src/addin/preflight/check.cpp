@@ -38,7 +38,8 @@ std::string cmykText(const Cmyk& v) {
 
 bool isType(const HostColor& colour, ColorType type) { return !colour.IsNull() && colour.Type() == type; }
 
-/// The limits as numbers, read from their texts once for a whole run rather than at every shape.
+/// What a whole run reads once rather than at every shape: the limits as numbers, and the last font size
+/// as written.
 struct Limits {
     explicit Limits(const PreflightOptions& o) {
         for (int box = 0; box < 15; ++box) lenient[size_t(box)] = o.lenient(box);
@@ -46,6 +47,19 @@ struct Limits {
     }
     std::array<double, 15> lenient{};
     std::array<double, 15> strictOr{};  ///< The limit when it is a number, else as `lenient`.
+
+    /// A font size as the lists write it. Texts come in runs of one size, so the last one is kept.
+    const std::string& sizeText(double points) const {
+        if (sizeWritten_.empty() || !(points == size_) || std::signbit(points) != std::signbit(size_)) {
+            size_ = points;
+            sizeWritten_ = numberText(points);
+        }
+        return sizeWritten_;
+    }
+
+private:
+    mutable double size_ = 0;
+    mutable std::string sizeWritten_;
 };
 
 /// One call of the classifier: one shape, with the repair state of that shape.
@@ -182,7 +196,7 @@ private:
         HostOutline outline = shape_.Outline();
         OutlineType type = outline.Type();
         if (o_.finds(13) && range.Length() > 0) {
-            record(Font, overflow + numberText(range.FontSize()) + "pt " + range.FontName());
+            record(Font, overflow + limits_.sizeText(range.FontSize()) + "pt " + range.FontName());
             if (o_.finds(4)) {
                 HostColor fill = shape_.Fill().UniformColor();
                 const HostColor fillNow = fill.Clone();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -154,7 +155,9 @@ public:
     size_t size() const;
 
 private:
-    std::array<std::vector<Finding>, kCategories> slots_;
+    /// A deque, so that a slot grows without moving what it holds: a book's fonts alone are tens of
+    /// thousands of findings.
+    std::array<std::deque<Finding>, kCategories> slots_;
     /// Slot and place of every finding, in the order added.
     std::vector<std::pair<size_t, size_t>> added_;
     /// Where each shape's findings are, for the first `indexed_` of `added_`.

@@ -117,9 +117,11 @@ std::optional<Value> sharedStyle(const Story& story, int start, int end,
         const size_t from = at, to = at + run.length;
         at = to;
         if (to <= static_cast<size_t>(start) || from >= static_cast<size_t>(end) || run.length == 0) continue;
-        const Value value = read(run.style);
-        if (found && !(*found == value)) return std::nullopt;
-        found = value;
+        Value value = read(run.style);
+        if (!found)
+            found = std::move(value);
+        else if (!(*found == value))
+            return std::nullopt;
     }
     return found;
 }
@@ -138,7 +140,10 @@ int HostTextRange::End() const {
     return std::min(end_, lengthOf(story));
 }
 
-int HostTextRange::Length() const { return End() - Start(); }
+int HostTextRange::Length() const {
+    const Story& story = storyOf(document_, shape_);
+    return std::min(end_, lengthOf(story)) - start_;
+}
 
 std::string HostTextRange::Text() const {
     const Story& story = storyOf(document_, shape_);
@@ -165,8 +170,10 @@ void HostTextRange::SetText(const std::string& text) {
 }
 
 std::string HostTextRange::FontName() const {
+    // The story found once gives the range's ends too, as Start() and End() read them.
     const Story& story = storyOf(document_, shape_);
-    return sharedStyle<std::string>(story, Start(), End(), [](const CharacterStyle& s) { return s.fontName; })
+    return sharedStyle<std::string>(story, start_, std::min(end_, lengthOf(story)),
+                                    [](const CharacterStyle& s) { return s.fontName; })
         .value_or("");
 }
 
@@ -177,7 +184,8 @@ void HostTextRange::SetFontName(const std::string& name) {
 
 double HostTextRange::FontSize() const {
     const Story& story = storyOf(document_, shape_);
-    return sharedStyle<double>(story, Start(), End(), [](const CharacterStyle& s) { return s.size; })
+    return sharedStyle<double>(story, start_, std::min(end_, lengthOf(story)),
+                               [](const CharacterStyle& s) { return s.size; })
         .value_or(0);
 }
 
