@@ -203,6 +203,24 @@ TEST(Controls, UserTicksInListsAreToldApartFromCode) {
     EXPECT_FALSE(view->isChecked(0));
 }
 
+TEST(Controls, RowsAddedTogetherAreThoseAddedOneByOne) {
+    for (const bool checkable : {false, true}) {
+        ListBox single, together;
+        single.setCheckable(checkable);
+        together.setCheckable(checkable);
+        const QStringList rows{"文字", "", "位图"};
+        for (const QString& row : rows) single.addRow(row);
+        together.addRows(rows);
+        ASSERT_EQ(together.count(), 3);
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(together.rowText(row), rows[row]);
+            EXPECT_EQ(together.item(row)->flags(), single.item(row)->flags());
+            EXPECT_EQ(together.item(row)->data(Qt::CheckStateRole),
+                      single.item(row)->data(Qt::CheckStateRole));
+        }
+    }
+}
+
 TEST(TextBox, SelectsAllItsTextWhenItGetsTheFocus) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

@@ -293,7 +293,8 @@ void PreflightPanel::showDetailRows() {
     located.reserve(qsizetype(rows_.size()));
     for (const DetailRow& row : rows_) {
         shown.push_back(qs(row.text));
-        located.push_back(row.locator ? qs(row.locator->text()) : shown.back());
+        // A locator is written in digits and ASCII marks only.
+        located.push_back(row.locator ? QString::fromLatin1(row.locator->text()) : shown.back());
     }
     Fd_List_[1]->addRows(shown);
     Fd_List_[2]->addRows(located);
