@@ -105,8 +105,15 @@ std::string Finding::token() const {
 }
 
 std::string Finding::shownText() const {
-    return std::string(ruleOf(category).label) + qualifier + body + (repaired ? " √" : "") +
-           (fixed ? "√" : "");
+    const char* label = ruleOf(category).label;
+    std::string text;
+    text.reserve(std::char_traits<char>::length(label) + qualifier.size() + body.size() + 8);
+    text += label;
+    text += qualifier;
+    text += body;
+    if (repaired) text += " √";
+    if (fixed) text += "√";
+    return text;
 }
 
 void FindingStore::clear() { *this = FindingStore(); }
@@ -173,18 +180,38 @@ bool FindingStore::empty() const {
 
 namespace {
 
-/// As `belongsTo`, with the finding's own token already made.
-bool belongsWith(const Finding& finding, const std::string& own, const std::string& token) {
-    if (token.find("▲未") != std::string::npos || finding.qualifier.find("▲未") != std::string::npos)
-        return false;
-    if ((token.find("射线") != std::string::npos) != finding.radial()) return false;
-    return own == token || (!finding.notes.empty() && finding.notes.find(token) != std::string::npos);
+bool unlockedMark(const std::string& text) { return text.find("▲未") != std::string::npos; }
+
+/// What belonging asks of a finding, made once where many tokens ask it of many findings.
+struct Member {
+    explicit Member(const Finding& finding)
+        : finding(&finding),
+          token(finding.token()),
+          radial(finding.radial()),
+          unlocked(unlockedMark(finding.qualifier)) {}
+    const Finding* finding;
+    std::string token;
+    bool radial, unlocked;
+};
+
+/// And what it asks of a token.
+struct Sought {
+    explicit Sought(const std::string& token)
+        : token(token), radial(token.find("射线") != std::string::npos), unlocked(unlockedMark(token)) {}
+    const std::string& token;
+    bool radial, unlocked;
+};
+
+bool belongs(const Member& member, const Sought& sought) {
+    if (sought.unlocked || member.unlocked || sought.radial != member.radial) return false;
+    const std::string& notes = member.finding->notes;
+    return member.token == sought.token || (!notes.empty() && notes.find(sought.token) != std::string::npos);
 }
 
 }  // namespace
 
 bool belongsTo(const Finding& finding, const std::string& token) {
-    return belongsWith(finding, finding.token(), token);
+    return belongs(Member(finding), Sought(token));
 }
 
 namespace {
@@ -226,10 +253,10 @@ Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
     Summary summary;
     summary.rows.push_back("");
     const auto findings = store.all();
-    // Each finding's token is made once, not once for every token of the summary.
-    std::vector<std::string> own;
-    own.reserve(findings.size());
-    for (const Finding* finding : findings) own.push_back(finding->token());
+    // What belonging asks of each finding is made once, not once for every token of the summary.
+    std::vector<Member> members;
+    members.reserve(findings.size());
+    for (const Finding* finding : findings) members.emplace_back(*finding);
     long long radial = 0, unlockedPatterns = 0;
     for (const Finding* finding : findings) {
         radial += finding->radial();
@@ -273,7 +300,8 @@ Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
     long long total = 0, k = 0;
     for (const std::string& token : store.tokens()) {
         long long count = 0;
-        for (size_t i = 0; i < findings.size(); ++i) count += belongsWith(*findings[i], own[i], token);
+        const Sought sought(token);
+        for (const Member& member : members) count += belongs(member, sought);
         total += count;
         if (!numbered || count <= 0 || token.find("射线") != std::string::npos) continue;
         std::string name;
