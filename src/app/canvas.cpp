@@ -1,6 +1,7 @@
 #include "app/canvas.h"
 
 #include "app/host_model.h"
+#include "drawing/api/state.h"
 
 #include <QEventLoop>
 #include <QPainter>
@@ -183,7 +184,20 @@ void Canvas::paintPage(QPainter& painter) {
 }
 
 void Canvas::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    // While a long command shows its progress, its document is half made: the view keeps what it showed
+    // when the command began, rather than drawing again every state the command passes through.
+    const bool commandRunning = drawing::api::ApplicationState::instance()->progress.shown;
+    const qreal ratio = devicePixelRatioF();
+    if (!commandRunning || shown_.size() != size() * ratio) {
+        shown_ = QPixmap(size() * ratio);
+        shown_.setDevicePixelRatio(ratio);
+        QPainter painter(&shown_);
+        paintView(painter);
+    }
+    QPainter(this).drawPixmap(0, 0, shown_);
+}
+
+void Canvas::paintView(QPainter& painter) {
     painter.fillRect(rect(), kDesk);
     if (!isOpen(document_)) return;
     const Millimetres unit(document_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 #include <tuple>
@@ -81,6 +82,8 @@ private:
     HostShapeRange shapesWithin(const Box& box) const;
     QRectF pageRect() const;
     QRectF toWidget(const Box& box) const;
+    /// Paints the desk, the page, its guides and selection and what the mouse is doing.
+    void paintView(QPainter& painter);
     /// Paints the renderer's picture of what is in view of the page and a margin around it.
     void paintPage(QPainter& painter);
     void paintSelection(QPainter& painter);
@@ -110,6 +113,8 @@ private:
     class QEventLoop* pickLoop_ = nullptr;
 
     PageRaster raster_;
+    /// What the view last showed, kept while a command runs.
+    QPixmap shown_;
     /// The page last fitted, and its size: another page, or a new size, is fitted anew.
     std::tuple<HostId, double, double> fitted_{0, 0, 0};
 };
