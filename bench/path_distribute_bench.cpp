@@ -37,13 +37,15 @@ double seconds(int sets, int nodes) {
     return elapsed;
 }
 
-double best(int sets, int nodes) {
-    double fastest = seconds(sets, nodes);
-    for (int run = 1; run < 5; ++run) fastest = std::min(fastest, seconds(sets, nodes));
-    return fastest;
-}
-
-int report(const char* what, const char* small, double smallSeconds, const char* large, double largeSeconds) {
+/// The best of five of each size, the two taken in turn: a machine that changes pace between them then
+/// changes both.
+int report(const char* what, const char* small, int smallSets, int smallNodes, const char* large,
+           int largeSets, int largeNodes) {
+    double smallSeconds = 1e9, largeSeconds = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        smallSeconds = std::min(smallSeconds, seconds(smallSets, smallNodes));
+        largeSeconds = std::min(largeSeconds, seconds(largeSets, largeNodes));
+    }
     const double ratio = largeSeconds / smallSeconds;
     std::printf("path distribution, %s: %s %.3f s, %s %.3f s, ratio %.2f (at most 12)\n", what, small,
                 smallSeconds, large, largeSeconds, ratio);
@@ -54,7 +56,7 @@ int report(const char* what, const char* small, double smallSeconds, const char*
 
 int main() {
     int status = 0;
-    status |= report("copies", "3,000", best(3000, 200), "30,000", best(30000, 200));
-    status |= report("path nodes", "2,000", best(1000, 2000), "20,000", best(1000, 20000));
+    status |= report("copies", "3,000", 3000, 200, "30,000", 30000, 200);
+    status |= report("path nodes", "2,000", 1000, 2000, "20,000", 1000, 20000);
     return status;
 }

@@ -3,20 +3,18 @@
 // SHAPES sets the smaller count; ONLY_SELECT times the selection alone. With an action (select, delete or
 // hide) and a count it runs that once, for a profiler.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "addin/objects/select_same.h"
+#include "cpu_time.h"
 #include "drawing/api/state.h"
 
 namespace {
 
 using namespace ovelin;
-
-using clock_ = std::chrono::steady_clock;
 
 double timeOn(int shapes, SameAction action, const SameCriteria& criteria) {
     drawing::api::ApplicationState::instance()->reset();
@@ -36,18 +34,12 @@ double timeOn(int shapes, SameAction action, const SameCriteria& criteria) {
         }
     }
     document.ActivePage().Shapes().Last().Select();  // the first one made: red, 8 x 1
-    const auto start = clock_::now();
+    const double start = bench::cpuSeconds();
     const SameResult result = selectSame(document, action, {.criteria = criteria});
-    const double seconds = std::chrono::duration<double>(clock_::now() - start).count();
+    const double seconds = bench::cpuSeconds() - start;
     if (result.found < shapes / 70) std::abort();
     document.Close();
     return seconds;
-}
-
-double best(const std::function<double()>& run) {
-    double fastest = 1e9;
-    for (int i = 0; i < 5; ++i) fastest = std::min(fastest, run());
-    return fastest;
 }
 
 int smallCount() {
@@ -57,8 +49,13 @@ int smallCount() {
 
 bool report(const char* name, SameAction action, const SameCriteria& criteria) {
     const int n = smallCount();
-    const double small = best([&] { return timeOn(n, action, criteria); });
-    const double large = best([&] { return timeOn(10 * n, action, criteria); });
+    // The best of five of each size, the two taken in turn: a machine that changes pace between them then
+    // changes both.
+    double small = 1e9, large = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        small = std::min(small, timeOn(n, action, criteria));
+        large = std::min(large, timeOn(10 * n, action, criteria));
+    }
     std::printf("%-22s %6d: %.4f s  %6d: %.4f s  ratio %.1f\n", name, n, small, 10 * n, large, large / small);
     return large / small <= 12;
 }
