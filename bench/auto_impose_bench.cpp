@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "addin/impose/auto_impose.h"
@@ -35,17 +36,17 @@ double seconds(int pages) {
     return elapsed;
 }
 
-double best(int pages, int runs) {
-    double fastest = seconds(pages);
-    for (int run = 1; run < runs; ++run) fastest = std::min(fastest, seconds(pages));
-    return fastest;
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // With a number of pages it imposes them once, for a profiler.
+    if (argc == 2) {
+        std::printf("%.3f s\n", seconds(std::atoi(argv[1])));
+        return 0;
+    }
     seconds(200);
-    const double small = best(200, 5), large = best(2000, 3);
+    const auto times = bench::bestInTurn(5, 2, [](size_t size) { return seconds(size ? 2000 : 200); });
+    const double small = times[0], large = times[1];
     std::printf("200 pages %.3f s, 2000 pages %.3f s, ratio %.2f (at most 12)\n", small, large,
                 large / small);
 }

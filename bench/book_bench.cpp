@@ -48,18 +48,14 @@ double seconds(int pages, bool sewn) {
 
 }  // namespace
 
-// The best of several runs, after a first one that loads what every run needs: what the machine's other
-// work adds to a run is noise, not the tool's.
-double best(int pages, bool sewn, int runs) {
-    double fastest = seconds(pages, sewn);
-    for (int run = 1; run < runs; ++run) fastest = std::min(fastest, seconds(pages, sewn));
-    return fastest;
-}
-
 int main() {
     seconds(200, false);
     for (const bool sewn : {false, true}) {
-        const double small = best(200, sewn, 9), large = best(2000, sewn, 5);
+        // The best of several runs, after a first one that loads what every run needs: what the machine's
+        // other work adds to a run is noise, not the tool's.
+        const auto times =
+            bench::bestInTurn(7, 2, [&](size_t size) { return seconds(size ? 2000 : 200, sewn); });
+        const double small = times[0], large = times[1];
         std::printf("%s: 200 pages %.3f s, 2000 pages %.3f s, ratio %.2f (at most 12)\n",
                     sewn ? "sewn in locks of 2" : "one run", small, large, large / small);
     }

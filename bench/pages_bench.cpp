@@ -8,6 +8,7 @@
 #include <string>
 
 #include "addin/pages/pages.h"
+#include "cpu_time.h"
 #include "drawing/api/state.h"
 
 namespace {
@@ -51,18 +52,12 @@ double timeOn(int pages, const std::function<void(HostDocument)>& prepare,
     return seconds;
 }
 
-double best(const std::function<double()>& run) {
-    double fastest = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        drawing::api::ApplicationState::instance()->reset();
-        fastest = std::min(fastest, run());
-    }
-    return fastest;
-}
-
 void report(const char* name, const std::function<double(int)>& run) {
-    const double small = best([&] { return run(200); });
-    const double large = best([&] { return run(2000); });
+    const auto times = bench::bestInTurn(5, 2, [&](size_t size) {
+        drawing::api::ApplicationState::instance()->reset();
+        return run(size ? 2000 : 200);
+    });
+    const double small = times[0], large = times[1];
     std::printf("%-12s 200: %.4f s  2000: %.4f s  ratio %.1f\n", name, small, large, large / small);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "addin/quick/quick.h"
+#include "cpu_time.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
 
@@ -69,13 +70,6 @@ double once(const Command& command, int pages, int shapes) {
     return seconds;
 }
 
-/// The best of three, as other work on the machine only ever adds to a time.
-double time(const Command& command, int pages, int shapes) {
-    double best = once(command, pages, shapes);
-    for (int run = 1; run < 3; ++run) best = std::min(best, once(command, pages, shapes));
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,9 +90,13 @@ int main(int argc, char** argv) {
     std::printf("%-14s %10s %10s %10s %8s %8s\n", "command", "10x1000", "100x1000", "10x10000", "pages",
                 "shapes");
     for (const Command& command : kCommands) {
-        const double base = time(command, 10, 1000);
-        const double pages = time(command, 100, 1000);
-        const double shapes = time(command, 10, 10000);
+        // The best of three, as other work on the machine only ever adds to a time.
+        const auto times = bench::bestInTurn(3, 3, [&](size_t size) {
+            return size == 0   ? once(command, 10, 1000)
+                   : size == 1 ? once(command, 100, 1000)
+                               : once(command, 10, 10000);
+        });
+        const double base = times[0], pages = times[1], shapes = times[2];
         std::printf("%-14s %9.3fs %9.3fs %9.3fs %7.1fx %7.1fx\n", command.name, base, pages, shapes,
                     pages / base, shapes / base);
     }

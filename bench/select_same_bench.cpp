@@ -49,13 +49,9 @@ int smallCount() {
 
 bool report(const char* name, SameAction action, const SameCriteria& criteria) {
     const int n = smallCount();
-    // The best of five of each size, the two taken in turn: a machine that changes pace between them then
-    // changes both.
-    double small = 1e9, large = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        small = std::min(small, timeOn(n, action, criteria));
-        large = std::min(large, timeOn(10 * n, action, criteria));
-    }
+    const auto times =
+        bench::bestInTurn(5, 2, [&](size_t size) { return timeOn(size ? 10 * n : n, action, criteria); });
+    const double small = times[0], large = times[1];
     std::printf("%-22s %6d: %.4f s  %6d: %.4f s  ratio %.1f\n", name, n, small, 10 * n, large, large / small);
     return large / small <= 12;
 }

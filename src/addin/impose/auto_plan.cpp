@@ -1,5 +1,7 @@
 #include "addin/impose/auto_plan.h"
 
+#include <unordered_map>
+
 #include <cmath>
 
 #include "addin/shared/numbers.h"
@@ -15,17 +17,27 @@ double normalisedAngle(double degrees) {
     return angle == 360 ? 0 : angle;
 }
 
-/// The copies that the page list asks of a page: 1 without a row, 0 when a row asks for none.
-int copiesOf(int page, const std::vector<PageListRow>& pageList) {
-    int copies = 1;
-    for (const PageListRow& row : pageList) {
-        if (row.page != page) continue;
-        const double asked = std::trunc(row.copies);
-        if (asked < 1) return 0;
-        copies += static_cast<int>(asked) - 1;
+/// The copies that the page list asks of each page it names, in one pass over it: the rows of a page add
+/// up, and a row that asks for none leaves the page none.
+class CopiesAsked {
+public:
+    explicit CopiesAsked(const std::vector<PageListRow>& pageList) {
+        for (const PageListRow& row : pageList) {
+            int& copies = byPage_.try_emplace(row.page, 1).first->second;
+            if (copies == 0) continue;
+            const double asked = std::trunc(row.copies);
+            copies = asked < 1 ? 0 : copies + static_cast<int>(asked) - 1;
+        }
     }
-    return copies;
-}
+    /// 1 for a page without a row.
+    int of(int page) const {
+        const auto found = byPage_.find(page);
+        return found == byPage_.end() ? 1 : found->second;
+    }
+
+private:
+    std::unordered_map<int, int> byPage_;
+};
 
 }  // namespace
 
@@ -87,6 +99,7 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
                                             formatNumber(plan.totalCopies) + "】拼数，请核对后再进行！"}};
 
     // Fronts and backs, counted among the document's own pages; sheets already made stay out.
+    const CopiesAsked copiesAsked(pageList);
     std::vector<int> own;
     for (std::size_t i = 0; i < pages.size(); ++i)
         if (!isSheetPage(pages[i].name)) own.push_back(static_cast<int>(i) + 1);
@@ -105,7 +118,7 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
         const bool front =
             options.oddEvenFrontBack ? j % 2 == 0 : static_cast<double>(j + 1) <= own.size() / 2.0;
         if (front) {
-            role = {FaceSide::Front, ++fronts, "", copiesOf(page, pageList), 0};
+            role = {FaceSide::Front, ++fronts, "", copiesAsked.of(page), 0};
             role.name = "Auto_Sf" + formatNumber(role.number);
         } else {
             role.side = FaceSide::Back;
@@ -116,7 +129,7 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
                 options.oddEvenFrontBack ? fronts : static_cast<int>(j) + 1 - listedFronts;
             if (frontNumber >= 1 && frontNumber <= listedFronts && frontNumber == role.number) {
                 role.partnerPage = frontPageOfNumber[frontNumber];
-                role.copies = copiesOf(role.partnerPage, pageList);
+                role.copies = copiesAsked.of(role.partnerPage);
             } else {
                 role.copies = 1;
             }

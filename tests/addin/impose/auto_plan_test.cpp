@@ -101,6 +101,15 @@ TEST(AutoPlan, AZeroCopyPageAndItsBackStayUnplaced) {
     EXPECT_EQ(result.plan->sheets[0].fronts[1].face.page, 5);
 }
 
+TEST(AutoPlan, RowsOfOnePageAddUpUntilOneAsksForNone) {
+    const auto result = planAutoImposition(
+        grid(2, 1), cards(6), rows({{1, 2}, {3, 2}, {1, 3.7}, {3, 0}, {3, 5}, {5, 1}}), {90, 54});
+    ASSERT_TRUE(result.plan);
+    EXPECT_EQ(result.plan->roles[0].copies, 4);
+    EXPECT_EQ(result.plan->roles[2].copies, 0);
+    EXPECT_EQ(result.plan->roles[4].copies, 1);
+}
+
 TEST(AutoPlan, NumbersSheetsOnFromTheLastOne) {
     const struct {
         const char* lastName;
