@@ -45,6 +45,34 @@ private:
     std::vector<std::string> objects_;
 };
 
+/// Adds an embedded TrueType font of `program` named `name`, with `entries` added to its dictionary, and
+/// gives the font dictionary's number.
+inline int addTrueTypeFont(PdfBuilder& builder, const std::string& program, const std::string& name,
+                           const std::string& entries = {}) {
+    const int file = builder.addStream("/Length1 " + std::to_string(program.size()), program);
+    const int descriptor =
+        builder.add("<</Type /FontDescriptor /FontName /" + name +
+                    " /Flags 32 /FontBBox [0 -200 1000 900]"
+                    " /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
+                    std::to_string(file) + " 0 R>>");
+    return builder.add("<</Type /Font /Subtype /TrueType /BaseFont /" + name + entries +
+                       " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(descriptor) +
+                       " 0 R>>");
+}
+
+/// Adds a CMYK image of two pixels, 10 20 30 40 and FF 00 00 80, with a grey soft mask FF 40, and gives
+/// the image's number.
+inline int addSoftMaskedImage(PdfBuilder& builder) {
+    const int mask = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+        std::string("\xFF\x40", 2));
+    return builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8"
+        " /SMask " +
+            std::to_string(mask) + " 0 R",
+        std::string("\x10\x20\x30\x40\xFF\x00\x00\x80", 8));
+}
+
 struct FixturePage {
     std::string content;
     std::string resources = "<<>>";

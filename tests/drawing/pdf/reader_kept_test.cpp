@@ -144,15 +144,7 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
             "/Half gs 0 1 0 0 k 10 10 50 50 re f 0 0 1 0 k 30 30 50 50 re f");
         const std::string program =
             readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
-        const int fontFile = builder.addStream("/Length1 " + std::to_string(program.size()), program);
-        const int descriptor = builder.add(
-            "<</Type /FontDescriptor /FontName /LiberationSans /Flags 32 /FontBBox [0 -200 1000 900]"
-            " /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
-            std::to_string(fontFile) + " 0 R>>");
-        const int font = builder.add(
-            "<</Type /Font /Subtype /TrueType /BaseFont /LiberationSans /Encoding /WinAnsiEncoding"
-            " /FontDescriptor " +
-            std::to_string(descriptor) + " 0 R>>");
+        const int font = test::addTrueTypeFont(builder, program, "LiberationSans");
         const std::string resources =
             kResources.substr(0, kResources.size() - 4) + " /Masked <</SMask <</S /Luminosity /G " +
             std::to_string(mask) + " 0 R>>>> /Faded <</SMask <</S /Luminosity /G " + std::to_string(fade) +

@@ -213,15 +213,8 @@ TEST(ReaderParse, TextKeepsItsCharactersFontSizeAndPlaces) {
 TEST(ReaderParse, EmbeddedFontsKeepTheirProgram) {
     const std::string program = readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     test::PdfBuilder builder;
-    const int file = builder.addStream("/Length1 " + std::to_string(program.size()), program);
-    const int descriptor = builder.add(
-        "<</Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 /FontBBox [0 -200 1000 900]"
-        " /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
-        std::to_string(file) + " 0 R>>");
-    const int font = builder.add(
-        "<</Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans /FirstChar 32 /LastChar 126"
-        " /Encoding /WinAnsiEncoding /FontDescriptor " +
-        std::to_string(descriptor) + " 0 R>>");
+    const int font =
+        test::addTrueTypeFont(builder, program, "ABCDEF+LiberationSans", " /FirstChar 32 /LastChar 126");
     const std::string resources = "<</Font <</F1 " + std::to_string(font) + " 0 R>>>>";
     const Reading reading =
         readPdf(pdfOf({FixturePage{"BT /F1 10 Tf 5 5 Td (Ab) Tj ET", resources}}, {}, builder), "字体.pdf");
@@ -240,15 +233,7 @@ TEST(ReaderParse, EmbeddedFontsKeepTheirProgram) {
 
 TEST(ReaderParse, ImagesStayEncodedAndDecodeWithTheirAlpha) {
     test::PdfBuilder builder;
-    const int mask = builder.addStream(
-        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray"
-        " /BitsPerComponent 8",
-        std::string("\xFF\x40", 2));
-    const int image = builder.addStream(
-        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceCMYK"
-        " /BitsPerComponent 8 /SMask " +
-            std::to_string(mask) + " 0 R",
-        std::string("\x10\x20\x30\x40\xFF\x00\x00\x80", 8));
+    const int image = test::addSoftMaskedImage(builder);
     const int stencil = builder.addStream(
         "/Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true"
         " /BitsPerComponent 1",
@@ -287,23 +272,9 @@ TEST(ReaderParse, ImagesStayEncodedAndDecodeWithTheirAlpha) {
 TEST(ReaderParse, PagesReadTogetherOnThreadsAreThoseReadOneByOneAndShareFontsAndImages) {
     const std::string program = readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     test::PdfBuilder builder;
-    const int file = builder.addStream("/Length1 " + std::to_string(program.size()), program);
-    const int descriptor = builder.add(
-        "<</Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 /FontBBox [0 -200 1000 900]"
-        " /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 " +
-        std::to_string(file) + " 0 R>>");
-    const int font = builder.add(
-        "<</Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans /FirstChar 32 /LastChar 126"
-        " /Encoding /WinAnsiEncoding /FontDescriptor " +
-        std::to_string(descriptor) + " 0 R>>");
-    const int mask = builder.addStream(
-        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
-        std::string("\xFF\x40", 2));
-    const int image = builder.addStream(
-        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8"
-        " /SMask " +
-            std::to_string(mask) + " 0 R",
-        std::string("\x10\x20\x30\x40\xFF\x00\x00\x80", 8));
+    const int font =
+        test::addTrueTypeFont(builder, program, "ABCDEF+LiberationSans", " /FirstChar 32 /LastChar 126");
+    const int image = test::addSoftMaskedImage(builder);
     const std::string resources = "<</Font <</F1 " + std::to_string(font) + " 0 R>> /XObject <</Im " +
                                   std::to_string(image) + " 0 R>>>>";
     std::vector<FixturePage> pages;
