@@ -37,17 +37,11 @@ double seconds(int lines) {
     return elapsed;
 }
 
-double best(int lines) {
-    double fastest = seconds(lines);
-    for (int run = 1; run < 3; ++run) fastest = std::min(fastest, seconds(lines));
-    return fastest;
-}
-
 }  // namespace
 
 int main() {
-    const double small = best(100);
-    const double large = best(1000);
+    const auto times = bench::bestInTurn(3, 2, [](size_t size) { return seconds(size ? 1000 : 100); });
+    const double small = times[0], large = times[1];
     std::printf("bevel, 100 lines: %.3f s, 1,000 lines: %.3f s, ratio %.2f (at most 12)\n", small, large,
                 large / small);
     return large / small > 12 ? 1 : 0;

@@ -53,20 +53,15 @@ double seconds(long long copies) {
     return elapsed;
 }
 
-double best(long long copies) {
-    double fastest = seconds(copies);
-    for (int run = 1; run < 7; ++run) fastest = std::min(fastest, seconds(copies));
-    return fastest;
-}
-
 }  // namespace
 
 int main() {
     // SERIES=1 also prints the times of a doubling series, to show where a run stops being linear.
     if (std::getenv("SERIES"))
-        for (long long n : {1000, 2000, 4000, 8000, 16000}) std::printf("%lld: %.3f s\n", n, best(n));
-    const double small = best(1000);
-    const double large = best(10000);
+        for (long long n : {1000, 2000, 4000, 8000, 16000})
+            std::printf("%lld: %.3f s\n", n, bench::bestInTurn(7, 1, [n](size_t) { return seconds(n); })[0]);
+    const auto times = bench::bestInTurn(7, 2, [](size_t size) { return seconds(size ? 10000 : 1000); });
+    const double small = times[0], large = times[1];
     std::printf("1,000 serial numbers: %.3f s\n10,000 serial numbers: %.3f s\nratio: %.2f (at most 12)\n",
                 small, large, large / small);
 

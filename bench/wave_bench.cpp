@@ -31,19 +31,14 @@ double seconds(int nodes, LineStyle style) {
     return elapsed;
 }
 
-double best(int nodes, LineStyle style) {
-    double fastest = seconds(nodes, style);
-    for (int run = 1; run < 3; ++run) fastest = std::min(fastest, seconds(nodes, style));
-    return fastest;
-}
-
 }  // namespace
 
 int main() {
     int status = 0;
     for (const LineStyle style : {LineStyle::Burst, LineStyle::Wave}) {
-        const double small = best(10000, style);
-        const double large = best(100000, style);
+        const auto times =
+            bench::bestInTurn(3, 2, [style](size_t size) { return seconds(size ? 100000 : 10000, style); });
+        const double small = times[0], large = times[1];
         std::printf("%s line, 10,000 nodes: %.3f s, 100,000 nodes: %.3f s, ratio %.2f (at most 12)\n",
                     style == LineStyle::Wave ? "wave" : "burst", small, large, large / small);
         if (large / small > 12) status = 1;
