@@ -188,9 +188,12 @@ void Canvas::paintEvent(QPaintEvent*) {
     // when the command began, rather than drawing again every state the command passes through.
     const bool commandRunning = drawing::api::ApplicationState::instance()->progress.shown;
     const qreal ratio = devicePixelRatioF();
-    if (!commandRunning || shown_.size() != size() * ratio) {
-        shown_ = QPixmap(size() * ratio);
-        shown_.setDevicePixelRatio(ratio);
+    const QSize pixels = size() * ratio;
+    if (!commandRunning || shown_.size() != pixels) {
+        if (shown_.size() != pixels || shown_.devicePixelRatio() != ratio) {
+            shown_ = QPixmap(pixels);
+            shown_.setDevicePixelRatio(ratio);
+        }
         QPainter painter(&shown_);
         paintView(painter);
     }
