@@ -125,7 +125,7 @@ void* PdfSource::document() const {
     if (isMupdfHomeThread()) return document_;
     return threadDocument(shared_from_this(), [this](fz_context* context) {
         pdf_document* document = openDocument(context, bytes_);
-        if (!document) fz_throw(context, FZ_ERROR_GENERIC, "the file wants a password");
+        if (!document) fz_throw(context, FZ_ERROR_GENERIC, "文件有密码保护");
         return static_cast<void*>(document);
     });
 }
