@@ -1,7 +1,6 @@
 // Times the page tools on documents of 200 and of 2,000 pages (or selections of 200 and 2,000 objects) and
 // prints how the times grow: ten times the pages may cost at most twelve times as long.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,8 +13,6 @@
 namespace {
 
 using namespace ovelin;
-
-using clock_ = std::chrono::steady_clock;
 
 /// A document of `pages` pages, each holding one rectangle of the page's size.
 HostDocument pagesWithOneShape(HostApplication& app, int pages) {
@@ -33,9 +30,9 @@ double timeSplit(int objects) {
     for (int i = 0; i < objects; ++i)
         shapes.push_back(document.ActiveLayer().CreateRectangle2(i % 50 * 15, i / 50 * 15, 10, 10));
     document.SelectShapes(shapes);
-    const auto start = clock_::now();
+    const double start = bench::cpuSeconds();
     if (!splitToPages(document, {}).ran) std::abort();
-    const double seconds = std::chrono::duration<double>(clock_::now() - start).count();
+    const double seconds = bench::cpuSeconds() - start;
     document.Close();
     return seconds;
 }
@@ -45,9 +42,9 @@ double timeOn(int pages, const std::function<void(HostDocument)>& prepare,
     HostApplication app;
     HostDocument document = pagesWithOneShape(app, pages);
     prepare(document);
-    const auto start = clock_::now();
+    const double start = bench::cpuSeconds();
     tool(document);
-    const double seconds = std::chrono::duration<double>(clock_::now() - start).count();
+    const double seconds = bench::cpuSeconds() - start;
     document.Close();
     return seconds;
 }

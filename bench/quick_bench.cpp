@@ -4,7 +4,6 @@
 // long.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -63,9 +62,9 @@ double once(const Command& command, int pages, int shapes) {
         }
     }
     document.EndCommandGroup();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::cpuSeconds();
     command.run(document);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::cpuSeconds() - start;
     document.Close();
     return seconds;
 }

@@ -316,11 +316,7 @@ void HostPage::UnlockAllShapes() {
     DocumentState& state = pageState(document_, id_);
     Change change(state);
     const auto visit = [&](auto&& self, NodeId id) -> void {
-        if (state.model.shape(id).locked) {
-            Shape unlocked = state.model.shape(id);
-            unlocked.locked = false;
-            state.model.setShape(id, std::move(unlocked));
-        }
+        state.model.setFlag(id, &Shape::locked, false);
         if (state.model.shape(id).hasMembers())
             for (NodeId child : state.model.children(id)) self(self, child);
     };

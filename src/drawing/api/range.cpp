@@ -395,12 +395,7 @@ namespace {
 void lockMembers(const Members& members, bool locked) {
     if (members.ids.empty()) return;
     Change change(*members.state);
-    for (NodeId id : members.ids) {
-        if (members.state->model.shape(id).locked == locked) continue;
-        Shape changed = members.state->model.shape(id);
-        changed.locked = locked;
-        members.state->model.setShape(id, std::move(changed));
-    }
+    for (NodeId id : members.ids) members.state->model.setFlag(id, &Shape::locked, locked);
 }
 
 }  // namespace
@@ -532,9 +527,7 @@ void HostPowerClip::SetLockContents(bool value) {
     DocumentState& state = clipState(document_, shape_);
     if (state.model.shape(shape_).contentsLocked == value) return;
     Change change(state);
-    Shape changed = state.model.shape(shape_);
-    changed.contentsLocked = value;
-    state.model.setShape(shape_, std::move(changed));
+    state.model.setFlag(shape_, &Shape::contentsLocked, value);
 }
 
 HostShapeRange HostPowerClip::ExtractShapes() {

@@ -652,16 +652,18 @@ bool allOf(const DocumentRef& document, HostId id, const std::function<bool(cons
            std::all_of(shapes.begin(), shapes.end(), [&](NodeId s) { return test(state.model.shape(s)); });
 }
 
-void changeAll(const DocumentRef& document, HostId id, const std::function<void(Shape&)>& change) {
+/// Sets a flag of each shape that paints for `id` and that `applies` to.
+void setFlagOfAll(const DocumentRef& document, HostId id, bool Shape::*flag, bool value,
+                  bool (*applies)(const Shape&)) {
     DocumentState& state = stateOf(document);
     const auto shapes = paintingShapes(state, id);
     Change scope(state);
-    for (NodeId s : shapes) {
-        Shape changed = state.model.shape(s);
-        change(changed);
-        if (!(changed == state.model.shape(s))) state.model.setShape(s, std::move(changed));
-    }
+    for (NodeId s : shapes)
+        if (applies(state.model.shape(s))) state.model.setFlag(s, flag, value);
 }
+
+bool isBitmap(const Shape& shape) { return shape.bitmap != nullptr; }
+bool isNoBitmap(const Shape& shape) { return !shape.bitmap; }
 
 }  // namespace
 
@@ -669,23 +671,19 @@ bool HostShape::OverprintFill() const {
     return allOf(document_, id_, [](const Shape& s) { return s.overprintsFill; });
 }
 void HostShape::SetOverprintFill(bool value) {
-    changeAll(document_, id_, [&](Shape& s) {
-        if (!s.bitmap) s.overprintsFill = value;
-    });
+    setFlagOfAll(document_, id_, &Shape::overprintsFill, value, isNoBitmap);
 }
 bool HostShape::OverprintOutline() const {
     return allOf(document_, id_, [](const Shape& s) { return s.overprintsOutline; });
 }
 void HostShape::SetOverprintOutline(bool value) {
-    changeAll(document_, id_, [&](Shape& s) { s.overprintsOutline = value; });
+    setFlagOfAll(document_, id_, &Shape::overprintsOutline, value, [](const Shape&) { return true; });
 }
 bool HostShape::OverprintBitmap() const {
     return allOf(document_, id_, [](const Shape& s) { return s.bitmap && s.overprintsFill; });
 }
 void HostShape::SetOverprintBitmap(bool value) {
-    changeAll(document_, id_, [&](Shape& s) {
-        if (s.bitmap) s.overprintsFill = value;
-    });
+    setFlagOfAll(document_, id_, &Shape::overprintsFill, value, isBitmap);
 }
 
 bool HostShape::Locked() const {
@@ -696,12 +694,7 @@ bool HostShape::Locked() const {
 void HostShape::SetLocked(bool value) {
     auto [state, ids] = targetsOf(document_, id_);
     Change change(state);
-    for (NodeId id : ids) {
-        if (state.model.shape(id).locked == value) continue;
-        Shape changed = state.model.shape(id);
-        changed.locked = value;
-        state.model.setShape(id, std::move(changed));
-    }
+    for (NodeId id : ids) state.model.setFlag(id, &Shape::locked, value);
 }
 
 HostShapes HostShape::Shapes() const {

@@ -1,6 +1,7 @@
 #include "drawing/model/document.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 #include "host/error.h"
@@ -9,15 +10,21 @@ namespace ovelin::drawing {
 
 namespace {
 
+/// A place among siblings as an edit keeps it; one past any list puts a node at the end.
+std::uint32_t placeIndex(size_t index) {
+    return static_cast<std::uint32_t>(std::min<size_t>(index, std::numeric_limits<std::uint32_t>::max()));
+}
+
 bool holdsMembers(const Shape& shape) { return shape.contents != nullptr; }
 
 // A shape's flags, one bit each, as an edit that sets only its look keeps them.
-size_t flagsOf(const Shape& shape) {
-    return size_t{shape.overprintsFill} | size_t{shape.overprintsOutline} << 1 | size_t{shape.isLens} << 2 |
-           size_t{shape.locked} << 3 | size_t{shape.contentsLocked} << 4;
+std::uint32_t flagsOf(const Shape& shape) {
+    return std::uint32_t{shape.overprintsFill} | std::uint32_t{shape.overprintsOutline} << 1 |
+           std::uint32_t{shape.isLens} << 2 | std::uint32_t{shape.locked} << 3 |
+           std::uint32_t{shape.contentsLocked} << 4;
 }
 
-void setFlags(Shape& shape, size_t flags) {
+void setFlags(Shape& shape, std::uint32_t flags) {
     shape.overprintsFill = flags & 1;
     shape.overprintsOutline = flags & 2;
     shape.isLens = flags & 4;
@@ -355,33 +362,34 @@ Document::Edit Document::apply(Edit edit) {
     switch (edit.type) {
     // The new value and the old change places: the edit that takes this one back keeps the same block.
     case Edit::Type::SetShape:
-        std::swap(*target.shape, *edit.shape);
+        std::swap(*target.shape, edit.held<Shape>());
         invalidate(edit.id);
         return edit;
     case Edit::Type::SetLook: {
         Shape& shape = *target.shape;
-        const size_t flags = flagsOf(shape);
+        const std::uint32_t flags = flagsOf(shape);
         setFlags(shape, edit.index);
         edit.index = flags;
-        if (edit.look) {
-            std::swap(shape.fill, edit.look->fill);
-            std::swap(shape.outline, edit.look->outline);
+        if (edit.value) {
+            Look& look = edit.held<Look>();
+            std::swap(shape.fill, look.fill);
+            std::swap(shape.outline, look.outline);
         }
         if (edit.transform) std::swap(shape.transform, *edit.transform);
         invalidate(edit.id);
         return edit;
     }
-    case Edit::Type::SetPage: std::swap(*target.page, *edit.page); return edit;
-    case Edit::Type::SetLayer: std::swap(*target.layer, *edit.layer); return edit;
+    case Edit::Type::SetPage: std::swap(*target.page, edit.held<PageInfo>()); return edit;
+    case Edit::Type::SetLayer: std::swap(*target.layer, edit.held<LayerInfo>()); return edit;
     case Edit::Type::Attach: {
-        expand(edit.parent);
-        Node& parent = mutableNode(edit.parent);
-        const size_t index = std::min(edit.index, parent.children.size());
+        expand(edit.other);
+        Node& parent = mutableNode(edit.other);
+        const size_t index = std::min<size_t>(edit.index, parent.children.size());
         parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(index), edit.id);
         target.placeHint = static_cast<std::uint32_t>(index);
-        target.parent = edit.parent;
+        target.parent = edit.other;
         target.attached = true;
-        invalidate(edit.parent);
+        invalidate(edit.other);
         return {.type = Edit::Type::Detach, .id = edit.id};
     }
     case Edit::Type::Detach: {
@@ -394,13 +402,13 @@ Document::Edit Document::apply(Edit edit) {
         target.parent = 0;
         target.attached = false;
         invalidate(parentId);
-        return {.type = Edit::Type::Attach, .id = edit.id, .parent = parentId, .index = index};
+        return {.type = Edit::Type::Attach, .index = placeIndex(index), .id = edit.id, .other = parentId};
     }
     case Edit::Type::Children: {
         expand(edit.id);
         if (target.kind == NodeKind::Root) ++pagesRevision_;
         std::vector<NodeId>& now = target.children;
-        const std::vector<NodeId>& next = *edit.children;
+        const std::vector<NodeId>& next = edit.held<std::vector<NodeId>>();
         // One list the other with some taken out, as a removal and its undo are: only the nodes that leave
         // or come back are touched. Those that stay keep the places they remember, which are found again
         // near them or noted anew when first looked for far off.
@@ -440,7 +448,7 @@ Document::Edit Document::apply(Edit edit) {
                 staying.placeHint = static_cast<std::uint32_t>(i);
             }
         }
-        std::swap(now, *edit.children);
+        std::swap(now, edit.held<std::vector<NodeId>>());
         invalidate(edit.id);
         return edit;
     }
@@ -487,35 +495,41 @@ void Document::setShape(NodeId id, Shape shape) {
     const Shape& current = *node(id, NodeKind::Shape).shape;
     shape.contents = nullptr;
     if (sameButLook(current, shape)) {
-        Edit edit{.type = Edit::Type::SetLook, .id = id, .index = flagsOf(shape)};
+        Edit edit{.type = Edit::Type::SetLook, .index = flagsOf(shape), .id = id};
         if (!(shape.fill == current.fill) || !(shape.outline == current.outline))
-            edit.look = std::make_unique<Look>(Look{std::move(shape.fill), std::move(shape.outline)});
+            edit.value = hold(Look{std::move(shape.fill), std::move(shape.outline)});
         if (!(shape.transform == current.transform))
             edit.transform = std::make_unique<Matrix>(shape.transform);
         record(apply(std::move(edit)));
         return;
     }
-    record(
-        apply({.type = Edit::Type::SetShape, .id = id, .shape = std::make_unique<Shape>(std::move(shape))}));
+    record(apply({.type = Edit::Type::SetShape, .id = id, .value = hold(std::move(shape))}));
+}
+
+void Document::setFlag(NodeId id, bool Shape::*flag, bool value) {
+    Shape& current = *node(id, NodeKind::Shape).shape;
+    if (current.*flag == value) return;
+    current.*flag = value;
+    const std::uint32_t flags = flagsOf(current);
+    current.*flag = !value;
+    record(apply({.type = Edit::Type::SetLook, .index = flags, .id = id}));
 }
 
 void Document::setPageInfo(NodeId id, PageInfo info) {
     node(id, NodeKind::Page);
     if (info.size && (!(info.size->width > 0) || !(info.size->height > 0))) throw HostError("页面尺寸无效");
-    record(
-        apply({.type = Edit::Type::SetPage, .id = id, .page = std::make_unique<PageInfo>(std::move(info))}));
+    record(apply({.type = Edit::Type::SetPage, .id = id, .value = hold(std::move(info))}));
 }
 
 void Document::setLayerInfo(NodeId id, LayerInfo info) {
     node(id, NodeKind::Layer);
-    record(apply(
-        {.type = Edit::Type::SetLayer, .id = id, .layer = std::make_unique<LayerInfo>(std::move(info))}));
+    record(apply({.type = Edit::Type::SetLayer, .id = id, .value = hold(std::move(info))}));
 }
 
 NodeId Document::insertShape(NodeId parent, size_t index, const Shape& shape) {
     checkParent(parent, NodeKind::Shape);
     const NodeId id = build(shape);
-    record(apply({.type = Edit::Type::Attach, .id = id, .parent = parent, .index = index}));
+    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = parent}));
     return id;
 }
 
@@ -523,7 +537,7 @@ NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source) {
     checkParent(parent, NodeKind::Shape);
     node(source, NodeKind::Shape);
     const NodeId id = buildCopy(source);
-    record(apply({.type = Edit::Type::Attach, .id = id, .parent = parent, .index = index}));
+    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = parent}));
     return id;
 }
 
@@ -539,7 +553,7 @@ NodeId Document::insertPage(size_t index, PageInfo info) {
         created.attached = true;
         mutableNode(page).children.push_back(id);
     }
-    record(apply({.type = Edit::Type::Attach, .id = page, .parent = root_, .index = index}));
+    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = page, .other = root_}));
     return page;
 }
 
@@ -547,7 +561,7 @@ NodeId Document::insertLayer(NodeId page, size_t index, LayerInfo info) {
     checkParent(page, NodeKind::Layer);
     const NodeId id = newNode(NodeKind::Layer);
     *mutableNode(id).layer = std::move(info);
-    record(apply({.type = Edit::Type::Attach, .id = id, .parent = page, .index = index}));
+    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = page}));
     return id;
 }
 
@@ -570,10 +584,10 @@ void Document::removeAll(const std::vector<NodeId>& ids) {
     for (NodeId parentId : parents) {
         std::vector<NodeId> gone = std::move(leaving[parentId]);
         std::sort(gone.begin(), gone.end());
-        auto kept = std::make_unique<std::vector<NodeId>>();
+        std::vector<NodeId> kept;
         for (NodeId child : node(parentId).children)
-            if (!std::binary_search(gone.begin(), gone.end(), child)) kept->push_back(child);
-        record(apply({.type = Edit::Type::Children, .id = parentId, .children = std::move(kept)}));
+            if (!std::binary_search(gone.begin(), gone.end(), child)) kept.push_back(child);
+        record(apply({.type = Edit::Type::Children, .id = parentId, .value = hold(std::move(kept))}));
     }
     endGroup();
 }
@@ -585,7 +599,7 @@ void Document::move(NodeId id, NodeId parent, size_t index) {
         if (at == id) throw HostError("对象不能放进它自己里面");
     beginGroup();
     record(apply({.type = Edit::Type::Detach, .id = id}));
-    record(apply({.type = Edit::Type::Attach, .id = id, .parent = parent, .index = index}));
+    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = parent}));
     endGroup();
 }
 
@@ -600,8 +614,10 @@ void Document::moveToEnd(const std::vector<NodeId>& ids, NodeId parent) {
     for (auto id = ids.rbegin(); id != ids.rend(); ++id)
         if (node(*id).attached) record(apply({.type = Edit::Type::Detach, .id = *id}));
     for (NodeId id : ids)
-        record(apply(
-            {.type = Edit::Type::Attach, .id = id, .parent = parent, .index = node(parent).children.size()}));
+        record(apply({.type = Edit::Type::Attach,
+                      .index = placeIndex(node(parent).children.size()),
+                      .id = id,
+                      .other = parent}));
     endGroup();
 }
 
@@ -616,7 +632,8 @@ void Document::enclose(NodeId id, NodeId frame) {
     beginGroup();
     if (node(frame).attached) record(apply({.type = Edit::Type::Detach, .id = frame}));
     record(apply({.type = Edit::Type::Replace, .id = id, .other = frame}));
-    record(apply({.type = Edit::Type::Attach, .id = id, .parent = frame, .index = children(frame).size()}));
+    record(apply(
+        {.type = Edit::Type::Attach, .index = placeIndex(children(frame).size()), .id = id, .other = frame}));
     endGroup();
 }
 

@@ -90,6 +90,9 @@ public:
     /// Sets a shape's own properties; the members or contents it holds stay as they are, and the
     /// `contents` of `shape` are ignored.
     void setShape(NodeId id, Shape shape);
+    /// Sets one of a shape's flags (`&Shape::locked`, `&Shape::overprintsFill` ...), which reads and keeps
+    /// no more of the shape than its flags.
+    void setFlag(NodeId id, bool Shape::*flag, bool value);
     void setPageInfo(NodeId id, PageInfo info);
     void setLayerInfo(NodeId id, LayerInfo info);
     /// Makes nodes for the shape and its members and puts them at `index` among `parent`'s children
@@ -161,8 +164,6 @@ private:
         mutable std::unique_ptr<Shape> cachedValue;
     };
 
-    /// One reversible change; applying it returns the change that takes it back. The value a Set edit puts
-    /// in place is held apart, so that the many attaching and detaching edits of a large step stay small.
     /// A shape's fill and outline: what a change of colours sets, held by its edit in place of a whole
     /// shape.
     struct Look {
@@ -170,23 +171,52 @@ private:
         Outline outline;
     };
 
+    /// A value an edit holds apart; its edit's type tells which.
+    struct Held {
+        virtual ~Held() = default;
+    };
+    template <typename T>
+    struct HeldValue final : Held {
+        explicit HeldValue(T value) : value(std::move(value)) {}
+        T value;
+    };
+
+    /// One reversible change; applying it returns the change that takes it back. The history of a large
+    /// step holds many, most of them attaching and detaching nodes or setting flags, so an edit is kept to
+    /// a few words: a value it puts in place is held apart.
     struct Edit {
+        /// Attach puts `id` under the parent `other` at `index`; Detach takes it out.
         /// Replace puts `other`, detached, in the place of `id`, which it detaches.
-        /// Children puts a whole list of children in place of `id`'s.
-        /// SetLook sets a shape's flags, kept in `index`, with a `look` its fill and outline, and with a
+        /// SetShape, SetPage and SetLayer put their held value in place; Children a whole list of children.
+        /// SetLook sets a shape's flags, kept in `index`, with a held Look its fill and outline, and with a
         /// `transform` its transform: the many changes that set only those carry no whole shape.
-        enum class Type { SetShape, SetLook, SetPage, SetLayer, Attach, Detach, Replace, Children } type;
+        enum class Type : std::uint8_t {
+            SetShape,
+            SetLook,
+            SetPage,
+            SetLayer,
+            Attach,
+            Detach,
+            Replace,
+            Children
+        };
+        Type type = Type::SetShape;
+        std::uint32_t index = 0;
         NodeId id = 0;
         NodeId other = 0;
-        NodeId parent = 0;
-        size_t index = 0;
-        std::unique_ptr<Shape> shape;
-        std::unique_ptr<Look> look;
+        std::unique_ptr<Held> value;
         std::unique_ptr<Matrix> transform;
-        std::unique_ptr<PageInfo> page;
-        std::unique_ptr<LayerInfo> layer;
-        std::unique_ptr<std::vector<NodeId>> children;
+
+        template <typename T>
+        T& held() const {
+            return static_cast<HeldValue<T>&>(*value).value;
+        }
     };
+
+    template <typename T>
+    static std::unique_ptr<Held> hold(T value) {
+        return std::make_unique<HeldValue<T>>(std::move(value));
+    }
 
     struct Step {
         std::string name;
