@@ -10,8 +10,8 @@ namespace ovelin::test {
 
 /// Keeps the text and title of every message and answers it with OK, or a question with `questionAnswer`;
 /// answers an input box with `typed` (cancelled while empty) and keeps what it proposed; gives `files` to
-/// a file dialog and `picked` to a pick; cancels folder dialogs. It is the prompter while it lives, and
-/// puts the one before it back when it goes.
+/// a file dialog, keeping its title, and `picked` to a pick; cancels folder dialogs. It is the prompter while
+/// it lives, and puts the one before it back when it goes.
 class RecordingPrompter : public Prompter {
 public:
     RecordingPrompter() : previous_(installPrompter(this)) {}
@@ -31,15 +31,19 @@ public:
         offered.push_back(proposal);
         return typed;
     }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return files; }
+    std::vector<std::string> chooseFiles(const FileQuestion& question) override {
+        fileTitles.push_back(question.title);
+        return files;
+    }
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
         return std::nullopt;
     }
     std::optional<Pick> pick(const std::string&, bool) override { return picked; }
 
-    std::vector<std::string> said;     ///< The texts of the messages shown, in order.
-    std::vector<std::string> titles;   ///< Their titles.
-    std::vector<std::string> offered;  ///< What each input box proposed.
+    std::vector<std::string> said;        ///< The texts of the messages shown, in order.
+    std::vector<std::string> titles;      ///< Their titles.
+    std::vector<std::string> offered;     ///< What each input box proposed.
+    std::vector<std::string> fileTitles;  ///< The titles of the file dialogs, in order.
     std::optional<std::string> typed;
     MessageAnswer questionAnswer = MessageAnswer::Ok;
     std::vector<std::string> files;

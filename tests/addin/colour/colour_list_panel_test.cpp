@@ -2,33 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
-
-#include "addin/palette/cd_form.h"
-#include "host/host.h"
-#include "platform/controls/user.h"
-#include "platform/settings.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 
-TEST(ColourListPanel, CollectsFiltersAndConvertsTheTickedRows) {
-    test::ScratchFolder settings;
-    setSettingsRoot(settings.path());
-    QMainWindow host;
-    host.resize(1200, 900);
-    host.show();
-    HostApplication app;
-    HostDocument document = app.CreateDocument(100, 100);
+class ColourListPanel : public test::PaletteTest {
+protected:
+    ColourListPanel() : PaletteTest({.width = 100, .height = 100, .palette = false}) {}
+};
+
+TEST_F(ColourListPanel, CollectsFiltersAndConvertsTheTickedRows) {
     const auto rect = [&](const HostColor& fill, double x) {
         HostShape shape = document.ActiveLayer().CreateRectangle2(x, 10, 10, 10);
         shape.Fill().ApplyUniformFill(fill);
         return shape;
     };
-    HostShape gold = rect(app.CreateSpotColor("金", {0, 20, 60, 10}), 10);
-    HostShape red = rect(app.CreateCMYKColor(0, 100, 100, 0), 30);
-    HostShape blue = rect(app.CreateRGBColor(0, 0, 255), 50);
+    HostShape gold = rect(application.CreateSpotColor("金", {0, 20, 60, 10}), 10);
+    HostShape red = rect(application.CreateCMYKColor(0, 100, 100, 0), 30);
+    HostShape blue = rect(application.CreateRGBColor(0, 0, 255), 50);
     ASSERT_NE(CD_Form::load(), nullptr);
     clickAsUser(findControl("Bt_Fc(0)"));
     auto* list = static_cast<ListView*>(findControl("clList"));
@@ -42,9 +34,6 @@ TEST(ColourListPanel, CollectsFiltersAndConvertsTheTickedRows) {
     EXPECT_TRUE(gold.Fill().UniformColor().IsSpot()) << "not ticked, since not shown";
     EXPECT_EQ(document.UndoName(), "专色转四色");
     (void)red;
-    CD_Form::unload();
-    document.Close();
-    setSettingsRoot({});
 }
 
 }  // namespace

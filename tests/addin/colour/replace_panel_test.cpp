@@ -4,40 +4,20 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QMainWindow>
 
-#include "addin/palette/cd_form.h"
-#include "host/host.h"
-#include "platform/controls/user.h"
 #include "platform/prompts.h"
-#include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 
-// Answers every pick with one point and every input with one text.
-class ReplacePanelTest : public testing::Test {
+// Answers every pick with one point and every input with one text; the test opens the palette.
+class ReplacePanelTest : public test::PaletteTest {
 protected:
-    void SetUp() override {
-        setSettingsRoot(settings.path());
-        answers.typed = "";
-        answers.picked = Pick{};
-        host.resize(1200, 900);
-        host.show();
-        document = application.CreateDocument(100, 100);
+    ReplacePanelTest() : PaletteTest({.width = 100, .height = 100, .palette = false}) {
+        prompts.typed = "";
+        prompts.picked = Pick{};
     }
-    void TearDown() override {
-        CD_Form::unload();
-        document.Close();
-        setSettingsRoot({});
-    }
-    test::ScratchFolder settings;
-    test::RecordingPrompter answers;
-    QMainWindow host;
-    HostApplication application;
-    HostDocument document;
 };
 
 TEST_F(ReplacePanelTest, TheEyedropperReadsIntoClipsAndChangesNothing) {
@@ -51,7 +31,7 @@ TEST_F(ReplacePanelTest, TheEyedropperReadsIntoClipsAndChangesNothing) {
     ASSERT_NE(CD_Form::load(), nullptr);
     ReplacePanel* panel = ReplacePanel::instance();
     ASSERT_NE(panel, nullptr);
-    answers.picked = {25, 25};
+    prompts.picked = {25, 25};
     clickAsUser(findControl("cEyedropper"));
     EXPECT_TRUE(panel->findColour().IsSame(application.CreateCMYKColor(0, 0, 100, 0)));
     EXPECT_EQ(document.UndoName(), lastStep) << "the pick leaves no step and takes none back";
@@ -59,7 +39,7 @@ TEST_F(ReplacePanelTest, TheEyedropperReadsIntoClipsAndChangesNothing) {
     EXPECT_FALSE(document.IsEditing());
 
     // Both colours shown: the replacement runs on the selection, the default scope.
-    answers.typed = "CMYK,USER,0,100,0,0,0";
+    prompts.typed = "CMYK,USER,0,100,0,0,0";
     clickAsUser(findControl("cmReplace"));
     frame.Select();
     clickAsUser(findControl("Button_ChageCol"));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMainWindow>
 #include <QThread>
 #include <chrono>
 #include <fstream>
@@ -11,61 +10,40 @@
 
 #include "addin/editor/editor_panel.h"
 #include "addin/entry/commands.h"
-#include "addin/palette/cd_form.h"
 #include "addin/sepview/watcher_widget.h"
-#include "host/host.h"
-#include "platform/controls/user.h"
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 namespace fs = std::filesystem;
 
-/// Records messages and answers the file dialog with `file`.
-class Prompts : public test::RecordingPrompter {
-public:
-    std::vector<std::string> chooseFiles(const FileQuestion& question) override {
-        asked.push_back(question.title);
-        if (file.empty()) return {};
-        return {file};
-    }
-    std::string file;
-    std::vector<std::string> asked;
-};
-
-class ExternalEditor : public testing::Test {
+/// The test opens the palette; the exchange with the editor ends with the test.
+class ExternalEditor : public test::PaletteTest {
 protected:
-    void SetUp() override {
-        setSettingsRoot(settings.path());
-        host.resize(1200, 900);
-        host.show();
-        document = app.CreateDocument(200, 150);
-    }
+    ExternalEditor() : PaletteTest({.width = 200, .height = 150, .palette = false}) {}
     void TearDown() override {
         CD_Form::unload();
         HForm::stop();
         finishExternalEdit();
         editorExchange() = {};
-        while (app.Documents().Count() > 0) app.Documents().Item(1).Close();
-        setSettingsRoot({});
+        PaletteTest::TearDown();
     }
 
     /// An RGB bitmap of 20 by 10 mm with its lower-left corner at (x, y).
     HostShape bitmap(HostDocument in, double x, double y) {
         HostShape box = in.ActiveLayer().CreateRectangle2(x, y, 20, 10);
-        box.Fill().ApplyUniformFill(app.CreateRGBColor(200, 30, 30));
+        box.Fill().ApplyUniformFill(application.CreateRGBColor(200, 30, 30));
         box.Outline().SetNoOutline();
         return box.ConvertToBitmap({.mode = ImageMode::RGB, .resolution = 100});
     }
 
     /// What the editor saves: a CMYK picture a little wider and much taller than the bitmap.
     fs::path editedPicture() {
-        HostDocument other = app.CreateDocument(100, 100);
+        HostDocument other = application.CreateDocument(100, 100);
         HostShape box = other.ActiveLayer().CreateRectangle2(10, 10, 20.3, 14);
-        box.Fill().ApplyUniformFill(app.CreateCMYKColor(100, 0, 0, 0));
+        box.Fill().ApplyUniformFill(application.CreateCMYKColor(100, 0, 0, 0));
         box.Outline().SetNoOutline();
         box.Select();
         HostExportOptions options;
@@ -113,12 +91,7 @@ protected:
         fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(secondsLater));
     }
 
-    test::ScratchFolder settings;
     test::ScratchFolder scratch;
-    Prompts prompts;
-    QMainWindow host;
-    HostApplication app;
-    HostDocument document;
 };
 
 TEST_F(ExternalEditor, TheEditorsSaveReplacesEverySelectedBitmapFromTheRealButtons) {
@@ -131,14 +104,15 @@ TEST_F(ExternalEditor, TheEditorsSaveReplacesEverySelectedBitmapFromTheRealButto
     std::vector<int> orders;
     for (const HostShape& shape : old) centres.push_back({shape.CenterX(), shape.CenterY()});
     for (const HostShape& shape : old) orders.push_back(shape.ZOrder());
-    prompts.file = editorProgram().string();
+    prompts.files = {editorProgram().string()};
     document.ClearSelection();
     document.SelectShapes(std::vector<HostShape>{old[0], frame, old[1], old[2]});
     ASSERT_NE(CD_Form::load(), nullptr);
 
     clickAsUser(findControl("Button_PS(0)"));
-    EXPECT_EQ(prompts.asked, std::vector<std::string>{"选择PhotoShop路径..."}) << "no editor was kept yet";
-    EXPECT_EQ(readSetting(kEditorSetting), prompts.file);
+    EXPECT_EQ(prompts.fileTitles, std::vector<std::string>{"选择PhotoShop路径..."})
+        << "no editor was kept yet";
+    EXPECT_EQ(readSetting(kEditorSetting), prompts.files[0]);
     EXPECT_FALSE(findControl("Button_PS(0)")->isEnabled());
     EXPECT_TRUE(findControl("Button_PS(3)")->isEnabled());
     ASSERT_NE(HForm::instance(), nullptr);
@@ -184,7 +158,7 @@ TEST_F(ExternalEditor, TheEditorsSaveReplacesEverySelectedBitmapFromTheRealButto
     for (const HostShape& shape : old) EXPECT_TRUE(shape.Exists());
     for (const HostShape& shape : copies) EXPECT_FALSE(shape.Exists());
 
-    HostDocument reopened = app.OpenDocument(saved.string());
+    HostDocument reopened = application.OpenDocument(saved.string());
     int bitmaps = 0;
     for (const HostShape& shape : reopened.ActivePage().Shapes().All().Items())
         if (shape.Type() == ShapeType::Bitmap) {
@@ -228,15 +202,15 @@ TEST_F(ExternalEditor, ACancelledEditorDialogStartsNothingAndAMissingEditorIsAsk
     writeSetting(kEditorSetting, (scratch / "gone").string());
     picture.Select();
     const EditStart start = startExternalEdit(document, false);
-    EXPECT_EQ(prompts.asked.size(), 1u) << "a kept editor that is gone is asked for again";
+    EXPECT_EQ(prompts.fileTitles.size(), 1u) << "a kept editor that is gone is asked for again";
     EXPECT_FALSE(start.started);
     EXPECT_TRUE(fs::exists(exchangeFile())) << "the file stays written";
     EXPECT_FALSE(editorExchange().watching);
     EXPECT_EQ(readSetting(kEditorSetting), (scratch / "gone").string());
 
     // No editor to start is said so, and nothing is watched.
-    prompts.file = (scratch / "gone").string();
-    std::ofstream(prompts.file) << "not a program";
+    prompts.files = {(scratch / "gone").string()};
+    std::ofstream(prompts.files[0]) << "not a program";
     picture.Select();
     const EditStart failed = startExternalEdit(document, false);
     EXPECT_FALSE(failed.started);
@@ -256,13 +230,14 @@ TEST_F(ExternalEditor, ThePictureGoesBackToItsOwnDocumentOnlyWhileItsBitmapsAreT
     HostDocument other;
     const Case cases[] = {
         {"the file unchanged", [](HostShape) {}, false, 0, true},
-        {"another document active", [&](HostShape) { other = app.CreateDocument(50, 50); }, true, 1, false},
+        {"another document active", [&](HostShape) { other = application.CreateDocument(50, 50); }, true, 1,
+         false},
         {"the bitmap deleted", [](HostShape shape) { shape.Delete(); }, true, 0, false},
         {"its document closed", [](HostShape shape) { shape.Document().Close(); }, true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HostDocument own = app.CreateDocument(100, 100);
+        HostDocument own = application.CreateDocument(100, 100);
         HostShape picture = bitmap(own, 10, 10);
         picture.Select();
         ASSERT_TRUE(startExternalEdit(own, false).started);
@@ -314,7 +289,7 @@ TEST_F(ExternalEditor, ADamagedSaveChangesNothingAndLeavesNoGroupOrBatchOpen) {
     EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
     EXPECT_EQ(document.UndoName(), lastStep);
     EXPECT_FALSE(document.InCommandGroup());
-    EXPECT_FALSE(app.Utility().InBatch());
+    EXPECT_FALSE(application.Utility().InBatch());
     EXPECT_TRUE(editorExchange().watching) << "the editor may still save a sound one";
 }
 

@@ -5,11 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "addin/palette/cd_form.h"
 #include "drawing/api/state.h"
-#include "platform/controls/user.h"
-#include "platform/settings.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
@@ -156,12 +153,13 @@ TEST_F(Proofs, AFolderThatCannotBeWrittenIsNamed) {
 namespace ovelin {
 namespace {
 
-TEST(ProofPageBoxes, AreFilledWhenThePaletteShowsThePageArtwork) {
-    test::ScratchFolder settings;
-    setSettingsRoot(settings.path());
-    drawing::api::ApplicationState::instance()->reset();
-    HostApplication app;
-    HostDocument document = app.CreateDocument(100, 100, 3);
+/// Three pages, the second active; the test opens the palette.
+class ProofPageBoxes : public test::PaletteTest {
+protected:
+    ProofPageBoxes() : PaletteTest({.width = 100, .height = 100, .pages = 3, .palette = false}) {}
+};
+
+TEST_F(ProofPageBoxes, AreFilledWhenThePaletteShowsThePageArtwork) {
     document.Pages().Item(2).Activate();
     CD_Form* form = CD_Form::load();
     ASSERT_NE(form, nullptr);
@@ -175,8 +173,6 @@ TEST(ProofPageBoxes, AreFilledWhenThePaletteShowsThePageArtwork) {
     form->jcbutton1_Click(0);
     form->jcbutton1_Click(2);
     EXPECT_EQ(boxes(), "2-2");  // else the active page
-    CD_Form::unload();
-    setSettingsRoot({});
 }
 
 }  // namespace

@@ -1,57 +1,32 @@
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
-
-#include "addin/entry/factory.h"
-#include "addin/palette/cd_form.h"
-#include "host/host.h"
-#include "platform/controls/user.h"
 #include "platform/prompts.h"
-#include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 
-/// Keeps the messages shown, and answers every question with OK.
-using Recorder = test::RecordingPrompter;
-
-class ImposeFromThePalette : public testing::Test {
+/// Eight card-sized pages, each with its card, and the palette opened over them; every question is
+/// answered with Yes.
+class ImposeFromThePalette : public test::PaletteTest {
 protected:
+    ImposeFromThePalette() : PaletteTest({.width = 90, .height = 54, .pages = 8, .palette = false}) {}
     void SetUp() override {
-        setSettingsRoot(settings.path());
-        recorder.questionAnswer = MessageAnswer::Yes;
-        host.resize(1200, 900);
-        host.show();
-        document = application.CreateDocument(90, 54, 8);
+        PaletteTest::SetUp();
+        prompts.questionAnswer = MessageAnswer::Yes;
         for (HostPage page : document.Pages().Items()) page.ActiveLayer().CreateRectangle2(0, 0, 90, 54);
-        createObject("Pravex7.DurOror")->call("CToolShow", {});
-        form = CD_Form::instance();
+        openPalette();
     }
-    void TearDown() override {
-        CD_Form::unload();
-        document.Close();
-        setSettingsRoot({});
-    }
-    QWidget* control(const char* name) { return findControl(name, form); }
-
-    test::ScratchFolder settings;
-    QMainWindow host;
-    HostApplication application;
-    HostDocument document;
-    CD_Form* form = nullptr;
-    Recorder recorder;
 };
 
 TEST_F(ImposeFromThePalette, TheButtonImposesAndOneUndoTakesItBack) {
-    ASSERT_TRUE(form);
+    ASSERT_TRUE(form());
     setAsUser(control("aSp_N(0)"), "2");
     setAsUser(control("aSp_N(1)"), "2");
     setAsUser(control("aSp_Ch(2)"), "1");  // marks on every sheet
     clickAsUser(control("aSp_Bt(0)"));
-    ASSERT_EQ(recorder.said.size(), 1u);
-    EXPECT_EQ(recorder.said[0], "     完成拼版！    ");
+    ASSERT_EQ(prompts.said.size(), 1u);
+    EXPECT_EQ(prompts.said[0], "     完成拼版！    ");
     ASSERT_EQ(document.Pages().Count(), 2);
     EXPECT_EQ(document.Pages().Item(1).Name(), "第1版面");
     EXPECT_EQ(document.Pages().Item(2).Name(), "第1版底");
@@ -61,19 +36,19 @@ TEST_F(ImposeFromThePalette, TheButtonImposesAndOneUndoTakesItBack) {
 }
 
 TEST_F(ImposeFromThePalette, ARefusalSaysWhyAndChangesNothing) {
-    ASSERT_TRUE(form);
+    ASSERT_TRUE(form());
     const std::string before = document.UndoName();
     setAsUser(control("aSp_N(0)"), "abc");
     clickAsUser(control("aSp_Bt(0)"));
-    ASSERT_EQ(recorder.said.size(), 1u);
-    EXPECT_EQ(recorder.said[0], "左右或上下拼版数不能为0！");
+    ASSERT_EQ(prompts.said.size(), 1u);
+    EXPECT_EQ(prompts.said[0], "左右或上下拼版数不能为0！");
     EXPECT_EQ(document.Pages().Count(), 8);
     EXPECT_EQ(document.UndoName(), before);
     EXPECT_FALSE(application.Utility().InBatch());
 }
 
 TEST_F(ImposeFromThePalette, CopiesStayWithTheirRows) {
-    ASSERT_TRUE(form);
+    ASSERT_TRUE(form());
     clickAsUser(control("aSp_Bt(8)"));
     auto* list = static_cast<ListView*>(control("pListV"));
     ASSERT_EQ(list->rowCount(), 4);

@@ -3,38 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
 #include <filesystem>
 
-#include "addin/entry/factory.h"
 #include "addin/layout/enhanced_panel.h"
-#include "addin/palette/cd_form.h"
-#include "host/host.h"
-#include "platform/controls/user.h"
-#include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 
-class EnhancedPage : public testing::Test {
+class EnhancedPage : public test::PaletteTest {
 protected:
-    void SetUp() override {
-        setSettingsRoot(settings.path());
-        host.resize(1200, 900);
-        host.show();
-        document = application.CreateDocument(210, 297);
-        createObject("Pravex7.DurOror")->call("CToolShow", {});
-        ASSERT_NE(CD_Form::instance(), nullptr);
-    }
-    void TearDown() override {
-        CD_Form::unload();
-        if (!document.IsNull() && application.Documents().Count() > 0) document.Close();
-        setSettingsRoot({});
-    }
-    static QWidget* control(const QString& name) { return findControl(name, CD_Form::instance()); }
-    static void click(const QString& name) { clickAsUser(control(name)); }
     static int guidesOf(const HostDocument& of) { return of.MasterPage().GuidesLayer().Shapes().Count(); }
     /// Saves, reopens and returns the copy; the caller closes it.
     HostDocument reopened(const std::string& name) {
@@ -42,12 +20,6 @@ protected:
         document.SaveAs(path);
         return application.OpenDocument(path);
     }
-
-    test::ScratchFolder settings;
-    QMainWindow host;
-    HostApplication application;
-    HostDocument document;
-    test::RecordingPrompter prompts;
 };
 
 TEST_F(EnhancedPage, GuideButtonsMakeOneStepThatIsSaved) {

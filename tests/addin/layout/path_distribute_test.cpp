@@ -5,16 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
 #include <cmath>
 #include <filesystem>
 
-#include "addin/entry/factory.h"
-#include "addin/palette/cd_form.h"
-#include "platform/controls/user.h"
-#include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
@@ -87,26 +81,13 @@ TEST(PathWalk, StartsAtTheButtonsCornerAndWrapsOnce) {
     EXPECT_DOUBLE_EQ(pathRunAfter(10, 4, 2, false, 359.9), 12);  // travel below 270: no height
 }
 
-/// A fresh document with the palette open.
-class PathDistribution : public testing::Test {
+/// The palette over a fresh document, with the document's layer at hand.
+class PathDistribution : public test::PaletteTest {
 protected:
     void SetUp() override {
-        setSettingsRoot(settings.path());
-        host.resize(1200, 900);
-        host.show();
-        document = application.CreateDocument(210, 297);
+        PaletteTest::SetUp();
         layer = document.ActiveLayer();
-        createObject("Pravex7.DurOror")->call("CToolShow", {});
-        ASSERT_NE(CD_Form::instance(), nullptr);
     }
-    void TearDown() override {
-        CD_Form::unload();
-        if (!document.IsNull() && application.Documents().Count() > 0) document.Close();
-        setSettingsRoot({});
-    }
-    static QWidget* control(const QString& name) { return findControl(name, CD_Form::instance()); }
-    static void set(const QString& name, const QString& value) { setAsUser(control(name), value); }
-    static void click(const QString& name) { clickAsUser(control(name)); }
     static std::vector<double> centresX(const HostShape& group) {
         std::vector<double> centres;
         for (const HostShape& member : group.Shapes().All().Items())
@@ -115,12 +96,7 @@ protected:
         return centres;
     }
 
-    test::ScratchFolder settings;
-    QMainWindow host;
-    HostApplication application;
-    HostDocument document;
     HostLayer layer;
-    test::RecordingPrompter prompts;
 };
 
 TEST_F(PathDistribution, TheWorkedFiguresOnAStraightPath) {

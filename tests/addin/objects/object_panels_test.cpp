@@ -1,49 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
-
-#include "addin/entry/factory.h"
-#include "addin/palette/cd_form.h"
-#include "host/host.h"
 #include "platform/controls/controls.h"
-#include "platform/controls/user.h"
-#include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 // Select same and the text tools from their controls on the palette.
 
 namespace ovelin {
 namespace {
 
-class ObjectPanels : public testing::Test {
+class ObjectPanels : public test::PaletteTest {
 protected:
-    void SetUp() override {
-        setSettingsRoot(settings.path());
-        host.resize(1200, 900);
-        host.show();
-        document = application.CreateDocument(200, 200);
-        createObject("Pravex7.DurOror")->call("CToolShow", {});
-        form = CD_Form::instance();
-    }
-    void TearDown() override {
-        CD_Form::unload();
-        document.Close();
-        setSettingsRoot({});
-    }
-    QWidget* control(const char* name) { return findControl(name, form); }
+    ObjectPanels() : PaletteTest({.width = 200, .height = 200}) {}
     HostShape rect(const char* name, double x, double w) {
         HostShape shape = document.ActiveLayer().CreateRectangle2(x, 10, w, 10);
         shape.SetName(name);
         return shape;
     }
-
-    test::ScratchFolder settings;
-    QMainWindow host;
-    test::RecordingPrompter recorder;
-    HostApplication application;
-    HostDocument document;
-    CD_Form* form = nullptr;
 };
 
 TEST_F(ObjectPanels, SelectSameBoxesKeepEachOtherInStep) {
@@ -82,10 +54,10 @@ TEST_F(ObjectPanels, SelectSameFromItsButtons) {
     rect("b", 40, 20);
     rect("c", 70, 30);
     clickAsUser(control("Ch_Same(2)"));
-    EXPECT_EQ(recorder.said, std::vector<std::string>{"请选择查找相同内容！"});
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"请选择查找相同内容！"});
     setAsUser(control("Check_Sm(4)"), "1");
     clickAsUser(control("Ch_Same(0)"));
-    EXPECT_EQ(recorder.said.back(), "请选择参考对象物件");
+    EXPECT_EQ(prompts.said.back(), "请选择参考对象物件");
     a.Select();
     clickAsUser(control("Ch_Same(0)"));
     EXPECT_EQ(document.SelectionRange().Count(), 2);
@@ -112,7 +84,7 @@ TEST_F(ObjectPanels, SelectSameFromItsButtons) {
 TEST_F(ObjectPanels, TextToolsFromTheirButtons) {
     HostShape text = document.ActiveLayer().CreateArtisticText(10, 10, "Hello hello");
     clickAsUser(control("jcbutton3(0)"));
-    EXPECT_EQ(recorder.said, std::vector<std::string>{"请选择对象！"});
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"请选择对象！"});
     text.Select();
     clickAsUser(control("jcbutton3(0)"));
     EXPECT_EQ(static_cast<TextBox*>(control("Find_Tx(0)"))->value(), "Hello hello");

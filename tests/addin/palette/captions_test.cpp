@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -21,12 +20,9 @@
 #include "addin/book/suo_dialog.h"
 #include "addin/colour/swatch_sheet_dialog.h"
 #include "addin/entry/commands.h"
-#include "addin/entry/factory.h"
 #include "addin/palette/about_dialog.h"
-#include "addin/palette/cd_form.h"
 #include "platform/controls/button.h"
-#include "platform/settings.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
@@ -116,40 +112,30 @@ void PrintTo(const Screen& screen, std::ostream* out) {
     *out << "font x" << screen.fontScale << (screen.doubledStyle ? ", style x2" : "");
 }
 
-class Captions : public testing::TestWithParam<Screen> {
+/// The palette open at the screen's font size and style measures.
+class Captions : public test::PaletteTest, public testing::WithParamInterface<Screen> {
 protected:
     void SetUp() override {
-        setSettingsRoot(settings.path());
         font_ = QApplication::font();
         QFont larger = font_;
         larger.setPointSizeF(font_.pointSizeF() * GetParam().fontScale);
         QApplication::setFont(larger);
         styleName_ = QApplication::style()->name();
         if (GetParam().doubledStyle) QApplication::setStyle(new DoubledStyle);
-        host.resize(1200, 900);
-        host.show();
-        document = application.CreateDocument();
-        entry = createObject("Pravex7.DurOror");
-        entry->call("CToolShow", {});
+        PaletteTest::SetUp();
     }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != &host && window->isVisible()) window->close();
         CD_Form::unload();
         Sd_Dag::unload();
-        document.Close();
+        PaletteTest::TearDown();
         QApplication::setFont(font_);
         if (GetParam().doubledStyle) QApplication::setStyle(styleName_);
-        setSettingsRoot({});
     }
 
-    test::ScratchFolder settings;
     QFont font_;
     QString styleName_;
-    QMainWindow host;
-    HostApplication application;
-    HostDocument document;
-    std::unique_ptr<AutomationObject> entry;
 };
 
 TEST_P(Captions, FitOnEveryPalettePage) {

@@ -2,38 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QMainWindow>
-
-#include "addin/entry/factory.h"
 #include "addin/palette/placement.h"
 #include "addin/shared/shell.h"
-#include "host/host.h"
-#include "platform/controls/user.h"
 #include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 
-class Palette : public testing::Test {
+/// No document yet, and so no palette: each test makes them.
+class Palette : public test::PaletteTest {
 protected:
-    void SetUp() override {
-        setSettingsRoot(settings.path());
-        host.resize(1200, 900);
-        host.show();
-    }
-    void TearDown() override {
-        CD_Form::unload();
-        if (!document.IsNull()) document.Close();
-        setSettingsRoot({});
-    }
-    std::unique_ptr<AutomationObject> entry() { return createObject("Pravex7.DurOror"); }
-
-    test::ScratchFolder settings;
-    QMainWindow host;
-    HostApplication application;
-    HostDocument document;
+    Palette() : PaletteTest({.document = false, .palette = false}) {}
 };
 
 TEST_F(Palette, OpensOnlyWithADocumentWindowAndReadsNoSettingWithout) {

@@ -3,44 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "addin/palette/about_dialog.h"
-#include "addin/palette/cd_form.h"
-#include "drawing/api/state.h"
 #include "platform/controls/button.h"
-#include "platform/controls/user.h"
-#include "platform/prompts.h"
 #include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 
-using Told = test::RecordingPrompter;
-
-class PreflightPages : public testing::Test {
+/// Two pages; the test opens the palette.
+class PreflightPages : public test::PaletteTest {
 protected:
-    PreflightPages() { setSettingsRoot(settings.path()); }
-    ~PreflightPages() override {
-        CD_Form::unload();
-        setSettingsRoot({});
-    }
-    QWidget* control(const char* name) {
-        QWidget* found = findControl(name, CD_Form::instance());
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    PreflightPages() : PaletteTest({.pages = 2, .palette = false}) {}
     QStringList rows(const char* list) {
         QStringList texts;
         auto* box = static_cast<ListBox*>(control(list));
         for (int i = 0; i < box->count(); ++i) texts << box->rowText(i);
         return texts;
     }
-
-    test::ScratchFolder settings;
-    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
-    HostApplication app;
-    HostDocument document = app.CreateDocument(210, 297, 2);
-    Told told;
 };
 
 TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
@@ -73,7 +52,7 @@ TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
 
     setAsUser(control("Fd_T(12)"), "0.3");
     clickAsUser(control("tb_Pfd(1)"));
-    EXPECT_EQ(told.said.back(), "完成自动修改！");
+    EXPECT_EQ(prompts.said.back(), "完成自动修改！");
     EXPECT_EQ(Sd_Dag::instance(), nullptr);  // the run's splash is gone with it
     EXPECT_NEAR(hairline.Outline().Width(), 0.3, 1e-9);
     EXPECT_TRUE(rows("Fd_List(1)")[2].endsWith("√"));
@@ -90,7 +69,7 @@ TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
     setAsUser(control("Fd_T(13)"), "2");
     setAsUser(control("Fd_T(14)"), "9");
     clickAsUser(control("tb_Pfd(0)"));
-    EXPECT_EQ(told.said.back(), "请转入正确查找页码！");
+    EXPECT_EQ(prompts.said.back(), "请转入正确查找页码！");
 }
 
 }  // namespace

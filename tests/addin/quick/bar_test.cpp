@@ -4,50 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QMainWindow>
 
-#include "addin/entry/factory.h"
-#include "addin/palette/cd_form.h"
-#include "host/host.h"
-#include "platform/controls/user.h"
-#include "platform/prompts.h"
-#include "platform/settings.h"
-#include "support/recording_prompter.h"
-#include "support/scratch_folder.h"
+#include "support/ui/palette_fixture.h"
 
 namespace ovelin {
 namespace {
 
-using Recording = test::RecordingPrompter;
-
-class Bar : public testing::Test {
+/// Two rectangles, and the palette with every button of the bar in view.
+class Bar : public test::PaletteTest {
 protected:
     void SetUp() override {
-        setSettingsRoot(settings.path());
-        host.resize(1200, 900);
-        host.show();
-        document = application.CreateDocument();
-        createObject("Pravex7.DurOror")->call("CToolShow", {});
-        ASSERT_NE(CD_Form::instance(), nullptr);
-        clickAsUser(findControl("Fz_Ch(3)", CD_Form::instance()));  // every button in view
+        PaletteTest::SetUp();
+        if (HasFatalFailure()) return;
+        click("Fz_Ch(3)");  // every button in view
         a = document.ActiveLayer().CreateRectangle(10, 10, 50, 50);
         b = document.ActiveLayer().CreateRectangle(100, 10, 150, 50);
     }
-    void TearDown() override {
-        CD_Form::unload();
-        if (!document.IsNull() && application.Documents().Count() > 0) document.Close();
-        setSettingsRoot({});
-    }
-    void click(int index) {
-        clickAsUser(findControl(QString("Command_F(%1)").arg(index), CD_Form::instance()));
-    }
+    using PaletteTest::click;
+    /// Clicks the bar's button `index`.
+    static void click(int index) { click(QString("Command_F(%1)").arg(index)); }
 
-    test::ScratchFolder settings;
-    QMainWindow host;
-    HostApplication application;
-    HostDocument document;
     HostShape a, b;
-    Recording prompts;
 };
 
 // Buttons that open a window of their own are left out: 7 the separation preview, 14 the die dialog,
