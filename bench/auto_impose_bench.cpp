@@ -21,6 +21,7 @@ double seconds(int pages) {
     for (int n = 1; n <= pages; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 90, 54);
     AutoImposeOptions options;
     options.columns = options.rows = 10;
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     AutoImposeHooks hooks;
     hooks.pageList = [pages](HostDocument) {

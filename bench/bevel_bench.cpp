@@ -29,6 +29,7 @@ double seconds(int lines) {
     HostShape lettering = layer.CreateArtisticText(10, 110, "Ovelin 印前", 120);
     document.ClearSelection();
     document.SelectShapes({group, lettering});
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     const BevelResult result = makeBevel(document, {});
     const double elapsed = bench::cpuSeconds() - start;

@@ -38,6 +38,7 @@ double seconds(int pages, bool sewn) {
     options.gripper = true;
     options.date = "01-01-2027";
     if (sewn) options.sewing = {{2, 1, pages / 16}}, options.sewn = true;
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     const BookResult result = imposeBook(document, options);
     const double elapsed = bench::cpuSeconds() - start;

@@ -2,13 +2,13 @@
 // of 20,000 shapes, with a list of 10 and of 1,000 colours, and prints how the times grow: ten times the
 // shapes may cost at most twelve times as long, and a hundred times the rows next to nothing more.
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "addin/colour/collect.h"
 #include "addin/colour/replace.h"
+#include "cpu_time.h"
 #include "drawing/api/state.h"
 
 namespace {
@@ -39,25 +39,17 @@ Times time(int shapes, int rows) {
         list.push_back({"专色 " + std::to_string(row),
                         app.CreateSpotColor("专色 " + std::to_string(row), {0, 50, 100, 0}).ToString()});
 
-    using clock = std::chrono::steady_clock;
-    const auto seconds = [](clock::time_point from) {
-        return std::chrono::duration<double>(clock::now() - from).count();
-    };
     Times times;
     ReplaceOptions options;
     options.find = app.CreateSpotColor("专色 1", {0, 50, 100, 0});
     options.replace = app.CreateSpotColor("专色 2", {0, 50, 100, 0});
     options.preserveTints = true;
     options.scope = ReplaceScope::Page;
-    auto start = clock::now();
-    replaceColours(document, options);
-    times.replace = seconds(start);
-    start = clock::now();
-    collectColours(document, {});
-    times.collect = seconds(start);
-    start = clock::now();
-    applyListColours(document, list, {.action = ListAction::OverprintFill, .overprintFill = true});
-    times.action = seconds(start);
+    times.replace = bench::coldSeconds([&] { replaceColours(document, options); });
+    times.collect = bench::coldSeconds([&] { collectColours(document, {}); });
+    times.action = bench::coldSeconds([&] {
+        applyListColours(document, list, {.action = ListAction::OverprintFill, .overprintFill = true});
+    });
     document.Close();
     return times;
 }

@@ -2,11 +2,12 @@
 // with the shapes: both should grow about as the shapes do, at most twelve times for ten times as many.
 // Also prints how little copies cost: a thousand copies of one large curve take a few times the room of one.
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "cpu_time.h"
 #include "drawing/formats/ovl.h"
 
 namespace {
@@ -40,14 +41,16 @@ struct Times {
 
 Times time(int shapes, const std::filesystem::path& file) {
     const Drawing drawing = document(shapes, false);
-    const auto start = std::chrono::steady_clock::now();
+    bench::evictCaches();
+    const double start = bench::cpuSeconds();
     saveOvl(drawing, file);
-    const auto saved = std::chrono::steady_clock::now();
+    const double saved = bench::cpuSeconds() - start;
+    bench::evictCaches();
+    const double opening = bench::cpuSeconds();
     const Drawing back = loadOvl(file);
-    const auto opened = std::chrono::steady_clock::now();
+    const double opened = bench::cpuSeconds() - opening;
     if (back.pages.at(0).layers.at(0).shapes.size() != size_t(shapes)) std::printf("  shapes lost\n");
-    return {std::chrono::duration<double>(saved - start).count(),
-            std::chrono::duration<double>(opened - saved).count()};
+    return {saved, opened};
 }
 
 }  // namespace
@@ -55,7 +58,13 @@ Times time(int shapes, const std::filesystem::path& file) {
 int main() {
     const auto folder = std::filesystem::temp_directory_path() / "ovl_bench";
     std::filesystem::create_directories(folder);
-    const Times small = time(2000, folder / "a.ovl"), large = time(20000, folder / "a.ovl");
+    Times small{1e9, 1e9}, large{1e9, 1e9};
+    bench::bestInTurn(3, 2, [&](size_t size) {
+        const Times times = time(size ? 20000 : 2000, folder / "a.ovl");
+        Times& best = size ? large : small;
+        best = {std::min(best.save, times.save), std::min(best.open, times.open)};
+        return times.save + times.open;
+    });
     std::printf("save: 2000 shapes %.4f s, 20000 shapes %.4f s, ratio %.1f (at most 12)\n", small.save,
                 large.save, large.save / small.save);
     std::printf("open: 2000 shapes %.4f s, 20000 shapes %.4f s, ratio %.1f (at most 12)\n", small.open,

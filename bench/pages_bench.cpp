@@ -1,5 +1,5 @@
-// Times the page tools on documents of 200 and of 2,000 pages (or selections of 200 and 2,000 objects) and
-// prints how the times grow: ten times the pages may cost at most twelve times as long.
+// Times the page tools, and their undo, on documents of 200 and of 2,000 pages (or selections of 200 and
+// 2,000 objects) and prints how the times grow: ten times the pages may cost at most twelve times as long.
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,50 +23,65 @@ HostDocument pagesWithOneShape(HostApplication& app, int pages) {
     return document;
 }
 
-double timeSplit(int objects) {
+bench::Times<2> timeSplit(int objects) {
     HostApplication app;
     HostDocument document = app.CreateDocument(1000, 1000);
     std::vector<HostShape> shapes;
     for (int i = 0; i < objects; ++i)
         shapes.push_back(document.ActiveLayer().CreateRectangle2(i % 50 * 15, i / 50 * 15, 10, 10));
     document.SelectShapes(shapes);
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     if (!splitToPages(document, {}).ran) std::abort();
-    const double seconds = bench::cpuSeconds() - start;
+    const double split = bench::cpuSeconds() - start;
+    bench::evictCaches();
+    const double undoing = bench::cpuSeconds();
+    document.Undo();
+    const bench::Times<2> times{split, bench::cpuSeconds() - undoing};
     document.Close();
-    return seconds;
+    return times;
 }
 
-double timeOn(int pages, const std::function<void(HostDocument)>& prepare,
-              const std::function<void(HostDocument)>& tool) {
+/// The times of the tool and of its undo.
+bench::Times<2> timeOn(int pages, const std::function<void(HostDocument)>& prepare,
+                       const std::function<void(HostDocument)>& tool) {
     HostApplication app;
     HostDocument document = pagesWithOneShape(app, pages);
     prepare(document);
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     tool(document);
-    const double seconds = bench::cpuSeconds() - start;
+    const double ran = bench::cpuSeconds() - start;
+    bench::evictCaches();
+    const double undoing = bench::cpuSeconds();
+    document.Undo();
+    const bench::Times<2> times{ran, bench::cpuSeconds() - undoing};
     document.Close();
-    return seconds;
+    return times;
 }
 
-void report(const char* name, const std::function<double(int)>& run) {
+void report(const char* name, const std::function<bench::Times<2>(int)>& run) {
     const auto times = bench::bestInTurn(5, 2, [&](size_t size) {
         drawing::api::ApplicationState::instance()->reset();
         return run(size ? 2000 : 200);
     });
-    const double small = times[0], large = times[1];
-    std::printf("%-12s 200: %.4f s  2000: %.4f s  ratio %.1f\n", name, small, large, large / small);
+    const auto& small = times[0];
+    const auto& large = times[1];
+    std::printf("%-12s 200: %.4f s  2000: %.4f s  ratio %4.1f   undo %.4f s  %.4f s  ratio %4.1f\n", name,
+                small[0], large[0], large[0] / small[0], small[1], large[1], large[1] / small[1]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // With a tool's name and a count it runs that tool once, for a profiler.
-    const auto report = [&](const char* name, const std::function<double(int)>& run) {
+    const auto report = [&](const char* name, const std::function<bench::Times<2>(int)>& run) {
         if (argc != 3)
             ::report(name, run);
-        else if (argv[1] == std::string(name))
-            std::printf("%.4f s\n", run(std::atoi(argv[2])));
+        else if (argv[1] == std::string(name)) {
+            const bench::Times<2> times = run(std::atoi(argv[2]));
+            std::printf("%.4f s, undo %.4f s\n", times[0], times[1]);
+        }
     };
     report("split", timeSplit);
     report("quick copy", [](int pages) {

@@ -29,6 +29,7 @@ double seconds(int sets, int nodes) {
     PathDistributeOptions options;
     options.spacing = PathSpacing::Count;
     options.gap = sets;
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     const PathDistributeResult result = distributeAlongPath(document, path, objects, options);
     const double elapsed = bench::cpuSeconds() - start;

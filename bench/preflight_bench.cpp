@@ -3,12 +3,12 @@
 // subpaths, as lettering turned into curves gives; and prints how the times grow: ten times the shapes or
 // subpaths may cost at most twelve times as long.
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "addin/preflight/check.h"
 #include "addin/preflight/repair.h"
+#include "cpu_time.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
 
@@ -36,23 +36,16 @@ Times time(int shapes) {
     }
     document.EndCommandGroup();
 
-    using clock = std::chrono::steady_clock;
-    const auto seconds = [](clock::time_point from) {
-        return std::chrono::duration<double>(clock::now() - from).count();
-    };
     PreflightOptions options;
     options.repair[3] = 0;
     PreflightResults results;
     Times times;
-    auto start = clock::now();
-    runPreflight(document, options, results);
-    times.check = seconds(start);
+    times.check = bench::coldSeconds([&] { runPreflight(document, options, results); });
     std::vector<Finding*> hairlines;
     for (Finding* finding : results.store.allMutable())
         if (finding->category == Category::Hairline) hairlines.push_back(finding);
-    start = clock::now();
-    repairFindings(document, results, options, "细线边框", hairlines);
-    times.repair = seconds(start);
+    times.repair =
+        bench::coldSeconds([&] { repairFindings(document, results, options, "细线边框", hairlines); });
     return times;
 }
 
@@ -69,12 +62,12 @@ double curveCheck(int subPaths) {
     }
     HostShape shape = document.ActiveLayer().CreateCurve(curve);
     PreflightOptions options;
-    const auto start = std::chrono::steady_clock::now();
-    for (int run = 0; run < 20; ++run) {
-        FindingStore store;
-        checkShape(shape, 1, options, store);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::coldSeconds([&] {
+        for (int run = 0; run < 20; ++run) {
+            FindingStore store;
+            checkShape(shape, 1, options, store);
+        }
+    });
 }
 
 class Silent : public Prompter {

@@ -1,7 +1,7 @@
-// Times the whole-document quick commands (the fixes of every page, unlocking everything, text to curves)
-// on documents of 10 pages of 1,000 shapes and of 100 pages of 1,000 shapes, and of 10 pages of 10,000
-// shapes, and prints how the times grow: ten times the pages or the shapes may cost at most twelve times as
-// long.
+// Times the whole-document quick commands, and their undo, (the fixes of every page, unlocking everything,
+// text to curves) on documents of 10 pages of 1,000 shapes and of 100 pages of 1,000 shapes, and of 10 pages
+// of 10,000 shapes, and prints how the times grow: ten times the pages or the shapes may cost at most twelve
+// times as long.
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +44,8 @@ const Command kCommands[] = {
     {"全部转曲", [](HostDocument document) { allTextToCurves(document, true); }},
 };
 
-double once(const Command& command, int pages, int shapes) {
+/// The times of the command and of its undo.
+bench::Times<2> once(const Command& command, int pages, int shapes) {
     drawing::api::ApplicationState::instance()->reset();
     HostApplication app;
     HostDocument document = app.CreateDocument(1000, 1000, pages);
@@ -62,11 +63,16 @@ double once(const Command& command, int pages, int shapes) {
         }
     }
     document.EndCommandGroup();
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     command.run(document);
-    const double seconds = bench::cpuSeconds() - start;
+    const double ran = bench::cpuSeconds() - start;
+    bench::evictCaches();
+    const double undoing = bench::cpuSeconds();
+    document.Undo();
+    const bench::Times<2> times{ran, bench::cpuSeconds() - undoing};
     document.Close();
-    return seconds;
+    return times;
 }
 
 }  // namespace
@@ -78,16 +84,17 @@ int main(int argc, char** argv) {
         Silent silent;
         installPrompter(&silent);
         for (const Command& command : kCommands)
-            if (command.name == std::string(argv[1]))
-                std::printf("%.3fs\n",
-                            once(command, std::atoi(argv[2]), argc == 4 ? std::atoi(argv[3]) : 1000));
+            if (command.name == std::string(argv[1])) {
+                const auto times = once(command, std::atoi(argv[2]), argc == 4 ? std::atoi(argv[3]) : 1000);
+                std::printf("%.3fs, undo %.3fs\n", times[0], times[1]);
+            }
         installPrompter(nullptr);
         return 0;
     }
     Silent silent;
     installPrompter(&silent);
-    std::printf("%-14s %10s %10s %10s %8s %8s\n", "command", "10x1000", "100x1000", "10x10000", "pages",
-                "shapes");
+    std::printf("%-14s %10s %10s %10s %8s %8s   %s\n", "command", "10x1000", "100x1000", "10x10000", "pages",
+                "shapes", "undo: pages, shapes");
     for (const Command& command : kCommands) {
         // The best of three, as other work on the machine only ever adds to a time.
         const auto times = bench::bestInTurn(3, 3, [&](size_t size) {
@@ -95,9 +102,12 @@ int main(int argc, char** argv) {
                    : size == 1 ? once(command, 100, 1000)
                                : once(command, 10, 10000);
         });
-        const double base = times[0], pages = times[1], shapes = times[2];
-        std::printf("%-14s %9.3fs %9.3fs %9.3fs %7.1fx %7.1fx\n", command.name, base, pages, shapes,
-                    pages / base, shapes / base);
+        const auto& base = times[0];
+        const auto& pages = times[1];
+        const auto& shapes = times[2];
+        std::printf("%-14s %9.3fs %9.3fs %9.3fs %7.1fx %7.1fx   %5.1fx %5.1fx\n", command.name, base[0],
+                    pages[0], shapes[0], pages[0] / base[0], shapes[0] / base[0], pages[1] / base[1],
+                    shapes[1] / base[1]);
     }
     installPrompter(nullptr);
     return 0;

@@ -16,7 +16,8 @@ namespace {
 
 using namespace ovelin;
 
-double timeOn(int shapes, SameAction action, const SameCriteria& criteria) {
+/// The times of the action and of its undo (none for a selection, which is no undo step).
+bench::Times<2> timeOn(int shapes, SameAction action, const SameCriteria& criteria) {
     drawing::api::ApplicationState::instance()->reset();
     HostApplication app;
     HostDocument document = app.CreateDocument(1000, 1000);
@@ -34,12 +35,17 @@ double timeOn(int shapes, SameAction action, const SameCriteria& criteria) {
         }
     }
     document.ActivePage().Shapes().Last().Select();  // the first one made: red, 8 x 1
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     const SameResult result = selectSame(document, action, {.criteria = criteria});
-    const double seconds = bench::cpuSeconds() - start;
+    const double ran = bench::cpuSeconds() - start;
     if (result.found < shapes / 70) std::abort();
+    bench::evictCaches();
+    const double undoing = bench::cpuSeconds();
+    if (action != SameAction::Select) document.Undo();
+    const bench::Times<2> times{ran, bench::cpuSeconds() - undoing};
     document.Close();
-    return seconds;
+    return times;
 }
 
 int smallCount() {
@@ -51,9 +57,14 @@ bool report(const char* name, SameAction action, const SameCriteria& criteria) {
     const int n = smallCount();
     const auto times =
         bench::bestInTurn(5, 2, [&](size_t size) { return timeOn(size ? 10 * n : n, action, criteria); });
-    const double small = times[0], large = times[1];
-    std::printf("%-22s %6d: %.4f s  %6d: %.4f s  ratio %.1f\n", name, n, small, 10 * n, large, large / small);
-    return large / small <= 12;
+    const auto& small = times[0];
+    const auto& large = times[1];
+    std::printf("%-22s %6d: %.4f s  %6d: %.4f s  ratio %4.1f", name, n, small[0], 10 * n, large[0],
+                large[0] / small[0]);
+    if (action != SameAction::Select)
+        std::printf("   undo %.4f s  %.4f s  ratio %4.1f", small[1], large[1], large[1] / small[1]);
+    std::printf("\n");
+    return large[0] / small[0] <= 12 && (action == SameAction::Select || large[1] / small[1] <= 12);
 }
 
 }  // namespace
@@ -63,11 +74,11 @@ int main(int argc, char** argv) {
     if (argc == 3) {
         const std::string action = argv[1];
         const int shapes = std::atoi(argv[2]);
-        const double seconds = action == "delete"
-                                   ? timeOn(shapes, SameAction::Delete, {.fill = true, .size = true})
-                               : action == "hide" ? timeOn(shapes, SameAction::Hide, {.fill = true})
-                                                  : timeOn(shapes, SameAction::Select, {.fill = true});
-        std::printf("%.4f s\n", seconds);
+        const bench::Times<2> times = action == "delete"
+                                          ? timeOn(shapes, SameAction::Delete, {.fill = true, .size = true})
+                                      : action == "hide" ? timeOn(shapes, SameAction::Hide, {.fill = true})
+                                                         : timeOn(shapes, SameAction::Select, {.fill = true});
+        std::printf("%.4f s, undo %.4f s\n", times[0], times[1]);
         return 0;
     }
     if (std::getenv("ONLY_SELECT"))

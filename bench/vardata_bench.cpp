@@ -45,6 +45,7 @@ VarDataOptions serials(long long copies) {
 
 double seconds(long long copies) {
     HostDocument document = card();
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     const VarDataResult result = generateVarData(document, serials(copies));
     const double elapsed = bench::cpuSeconds() - start;

@@ -23,6 +23,7 @@ double seconds(int nodes, LineStyle style) {
     path.AppendLineSegment(200, 200);
     document.ActiveLayer().CreateCurve(curve).Select();
     const double length = path.Length();
+    bench::evictCaches();
     const double start = bench::cpuSeconds();
     const WaveResult result = makeWaveLine(document, {style, length / (nodes + 1), 1});
     const double elapsed = bench::cpuSeconds() - start;
