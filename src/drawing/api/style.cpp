@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
@@ -60,32 +61,45 @@ std::shared_ptr<ColourSlot> liveColour(const DocumentRef& document, std::functio
     return ColourSlot::live(document, std::move(read), std::move(write));
 }
 
-// --- Fountains: of the fill or of the transparency ---
-
-const drawing::Shared<Fountain>& fountainOf(const Shape& shape, bool ofTransparency) {
-    return ofTransparency ? shape.transparency.fountain : shape.fill.fountain;
+/// A live colour of every painting shape: it reads the one they all share (no colour when they differ)
+/// and writes each.
+HostColor sharedColour(const DocumentRef& document, NodeId id, std::function<Colour(const Shape&)> read,
+                       std::function<void(Shape&, const Colour&)> write) {
+    painted(document, id);
+    return Access::colour(liveColour(
+        document, [=] { return shared<Colour>(document, id, read, Colour{}); },
+        [=](const Colour& colour) { changeEach(document, id, [&](Shape& s) { write(s, colour); }); }));
 }
 
-void setFountain(Shape& shape, bool ofTransparency, Fountain fountain) {
-    (ofTransparency ? shape.transparency.fountain : shape.fill.fountain) =
-        drawing::share(std::move(fountain));
+// --- Fountains and patterns: of the fill or of the transparency ---
+
+/// The fountain or the pattern (`Paint`) of a shape or of a const one.
+template <typename Paint, typename AnyShape>
+auto& paintOf(AnyShape& shape, bool ofTransparency) {
+    if constexpr (std::is_same_v<Paint, Fountain>)
+        return ofTransparency ? shape.transparency.fountain : shape.fill.fountain;
+    else
+        return ofTransparency ? shape.transparency.pattern : shape.fill.pattern;
 }
 
-const Fountain& requireFountain(const DocumentRef& document, NodeId id, bool ofTransparency) {
-    const Shape& shape = firstPainted(document, id);
-    const auto& fountain = fountainOf(shape, ofTransparency);
-    if (!fountain) throw HostError("不是渐变填充");
-    return *fountain;
+/// The fountain or pattern of the first painting shape; refused when it has none.
+template <typename Paint>
+const Paint& requirePaint(const DocumentRef& document, NodeId id, bool ofTransparency) {
+    const auto& paint = paintOf<Paint>(firstPainted(document, id), ofTransparency);
+    if (!paint) throw HostError(std::is_same_v<Paint, Fountain> ? "不是渐变填充" : "不是图样填充");
+    return *paint;
 }
 
-void changeFountains(const DocumentRef& document, NodeId id, bool ofTransparency,
-                     const std::function<void(Fountain&)>& change) {
+/// Changes the fountain or pattern of every painting shape that has one, as one step.
+template <typename Paint>
+void changePaints(const DocumentRef& document, NodeId id, bool ofTransparency,
+                  const std::function<void(Paint&)>& change) {
     changeEach(document, id, [&](Shape& shape) {
-        const auto& fountain = fountainOf(shape, ofTransparency);
-        if (!fountain) return;
-        Fountain changed = *fountain;
+        auto& paint = paintOf<Paint>(shape, ofTransparency);
+        if (!paint) return;
+        Paint changed = *paint;
         change(changed);
-        setFountain(shape, ofTransparency, std::move(changed));
+        paint = drawing::share(std::move(changed));
     });
 }
 
@@ -125,20 +139,10 @@ void HostFill::ApplyNoFill() {
 }
 
 HostColor HostFill::UniformColor() const {
-    painted(document_, shape_);
-    const DocumentRef document = document_;
-    const NodeId id = shape_;
-    return Access::colour(liveColour(
-        document,
-        [document, id] {
-            return shared<Colour>(
-                document, id,
-                [](const Shape& s) { return s.fill.type == FillType::Uniform ? s.fill.colour : Colour{}; },
-                Colour{});
-        },
-        [document, id](const Colour& colour) {
-            changeEach(document, id, [&](Shape& s) { s.fill = Fill::uniform(colour); });
-        }));
+    return sharedColour(
+        document_, shape_,
+        [](const Shape& s) { return s.fill.type == FillType::Uniform ? s.fill.colour : Colour{}; },
+        [](Shape& s, const Colour& colour) { s.fill = Fill::uniform(colour); });
 }
 
 void HostFill::ApplyUniformFill(const HostColor& colour) {
@@ -173,13 +177,13 @@ HostPatternFill HostFill::Pattern() const {
 // --- Fountains -------------------------------------------------------------------------------------------
 
 FountainType HostFountainFill::Type() const {
-    return requireFountain(document_, shape_, ofTransparency_).type;
+    return requirePaint<Fountain>(document_, shape_, ofTransparency_).type;
 }
 
 void HostFountainFill::SetType(FountainType type) {
     if (type != FountainType::Linear && type != FountainType::Radial) throw HostError("渐变类型无效");
-    requireFountain(document_, shape_, ofTransparency_);
-    changeFountains(document_, shape_, ofTransparency_, [&](Fountain& f) {
+    requirePaint<Fountain>(document_, shape_, ofTransparency_);
+    changePaints<Fountain>(document_, shape_, ofTransparency_, [&](Fountain& f) {
         if (f.type == type) return;
         f.type = type;
         if (type == FountainType::Radial) {
@@ -192,7 +196,7 @@ void HostFountainFill::SetType(FountainType type) {
 }
 
 HostFountainColors HostFountainFill::Colors() const {
-    requireFountain(document_, shape_, ofTransparency_);
+    requirePaint<Fountain>(document_, shape_, ofTransparency_);
     return Access::ofFountain<HostFountainColors>(document_, shape_, ofTransparency_);
 }
 
@@ -203,7 +207,7 @@ HostColor HostFountainFill::EndColor() const {
 }
 
 double HostFountainFill::Angle() const {
-    const Fountain& fountain = requireFountain(document_, shape_, ofTransparency_);
+    const Fountain& fountain = requirePaint<Fountain>(document_, shape_, ofTransparency_);
     DocumentState& state = stateOf(document_);
     const NodeId shape = paintingShapes(state, shape_).front();
     const Matrix toPage = fountain.transform.then(state.model.toLayer(shape));
@@ -215,7 +219,7 @@ double HostFountainFill::Angle() const {
 }
 
 int HostFountainColors::Count() const {
-    return static_cast<int>(requireFountain(document_, shape_, ofTransparency_).stops.size());
+    return static_cast<int>(requirePaint<Fountain>(document_, shape_, ofTransparency_).stops.size());
 }
 
 HostFountainColor HostFountainColors::Item(int index) const {
@@ -224,7 +228,7 @@ HostFountainColor HostFountainColors::Item(int index) const {
 }
 
 HostColor HostFountainColor::Color() const {
-    requireFountain(document_, shape_, ofTransparency_);
+    requirePaint<Fountain>(document_, shape_, ofTransparency_);
     const DocumentRef document = document_;
     const NodeId id = shape_;
     const bool transparency = ofTransparency_;
@@ -232,31 +236,31 @@ HostColor HostFountainColor::Color() const {
     return Access::colour(liveColour(
         document,
         [=] {
-            const Fountain& fountain = requireFountain(document, id, transparency);
+            const Fountain& fountain = requirePaint<Fountain>(document, id, transparency);
             return stop < fountain.stops.size() ? fountain.stops[stop].colour : Colour{};
         },
         [=](const Colour& colour) {
-            changeFountains(document, id, transparency, [&](Fountain& f) {
+            changePaints<Fountain>(document, id, transparency, [&](Fountain& f) {
                 if (stop < f.stops.size()) f.stops[stop].colour = colour;
             });
         }));
 }
 
 double HostFountainColor::Position() const {
-    const Fountain& fountain = requireFountain(document_, shape_, ofTransparency_);
+    const Fountain& fountain = requirePaint<Fountain>(document_, shape_, ofTransparency_);
     const size_t stop = static_cast<size_t>(index_ - 1);
     if (stop >= fountain.stops.size()) throw HostError("序号超出范围");
     return std::round(fountain.stops[stop].position * 100 * 1e9) / 1e9;
 }
 
 void HostFountainColor::SetPosition(double position) {
-    const Fountain& fountain = requireFountain(document_, shape_, ofTransparency_);
+    const Fountain& fountain = requirePaint<Fountain>(document_, shape_, ofTransparency_);
     const size_t stop = static_cast<size_t>(index_ - 1);
     if (stop == 0 || stop + 1 >= fountain.stops.size()) throw HostError("渐变的两端不能移动");
     const double at = position / 100;
     if (!(at >= fountain.stops[stop - 1].position && at <= fountain.stops[stop + 1].position))
         throw HostError("位置超出范围");
-    changeFountains(document_, shape_, ofTransparency_, [&](Fountain& f) {
+    changePaints<Fountain>(document_, shape_, ofTransparency_, [&](Fountain& f) {
         if (stop + 1 < f.stops.size()) f.stops[stop].position = at;
     });
 }
@@ -265,39 +269,17 @@ void HostFountainColor::SetPosition(double position) {
 
 namespace {
 
-const drawing::Shared<Pattern>& patternOf(const Shape& shape, bool ofTransparency) {
-    return ofTransparency ? shape.transparency.pattern : shape.fill.pattern;
-}
-
-const Pattern& requirePattern(const DocumentRef& document, NodeId id, bool ofTransparency) {
-    const auto& pattern = patternOf(firstPainted(document, id), ofTransparency);
-    if (!pattern) throw HostError("不是图样填充");
-    return *pattern;
-}
-
-void changePatterns(const DocumentRef& document, NodeId id, bool ofTransparency,
-                    const std::function<void(Pattern&)>& change) {
-    changeEach(document, id, [&](Shape& shape) {
-        const auto& pattern = patternOf(shape, ofTransparency);
-        if (!pattern) return;
-        Pattern changed = *pattern;
-        change(changed);
-        (ofTransparency ? shape.transparency.pattern : shape.fill.pattern) =
-            drawing::share(std::move(changed));
-    });
-}
-
 HostColor patternColour(const DocumentRef& document, NodeId id, bool ofTransparency, bool first) {
-    requirePattern(document, id, ofTransparency);
+    requirePaint<Pattern>(document, id, ofTransparency);
     return Access::colour(liveColour(
         document,
         [=] {
-            const Pattern& pattern = requirePattern(document, id, ofTransparency);
+            const Pattern& pattern = requirePaint<Pattern>(document, id, ofTransparency);
             return first ? pattern.first : pattern.second;
         },
         [=](const Colour& colour) {
-            changePatterns(document, id, ofTransparency,
-                           [&](Pattern& p) { (first ? p.first : p.second) = colour; });
+            changePaints<Pattern>(document, id, ofTransparency,
+                                  [&](Pattern& p) { (first ? p.first : p.second) = colour; });
         }));
 }
 
@@ -311,12 +293,13 @@ HostColor HostPatternFill::SecondColor() const {
 }
 
 bool HostPatternFill::TransformWithShape() const {
-    return requirePattern(document_, shape_, ofTransparency_).transformsWithShape;
+    return requirePaint<Pattern>(document_, shape_, ofTransparency_).transformsWithShape;
 }
 
 void HostPatternFill::SetTransformWithShape(bool value) {
-    requirePattern(document_, shape_, ofTransparency_);
-    changePatterns(document_, shape_, ofTransparency_, [&](Pattern& p) { p.transformsWithShape = value; });
+    requirePaint<Pattern>(document_, shape_, ofTransparency_);
+    changePaints<Pattern>(document_, shape_, ofTransparency_,
+                          [&](Pattern& p) { p.transformsWithShape = value; });
 }
 
 // --- Outline ---------------------------------------------------------------------------------------------
@@ -364,29 +347,17 @@ void HostOutline::SetWidth(double width) {
 }
 
 HostColor HostOutline::Color() const {
-    painted(document_, shape_);
-    const DocumentRef document = document_;
-    const NodeId id = shape_;
-    return Access::colour(liveColour(
-        document,
-        [document, id] {
-            return shared<Colour>(
-                document, id,
-                [](const Shape& s) {
-                    return s.outline.type == OutlineType::None ? Colour{} : s.outline.colour;
-                },
-                Colour{});
-        },
-        [document, id](const Colour& colour) {
-            changeEach(document, id, [&](Shape& s) {
-                if (colour.type == ColorType::None) {
-                    s.outline.type = OutlineType::None;
-                    return;
-                }
-                s.outline.type = OutlineType::Solid;
-                s.outline.colour = colour;
-            });
-        }));
+    return sharedColour(
+        document_, shape_,
+        [](const Shape& s) { return s.outline.type == OutlineType::None ? Colour{} : s.outline.colour; },
+        [](Shape& s, const Colour& colour) {
+            if (colour.type == ColorType::None) {
+                s.outline.type = OutlineType::None;
+                return;
+            }
+            s.outline.type = OutlineType::Solid;
+            s.outline.colour = colour;
+        });
 }
 
 void HostOutline::SetProperties(const HostOutlineProperties& properties) {
