@@ -249,14 +249,8 @@ private:
     }
 
     void tb_Box_Click() {
-        HostDocument document;
-        try {
-            HostApplication application;
-            if (application.Windows().Count() == 0) return;
-            document = application.ActiveDocument();
-        } catch (const HostError&) {
-            return;
-        }
+        HostDocument document = activeDocument();
+        if (document.IsNull()) return;
         DieOptions options = readOptions();
         DieImposition imposition;
         imposition.enabled = CheckSpell_[1]->isChecked() && CheckSpell_[1]->isEnabled();

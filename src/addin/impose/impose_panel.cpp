@@ -26,6 +26,17 @@ namespace {
 
 const PalettePartRegistration registration(7, 10, [](CD_Form& form) { return new ImposePanel(form); });
 
+/// The one selected shape; with none or several, a null one once the refusal is said.
+HostShape onlySelectedShape() {
+    HostApplication application;
+    const int selected = application.SelectionRange().Count();
+    if (selected == 1) return application.ActiveShape();
+    showMessage(selected > 1 ? "不能选取两个以上图形！" : "请选取图形！", kImposeRefusalTitle,
+                MessageIcon::None);
+    CD_Form::focusHost();
+    return {};
+}
+
 }  // namespace
 
 ImposePanel::ImposePanel(CD_Form& form) : QWidget(form.page(7)), form_(form) {
@@ -193,15 +204,8 @@ void ImposePanel::buildManualFrame(QWidget* frame) {
 }
 
 void ImposePanel::name(bool face) {
-    HostApplication application;
-    HostShapeRange selection = application.SelectionRange();
-    if (selection.Count() != 1) {
-        showMessage(selection.Count() > 1 ? "不能选取两个以上图形！" : "请选取图形！", kImposeRefusalTitle,
-                    MessageIcon::None);
-        CD_Form::focusHost();
-        return;
-    }
-    HostShape shape = application.ActiveShape();
+    HostShape shape = onlySelectedShape();
+    if (shape.IsNull()) return;
     const std::string name = shape.Name();
     if (isFaceName(name) || isBackName(name)) {
         showMessage(
@@ -218,15 +222,8 @@ void ImposePanel::name(bool face) {
 }
 
 void ImposePanel::clearName() {
-    HostApplication application;
-    HostShapeRange selection = application.SelectionRange();
-    if (selection.Count() != 1) {
-        showMessage(selection.Count() > 1 ? "不能选取两个以上图形！" : "请选取图形！", kImposeRefusalTitle,
-                    MessageIcon::None);
-        CD_Form::focusHost();
-        return;
-    }
-    HostShape shape = application.ActiveShape();
+    HostShape shape = onlySelectedShape();
+    if (shape.IsNull()) return;
     const std::string name = shape.Name();
     const auto drop = [this](int list, const std::string& number) {
         ListBox* box = pList_[list];

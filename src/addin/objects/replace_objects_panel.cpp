@@ -4,6 +4,7 @@
 #include "addin/objects/replace_objects.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/shared/command.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
 #include "platform/controls/controls.h"
@@ -43,14 +44,8 @@ public:
     }
 
     void Button_Rel_Click() {
-        HostDocument document;
-        try {
-            HostApplication application;
-            if (application.Windows().Count() == 0) return;
-            document = application.ActiveDocument();
-        } catch (const HostError&) {
-            return;
-        }
+        HostDocument document = activeDocument();
+        if (document.IsNull()) return;
         ReplaceOptions options;
         options.forceAngle = Check_An_.at(0)->value() != 0;
         options.keep = Check_An_.at(1)->value() != 0;

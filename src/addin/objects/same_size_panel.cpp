@@ -5,6 +5,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/sepview/sepform_dialog.h"
+#include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -74,14 +75,8 @@ SameSizeOptions SameSizePanel::readOptions() const {
 }
 
 void SameSizePanel::Bt_Csz_Click(int index) {
-    HostDocument document;
-    try {
-        HostApplication application;
-        if (application.Windows().Count() == 0) return;
-        document = application.ActiveDocument();
-    } catch (const HostError&) {
-        return;
-    }
+    HostDocument document = activeDocument();
+    if (document.IsNull()) return;
     if (cSepForm* preview = cSepForm::instance(); preview && preview->switchedOn()) preview->switchOff();
     if (index == 3) {
         try {
