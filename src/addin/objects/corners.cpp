@@ -1,7 +1,6 @@
 #include "addin/objects/corners.h"
 
 #include "addin/shared/command.h"
-#include "addin/shared/numbers.h"
 #include "addin/shared/walk.h"
 
 namespace ovelin {
@@ -44,10 +43,7 @@ PageToolResult removeSharpCorners(HostDocument document, const CornerOptions& op
             }
         }
     }
-    result.message = result.tally.allDone() ? "完成去除尖角！"
-                                            : "有" + formatNumber(result.tally.skipped) + "个对象未能修改：" +
-                                                  result.tally.firstError;
-    result.icon = result.tally.allDone() ? MessageIcon::None : MessageIcon::Warning;
+    endWithTally(result, "完成去除尖角！", "个对象未能修改：");
     return result;
 }
 

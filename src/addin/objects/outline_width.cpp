@@ -87,10 +87,7 @@ PageToolResult changeOutlineWidths(HostDocument document, const OutlineWidthOpti
             active.Activate();
         }
     }
-    result.message = result.tally.allDone() ? "完成更改边框粗细！"
-                                            : "有" + formatNumber(result.tally.skipped) + "个对象未能修改：" +
-                                                  result.tally.firstError;
-    result.icon = result.tally.allDone() ? MessageIcon::None : MessageIcon::Warning;
+    endWithTally(result, "完成更改边框粗细！", "个对象未能修改：");
     return result;
 }
 

@@ -25,14 +25,7 @@ HostLayer layerOn(const HostPage& page, const std::string& name) {
 
 /// The closing message when everything was placed; else how many were not, and why.
 void closeWith(PageToolResult& result, const std::string& success) {
-    if (result.tally.allDone()) {
-        result.message = success;
-        result.icon = MessageIcon::Information;
-        return;
-    }
-    result.message =
-        "有" + formatNumber(result.tally.skipped) + "个对象未能放到页面上：" + result.tally.firstError;
-    result.icon = MessageIcon::Warning;
+    endWithTally(result, success, "个对象未能放到页面上：", MessageIcon::Information);
 }
 
 constexpr const char* kProblemPages = "\r\r======以下是有问题页面======";
@@ -66,6 +59,17 @@ struct ActiveAtEnd {
 };
 
 }  // namespace
+
+void endWithTally(PageToolResult& result, const std::string& done, const std::string& notDone,
+                  MessageIcon doneIcon) {
+    if (result.tally.allDone()) {
+        result.message = done;
+        result.icon = doneIcon;
+        return;
+    }
+    result.message = "有" + formatNumber(result.tally.skipped) + notDone + result.tally.firstError;
+    result.icon = MessageIcon::Warning;
+}
 
 PageToolResult splitToPages(HostDocument document, const SplitToPagesOptions& options) {
     PageToolResult result;

@@ -22,6 +22,11 @@ struct PageToolResult {
     Tally tally;  ///< Objects or pages placed, and those skipped because a host call failed.
 };
 
+/// Ends a tool's result with `done`, shown with `doneIcon`, when no item was skipped; else, as a warning,
+/// with how many were not done (`notDone` follows the number: "个对象未能修改：") and the first failure.
+void endWithTally(PageToolResult& result, const std::string& done, const std::string& notDone,
+                  MessageIcon doneIcon = MessageIcon::None);
+
 struct SplitToPagesOptions {
     bool leftToRight = true;  ///< "从左到右", else "从上到下".
     bool fitPage = true;  ///< "适合页面": the new pages and the start page take the last object's size.
