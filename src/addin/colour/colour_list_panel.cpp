@@ -19,8 +19,6 @@ const PalettePartRegistration registration(4, 10, [](CD_Form& form) { return new
 
 constexpr int kIndexRole = Qt::UserRole + 1;
 
-bool hasDocumentWindow() { return HostApplication().Windows().Count() > 0; }
-
 QIcon swatch(const std::string& colour) {
     QPixmap pixmap(21, 21);
     pixmap.fill(Qt::transparent);

@@ -7,6 +7,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/colour_config.h"
+#include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -16,8 +17,6 @@ namespace {
 ReplacePanel* thePanel = nullptr;
 
 const PalettePartRegistration registration(5, 10, [](CD_Form& form) { return new ReplacePanel(form); });
-
-bool hasDocumentWindow() { return HostApplication().Windows().Count() > 0; }
 
 }  // namespace
 

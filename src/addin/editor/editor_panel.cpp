@@ -6,6 +6,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/sepview/watcher_widget.h"
+#include "addin/shared/command.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -18,14 +19,6 @@ EditorPanel* thePanel = nullptr;
 
 const PalettePartRegistration registration(kHelpersPage, 50,
                                            [](CD_Form& form) { return new EditorPanel(form); });
-
-bool hasDocumentWindow() {
-    try {
-        return HostApplication().Windows().Count() > 0;
-    } catch (const HostError&) {
-        return false;
-    }
-}
 
 // The host toolbar's entry: the first button, on the palette loaded for it when it is not.
 const CommandRegistration edit("EditBitmapExternally", [](const CommandArguments&) {

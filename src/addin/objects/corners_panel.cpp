@@ -3,6 +3,7 @@
 #include "addin/objects/corners.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/shared/command.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
 #include "platform/controls/controls.h"
@@ -40,12 +41,7 @@ public:
     }
 
     void Button_RemA_Click() {
-        HostDocument document;
-        try {
-            HostApplication application;
-            if (application.Windows().Count() > 0) document = application.ActiveDocument();
-        } catch (const HostError&) {
-        }
+        const HostDocument document = activeDocument();
         CornerOptions options;
         options.join = Option_cL45_->value()  ? CornerJoin::Mitre45
                        : Option_cLy_->value() ? CornerJoin::Round

@@ -4,6 +4,7 @@
 #include "addin/objects/fill_outline.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/shared/command.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
 #include "platform/controls/controls.h"
@@ -62,12 +63,7 @@ public:
     }
 
     void Bt_Fb_Click(int index) {
-        HostDocument document;
-        try {
-            HostApplication application;
-            if (application.Windows().Count() > 0) document = application.ActiveDocument();
-        } catch (const HostError&) {
-        }
+        const HostDocument document = activeDocument();
         if (!document.IsNull() && index >= 0 && index <= 7) {
             FillOutlineOptions options;
             options.changeOutline = Check_Chab_->value() != 0;

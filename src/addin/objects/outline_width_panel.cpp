@@ -5,6 +5,7 @@
 #include "addin/objects/outline_width.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/shared/command.h"
 #include "platform/controls/button.h"
 #include "platform/controls/controls.h"
 #include "platform/prompts.h"
@@ -50,12 +51,7 @@ public:
     }
 
     void Button_Chb_Click() {
-        HostDocument document;
-        try {
-            HostApplication application;
-            if (application.Windows().Count() > 0) document = application.ActiveDocument();
-        } catch (const HostError&) {
-        }
+        const HostDocument document = activeDocument();
         OutlineWidthOptions options;
         options.firstOperator = ComboBr_->currentText().toStdString();
         options.firstWidth = Text_SB_->value();

@@ -8,6 +8,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/colour_config.h"
+#include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
@@ -121,15 +122,6 @@ private:
 
     void cmSame_Click() {
         if (custom_.PickFromDialog()) ShowSameColor();
-    }
-
-    static HostDocument activeDocument() {
-        try {
-            HostApplication application;
-            if (application.Windows().Count() > 0) return application.ActiveDocument();
-        } catch (const HostError&) {
-        }
-        return {};
     }
 
     void sEyedropper_Click() {

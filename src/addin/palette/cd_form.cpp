@@ -44,14 +44,6 @@ constexpr const char* kAutoHideCandidates[] = {
     "去边",     "隐藏",     "显示",     "更改",     "导入",
 };
 
-bool hasDocumentWindow() {
-    try {
-        return HostApplication().Windows().Count() > 0;
-    } catch (const HostError&) {
-        return false;
-    }
-}
-
 std::optional<std::string> setting(const char* key) {
     auto value = readSetting(key);
     if (!value) return std::nullopt;

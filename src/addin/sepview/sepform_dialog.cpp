@@ -26,8 +26,6 @@ namespace {
 
 cSepForm* thePreview = nullptr;
 
-bool hasDocumentWindow() { return HostApplication().Windows().Count() > 0; }
-
 // Each document's view as it was before the preview first changed it, to be put back at the close.
 struct SavedView {
     HostDocument document;

@@ -16,11 +16,18 @@ void quietly(Step&& step) noexcept {
 
 }  // namespace
 
-HostDocument activeDocument() {
+bool hasDocumentWindow() {
     try {
-        HostApplication application;
-        if (application.Windows().Count() == 0) return {};
-        return application.ActiveDocument();
+        return HostApplication().Windows().Count() > 0;
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+HostDocument activeDocument() {
+    if (!hasDocumentWindow()) return {};
+    try {
+        return HostApplication().ActiveDocument();
     } catch (const HostError&) {
         return {};
     }

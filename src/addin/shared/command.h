@@ -8,6 +8,9 @@
 
 namespace ovelin {
 
+/// Whether the host has a document window; false also when it cannot say.
+bool hasDocumentWindow();
+
 /// The active document while the host has a document window; null otherwise, also when the host cannot
 /// say. Commands start from it and do nothing on null.
 HostDocument activeDocument();
