@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -142,6 +143,11 @@ std::vector<std::string> qpdfObjects(const std::string& pdf) {
         objects.push_back(text.substr(starts[i], end - starts[i]));
     }
     return objects;
+}
+
+size_t countObjects(const std::vector<std::string>& objects, const std::string& what) {
+    return std::count_if(objects.begin(), objects.end(),
+                         [&](const std::string& object) { return object.find(what) != std::string::npos; });
 }
 
 }  // namespace ovelin::test

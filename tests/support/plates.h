@@ -39,4 +39,7 @@ std::string qpdfProblems(const std::string& pdf);
 /// The objects of the file as qpdf lists them, one dictionary or stream per entry, uncompressed.
 std::vector<std::string> qpdfObjects(const std::string& pdf);
 
+/// How many of `objects` mention `what`.
+size_t countObjects(const std::vector<std::string>& objects, const std::string& what);
+
 }  // namespace ovelin::test

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <zip.h>
 #include <random>
 
 #include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
 #include "drawing/formats/ovl.h"
+#include "drawing/formats/zip_entries.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "host/error.h"
@@ -16,32 +16,6 @@ namespace ovelin::drawing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string packed(const std::vector<std::pair<std::string, std::string>>& entries, const fs::path& file) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries)
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
-    zip_close(archive);
-    return readFile(file);
-}
-
-std::vector<std::pair<std::string, std::string>> unpacked(const fs::path& file) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        std::string bytes(stat.size, '\0');
-        zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        zip_fread(entry, bytes.data(), stat.size);
-        zip_fclose(entry);
-        entries.emplace_back(stat.name, std::move(bytes));
-    }
-    zip_discard(archive);
-    return entries;
-}
 
 /// Reading a mutated file either works or fails with a FileError; it never crashes or throws anything else.
 void expectReadOrRefused(const fs::path& file, const std::string& how) {
@@ -66,7 +40,7 @@ TEST(OvlFuzz, MutatedFilesAreReadOrRefused) {
     for (Page& page : imported.pages) drawing.pages.push_back(std::move(page));
     saveOvl(drawing, good);
     const std::string bytes = readFile(good);
-    const auto entries = unpacked(good);
+    const auto entries = test::zipEntries(good);
     std::mt19937 random(20261228);
     const auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
 
@@ -92,7 +66,7 @@ TEST(OvlFuzz, MutatedFilesAreReadOrRefused) {
                     content[at] = kTokens[below(sizeof kTokens - 1)];
             }
         }
-        packed(changed, bad);
+        test::writeZip(bad, changed);
         expectReadOrRefused(bad, "content round " + std::to_string(round));
     }
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <zip.h>
 #include <nlohmann/json.hpp>
 
 #include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
+#include "drawing/formats/zip_entries.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
@@ -23,34 +23,6 @@ namespace fs = std::filesystem;
 Drawing reopened(const Drawing& drawing, const fs::path& file) {
     saveOvl(drawing, file);
     return loadOvl(file);
-}
-
-/// A zip holding these entries, as a hostile or damaged file might.
-void writeZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, bytes] : entries)
-        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
-    ASSERT_EQ(zip_close(archive), 0);
-}
-
-/// The description and blobs of a saved file.
-std::vector<std::pair<std::string, std::string>> entriesOf(const fs::path& file) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        std::string bytes(stat.size, '\0');
-        zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        zip_fread(entry, bytes.data(), stat.size);
-        zip_fclose(entry);
-        entries.emplace_back(stat.name, std::move(bytes));
-    }
-    zip_discard(archive);
-    return entries;
 }
 
 Drawing smallDrawing() {
@@ -107,7 +79,7 @@ TEST(Ovl, SharedImagesAndContentsAreStoredOnce) {
     EXPECT_EQ(shapes[0].contents->shapes()[1].bitmap->image, shapes[2].bitmap->image);
     EXPECT_EQ(shapes[0].contents->shapes()[0].bitmap->image, shapes[2].bitmap->image);
     size_t blobs = 0;
-    for (const auto& [name, bytes] : entriesOf(folder / "a.ovl")) blobs += name.starts_with("blobs/");
+    for (const auto& [name, bytes] : test::zipEntries(folder / "a.ovl")) blobs += name.starts_with("blobs/");
     EXPECT_EQ(blobs, 2u);  // samples and alpha, once
 }
 
@@ -161,20 +133,20 @@ TEST(Ovl, ImportedPdfKeepsItsSourceOnceAndUnparsedPagesStayUnparsed) {
                                       Drawing{.pages = {Page{.layers = {Layer{.shapes = {again}}}}}}),
               "");
     size_t pdfs = 0;
-    for (const auto& [name, bytes] : entriesOf(folder / "a.ovl")) pdfs += bytes == source->bytes();
+    for (const auto& [name, bytes] : test::zipEntries(folder / "a.ovl")) pdfs += bytes == source->bytes();
     EXPECT_EQ(pdfs, 1u);
 }
 
 /// A saved description changed by `edit`, written back with the blobs as they were.
 void saveEdited(const fs::path& from, const fs::path& to, const std::function<void(json&)>& edit) {
-    auto entries = entriesOf(from);
+    auto entries = test::zipEntries(from);
     for (auto& [name, bytes] : entries) {
         if (name != "document.json") continue;
         json doc = json::parse(bytes);
         edit(doc);
         bytes = doc.dump();
     }
-    writeZip(to, entries);
+    test::writeZip(to, entries);
 }
 
 TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
@@ -247,7 +219,7 @@ TEST(Ovl, DamagedOrNewerFilesAreRefusedByName) {
     }
     writeFile(bad, "PK\3\4 not really");
     EXPECT_THROW(loadOvl(bad), FileError);
-    writeZip(bad, {{"other.txt", "x"}});
+    test::writeZip(bad, {{"other.txt", "x"}});
     EXPECT_THROW(loadOvl(bad), FileError);
     const std::string whole = readFile(good);
     writeFile(bad, whole.substr(0, whole.size() / 2));

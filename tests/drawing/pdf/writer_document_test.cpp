@@ -6,22 +6,15 @@
 #include "drawing/pdf/writer.h"
 #include "host/error.h"
 #include "platform/files.h"
+#include "support/drawings.h"
 #include "support/plates.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin::drawing {
 namespace {
 
-Shape rectangle(Box box, Colour colour) {
-    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
-    shape.fill = Fill::uniform(std::move(colour));
-    return shape;
-}
-
-size_t countObjects(const std::vector<std::string>& objects, const std::string& what) {
-    return std::count_if(objects.begin(), objects.end(),
-                         [&](const std::string& object) { return object.find(what) != std::string::npos; });
-}
+using test::countObjects;
+using test::rectangle;
 
 /// Three pages, the second of its own size; the master adds a yellow frame corner under every page's
 /// shapes; one layer does not print.

@@ -11,22 +11,14 @@
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
 #include "drawing/render/render.h"
+#include "support/drawings.h"
 #include "support/plates.h"
 
 namespace ovelin::drawing {
 namespace {
 
-Shape rectangle(Box box, Colour colour) {
-    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
-    shape.fill = Fill::uniform(std::move(colour));
-    return shape;
-}
-
-Drawing onePage(Size size, std::vector<Shape> shapes) {
-    Drawing drawing;
-    drawing.pages.push_back({.info = {.size = size}, .layers = {{.shapes = std::move(shapes)}}});
-    return drawing;
-}
+using test::onePage;
+using test::rectangle;
 
 Shape bitmap(ImageFormat format, std::vector<uint8_t> samples, Box place, std::vector<uint8_t> alpha = {}) {
     format.hasAlpha = !alpha.empty();

@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "drawing/pdf/writer.h"
+#include "support/drawings.h"
 #include "support/plates.h"
 
 namespace ovelin::drawing {
 namespace {
 
+using test::onePage;
 using test::Plates;
+using test::rectangle;
 using test::separateWithGhostscript;
-
-Shape rectangle(Box box, Colour colour, bool overprint = false) {
-    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
-    shape.fill = Fill::uniform(std::move(colour));
-    shape.overprintsFill = overprint;
-    return shape;
-}
-
-Drawing onePage(Size size, std::vector<Shape> shapes) {
-    Drawing drawing;
-    drawing.pages.push_back({.info = {.size = size}, .layers = {{.shapes = std::move(shapes)}}});
-    return drawing;
-}
 
 struct InkCase {
     const char* what;

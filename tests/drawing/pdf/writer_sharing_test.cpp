@@ -6,27 +6,15 @@
 
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
+#include "support/drawings.h"
 #include "support/plates.h"
 
 namespace ovelin::drawing {
 namespace {
 
-Shape rectangle(Box box, Colour colour) {
-    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
-    shape.fill = Fill::uniform(std::move(colour));
-    return shape;
-}
-
-Drawing onePage(Size size, std::vector<Shape> shapes) {
-    Drawing drawing;
-    drawing.pages.push_back({.info = {.size = size}, .layers = {{.shapes = std::move(shapes)}}});
-    return drawing;
-}
-
-size_t countObjects(const std::vector<std::string>& objects, const std::string& what) {
-    return std::count_if(objects.begin(), objects.end(),
-                         [&](const std::string& object) { return object.find(what) != std::string::npos; });
-}
+using test::countObjects;
+using test::onePage;
+using test::rectangle;
 
 Shape movedTo(Shape shape, Point at) {
     shape.transform = shape.transform.then(Matrix::translation(at));

@@ -5,16 +5,14 @@
 
 #include "drawing/pdf/writer.h"
 #include "drawing/render/render.h"
+#include "support/drawings.h"
 #include "support/plates.h"
 
 namespace ovelin::drawing {
 namespace {
 
-Drawing onePage(Size size, std::vector<Shape> shapes) {
-    Drawing drawing;
-    drawing.pages.push_back({.info = {.size = size}, .layers = {{.shapes = std::move(shapes)}}});
-    return drawing;
-}
+using test::countObjects;
+using test::onePage;
 
 Shape textShape(std::u32string characters, std::string font, double points, Point at) {
     Story story{.characters = characters,
@@ -22,11 +20,6 @@ Shape textShape(std::u32string characters, std::string font, double points, Poin
     Shape shape = makeText(Text(std::move(story)));
     shape.transform = Matrix::translation(at);
     return shape;
-}
-
-size_t countObjects(const std::vector<std::string>& objects, const std::string& what) {
-    return std::count_if(objects.begin(), objects.end(),
-                         [&](const std::string& object) { return object.find(what) != std::string::npos; });
 }
 
 double inkAround(const test::Plates& plates, const std::string& ink, Box area) {

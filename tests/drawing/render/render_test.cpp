@@ -4,17 +4,13 @@
 
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/writer.h"
+#include "support/drawings.h"
 #include "support/plates.h"
 
 namespace ovelin::drawing {
 namespace {
 
-Shape rectangle(Box box, Colour colour, bool overprint = false) {
-    Shape shape = makeCurve(Path::rectangle(box), ShapeType::Rectangle);
-    shape.fill = Fill::uniform(std::move(colour));
-    shape.overprintsFill = overprint;
-    return shape;
-}
+using test::rectangle;
 
 const Shared<Ink> kGold = share(Ink{"Gold", {0, 20, 100, 0}});
 
