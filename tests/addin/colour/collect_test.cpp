@@ -2,28 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "addin/colour/colour_page.h"
 #include "host/host.h"
 
 namespace ovelin {
 namespace {
 
-class Collect : public ::testing::Test {
+class Collect : public test::ColourPage {
 protected:
-    void SetUp() override { document = app.CreateDocument(210, 297); }
-    void TearDown() override { document.Close(); }
-    HostShape rect(const HostColor& fill, double x = 10) {
-        HostShape shape = document.ActiveLayer().CreateRectangle2(x, 10, 20, 20);
-        shape.Fill().ApplyUniformFill(fill);
-        shape.Outline().SetNoOutline();
-        return shape;
-    }
     std::vector<std::string> texts(const CollectOptions& options = {}) {
         std::vector<std::string> found;
         for (const ListColour& colour : collectColours(document, options)) found.push_back(colour.text);
         return found;
     }
-    HostApplication app;
-    HostDocument document;
 };
 
 TEST(ColourDescription, ByModel) {

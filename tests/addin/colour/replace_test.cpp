@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "addin/colour/colour_page.h"
 #include "host/host.h"
 #include "platform/files.h"
 #include "support/plates.h"
@@ -10,17 +11,8 @@
 namespace ovelin {
 namespace {
 
-class Replace : public ::testing::Test {
+class Replace : public test::ColourPage {
 protected:
-    void SetUp() override { document = app.CreateDocument(210, 297); }
-    void TearDown() override { document.Close(); }
-
-    HostShape rect(const HostColor& fill, double x = 10) {
-        HostShape shape = document.ActiveLayer().CreateRectangle2(x, 10, 20, 20);
-        shape.Fill().ApplyUniformFill(fill);
-        shape.Outline().SetNoOutline();
-        return shape;
-    }
     ReplaceOptions options(HostColor find, HostColor replace, ReplaceScope scope = ReplaceScope::Page) {
         ReplaceOptions made;
         made.find = find;
@@ -32,8 +24,6 @@ protected:
         return app.CreateSpotColor(ink, {0, 60, 100, 0}, tint);
     }
 
-    HostApplication app;
-    HostDocument document;
     HostColor red = app.CreateCMYKColor(0, 100, 100, 0);
     HostColor blue = app.CreateCMYKColor(100, 100, 0, 0);
 };
