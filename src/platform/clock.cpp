@@ -22,4 +22,11 @@ Clock* installClock(Clock* replacement) {
 
 Clock& clock() { return *current; }
 
+std::tm localNow() {
+    const std::time_t time = std::chrono::system_clock::to_time_t(now());
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
 }  // namespace ovelin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 // The program's clock. Tools that time themselves or write the date ask here, so a test can set
 // the time and move it on by hand.
@@ -24,6 +25,8 @@ Clock* installClock(Clock* clock);
 Clock& clock();
 
 inline WallTime now() { return clock().now(); }
+/// The clock's date and time of day in the local time zone.
+std::tm localNow();
 /// Milliseconds on the steady count.
 inline double elapsedMs() { return clock().elapsed().count(); }
 

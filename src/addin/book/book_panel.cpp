@@ -39,9 +39,7 @@ int pagesPerSide(const std::string& name) {
 }
 
 std::string today() {
-    const std::time_t time = std::chrono::system_clock::to_time_t(now());
-    std::tm local{};
-    localtime_r(&time, &local);
+    const std::tm local = localNow();
     char text[16];
     std::strftime(text, sizeof text, "%m-%d-%Y", &local);
     return text;

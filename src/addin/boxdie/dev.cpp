@@ -36,6 +36,25 @@ std::optional<int> halfSteps(double length) {
     return int(roundHalfEven(length / 2));
 }
 
+/// The active curve for the tick and zigzag commands, with the document measured in millimetres from
+/// the page's lower-left corner, and half its length in whole steps of 2: none without an active curve,
+/// without a subpath, or when the count does not fit.
+struct CurveInSteps {
+    HostCurve curve;
+    std::optional<int> steps;
+};
+
+CurveInSteps activeCurveInSteps(HostDocument document) {
+    const HostShape shape = activeCurve(document);
+    if (shape.IsNull()) return {};
+    document.SetUnit(Unit::Millimetre);
+    document.SetReferencePoint(ReferencePoint::BottomLeft);
+    const HostCurve curve = shape.Curve();
+    const std::optional<int> steps = halfSteps(curve.Length());
+    if (!steps || curve.SubPaths().Count() == 0) return {curve, std::nullopt};
+    return {curve, steps};
+}
+
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts{{}};
     for (char c : text) {
@@ -107,14 +126,10 @@ std::string matrixReport(HostDocument document) {
 }
 
 int nodesEveryTwo(HostDocument document) {
-    const HostShape shape = activeCurve(document);
-    if (shape.IsNull()) return 0;
-    document.SetUnit(Unit::Millimetre);
-    document.SetReferencePoint(ReferencePoint::BottomLeft);
-    const HostCurve curve = shape.Curve();
-    const std::optional<int> steps = halfSteps(curve.Length());
-    if (!steps || curve.SubPaths().Count() == 0) return 0;
-    const int n = *steps - 1;
+    const CurveInSteps along = activeCurveInSteps(document);
+    if (!along.steps) return 0;
+    const HostCurve& curve = along.curve;
+    const int n = *along.steps - 1;
     const auto path = [&] { return curve.SubPaths().Item(1); };
     for (int i = 1; i <= n; ++i) path().AddNodeAt(2.0 * i, CurveMeasure::Length);
     for (int i = 1; i <= n; ++i) {
@@ -127,15 +142,11 @@ int nodesEveryTwo(HostDocument document) {
 }
 
 int zigzagNodes(HostDocument document, bool everyPath) {
-    const HostShape shape = activeCurve(document);
-    if (shape.IsNull()) return 0;
-    document.SetUnit(Unit::Millimetre);
-    document.SetReferencePoint(ReferencePoint::BottomLeft);
-    const HostCurve curve = shape.Curve();
-    const std::optional<int> steps = halfSteps(curve.Length());
+    const CurveInSteps along = activeCurveInSteps(document);
     // Fewer than one step: no fraction to place nodes at, nothing to move.
-    if (!steps || *steps - 1 < 1 || curve.SubPaths().Count() == 0) return 0;
-    const int n = *steps - 1, k = n;
+    if (!along.steps || *along.steps - 1 < 1) return 0;
+    const HostCurve& curve = along.curve;
+    const int n = *along.steps - 1, k = n;
     std::vector<Point> offsets(std::size_t(n) + 1);
     const int paths = everyPath ? curve.SubPaths().Count() : 1;
     for (int s = 1; s <= paths; ++s) {

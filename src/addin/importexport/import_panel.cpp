@@ -8,6 +8,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/sepview/sepform_dialog.h"
+#include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -20,14 +21,6 @@ const PalettePartRegistration registration(kArtworkPage, 30,
                                            [](CD_Form& form) { return new ImportPanel(form); });
 
 const QStringList kEntries{"*.jpg|*.bmp", "*.psd|*.tif|*.png", "*.cdr", "*.pdf"};
-
-bool hasDocumentWindow() {
-    try {
-        return HostApplication().Windows().Count() > 0;
-    } catch (const HostError&) {
-        return false;
-    }
-}
 
 /// A count as the header writes it: a blank where a sign would stand.
 QString signed_(int count) { return " " + QString::number(count); }

@@ -1,5 +1,6 @@
 #include "addin/importexport/proofs.h"
 
+#include "addin/importexport/publish.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/progress.h"
@@ -107,13 +108,7 @@ ProofResult exportProofs(HostDocument document, const ProofOptions& options) {
                 area = ExportRange::Selection;
             }
             HostExportFilter filter = document.Export(file, format, area, exportOptions);
-            if (format == FileFormat::Jpeg) {
-                filter.SetOption("Progressive", "0");
-                filter.SetOption("Optimized", "0");
-                filter.SetOption("SubFormat", "0");
-                filter.SetOption("Compression", "10");
-                filter.SetOption("Smoothing", "10");
-            }
+            if (format == FileFormat::Jpeg) setFixedJpegOptions(filter);
             filter.Finish();
             result.written.push_back(file);
         } catch (const std::exception& error) {

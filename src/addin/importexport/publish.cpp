@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "addin/shared/command.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 #include "platform/clock.h"
@@ -11,24 +12,6 @@
 #include "platform/settings.h"
 
 namespace ovelin {
-namespace {
-
-bool hasDocumentWindow() {
-    try {
-        return HostApplication().Windows().Count() > 0;
-    } catch (const HostError&) {
-        return false;
-    }
-}
-
-std::tm today() {
-    const std::time_t time = std::chrono::system_clock::to_time_t(now());
-    std::tm local{};
-    localtime_r(&time, &local);
-    return local;
-}
-
-}  // namespace
 
 std::string publishPdf(const PublishOptions& options) {
     const std::string root = folderSetting(readSetting("PDF_PH").value_or(""));
@@ -39,7 +22,7 @@ std::string publishPdf(const PublishOptions& options) {
     }
     HostApplication application;
     HostDocument document = application.ActiveDocument();
-    const std::tm date = today();
+    const std::tm date = localNow();
     const std::string dated = datedFolder(root, date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
     const std::string folder = documentFolder(dated, document.FileName(), options.gripper);
     const std::string file = folder + documentBaseName(document.FileName()) + ".pdf";

@@ -46,6 +46,10 @@ struct PublishOptions {
 /// Returns the file written, empty when none.
 std::string publishPdf(const PublishOptions& options);
 
+/// Gives a JPEG export the filter settings that every JPG of ours has: not progressive, not optimised, sub
+/// format 0, compression and smoothing 10.
+void setFixedJpegOptions(HostExportFilter& filter);
+
 /// Exports the active page of the active document to JPG_PH/BASE.jpg at 200 dpi in RGB. Without a folder
 /// it says "请设置JPG路径！"; a failure says which file it was. Returns the file written, empty when none.
 std::string exportJpg();

@@ -6,6 +6,14 @@
 
 namespace ovelin {
 
+void setFixedJpegOptions(HostExportFilter& filter) {
+    filter.SetOption("Progressive", "0");
+    filter.SetOption("Optimized", "0");
+    filter.SetOption("SubFormat", "0");
+    filter.SetOption("Compression", "10");
+    filter.SetOption("Smoothing", "10");
+}
+
 std::string exportJpg() {
     const std::string folder = folderSetting(readSetting("JPG_PH").value_or(""));
     if (folder.empty()) {
@@ -22,11 +30,7 @@ std::string exportJpg() {
         options.Smoothing = true;
         options.UseColorProfile = true;
         HostExportFilter filter = document.Export(file, FileFormat::Jpeg, ExportRange::Page, options);
-        filter.SetOption("Progressive", "0");
-        filter.SetOption("Optimized", "0");
-        filter.SetOption("SubFormat", "0");
-        filter.SetOption("Compression", "10");
-        filter.SetOption("Smoothing", "10");
+        setFixedJpegOptions(filter);
         filter.Finish();
     } catch (const std::exception& error) {
         showMessage("导出JPG失败：" + file + "\n" + error.what(), "温馨提示", MessageIcon::Warning);

@@ -72,13 +72,6 @@ void writeQuietly(const char* key, const std::string& value) {
     }
 }
 
-std::tm today() {
-    const std::time_t time = std::chrono::system_clock::to_time_t(now());
-    std::tm local{};
-    localtime_r(&time, &local);
-    return local;
-}
-
 }  // namespace
 
 MarksPanel* MarksPanel::instance() { return thePanel; }
@@ -414,7 +407,7 @@ MarkOptions MarksPanel::markOptions() const {
     } catch (const HostError&) {
     }
     if (Add_La_[1]->value()) {
-        const std::tm date = today();
+        const std::tm date = localNow();
         options.label.date = labelDate(date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
     }
     options.label.note = RegType_[0]->currentText().toStdString();
@@ -512,7 +505,7 @@ void MarksPanel::DoMarkCrop_Click(int index) {
         break;
     case 5: {
         const std::string root = folderSetting(readSetting("PDF_PH").value_or(""));
-        const std::tm date = today();
+        const std::tm date = localNow();
         const std::string dated = datedFolder(root, date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
         std::string fileName;
         try {

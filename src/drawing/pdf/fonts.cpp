@@ -58,23 +58,7 @@ Subset subsetOf(const FontProgram& program, const std::map<uint32_t, std::u32str
     return subset;
 }
 
-std::string utf16Hex(const std::u32string& characters) {
-    std::string utf16;
-    const auto unit = [&](char32_t u) {
-        utf16 += static_cast<char>(u >> 8);
-        utf16 += static_cast<char>(u & 0xFF);
-    };
-    for (char32_t c : characters) {
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            unit(0xD800 + (c >> 10));
-            unit(0xDC00 + (c & 0x3FF));
-        } else {
-            unit(c);
-        }
-    }
-    return pdfHexString(utf16);
-}
+std::string utf16Hex(const std::u32string& characters) { return pdfHexString(utf16BigEndian(characters)); }
 
 std::string glyphHex(uint32_t glyph) {
     const std::string bytes{static_cast<char>(glyph >> 8 & 0xFF), static_cast<char>(glyph & 0xFF)};

@@ -434,13 +434,13 @@ std::string pdfHexString(std::string_view bytes) {
     return out + ">";
 }
 
-std::string pdfTextString(std::string_view utf8) {
-    std::string utf16 = "\xFE\xFF";
+std::string utf16BigEndian(std::u32string_view characters) {
+    std::string utf16;
     const auto unit = [&](char32_t u) {
         utf16 += static_cast<char>(u >> 8);
         utf16 += static_cast<char>(u & 0xFF);
     };
-    for (char32_t c : decodeUtf8(utf8)) {
+    for (char32_t c : characters) {
         if (c >= 0x10000) {
             c -= 0x10000;
             unit(0xD800 + (c >> 10));
@@ -449,7 +449,11 @@ std::string pdfTextString(std::string_view utf8) {
             unit(c);
         }
     }
-    return pdfHexString(utf16);
+    return utf16;
+}
+
+std::string pdfTextString(std::string_view utf8) {
+    return pdfHexString("\xFE\xFF" + utf16BigEndian(decodeUtf8(utf8)));
 }
 
 std::string pdfNumber(double value, int decimals) {

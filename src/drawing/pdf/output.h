@@ -78,6 +78,8 @@ std::string objectRef(int number);
 std::string pdfName(std::string_view name);
 /// A PDF string, written in hexadecimal.
 std::string pdfHexString(std::string_view bytes);
+/// UTF-16BE bytes, without a byte-order mark.
+std::string utf16BigEndian(std::u32string_view characters);
 /// A text string: UTF-16BE with its byte-order mark.
 std::string pdfTextString(std::string_view utf8);
 /// A number without float noise or trailing zeros, with at most `decimals` decimals.
