@@ -15,7 +15,8 @@ namespace {
 
 using namespace ovelin;
 
-double seconds(int pages) {
+/// The times of the imposition and of its undo.
+bench::Times<2> seconds(int pages) {
     HostApplication application;
     HostDocument document = application.CreateDocument(90, 54, pages);
     for (int n = 1; n <= pages; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 90, 54);
@@ -33,8 +34,9 @@ double seconds(int pages) {
     const double elapsed = bench::cpuSeconds() - start;
     if (result.outcome != AutoImposeResult::Outcome::Done)
         std::printf("  not done: %s\n", result.message.c_str());
+    const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
-    return elapsed;
+    return {elapsed, undo};
 }
 
 }  // namespace
@@ -42,12 +44,10 @@ double seconds(int pages) {
 int main(int argc, char** argv) {
     // With a number of pages it imposes them once, for a profiler.
     if (argc == 2) {
-        std::printf("%.3f s\n", seconds(std::atoi(argv[1])));
+        std::printf("%.3f s\n", seconds(std::atoi(argv[1]))[0]);
         return 0;
     }
     seconds(200);
     const auto times = bench::bestInTurn(5, 2, [](size_t size) { return seconds(size ? 2000 : 200); });
-    const double small = times[0], large = times[1];
-    std::printf("200 pages %.3f s, 2000 pages %.3f s, ratio %.2f (at most 12)\n", small, large,
-                large / small);
+    return bench::reportGrowth("automatic imposition", "200 pages", "2000 pages", times[0], times[1]) ? 0 : 1;
 }

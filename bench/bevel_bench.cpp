@@ -14,7 +14,7 @@ namespace {
 
 using namespace ovelin;
 
-double seconds(int lines) {
+bench::Times<2> seconds(int lines) {
     HostApplication application;
     HostDocument document = application.CreateDocument(210, 297);
     HostLayer layer = document.ActiveLayer();
@@ -34,16 +34,14 @@ double seconds(int lines) {
     const BevelResult result = makeBevel(document, {});
     const double elapsed = bench::cpuSeconds() - start;
     if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
+    const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
-    return elapsed;
+    return bench::Times<2>{elapsed, undo};
 }
 
 }  // namespace
 
 int main() {
     const auto times = bench::bestInTurn(3, 2, [](size_t size) { return seconds(size ? 1000 : 100); });
-    const double small = times[0], large = times[1];
-    std::printf("bevel, 100 lines: %.3f s, 1,000 lines: %.3f s, ratio %.2f (at most 12)\n", small, large,
-                large / small);
-    return large / small > 12 ? 1 : 0;
+    return bench::reportGrowth("bevel", "100 lines", "1,000 lines", times[0], times[1]) ? 0 : 1;
 }

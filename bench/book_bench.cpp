@@ -28,7 +28,7 @@ HostDocument book(int pages) {
     return document;
 }
 
-double seconds(int pages, bool sewn) {
+bench::Times<2> seconds(int pages, bool sewn) {
     HostDocument document = book(pages);
     BookOptions options;
     options.scheme = "骑马订底面拼8P";
@@ -43,24 +43,28 @@ double seconds(int pages, bool sewn) {
     const BookResult result = imposeBook(document, options);
     const double elapsed = bench::cpuSeconds() - start;
     if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
+    const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
-    return elapsed;
+    return bench::Times<2>{elapsed, undo};
 }
 
 }  // namespace
 
 int main() {
     seconds(200, false);
+    bool met = true;
     for (const bool sewn : {false, true}) {
         // The best of several runs, after a first one that loads what every run needs: what the machine's
         // other work adds to a run is noise, not the tool's.
         const auto times =
             bench::bestInTurn(7, 2, [&](size_t size) { return seconds(size ? 2000 : 200, sewn); });
-        const double small = times[0], large = times[1];
-        std::printf("%s: 200 pages %.3f s, 2000 pages %.3f s, ratio %.2f (at most 12)\n",
-                    sewn ? "sewn in locks of 2" : "one run", small, large, large / small);
+        met &= bench::reportGrowth(sewn ? "sewn in locks of 2" : "one run", "200 pages", "2000 pages",
+                                   times[0], times[1]);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory %.0f MB (under 300)\n", usage.ru_maxrss / 1024.0);
+    // The buffer that clears the caches stays in memory from its first use on.
+    const double peak = (double(usage.ru_maxrss) * 1024 - double(bench::kEvictionBytes)) / (1 << 20);
+    std::printf("peak memory %.0f MB (under 300)\n", peak);
+    return met && peak < 300 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <ctime>
 #include <type_traits>
 #include <vector>
@@ -19,8 +20,9 @@ inline double cpuSeconds() {
 /// timed next finds the document in memory as a command that the operator starts does, not in the cache
 /// where building it has just left it. A small document would otherwise be timed from the cache and a
 /// large one from memory, and their ratio would measure the cache.
+constexpr std::size_t kEvictionBytes = std::size_t{96} << 20;
 inline void evictCaches() {
-    static std::vector<unsigned char> buffer(std::size_t{96} << 20);
+    static std::vector<unsigned char> buffer(kEvictionBytes);
     for (std::size_t at = 0; at < buffer.size(); at += 64)
         buffer[at] = static_cast<unsigned char>(buffer[at] + 1);
 }
@@ -70,6 +72,17 @@ auto bestInTurn(int runs, size_t sizes, Time time) {
             }
         }
     return best;
+}
+
+/// Prints the times of a command and of its undo on a small and a ten times larger piece of work, with
+/// their ratios; true when both are at most twelve.
+inline bool reportGrowth(const char* what, const char* small, const char* large, const Times<2>& smallTimes,
+                         const Times<2>& largeTimes) {
+    const double ratio = largeTimes[0] / smallTimes[0], undoRatio = largeTimes[1] / smallTimes[1];
+    std::printf("%s, %s: %.3f s, %s: %.3f s, ratio %.2f; undo %.4f s, %.4f s, ratio %.2f (at most 12)\n",
+                what, small, smallTimes[0], large, largeTimes[0], ratio, smallTimes[1], largeTimes[1],
+                undoRatio);
+    return ratio <= 12 && undoRatio <= 12;
 }
 
 }  // namespace ovelin::bench

@@ -15,7 +15,7 @@ namespace {
 using namespace ovelin;
 
 /// Seconds to lay `sets` copies of a 2 mm square along a wavy path of `nodes` nodes.
-double seconds(int sets, int nodes) {
+bench::Times<2> seconds(int sets, int nodes) {
     HostApplication application;
     HostDocument document = application.CreateDocument(210, 297);
     HostLayer layer = document.ActiveLayer();
@@ -34,23 +34,18 @@ double seconds(int sets, int nodes) {
     const PathDistributeResult result = distributeAlongPath(document, path, objects, options);
     const double elapsed = bench::cpuSeconds() - start;
     if (!result.done || result.placed != sets) std::printf("  not done: %s\n", result.message.c_str());
+    const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
-    return elapsed;
+    return bench::Times<2>{elapsed, undo};
 }
 
-/// The best of five of each size, the two taken in turn: a machine that changes pace between them then
-/// changes both.
 int report(const char* what, const char* small, int smallSets, int smallNodes, const char* large,
            int largeSets, int largeNodes) {
-    double smallSeconds = 1e9, largeSeconds = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        smallSeconds = std::min(smallSeconds, seconds(smallSets, smallNodes));
-        largeSeconds = std::min(largeSeconds, seconds(largeSets, largeNodes));
-    }
-    const double ratio = largeSeconds / smallSeconds;
-    std::printf("path distribution, %s: %s %.3f s, %s %.3f s, ratio %.2f (at most 12)\n", what, small,
-                smallSeconds, large, largeSeconds, ratio);
-    return ratio > 12 ? 1 : 0;
+    const auto times = bench::bestInTurn(5, 2, [&](size_t size) {
+        return size ? seconds(largeSets, largeNodes) : seconds(smallSets, smallNodes);
+    });
+    const std::string title = std::string("path distribution, ") + what;
+    return bench::reportGrowth(title.c_str(), small, large, times[0], times[1]) ? 0 : 1;
 }
 
 }  // namespace

@@ -43,15 +43,16 @@ VarDataOptions serials(long long copies) {
     return options;
 }
 
-double seconds(long long copies) {
+bench::Times<2> seconds(long long copies) {
     HostDocument document = card();
     bench::evictCaches();
     const double start = bench::cpuSeconds();
     const VarDataResult result = generateVarData(document, serials(copies));
     const double elapsed = bench::cpuSeconds() - start;
     if (!result.made) std::printf("  not made: %s\n", result.message.c_str());
+    const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
-    return elapsed;
+    return {elapsed, undo};
 }
 
 }  // namespace
@@ -60,11 +61,10 @@ int main() {
     // SERIES=1 also prints the times of a doubling series, to show where a run stops being linear.
     if (std::getenv("SERIES"))
         for (long long n : {1000, 2000, 4000, 8000, 16000})
-            std::printf("%lld: %.3f s\n", n, bench::bestInTurn(7, 1, [n](size_t) { return seconds(n); })[0]);
+            std::printf("%lld: %.3f s\n", n,
+                        bench::bestInTurn(7, 1, [n](size_t) { return seconds(n); })[0][0]);
     const auto times = bench::bestInTurn(7, 2, [](size_t size) { return seconds(size ? 10000 : 1000); });
-    const double small = times[0], large = times[1];
-    std::printf("1,000 serial numbers: %.3f s\n10,000 serial numbers: %.3f s\nratio: %.2f (at most 12)\n",
-                small, large, large / small);
+    const bool met = bench::reportGrowth("serial numbers", "1,000", "10,000", times[0], times[1]);
 
     HostDocument document = card();
     generateVarData(document, serials(1000));
@@ -75,5 +75,5 @@ int main() {
     const std::string pdf{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::printf("PDF of 1,000 cards: %zu bytes\n", pdf.size());
     std::filesystem::remove(path);
-    return large / small <= 12 ? 0 : 1;
+    return met ? 0 : 1;
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace ovelin;
 
-double seconds(int nodes, LineStyle style) {
+bench::Times<2> seconds(int nodes, LineStyle style) {
     HostApplication application;
     HostDocument document = application.CreateDocument(210, 297);
     HostCurve curve = document.CreateCurve();
@@ -28,8 +28,9 @@ double seconds(int nodes, LineStyle style) {
     const WaveResult result = makeWaveLine(document, {style, length / (nodes + 1), 1});
     const double elapsed = bench::cpuSeconds() - start;
     if (!result.done || result.inserted != nodes) std::printf("  not done: %s\n", result.message.c_str());
+    const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
-    return elapsed;
+    return bench::Times<2>{elapsed, undo};
 }
 
 }  // namespace
@@ -39,10 +40,9 @@ int main() {
     for (const LineStyle style : {LineStyle::Burst, LineStyle::Wave}) {
         const auto times =
             bench::bestInTurn(3, 2, [style](size_t size) { return seconds(size ? 100000 : 10000, style); });
-        const double small = times[0], large = times[1];
-        std::printf("%s line, 10,000 nodes: %.3f s, 100,000 nodes: %.3f s, ratio %.2f (at most 12)\n",
-                    style == LineStyle::Wave ? "wave" : "burst", small, large, large / small);
-        if (large / small > 12) status = 1;
+        if (!bench::reportGrowth(style == LineStyle::Wave ? "wave line" : "burst line", "10,000 nodes",
+                                 "100,000 nodes", times[0], times[1]))
+            status = 1;
     }
     return status;
 }
