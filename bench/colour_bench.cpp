@@ -19,6 +19,8 @@ struct Times {
     double replace = 0;
     double collect = 0;
     double action = 0;
+    double undoAction = 0;
+    double undoReplace = 0;
 };
 
 Times time(int shapes, int rows) {
@@ -47,9 +49,14 @@ Times time(int shapes, int rows) {
     options.scope = ReplaceScope::Page;
     times.replace = bench::coldSeconds([&] { replaceColours(document, options); });
     times.collect = bench::coldSeconds([&] { collectColours(document, {}); });
+    // In the undo group that the list's button 加填充 opens around it.
     times.action = bench::coldSeconds([&] {
+        document.BeginCommandGroup("叠印填充");
         applyListColours(document, list, {.action = ListAction::OverprintFill, .overprintFill = true});
+        document.EndCommandGroup();
     });
+    times.undoAction = bench::coldSeconds([&] { document.Undo(); });
+    times.undoReplace = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
     return times;
 }
@@ -59,15 +66,13 @@ double best(double a, double b) { return a < b ? a : b; }
 }  // namespace
 
 int main() {
-    Times small{1e9, 1e9, 1e9}, large{1e9, 1e9, 1e9}, manyRows{1e9, 1e9, 1e9};
+    Times small{1e9, 1e9, 1e9, 1e9, 1e9}, large{1e9, 1e9, 1e9, 1e9, 1e9}, manyRows{1e9, 1e9, 1e9, 1e9, 1e9};
     for (int run = 0; run < 3; ++run) {
         const Times s = time(2000, 10), l = time(20000, 10), r = time(2000, 1000);
-        small = {best(small.replace, s.replace), best(small.collect, s.collect),
-                 best(small.action, s.action)};
-        large = {best(large.replace, l.replace), best(large.collect, l.collect),
-                 best(large.action, l.action)};
-        manyRows = {best(manyRows.replace, r.replace), best(manyRows.collect, r.collect),
-                    best(manyRows.action, r.action)};
+        for (auto [kept, taken] : {std::pair{&small, &s}, std::pair{&large, &l}, std::pair{&manyRows, &r}})
+            *kept = {best(kept->replace, taken->replace), best(kept->collect, taken->collect),
+                     best(kept->action, taken->action), best(kept->undoAction, taken->undoAction),
+                     best(kept->undoReplace, taken->undoReplace)};
     }
     std::printf("replace   2000: %.3f s  20000: %.3f s  ratio %.1f\n", small.replace, large.replace,
                 large.replace / small.replace);
@@ -75,8 +80,13 @@ int main() {
                 large.collect / small.collect);
     std::printf("action    2000: %.3f s  20000: %.3f s  ratio %.1f; 1000 rows against 10: ratio %.1f\n",
                 small.action, large.action, large.action / small.action, manyRows.action / small.action);
+    std::printf("undo      2000: %.5f s, %.5f s  20000: %.5f s, %.5f s  ratio %.1f, %.1f (action, replace)\n",
+                small.undoAction, small.undoReplace, large.undoAction, large.undoReplace,
+                large.undoAction / small.undoAction, large.undoReplace / small.undoReplace);
     const bool linear = large.replace < 12 * small.replace && large.collect < 12 * small.collect &&
-                        large.action < 12 * small.action && manyRows.action < 2 * small.action;
+                        large.action < 12 * small.action && manyRows.action < 2 * small.action &&
+                        large.undoAction < 12 * small.undoAction &&
+                        large.undoReplace < 12 * small.undoReplace;
     std::printf("%s\n", linear ? "linear" : "NOT linear");
     return linear ? 0 : 1;
 }
