@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include "addin/entry/commands.h"
 #include "addin/palette/cd_form.h"
@@ -23,9 +22,10 @@ const CommandRegistration show("ShowProofNotes", [](const CommandArguments&) { S
 
 std::string textOf(const CheckBox* box) { return box->text().toStdString(); }
 
+/// The date where the operator is, as on the marks' job label.
 std::string today() {
-    const std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(now())};
-    return proofDate(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
+    const std::tm local = localNow();
+    return proofDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 }  // namespace
