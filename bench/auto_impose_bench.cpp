@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     seconds(200);
-    const auto times = bench::bestInTurn(5, 2, [](size_t size) { return seconds(size ? 2000 : 200); });
-    return bench::reportGrowth("automatic imposition", "200 pages", "2000 pages", times[0], times[1]) ? 0 : 1;
+    const auto times = bench::timeInTurn(5, 2, [](size_t size) { return seconds(size ? 2000 : 200); });
+    return bench::reportGrowth("automatic imposition", "200 pages", "2000 pages", times) ? 0 : 1;
 }

@@ -42,6 +42,6 @@ bench::Times<2> seconds(int lines) {
 }  // namespace
 
 int main() {
-    const auto times = bench::bestInTurn(3, 2, [](size_t size) { return seconds(size ? 1000 : 100); });
-    return bench::reportGrowth("bevel", "100 lines", "1,000 lines", times[0], times[1]) ? 0 : 1;
+    const auto times = bench::timeInTurn(3, 2, [](size_t size) { return seconds(size ? 1000 : 100); });
+    return bench::reportGrowth("bevel", "100 lines", "1,000 lines", times) ? 0 : 1;
 }

@@ -57,9 +57,8 @@ int main() {
         // The best of several runs, after a first one that loads what every run needs: what the machine's
         // other work adds to a run is noise, not the tool's.
         const auto times =
-            bench::bestInTurn(7, 2, [&](size_t size) { return seconds(size ? 2000 : 200, sewn); });
-        met &= bench::reportGrowth(sewn ? "sewn in locks of 2" : "one run", "200 pages", "2000 pages",
-                                   times[0], times[1]);
+            bench::timeInTurn(7, 2, [&](size_t size) { return seconds(size ? 2000 : 200, sewn); });
+        met &= bench::reportGrowth(sewn ? "sewn in locks of 2" : "one run", "200 pages", "2000 pages", times);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

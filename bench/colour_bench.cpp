@@ -61,32 +61,29 @@ Times time(int shapes, int rows) {
     return times;
 }
 
-double best(double a, double b) { return a < b ? a : b; }
-
 }  // namespace
 
 int main() {
-    Times small{1e9, 1e9, 1e9, 1e9, 1e9}, large{1e9, 1e9, 1e9, 1e9, 1e9}, manyRows{1e9, 1e9, 1e9, 1e9, 1e9};
-    for (int run = 0; run < 3; ++run) {
-        const Times s = time(2000, 10), l = time(20000, 10), r = time(2000, 1000);
-        for (auto [kept, taken] : {std::pair{&small, &s}, std::pair{&large, &l}, std::pair{&manyRows, &r}})
-            *kept = {best(kept->replace, taken->replace), best(kept->collect, taken->collect),
-                     best(kept->action, taken->action), best(kept->undoAction, taken->undoAction),
-                     best(kept->undoReplace, taken->undoReplace)};
-    }
-    std::printf("replace   2000: %.3f s  20000: %.3f s  ratio %.1f\n", small.replace, large.replace,
-                large.replace / small.replace);
-    std::printf("collect   2000: %.3f s  20000: %.3f s  ratio %.1f\n", small.collect, large.collect,
-                large.collect / small.collect);
+    enum Part { Replace, Collect, Action, UndoAction, UndoReplace };
+    const auto times = bench::timeInTurn(3, 3, [](size_t size) {
+        const Times t = size == 0 ? time(2000, 10) : size == 1 ? time(20000, 10) : time(2000, 1000);
+        return bench::Times<5>{t.replace, t.collect, t.action, t.undoAction, t.undoReplace};
+    });
+    const auto& small = times.best[0];
+    const auto& large = times.best[1];
+    const auto& growth = times.growth[1];
+    const auto& manyRows = times.growth[2];
+    std::printf("replace   2000: %.3f s  20000: %.3f s  ratio %.1f\n", small[Replace], large[Replace],
+                growth[Replace]);
+    std::printf("collect   2000: %.3f s  20000: %.3f s  ratio %.1f\n", small[Collect], large[Collect],
+                growth[Collect]);
     std::printf("action    2000: %.3f s  20000: %.3f s  ratio %.1f; 1000 rows against 10: ratio %.1f\n",
-                small.action, large.action, large.action / small.action, manyRows.action / small.action);
+                small[Action], large[Action], growth[Action], manyRows[Action]);
     std::printf("undo      2000: %.5f s, %.5f s  20000: %.5f s, %.5f s  ratio %.1f, %.1f (action, replace)\n",
-                small.undoAction, small.undoReplace, large.undoAction, large.undoReplace,
-                large.undoAction / small.undoAction, large.undoReplace / small.undoReplace);
-    const bool linear = large.replace < 12 * small.replace && large.collect < 12 * small.collect &&
-                        large.action < 12 * small.action && manyRows.action < 2 * small.action &&
-                        large.undoAction < 12 * small.undoAction &&
-                        large.undoReplace < 12 * small.undoReplace;
+                small[UndoAction], small[UndoReplace], large[UndoAction], large[UndoReplace],
+                growth[UndoAction], growth[UndoReplace]);
+    const bool linear = growth[Replace] < 12 && growth[Collect] < 12 && growth[Action] < 12 &&
+                        manyRows[Action] < 2 && growth[UndoAction] < 12 && growth[UndoReplace] < 12;
     std::printf("%s\n", linear ? "linear" : "NOT linear");
     return linear ? 0 : 1;
 }

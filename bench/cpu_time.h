@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
-#include <type_traits>
+#include <tuple>
 #include <vector>
 
 namespace ovelin::bench {
@@ -40,49 +41,62 @@ double coldSeconds(Work&& work) {
 template <size_t N>
 using Times = std::array<double, N>;
 
-/// The best of at least `runs` times of each of `sizes` sizes, `time(size)` giving one (a double, or
-/// Times of several parts, each of which keeps its own best), the sizes taken in turn: a machine that
-/// changes pace while they run then changes them all, not the one it happened on. Brief work is timed in
-/// more rounds, up to twenty, until the timed work has lasted a second: a change of pace can last longer
-/// than a few millisecond-sized runs, which would then all fall on the slow pace.
+/// What timing several sizes of one piece of work in turn gives.
+template <size_t N>
+struct InTurn {
+    /// Each size's best time of each part.
+    std::vector<Times<N>> best;
+    /// How each size's parts grow against the first size's: the median, over the rounds, of the ratio of
+    /// its time to the first size's time in the same round. A round's sizes run close together, on the
+    /// same pace of the machine, and the median passes over the rounds that a pause or a lucky start
+    /// spoiled; a ratio of best times would set the luckiest small run against the luckiest large one.
+    std::vector<Times<N>> growth;
+};
+
+/// Times `sizes` sizes in turn, `time(size)` giving the Times of one run, for at least `runs` rounds.
+/// Brief work is timed in more rounds, up to twenty, until the timed work has lasted a second.
 template <typename Time>
-auto bestInTurn(int runs, size_t sizes, Time time) {
+auto timeInTurn(int runs, size_t sizes, Time time) {
     using Result = decltype(time(size_t{}));
+    constexpr size_t kParts = std::tuple_size_v<Result>;
     constexpr int kMostRuns = 20;
     constexpr double kEnoughSeconds = 1;
-    Result unset{};
-    if constexpr (std::is_same_v<Result, double>) {
-        unset = 1e9;
-    } else {
-        unset.fill(1e9);
-    }
-    std::vector<Result> best(sizes, unset);
+    std::vector<std::vector<Result>> rounds;
     double timed = 0;
-    for (int run = 0; run < runs || (run < kMostRuns && timed < kEnoughSeconds); ++run)
+    for (int run = 0; run < runs || (run < kMostRuns && timed < kEnoughSeconds); ++run) {
+        std::vector<Result>& round = rounds.emplace_back();
         for (size_t size = 0; size < sizes; ++size) {
-            const Result seconds = time(size);
-            if constexpr (std::is_same_v<Result, double>) {
-                best[size] = std::min(best[size], seconds);
-                timed += seconds;
-            } else {
-                for (size_t part = 0; part < seconds.size(); ++part) {
-                    best[size][part] = std::min(best[size][part], seconds[part]);
-                    timed += seconds[part];
-                }
-            }
+            round.push_back(time(size));
+            for (double part : round.back()) timed += part;
         }
-    return best;
+    }
+    InTurn<kParts> result{std::vector<Result>(sizes), std::vector<Result>(sizes)};
+    std::vector<double> ratios(rounds.size());
+    for (size_t size = 0; size < sizes; ++size)
+        for (size_t part = 0; part < kParts; ++part) {
+            double best = rounds[0][size][part];
+            for (size_t run = 0; run < rounds.size(); ++run) {
+                best = std::min(best, rounds[run][size][part]);
+                ratios[run] = rounds[run][size][part] / rounds[run][0][part];
+            }
+            const auto middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+            std::nth_element(ratios.begin(), middle, ratios.end());
+            result.best[size][part] = best;
+            result.growth[size][part] = *middle;
+        }
+    return result;
 }
 
 /// Prints the times of a command and of its undo on a small and a ten times larger piece of work, with
-/// their ratios; true when both are at most twelve.
-inline bool reportGrowth(const char* what, const char* small, const char* large, const Times<2>& smallTimes,
-                         const Times<2>& largeTimes) {
-    const double ratio = largeTimes[0] / smallTimes[0], undoRatio = largeTimes[1] / smallTimes[1];
+/// how they grow; true when both grow at most twelve times.
+inline bool reportGrowth(const char* what, const char* small, const char* large, const InTurn<2>& times) {
+    const Times<2>& smallTimes = times.best[0];
+    const Times<2>& largeTimes = times.best[1];
+    const Times<2>& growth = times.growth[1];
     std::printf("%s, %s: %.3f s, %s: %.3f s, ratio %.2f; undo %.4f s, %.4f s, ratio %.2f (at most 12)\n",
-                what, small, smallTimes[0], large, largeTimes[0], ratio, smallTimes[1], largeTimes[1],
-                undoRatio);
-    return ratio <= 12 && undoRatio <= 12;
+                what, small, smallTimes[0], large, largeTimes[0], growth[0], smallTimes[1], largeTimes[1],
+                growth[1]);
+    return growth[0] <= 12 && growth[1] <= 12;
 }
 
 }  // namespace ovelin::bench

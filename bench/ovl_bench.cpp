@@ -58,17 +58,17 @@ Times time(int shapes, const std::filesystem::path& file) {
 int main() {
     const auto folder = std::filesystem::temp_directory_path() / "ovl_bench";
     std::filesystem::create_directories(folder);
-    Times small{1e9, 1e9}, large{1e9, 1e9};
-    bench::bestInTurn(3, 2, [&](size_t size) {
-        const Times times = time(size ? 20000 : 2000, folder / "a.ovl");
-        Times& best = size ? large : small;
-        best = {std::min(best.save, times.save), std::min(best.open, times.open)};
-        return times.save + times.open;
+    const auto times = bench::timeInTurn(3, 2, [&](size_t size) {
+        const Times both = time(size ? 20000 : 2000, folder / "a.ovl");
+        return bench::Times<2>{both.save, both.open};
     });
-    std::printf("save: 2000 shapes %.4f s, 20000 shapes %.4f s, ratio %.1f (at most 12)\n", small.save,
-                large.save, large.save / small.save);
-    std::printf("open: 2000 shapes %.4f s, 20000 shapes %.4f s, ratio %.1f (at most 12)\n", small.open,
-                large.open, large.open / small.open);
+    const auto& small = times.best[0];
+    const auto& large = times.best[1];
+    const auto& growth = times.growth[1];
+    std::printf("save: 2000 shapes %.4f s, 20000 shapes %.4f s, ratio %.1f (at most 12)\n", small[0],
+                large[0], growth[0]);
+    std::printf("open: 2000 shapes %.4f s, 20000 shapes %.4f s, ratio %.1f (at most 12)\n", small[1],
+                large[1], growth[1]);
     saveOvl(document(1, true), folder / "one.ovl");
     saveOvl(document(1000, true), folder / "copies.ovl");
     const double one = double(std::filesystem::file_size(folder / "one.ovl"));
@@ -78,5 +78,5 @@ int main() {
         "would be a thousand)\n",
         copies / one);
     if (!std::getenv("KEEP")) std::filesystem::remove_all(folder);
-    return large.save / small.save <= 12 && large.open / small.open <= 12 && copies / one <= 10 ? 0 : 1;
+    return growth[0] <= 12 && growth[1] <= 12 && copies / one <= 10 ? 0 : 1;
 }

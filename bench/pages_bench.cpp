@@ -61,14 +61,15 @@ bench::Times<2> timeOn(int pages, const std::function<void(HostDocument)>& prepa
 }
 
 void report(const char* name, const std::function<bench::Times<2>(int)>& run) {
-    const auto times = bench::bestInTurn(5, 2, [&](size_t size) {
+    const auto times = bench::timeInTurn(5, 2, [&](size_t size) {
         drawing::api::ApplicationState::instance()->reset();
         return run(size ? 2000 : 200);
     });
-    const auto& small = times[0];
-    const auto& large = times[1];
+    const auto& small = times.best[0];
+    const auto& large = times.best[1];
+    const auto& growth = times.growth[1];
     std::printf("%-12s 200: %.4f s  2000: %.4f s  ratio %4.1f   undo %.4f s  %.4f s  ratio %4.1f\n", name,
-                small[0], large[0], large[0] / small[0], small[1], large[1], large[1] / small[1]);
+                small[0], large[0], growth[0], small[1], large[1], growth[1]);
 }
 
 }  // namespace

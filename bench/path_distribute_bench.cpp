@@ -41,11 +41,11 @@ bench::Times<2> seconds(int sets, int nodes) {
 
 int report(const char* what, const char* small, int smallSets, int smallNodes, const char* large,
            int largeSets, int largeNodes) {
-    const auto times = bench::bestInTurn(5, 2, [&](size_t size) {
+    const auto times = bench::timeInTurn(5, 2, [&](size_t size) {
         return size ? seconds(largeSets, largeNodes) : seconds(smallSets, smallNodes);
     });
     const std::string title = std::string("path distribution, ") + what;
-    return bench::reportGrowth(title.c_str(), small, large, times[0], times[1]) ? 0 : 1;
+    return bench::reportGrowth(title.c_str(), small, large, times) ? 0 : 1;
 }
 
 }  // namespace

@@ -96,18 +96,16 @@ int main(int argc, char** argv) {
     std::printf("%-14s %10s %10s %10s %8s %8s   %s\n", "command", "10x1000", "100x1000", "10x10000", "pages",
                 "shapes", "undo: pages, shapes");
     for (const Command& command : kCommands) {
-        // The best of three, as other work on the machine only ever adds to a time.
-        const auto times = bench::bestInTurn(3, 3, [&](size_t size) {
+        const auto times = bench::timeInTurn(3, 3, [&](size_t size) {
             return size == 0   ? once(command, 10, 1000)
                    : size == 1 ? once(command, 100, 1000)
                                : once(command, 10, 10000);
         });
-        const auto& base = times[0];
-        const auto& pages = times[1];
-        const auto& shapes = times[2];
-        std::printf("%-14s %9.3fs %9.3fs %9.3fs %7.1fx %7.1fx   %5.1fx %5.1fx\n", command.name, base[0],
-                    pages[0], shapes[0], pages[0] / base[0], shapes[0] / base[0], pages[1] / base[1],
-                    shapes[1] / base[1]);
+        const auto& best = times.best;
+        const auto& pages = times.growth[1];
+        const auto& shapes = times.growth[2];
+        std::printf("%-14s %9.3fs %9.3fs %9.3fs %7.1fx %7.1fx   %5.1fx %5.1fx\n", command.name, best[0][0],
+                    best[1][0], best[2][0], pages[0], shapes[0], pages[1], shapes[1]);
     }
     installPrompter(nullptr);
     return 0;

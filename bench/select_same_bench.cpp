@@ -56,15 +56,16 @@ int smallCount() {
 bool report(const char* name, SameAction action, const SameCriteria& criteria) {
     const int n = smallCount();
     const auto times =
-        bench::bestInTurn(5, 2, [&](size_t size) { return timeOn(size ? 10 * n : n, action, criteria); });
-    const auto& small = times[0];
-    const auto& large = times[1];
+        bench::timeInTurn(5, 2, [&](size_t size) { return timeOn(size ? 10 * n : n, action, criteria); });
+    const auto& small = times.best[0];
+    const auto& large = times.best[1];
+    const auto& growth = times.growth[1];
     std::printf("%-22s %6d: %.4f s  %6d: %.4f s  ratio %4.1f", name, n, small[0], 10 * n, large[0],
-                large[0] / small[0]);
+                growth[0]);
     if (action != SameAction::Select)
-        std::printf("   undo %.4f s  %.4f s  ratio %4.1f", small[1], large[1], large[1] / small[1]);
+        std::printf("   undo %.4f s  %.4f s  ratio %4.1f", small[1], large[1], growth[1]);
     std::printf("\n");
-    return large[0] / small[0] <= 12 && (action == SameAction::Select || large[1] / small[1] <= 12);
+    return growth[0] <= 12 && (action == SameAction::Select || growth[1] <= 12);
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ int main() {
     if (std::getenv("SERIES"))
         for (long long n : {1000, 2000, 4000, 8000, 16000})
             std::printf("%lld: %.3f s\n", n,
-                        bench::bestInTurn(7, 1, [n](size_t) { return seconds(n); })[0][0]);
-    const auto times = bench::bestInTurn(7, 2, [](size_t size) { return seconds(size ? 10000 : 1000); });
-    const bool met = bench::reportGrowth("serial numbers", "1,000", "10,000", times[0], times[1]);
+                        bench::timeInTurn(7, 1, [n](size_t) { return seconds(n); }).best[0][0]);
+    const auto times = bench::timeInTurn(7, 2, [](size_t size) { return seconds(size ? 10000 : 1000); });
+    const bool met = bench::reportGrowth("serial numbers", "1,000", "10,000", times);
 
     HostDocument document = card();
     generateVarData(document, serials(1000));

@@ -39,9 +39,9 @@ int main() {
     int status = 0;
     for (const LineStyle style : {LineStyle::Burst, LineStyle::Wave}) {
         const auto times =
-            bench::bestInTurn(3, 2, [style](size_t size) { return seconds(size ? 100000 : 10000, style); });
+            bench::timeInTurn(3, 2, [style](size_t size) { return seconds(size ? 100000 : 10000, style); });
         if (!bench::reportGrowth(style == LineStyle::Wave ? "wave line" : "burst line", "10,000 nodes",
-                                 "100,000 nodes", times[0], times[1]))
+                                 "100,000 nodes", times))
             status = 1;
     }
     return status;

@@ -219,6 +219,7 @@ const Shape& Document::value(NodeId id) const {
             whole.contents = std::make_shared<const Contents>(std::move(members));
     }
     found.cachedValue = std::make_unique<Shape>(std::move(whole));
+    found.cached = true;
     return *found.cachedValue;
 }
 
@@ -344,7 +345,10 @@ void Document::invalidate(NodeId id) {
     while (id != 0) {
         Node* found = const_cast<Node*>(find(id));
         if (!found || found->kind != NodeKind::Shape) return;
-        found->cachedValue.reset();
+        if (found->cached) {
+            found->cachedValue.reset();
+            found->cached = false;
+        }
         id = found->parent;
     }
 }

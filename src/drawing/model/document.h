@@ -145,6 +145,9 @@ private:
         NodeKind kind = NodeKind::Shape;
         bool attached = false;
         bool holdsContents = false;  ///< A group's members or a clip's contents, even when empty.
+        /// Whether `cachedValue` is set: every edit clears the caches up the tree, and asking here spares
+        /// it the second cache line of each node it passes.
+        mutable bool cached = false;
         /// Where the node last stood among its siblings: where to start looking for it again.
         mutable std::uint32_t placeHint = 0;
         NodeId parent = 0;
