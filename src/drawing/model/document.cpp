@@ -666,16 +666,20 @@ void Document::rollbackGroup() {
     endGroup();
 }
 
+// Each edit, last first, is replaced by the one that takes it back, in the list that held it: a large
+// step's list is neither made again nor written to memory that is new to it.
+Document::Step Document::takeBack(Step step) {
+    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit) *edit = apply(std::move(*edit));
+    std::reverse(step.undo.begin(), step.undo.end());
+    return step;
+}
+
 bool Document::undo() {
     while (!openGroups_.empty()) endGroup();
     if (undoSteps_.empty()) return false;
     Step step = std::move(undoSteps_.back());
     undoSteps_.pop_back();
-    Step redo{.name = step.name};
-    redo.undo.reserve(step.undo.size());
-    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit)
-        redo.undo.push_back(apply(std::move(*edit)));
-    redoSteps_.push_back(std::move(redo));
+    redoSteps_.push_back(takeBack(std::move(step)));
     return true;
 }
 
@@ -684,11 +688,7 @@ bool Document::redo() {
     if (redoSteps_.empty()) return false;
     Step step = std::move(redoSteps_.back());
     redoSteps_.pop_back();
-    Step undo{.name = step.name};
-    undo.undo.reserve(step.undo.size());
-    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit)
-        undo.undo.push_back(apply(std::move(*edit)));
-    undoSteps_.push_back(std::move(undo));
+    undoSteps_.push_back(takeBack(std::move(step)));
     return true;
 }
 

@@ -237,6 +237,8 @@ private:
     void invalidate(NodeId id);
     void setAttached(NodeId id, bool attached);
     Edit apply(Edit edit);
+    /// Applies a step's edits, last first, and returns the step that takes them back.
+    Step takeBack(Step step);
     void record(Edit edit);
     void checkParent(NodeId parent, NodeKind child) const;
     /// Where `id` stands among `siblings`, starting near `hint`, which it updates; none when absent.
