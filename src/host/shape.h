@@ -329,6 +329,10 @@ public:
     void UngroupAll();
     /// Copies, each in front of its source, moved by the offsets; returns them in the same order.
     HostShapeRange Duplicate(double dx = 0, double dy = 0) const;
+    /// Copies of the members on top of `layer`, in their stacking order, each keeping its place on the
+    /// page (as Duplicate and MoveToLayer would leave them, in one edit a copy); returns them in the
+    /// members' order. A member inside another member is copied with it only.
+    HostShapeRange CopyToLayer(const HostLayer& layer) const;
     void Delete();
     void ConvertToCurves();
     HostShapeRange ConvertToBitmap(const HostBitmapOptions& options);

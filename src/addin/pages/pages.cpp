@@ -413,9 +413,8 @@ PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options)
     const std::vector<HostPage> pages = document.Pages().Items();
     for (int target : targets) {
         attempt(result.tally, [&] {
-            HostShapeRange copy = source.Duplicate();
             HostPage page = pages[static_cast<size_t>(target - 1)];
-            copy.MoveToLayer(layerOn(page, layerName));
+            HostShapeRange copy = source.CopyToLayer(layerOn(page, layerName));
             finishCopyPage(page, copy, options);
         });
         showProgress(++step, static_cast<int>(targets.size()));

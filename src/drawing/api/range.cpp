@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "drawing/api/operations.h"
@@ -296,6 +297,23 @@ HostShapeRange HostShapeRange::Duplicate(double dx, double dy) const {
     for (NodeId id : members.ids)
         copies.push_back(
             duplicateShape(*members.state, id, {members.state->toMm(dx), members.state->toMm(dy)}));
+    return Access::range(document_, copies);
+}
+
+HostShapeRange HostShapeRange::CopyToLayer(const HostLayer& layer) const {
+    const Members members = membersOf(document_, ids_);
+    if (members.ids.empty()) return {};
+    if (Access::documentOf(layer) != document_) throw HostError("图层不在这个文档中");
+    DocumentState& state = *members.state;
+    const NodeId to = Access::id(layer);
+    checkLayer(state, to);
+    Change change(state);
+    std::unordered_map<NodeId, NodeId> copyOf;
+    for (NodeId id : stacked(state, outermost(state, members.ids)))
+        copyOf[id] = state.model.insertCopy(to, state.model.children(to).size(), id, state.model.toLayer(id));
+    std::vector<NodeId> copies;
+    for (NodeId id : members.ids)
+        if (const auto found = copyOf.find(id); found != copyOf.end()) copies.push_back(found->second);
     return Access::range(document_, copies);
 }
 

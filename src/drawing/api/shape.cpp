@@ -448,11 +448,8 @@ HostShape HostShape::CopyToLayer(const HostLayer& layer) const {
     const NodeId to = Access::id(layer);
     checkLayer(state, to);
     Change change(state);
-    const Matrix world = state.model.toLayer(id);
-    const NodeId copy = state.model.insertCopy(to, state.model.children(to).size(), id);
-    Shape placed = state.model.shape(copy);
-    placed.transform = world;
-    state.model.setShape(copy, std::move(placed));
+    const NodeId copy =
+        state.model.insertCopy(to, state.model.children(to).size(), id, state.model.toLayer(id));
     return Access::shape(document_, copy);
 }
 

@@ -537,10 +537,12 @@ NodeId Document::insertShape(NodeId parent, size_t index, const Shape& shape) {
     return id;
 }
 
-NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source) {
+NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source,
+                            const std::optional<Matrix>& transform) {
     checkParent(parent, NodeKind::Shape);
     node(source, NodeKind::Shape);
     const NodeId id = buildCopy(source);
+    if (transform) mutableNode(id).shape->transform = *transform;
     record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = parent}));
     return id;
 }

@@ -98,8 +98,10 @@ public:
     /// Makes nodes for the shape and its members and puts them at `index` among `parent`'s children
     /// (a layer or a shape); an index past the end puts it in front. Returns its id.
     NodeId insertShape(NodeId parent, size_t index, const Shape& shape);
-    /// The same for a copy of an existing node, which gets new ids throughout.
-    NodeId insertCopy(NodeId parent, size_t index, NodeId source);
+    /// The same for a copy of an existing node, which gets new ids throughout; with a `transform` the copy
+    /// has that one in place of its source's.
+    NodeId insertCopy(NodeId parent, size_t index, NodeId source,
+                      const std::optional<Matrix>& transform = {});
     /// A page with its guides layer and a first layer "图层 1", at `index` among the pages.
     NodeId insertPage(size_t index, PageInfo info = {});
     NodeId insertLayer(NodeId page, size_t index, LayerInfo info);

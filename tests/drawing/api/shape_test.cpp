@@ -367,5 +367,45 @@ TEST_F(HostApi, AGroupStandsAtItsFrontMemberAndUndoPutsEveryMemberBack) {
     EXPECT_EQ(order(), "d(ca)b");
 }
 
+// Copies made on another page's layer in one call lie as duplicates moved there would: on top of the
+// layer in their stacking order, each where its source lies against its page, and go with one undo.
+TEST(HostCopyToLayer, LeavesWhatDuplicatingAndMovingLeave) {
+    const auto made = [](HostApplication& app) {
+        HostDocument document = app.CreateDocument(210, 297, 2);
+        HostLayer layer = document.Pages().Item(1).ActiveLayer();
+        HostShape back = layer.CreateRectangle(10, 10, 40, 30);
+        HostShape middle = layer.CreateEllipse(50, 50, 80, 90);
+        middle.Rotate(30);
+        layer.CreateRectangle(0, 0, 5, 5);  // not copied
+        HostShapeRange group;
+        group.Add(layer.CreateRectangle(100, 100, 110, 120));
+        group.Add(layer.CreateEllipse(120, 100, 130, 110));
+        HostShape front = group.Group();
+        HostShapeRange chosen;  // not in their stacking order
+        for (const HostShape& shape : {front, back, middle}) chosen.Add(shape);
+        return std::pair{document, chosen};
+    };
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    auto [copied, chosen] = made(app);
+    const drawing::Drawing before = drawing::api::Access::documentOf(copied)->model.snapshot();
+    copied.BeginCommandGroup("复制");
+    const HostShapeRange copies = chosen.CopyToLayer(copied.Pages().Item(2).ActiveLayer());
+    copied.EndCommandGroup();
+    auto [moved, twins] = made(app);
+    HostShapeRange duplicates = twins.Duplicate();
+    duplicates.MoveToLayer(moved.Pages().Item(2).ActiveLayer());
+
+    EXPECT_EQ(drawing::api::Access::documentOf(copied)->model.snapshot(),
+              drawing::api::Access::documentOf(moved)->model.snapshot());
+    ASSERT_EQ(copies.Count(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(copies.Item(i).Type(), chosen.Item(i).Type()) << i;
+        EXPECT_EQ(copies.Item(i).Page().Index(), 2) << i;
+    }
+    copied.Undo();
+    EXPECT_EQ(drawing::api::Access::documentOf(copied)->model.snapshot(), before);
+}
+
 }  // namespace
 }  // namespace ovelin
