@@ -50,7 +50,13 @@ bench::Times<2> seconds(int pages, bool sewn) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // With a number of pages it imposes them once, plain, for a profiler.
+    if (argc == 2) {
+        const bench::Times<2> times = seconds(std::atoi(argv[1]), false);
+        std::printf("%.3f s, undo %.4f s\n", times[0], times[1]);
+        return 0;
+    }
     seconds(200, false);
     bool met = true;
     for (const bool sewn : {false, true}) {

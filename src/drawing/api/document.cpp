@@ -178,7 +178,8 @@ void HostDocument::DeletePages(int first, int count) {
         throw HostError("页码超出范围");
     if (count == static_cast<int>(pages.size())) throw HostError("不能删除唯一的页面");
     Change change(state);
-    for (int i = 0; i < count; ++i) state.model.remove(pages[static_cast<size_t>(first - 1 + i)]);
+    // In one edit of the list of pages, which shifts it once, not once a page, and so does its undo.
+    state.model.removeAll({pages.begin() + (first - 1), pages.begin() + (first - 1 + count)});
     if (!state.model.alive(state.activePage)) {
         state.activePage =
             state.model.pages()[std::min(static_cast<size_t>(first - 1), state.model.pages().size() - 1)];
