@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
@@ -554,10 +555,19 @@ HostShape HostShape::Combine() {
         }
     }
     // The first shape becomes the combined curve, keeping its handle.
-    for (NodeId child : std::vector<NodeId>(state.model.children(first))) state.model.remove(child);
+    // Members and the other shapes go in one edit a parent, which shifts each list once.
+    if (const std::vector<NodeId> members = state.model.children(first); !members.empty())
+        state.model.removeAll(members);
     state.model.setShape(first, std::move(result));
+    std::vector<NodeId> others;
     for (NodeId id : ids)
-        if (id != first) deleteShape(state, id);
+        if (id != first) others.push_back(id);
+    if (!others.empty()) {
+        for (NodeId id : others) checkShape(state, id);
+        state.model.removeAll(others);
+        const std::unordered_set<NodeId> gone(others.begin(), others.end());
+        std::erase_if(state.selection, [&](NodeId id) { return gone.contains(id); });
+    }
     return Access::shape(document_, first);
 }
 

@@ -78,5 +78,24 @@ TEST_F(Curves, BreakApartAndCombineKeepTheLook) {
     EXPECT_DOUBLE_EQ(pieces.Item(2).Fill().UniformColor().CMYKYellow(), 100);
 }
 
+TEST_F(Curves, CombiningAGroupAndShapesIsOneStepThatUndoes) {
+    HostShapeRange members;
+    members.Add(layer.CreateRectangle(0, 0, 10, 10));
+    members.Add(layer.CreateEllipse(20, 0, 30, 10));
+    const HostShape group = members.Group();
+    const HostShape other = layer.CreateRectangle(40, 0, 50, 10);
+    const HostShape last = layer.CreateRectangle(60, 0, 70, 10);
+    const drawing::Drawing before = drawing::api::Access::documentOf(document)->model.snapshot();
+    document.SelectShapes({group, other, last});
+    const HostShape combined = document.SelectionShape().Combine();
+    EXPECT_EQ(combined.Curve().SubPaths().Count(), 4);
+    EXPECT_FALSE(other.Exists());
+    EXPECT_FALSE(last.Exists());
+    EXPECT_EQ(layer.Shapes().Count(), 1);
+    document.Undo();
+    EXPECT_EQ(drawing::api::Access::documentOf(document)->model.snapshot(), before);
+    EXPECT_TRUE(other.Exists());
+}
+
 }  // namespace
 }  // namespace ovelin
