@@ -28,8 +28,16 @@ bool cleanUp(HostDocument document, Tally& tally) {
     for (const HostPage& page : pages) anyBlank = anyBlank || isPageBlank(page);
     if (!anyBlank) return true;
     if (!askOkCancel("文件有空白页，是否要删除？")) return false;
-    for (HostPage page : pages)
-        if (isPageBlank(page)) attempt(tally, [&] { page.Delete(); });
+    std::vector<HostPage> blank;
+    for (const HostPage& page : pages)
+        if (isPageBlank(page)) blank.push_back(page);
+    // In one deletion, which shifts the list of pages once; page by page only if that fails.
+    try {
+        document.DeletePages(blank);
+        tally.done += static_cast<int>(blank.size());
+    } catch (const HostError&) {
+        for (HostPage page : blank) attempt(tally, [&] { page.Delete(); });
+    }
     return true;
 }
 
@@ -148,13 +156,22 @@ AutoImposeResult imposeAutomatically(HostDocument document, const AutoImposeOpti
             showProgress(static_cast<int>(s) + 1, static_cast<int>(plan.sheets.size()));
         }
 
-        // The pages whose artwork went onto the sheets are empty now.
-        for (int i = pageCount; i >= 1; --i) {
-            HostPage page = sourcePages[i - 1];
+        // The pages whose artwork went onto the sheets are empty now. They go in one deletion, which
+        // shifts the list of pages once, and only page by page if that fails.
+        std::vector<HostPage> emptied;
+        for (int i = 1; i <= pageCount; ++i) {
+            const HostPage& page = sourcePages[i - 1];
             if (placedFaces.contains(i) && placedFaces[i] >= plan.roles[i - 1].copies && isPageBlank(page)) {
-                result.placedPages.insert(result.placedPages.begin(), i);
-                attempt(result.tally, [&] { page.Delete(); });
+                result.placedPages.push_back(i);
+                emptied.push_back(page);
             }
+        }
+        try {
+            if (!emptied.empty()) document.DeletePages(emptied);
+            result.tally.done += static_cast<int>(emptied.size());
+        } catch (const HostError&) {
+            for (auto page = emptied.rbegin(); page != emptied.rend(); ++page)
+                attempt(result.tally, [&] { HostPage(*page).Delete(); });
         }
         attempt(result.tally, [&] { mergeLayers(document, true); });
     }
