@@ -7,10 +7,13 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
+#include <span>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/mupdf.h"
@@ -78,11 +81,12 @@ bool inflatesWhole(const unsigned char* data, size_t size) {
     return status == Z_STREAM_END;
 }
 
-/// The page's contents when they can go into the form as their bytes stand: one stream in FlateDecode
-/// alone that inflates whole. Such a stream is neither decoded nor compressed again, and so costs no
-/// more than a copy. Null for anything else, which is decoded and joined by pageContents, so that what
-/// MuPDF makes of damage is what the file gets.
-fz_buffer* encodedContents(fz_context* context, pdf_obj* page) {
+/// The page's contents as their bytes stand, when they may go into the form so: one stream in
+/// FlateDecode alone, without a predictor, in this file. Whether it inflates whole is asked apart (see
+/// inflatesWhole); anything else is decoded and joined by pageContents, so that what MuPDF makes of damage
+/// is what the file gets. Such a stream is neither decoded nor compressed again, and so costs no more than
+/// a copy. Null where the contents are not like that.
+fz_buffer* rawContents(fz_context* context, pdf_obj* page) {
     pdf_obj* contents = pdf_dict_get(context, page, PDF_NAME(Contents));
     if (pdf_is_array(context, contents)) {
         if (pdf_array_len(context, contents) != 1) return nullptr;
@@ -104,11 +108,26 @@ fz_buffer* encodedContents(fz_context* context, pdf_obj* page) {
     fz_var(raw);
     fz_try(context) { raw = pdf_load_raw_stream(context, contents); }
     fz_catch(context) { return nullptr; }
-    unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(context, raw, &data);
-    if (size <= std::numeric_limits<uInt>::max() && inflatesWhole(data, size)) return raw;
-    fz_drop_buffer(context, raw);
-    return nullptr;
+    return raw;
+}
+
+/// Runs `work(k)` for each k below `count`, on this thread and on up to three more when there is enough
+/// to share; `work` must not throw.
+void shareOut(size_t count, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next = 0;
+    const auto take = [&] {
+        for (size_t k = next++; k < count; k = next++) work(k);
+    };
+    const size_t helpers =
+        std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1, count / 8);
+    std::vector<std::thread> threads;
+    try {
+        for (size_t t = 0; t < helpers; ++t) threads.emplace_back(take);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread takes what is left.
+    }
+    take();
+    for (std::thread& thread : threads) thread.join();
 }
 
 /// Carries the optional content groups of a source over, so that what its layers hide stays hidden.
@@ -233,34 +252,21 @@ std::vector<std::string> PdfOutput::packStreams() const {
             objects_[i].stream.size() <= std::numeric_limits<uLong>::max() / 2)
             work.push_back(i);
     std::vector<std::string> packed(objects_.size());
-    std::atomic<size_t> next = 0;
-    const auto pack = [&] {
-        for (size_t k = next++; k < work.size(); k = next++) {
-            const std::span<const uint8_t> data = objects_[work[k]].stream;
-            try {
-                std::string out(compressBound(data.size()), '\0');
-                uLongf size = out.size();
-                if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), data.size(),
-                              Z_DEFAULT_COMPRESSION) != Z_OK ||
-                    size >= data.size())
-                    continue;
-                out.resize(size);
-                packed[work[k]] = std::move(out);
-            } catch (const std::bad_alloc&) {
-                // Left for MuPDF, which compresses it as it writes.
-            }
+    shareOut(work.size(), [&](size_t k) {
+        const std::span<const uint8_t> data = objects_[work[k]].stream;
+        try {
+            std::string out(compressBound(data.size()), '\0');
+            uLongf size = out.size();
+            if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), data.size(),
+                          Z_DEFAULT_COMPRESSION) != Z_OK ||
+                size >= data.size())
+                return;
+            out.resize(size);
+            packed[work[k]] = std::move(out);
+        } catch (const std::bad_alloc&) {
+            // Left for MuPDF, which compresses it as it writes.
         }
-    };
-    const size_t helpers =
-        std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1, work.size() / 8);
-    std::vector<std::thread> threads;
-    try {
-        for (size_t t = 0; t < helpers; ++t) threads.emplace_back(pack);
-    } catch (const std::system_error&) {
-        // Fewer helpers, or none: this thread packs what is left.
-    }
-    pack();
-    for (std::thread& thread : threads) thread.join();
+    });
     return packed;
 }
 
@@ -284,6 +290,7 @@ std::string PdfOutput::save(bool compress) {
         pdf_obj* object = nullptr;
         fz_buffer* buffer = nullptr;
         fz_output* out = nullptr;
+        std::vector<fz_buffer*> raw(imported_.size(), nullptr);
         fz_var(object);
         fz_var(buffer);
         fz_var(out);
@@ -320,6 +327,24 @@ std::string PdfOutput::save(bool compress) {
                     buffer = nullptr;
                 }
             }
+            // The pages whose contents may be copied as they stand, checked on several threads: a long
+            // document's streams take a while to inflate.
+            for (size_t i = 0; i < imported_.size(); ++i)
+                if (imported_[i].content.empty())
+                    raw[i] = rawContents(context, static_cast<pdf_obj*>(imported_[i].source->pageObject(
+                                                      context, imported_[i].page)));
+            std::vector<std::span<const unsigned char>> bytes(imported_.size());
+            for (size_t i = 0; i < imported_.size(); ++i) {
+                if (!raw[i]) continue;
+                unsigned char* data = nullptr;
+                const size_t size = fz_buffer_storage(context, raw[i], &data);
+                bytes[i] = {data, size};
+            }
+            std::vector<char> whole(imported_.size(), 0);
+            shareOut(imported_.size(), [&](size_t i) {
+                whole[i] = !bytes[i].empty() && bytes[i].size() <= std::numeric_limits<uInt>::max() &&
+                           inflatesWhole(bytes[i].data(), bytes[i].size());
+            });
             for (size_t i = 0; i < imported_.size(); ++i) {
                 const Imported& imported = imported_[i];
                 pdf_graft_map*& map = maps[mapOfImport[i]];
@@ -344,9 +369,8 @@ std::string PdfOutput::save(bool compress) {
                 object = nullptr;
                 bool encoded = false;
                 if (imported.content.empty()) {
-                    buffer = encodedContents(context, page);
-                    encoded = buffer != nullptr;
-                    if (!buffer) buffer = pageContents(context, page);
+                    encoded = whole[i];
+                    buffer = encoded ? std::exchange(raw[i], nullptr) : pageContents(context, page);
                 } else {
                     buffer = fz_new_buffer_from_copied_data(
                         context, reinterpret_cast<const unsigned char*>(imported.content.data()),
@@ -389,6 +413,7 @@ std::string PdfOutput::save(bool compress) {
             fz_drop_output(context, out);
             fz_drop_buffer(context, buffer);
             pdf_drop_obj(context, object);
+            for (fz_buffer* left : raw) fz_drop_buffer(context, left);
             for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
         }
         fz_catch(context) { fz_rethrow(context); }
