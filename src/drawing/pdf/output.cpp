@@ -111,7 +111,7 @@ fz_buffer* rawContents(fz_context* context, pdf_obj* page) {
     return raw;
 }
 
-/// Runs `work(k)` for each k below `count`, on this thread and on up to three more when there is enough
+/// Runs `work(k)` for each k below `count`, on this thread and on up to seven more when there is enough
 /// to share; `work` must not throw.
 void shareOut(size_t count, const std::function<void(size_t)>& work) {
     std::atomic<size_t> next = 0;
@@ -119,7 +119,7 @@ void shareOut(size_t count, const std::function<void(size_t)>& work) {
         for (size_t k = next++; k < count; k = next++) work(k);
     };
     const size_t helpers =
-        std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1, count / 8);
+        std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1, count / 8);
     std::vector<std::thread> threads;
     try {
         for (size_t t = 0; t < helpers; ++t) threads.emplace_back(take);
