@@ -2,10 +2,13 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "drawing/colour/colour_models.h"
 #include "host/error.h"
@@ -16,15 +19,17 @@ namespace {
 constexpr char kCmykProfile[] = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
 /// The same profiles and intent as the colour models use for single colours, for whole rows of pixels.
+/// Without a cache of the last colour, several threads may use one at once.
 cmsHTRANSFORM makeTransform(bool toCmyk) {
     cmsHPROFILE press = cmsOpenProfileFromFile(kCmykProfile, "r");
     cmsHPROFILE screen = cmsCreate_sRGBProfile();
     cmsHTRANSFORM made = nullptr;
+    constexpr cmsUInt32Number kFlags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE;
     if (press && screen)
         made = toCmyk ? cmsCreateTransform(screen, TYPE_RGB_8, press, TYPE_CMYK_8,
-                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION)
+                                           INTENT_RELATIVE_COLORIMETRIC, kFlags)
                       : cmsCreateTransform(press, TYPE_CMYK_8, screen, TYPE_RGB_8,
-                                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
+                                           INTENT_RELATIVE_COLORIMETRIC, kFlags);
     if (press) cmsCloseProfile(press);
     if (screen) cmsCloseProfile(screen);
     return made;
@@ -98,8 +103,26 @@ void prepareScreenColours() {
 }
 
 void cmykPixelsToRgb(std::span<const uint8_t> cmyk, std::span<uint8_t> rgb) {
-    cmsDoTransform(pixelTransform(false), cmyk.data(), rgb.data(),
-                   static_cast<cmsUInt32Number>(cmyk.size() / 4));
+    const cmsHTRANSFORM transform = pixelTransform(false);
+    const size_t pixels = cmyk.size() / 4;
+    // A screenful in a few parts at once: a view is converted every time it is drawn anew.
+    constexpr size_t kPart = size_t{1} << 16;
+    const size_t parts = std::min<size_t>((pixels + kPart - 1) / kPart, 4);
+    const size_t each = parts > 0 ? (pixels + parts - 1) / parts : 0;
+    const auto convert = [&](size_t part) {
+        const size_t from = part * each, count = std::min(pixels, from + each) - std::min(pixels, from);
+        if (count > 0)
+            cmsDoTransform(transform, cmyk.data() + from * 4, rgb.data() + from * 3,
+                           static_cast<cmsUInt32Number>(count));
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t part = 1; part < parts; ++part) helpers.emplace_back(convert, part);
+    } catch (const std::system_error&) {
+        for (size_t part = helpers.size() + 1; part < parts; ++part) convert(part);
+    }
+    convert(0);
+    for (std::thread& helper : helpers) helper.join();
 }
 
 std::array<uint8_t, 3> screenColourOf(const Cmyk& cmyk) {
