@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "drawing/api/state.h"
 #include "drawing/pdf/ink_space.h"
+#include "drawing/text/installed_font.h"
 #include "driver.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         }
     }
     drawing::prepareScreenColours();  // While the window comes up.
+    const std::future<void> fonts = drawing::prepareCjkFallback();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setSettingsRoot(temporaryFolder() / "settings");
     QApplication application(argc, argv);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <tuple>
 #include <unordered_map>
 
@@ -341,6 +342,14 @@ std::shared_ptr<const InstalledFont> InstalledFont::latinFallback(bool bold, boo
 std::shared_ptr<const InstalledFont> InstalledFont::cjkFallback() {
     if (auto face = findCached("WenQuanYi Zen Hei", false, false, false)) return face;
     return findCached("sans-serif", false, false, true);
+}
+
+std::future<void> prepareCjkFallback() {
+    try {
+        return std::async(std::launch::async, [] { InstalledFont::cjkFallback(); });
+    } catch (const std::system_error&) {
+        return {};  // No thread to spare: the first text reads it.
+    }
 }
 
 bool isCjk(char32_t c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,5 +85,10 @@ private:
 
 /// Whether a character is Chinese, Japanese or Korean, by its block.
 bool isCjk(char32_t character);
+
+/// Starts reading the face that draws Chinese, Japanese and Korean characters on a thread of its own, so
+/// that the first such text need not wait for its file of many megabytes. Keep what it returns while
+/// fonts may be in use: letting it go waits for the reading to end.
+[[nodiscard]] std::future<void> prepareCjkFallback();
 
 }  // namespace ovelin::drawing
