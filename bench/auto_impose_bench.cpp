@@ -22,16 +22,15 @@ bench::Times<2> seconds(int pages) {
     for (int n = 1; n <= pages; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 90, 54);
     AutoImposeOptions options;
     options.columns = options.rows = 10;
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
     AutoImposeHooks hooks;
     hooks.pageList = [pages](HostDocument) {
         std::vector<PageListRow> rows;
         for (int n = 1; n <= pages; n += 2) rows.push_back({n, 1});
         return rows;
     };
-    const AutoImposeResult result = imposeAutomatically(document, options, hooks);
-    const double elapsed = bench::cpuSeconds() - start;
+    AutoImposeResult result;
+    const double elapsed =
+        bench::coldSeconds([&] { result = imposeAutomatically(document, options, hooks); });
     if (result.outcome != AutoImposeResult::Outcome::Done)
         std::printf("  not done: %s\n", result.message.c_str());
     const double undo = bench::coldSeconds([&] { document.Undo(); });

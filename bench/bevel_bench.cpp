@@ -29,10 +29,8 @@ bench::Times<2> seconds(int lines) {
     HostShape lettering = layer.CreateArtisticText(10, 110, "Ovelin 印前", 120);
     document.ClearSelection();
     document.SelectShapes({group, lettering});
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    const BevelResult result = makeBevel(document, {});
-    const double elapsed = bench::cpuSeconds() - start;
+    BevelResult result;
+    const double elapsed = bench::coldSeconds([&] { result = makeBevel(document, {}); });
     if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
     const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();

@@ -38,10 +38,8 @@ bench::Times<2> seconds(int pages, bool sewn) {
     options.gripper = true;
     options.date = "01-01-2027";
     if (sewn) options.sewing = {{2, 1, pages / 16}}, options.sewn = true;
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    const BookResult result = imposeBook(document, options);
-    const double elapsed = bench::cpuSeconds() - start;
+    BookResult result;
+    const double elapsed = bench::coldSeconds([&] { result = imposeBook(document, options); });
     if (!result.done) std::printf("  not done: %s\n", result.message.c_str());
     const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();

@@ -41,14 +41,9 @@ struct Times {
 
 Times time(int shapes, const std::filesystem::path& file) {
     const Drawing drawing = document(shapes, false);
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    saveOvl(drawing, file);
-    const double saved = bench::cpuSeconds() - start;
-    bench::evictCaches();
-    const double opening = bench::cpuSeconds();
-    const Drawing back = loadOvl(file);
-    const double opened = bench::cpuSeconds() - opening;
+    const double saved = bench::coldSeconds([&] { saveOvl(drawing, file); });
+    Drawing back;
+    const double opened = bench::coldSeconds([&] { back = loadOvl(file); });
     if (back.pages.at(0).layers.at(0).shapes.size() != size_t(shapes)) std::printf("  shapes lost\n");
     return {saved, opened};
 }

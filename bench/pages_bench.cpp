@@ -30,14 +30,10 @@ bench::Times<2> timeSplit(int objects) {
     for (int i = 0; i < objects; ++i)
         shapes.push_back(document.ActiveLayer().CreateRectangle2(i % 50 * 15, i / 50 * 15, 10, 10));
     document.SelectShapes(shapes);
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    if (!splitToPages(document, {}).ran) std::abort();
-    const double split = bench::cpuSeconds() - start;
-    bench::evictCaches();
-    const double undoing = bench::cpuSeconds();
-    document.Undo();
-    const bench::Times<2> times{split, bench::cpuSeconds() - undoing};
+    const double split = bench::coldSeconds([&] {
+        if (!splitToPages(document, {}).ran) std::abort();
+    });
+    const bench::Times<2> times{split, bench::coldSeconds([&] { document.Undo(); })};
     document.Close();
     return times;
 }
@@ -48,14 +44,8 @@ bench::Times<2> timeOn(int pages, const std::function<void(HostDocument)>& prepa
     HostApplication app;
     HostDocument document = pagesWithOneShape(app, pages);
     prepare(document);
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    tool(document);
-    const double ran = bench::cpuSeconds() - start;
-    bench::evictCaches();
-    const double undoing = bench::cpuSeconds();
-    document.Undo();
-    const bench::Times<2> times{ran, bench::cpuSeconds() - undoing};
+    const double ran = bench::coldSeconds([&] { tool(document); });
+    const bench::Times<2> times{ran, bench::coldSeconds([&] { document.Undo(); })};
     document.Close();
     return times;
 }

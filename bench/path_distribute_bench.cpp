@@ -29,10 +29,9 @@ bench::Times<2> seconds(int sets, int nodes) {
     PathDistributeOptions options;
     options.spacing = PathSpacing::Count;
     options.gap = sets;
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    const PathDistributeResult result = distributeAlongPath(document, path, objects, options);
-    const double elapsed = bench::cpuSeconds() - start;
+    PathDistributeResult result;
+    const double elapsed =
+        bench::coldSeconds([&] { result = distributeAlongPath(document, path, objects, options); });
     if (!result.done || result.placed != sets) std::printf("  not done: %s\n", result.message.c_str());
     const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();

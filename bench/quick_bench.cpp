@@ -63,14 +63,8 @@ bench::Times<2> once(const Command& command, int pages, int shapes) {
         }
     }
     document.EndCommandGroup();
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    command.run(document);
-    const double ran = bench::cpuSeconds() - start;
-    bench::evictCaches();
-    const double undoing = bench::cpuSeconds();
-    document.Undo();
-    const bench::Times<2> times{ran, bench::cpuSeconds() - undoing};
+    const double ran = bench::coldSeconds([&] { command.run(document); });
+    const bench::Times<2> times{ran, bench::coldSeconds([&] { document.Undo(); })};
     document.Close();
     return times;
 }

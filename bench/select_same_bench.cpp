@@ -35,15 +35,14 @@ bench::Times<2> timeOn(int shapes, SameAction action, const SameCriteria& criter
         }
     }
     document.ActivePage().Shapes().Last().Select();  // the first one made: red, 8 x 1
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    const SameResult result = selectSame(document, action, {.criteria = criteria});
-    const double ran = bench::cpuSeconds() - start;
+    SameResult result;
+    const double ran =
+        bench::coldSeconds([&] { result = selectSame(document, action, {.criteria = criteria}); });
     if (result.found < shapes / 70) std::abort();
-    bench::evictCaches();
-    const double undoing = bench::cpuSeconds();
-    if (action != SameAction::Select) document.Undo();
-    const bench::Times<2> times{ran, bench::cpuSeconds() - undoing};
+    const double undone = bench::coldSeconds([&] {
+        if (action != SameAction::Select) document.Undo();
+    });
+    const bench::Times<2> times{ran, undone};
     document.Close();
     return times;
 }

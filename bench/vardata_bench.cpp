@@ -45,10 +45,8 @@ VarDataOptions serials(long long copies) {
 
 bench::Times<2> seconds(long long copies) {
     HostDocument document = card();
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    const VarDataResult result = generateVarData(document, serials(copies));
-    const double elapsed = bench::cpuSeconds() - start;
+    VarDataResult result;
+    const double elapsed = bench::coldSeconds([&] { result = generateVarData(document, serials(copies)); });
     if (!result.made) std::printf("  not made: %s\n", result.message.c_str());
     const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();

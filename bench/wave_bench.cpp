@@ -23,10 +23,10 @@ bench::Times<2> seconds(int nodes, LineStyle style) {
     path.AppendLineSegment(200, 200);
     document.ActiveLayer().CreateCurve(curve).Select();
     const double length = path.Length();
-    bench::evictCaches();
-    const double start = bench::cpuSeconds();
-    const WaveResult result = makeWaveLine(document, {style, length / (nodes + 1), 1});
-    const double elapsed = bench::cpuSeconds() - start;
+    WaveResult result;
+    const double elapsed = bench::coldSeconds([&] {
+        result = makeWaveLine(document, {style, length / (nodes + 1), 1});
+    });
     if (!result.done || result.inserted != nodes) std::printf("  not done: %s\n", result.message.c_str());
     const double undo = bench::coldSeconds([&] { document.Undo(); });
     document.Close();
