@@ -17,27 +17,30 @@ AutoImposeResult refused(std::string message) {
     return result;
 }
 
+/// Deletes the pages in one deletion, which shifts the list of pages once, and only if that fails one by
+/// one in their order, counting those that could not go.
+void deletePages(HostDocument document, const std::vector<HostPage>& pages, Tally& tally) {
+    if (pages.empty()) return;
+    try {
+        document.DeletePages(pages);
+        tally.done += static_cast<int>(pages.size());
+    } catch (const HostError&) {
+        for (HostPage page : pages) attempt(tally, [&] { page.Delete(); });
+    }
+}
+
 /// Deletes the guides, and the blank pages when the operator agrees. False when the operator cancels.
 bool cleanUp(HostDocument document, Tally& tally) {
     UndoScope step(document, "检查空白页和没群组面");
     HostPage master = document.MasterPage();
     attempt(tally, [&] { master.GuidesLayer().Shapes().All().Delete(); });
     attempt(tally, [&] { master.UnlockAllShapes(); });
-    const auto pages = document.Pages().Items();
-    bool anyBlank = false;
-    for (const HostPage& page : pages) anyBlank = anyBlank || isPageBlank(page);
-    if (!anyBlank) return true;
-    if (!askOkCancel("文件有空白页，是否要删除？")) return false;
     std::vector<HostPage> blank;
-    for (const HostPage& page : pages)
+    for (const HostPage& page : document.Pages().Items())
         if (isPageBlank(page)) blank.push_back(page);
-    // In one deletion, which shifts the list of pages once; page by page only if that fails.
-    try {
-        document.DeletePages(blank);
-        tally.done += static_cast<int>(blank.size());
-    } catch (const HostError&) {
-        for (HostPage page : blank) attempt(tally, [&] { page.Delete(); });
-    }
+    if (blank.empty()) return true;
+    if (!askOkCancel("文件有空白页，是否要删除？")) return false;
+    deletePages(document, blank, tally);
     return true;
 }
 
@@ -156,8 +159,8 @@ AutoImposeResult imposeAutomatically(HostDocument document, const AutoImposeOpti
             showProgress(static_cast<int>(s) + 1, static_cast<int>(plan.sheets.size()));
         }
 
-        // The pages whose artwork went onto the sheets are empty now. They go in one deletion, which
-        // shifts the list of pages once, and only page by page if that fails.
+        // The pages whose artwork went onto the sheets are empty now; one by one, if it comes to that,
+        // they go from the last.
         std::vector<HostPage> emptied;
         for (int i = 1; i <= pageCount; ++i) {
             const HostPage& page = sourcePages[i - 1];
@@ -166,13 +169,7 @@ AutoImposeResult imposeAutomatically(HostDocument document, const AutoImposeOpti
                 emptied.push_back(page);
             }
         }
-        try {
-            if (!emptied.empty()) document.DeletePages(emptied);
-            result.tally.done += static_cast<int>(emptied.size());
-        } catch (const HostError&) {
-            for (auto page = emptied.rbegin(); page != emptied.rend(); ++page)
-                attempt(result.tally, [&] { HostPage(*page).Delete(); });
-        }
+        deletePages(document, {emptied.rbegin(), emptied.rend()}, result.tally);
         attempt(result.tally, [&] { mergeLayers(document, true); });
     }
     result.outcome = AutoImposeResult::Outcome::Done;
