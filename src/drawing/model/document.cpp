@@ -10,11 +10,6 @@ namespace ovelin::drawing {
 
 namespace {
 
-/// A place among siblings as an edit keeps it; one past any list puts a node at the end.
-std::uint32_t placeIndex(size_t index) {
-    return static_cast<std::uint32_t>(std::min<size_t>(index, std::numeric_limits<std::uint32_t>::max()));
-}
-
 bool holdsMembers(const Shape& shape) { return shape.contents != nullptr; }
 
 // A shape's flags, one bit each, as an edit that sets only its look keeps them.
@@ -355,6 +350,15 @@ void Document::invalidate(NodeId id) {
 
 // --- Editing ---------------------------------------------------------------------------------------------
 
+// An edit keeps the place in a few bytes; one past any list puts the node at the end.
+Document::Edit Document::attachAt(NodeId id, NodeId parent, size_t index) {
+    return {.type = Edit::Type::Attach,
+            .index = static_cast<std::uint32_t>(
+                std::min<size_t>(index, std::numeric_limits<std::uint32_t>::max())),
+            .id = id,
+            .other = parent};
+}
+
 // The history holds many edits in a large document: they must move, never be copied, when its lists grow.
 static_assert(std::is_nothrow_move_constructible_v<Shape> && std::is_nothrow_move_constructible_v<PageInfo> &&
               std::is_nothrow_move_constructible_v<LayerInfo>);
@@ -406,7 +410,7 @@ Document::Edit Document::apply(Edit edit) {
         target.parent = 0;
         target.attached = false;
         invalidate(parentId);
-        return {.type = Edit::Type::Attach, .index = placeIndex(index), .id = edit.id, .other = parentId};
+        return attachAt(edit.id, parentId, index);
     }
     case Edit::Type::Children: {
         expand(edit.id);
@@ -533,7 +537,7 @@ void Document::setLayerInfo(NodeId id, LayerInfo info) {
 NodeId Document::insertShape(NodeId parent, size_t index, const Shape& shape) {
     checkParent(parent, NodeKind::Shape);
     const NodeId id = build(shape);
-    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = parent}));
+    record(apply(attachAt(id, parent, index)));
     return id;
 }
 
@@ -543,7 +547,7 @@ NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source,
     node(source, NodeKind::Shape);
     const NodeId id = buildCopy(source);
     if (transform) mutableNode(id).shape->transform = *transform;
-    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = parent}));
+    record(apply(attachAt(id, parent, index)));
     return id;
 }
 
@@ -559,7 +563,7 @@ NodeId Document::insertPage(size_t index, PageInfo info) {
         created.attached = true;
         mutableNode(page).children.push_back(id);
     }
-    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = page, .other = root_}));
+    record(apply(attachAt(page, root_, index)));
     return page;
 }
 
@@ -567,7 +571,7 @@ NodeId Document::insertLayer(NodeId page, size_t index, LayerInfo info) {
     checkParent(page, NodeKind::Layer);
     const NodeId id = newNode(NodeKind::Layer);
     *mutableNode(id).layer = std::move(info);
-    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = page}));
+    record(apply(attachAt(id, page, index)));
     return id;
 }
 
@@ -605,7 +609,7 @@ void Document::move(NodeId id, NodeId parent, size_t index) {
         if (at == id) throw HostError("对象不能放进它自己里面");
     beginGroup();
     record(apply({.type = Edit::Type::Detach, .id = id}));
-    record(apply({.type = Edit::Type::Attach, .index = placeIndex(index), .id = id, .other = parent}));
+    record(apply(attachAt(id, parent, index)));
     endGroup();
 }
 
@@ -619,11 +623,7 @@ void Document::moveToEnd(const std::vector<NodeId>& ids, NodeId parent) {
     beginGroup();
     for (auto id = ids.rbegin(); id != ids.rend(); ++id)
         if (node(*id).attached) record(apply({.type = Edit::Type::Detach, .id = *id}));
-    for (NodeId id : ids)
-        record(apply({.type = Edit::Type::Attach,
-                      .index = placeIndex(node(parent).children.size()),
-                      .id = id,
-                      .other = parent}));
+    for (NodeId id : ids) record(apply(attachAt(id, parent, node(parent).children.size())));
     endGroup();
 }
 
@@ -638,8 +638,7 @@ void Document::enclose(NodeId id, NodeId frame) {
     beginGroup();
     if (node(frame).attached) record(apply({.type = Edit::Type::Detach, .id = frame}));
     record(apply({.type = Edit::Type::Replace, .id = id, .other = frame}));
-    record(apply(
-        {.type = Edit::Type::Attach, .index = placeIndex(children(frame).size()), .id = id, .other = frame}));
+    record(apply(attachAt(id, frame, children(frame).size())));
     endGroup();
 }
 

@@ -238,6 +238,8 @@ private:
     void expand(NodeId id) const;
     void invalidate(NodeId id);
     void setAttached(NodeId id, bool attached);
+    /// The edit that puts `id` under `parent` at `index`.
+    static Edit attachAt(NodeId id, NodeId parent, size_t index);
     Edit apply(Edit edit);
     /// Applies a step's edits, last first, and returns the step that takes them back.
     Step takeBack(Step step);
