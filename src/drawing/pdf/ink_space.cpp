@@ -7,10 +7,9 @@
 #include <future>
 #include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "drawing/colour/colour_models.h"
+#include "drawing/pdf/share_out.h"
 #include "host/error.h"
 
 namespace ovelin::drawing {
@@ -109,20 +108,12 @@ void cmykPixelsToRgb(std::span<const uint8_t> cmyk, std::span<uint8_t> rgb) {
     constexpr size_t kPart = size_t{1} << 16;
     const size_t parts = std::min<size_t>((pixels + kPart - 1) / kPart, 4);
     const size_t each = parts > 0 ? (pixels + parts - 1) / parts : 0;
-    const auto convert = [&](size_t part) {
+    shareOut(parts, parts, [&](size_t part) {
         const size_t from = part * each, count = std::min(pixels, from + each) - std::min(pixels, from);
         if (count > 0)
             cmsDoTransform(transform, cmyk.data() + from * 4, rgb.data() + from * 3,
                            static_cast<cmsUInt32Number>(count));
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (size_t part = 1; part < parts; ++part) helpers.emplace_back(convert, part);
-    } catch (const std::system_error&) {
-        for (size_t part = helpers.size() + 1; part < parts; ++part) convert(part);
-    }
-    convert(0);
-    for (std::thread& helper : helpers) helper.join();
+    });
 }
 
 std::array<uint8_t, 3> screenColourOf(const Cmyk& cmyk) {

@@ -4,19 +4,16 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <map>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/mupdf.h"
+#include "drawing/pdf/share_out.h"
 #include "host/error.h"
 #include "platform/utf8.h"
 
@@ -111,24 +108,8 @@ fz_buffer* rawContents(fz_context* context, pdf_obj* page) {
     return raw;
 }
 
-/// Runs `work(k)` for each k below `count`, on this thread and on up to seven more when there is enough
-/// to share; `work` must not throw.
-void shareOut(size_t count, const std::function<void(size_t)>& work) {
-    std::atomic<size_t> next = 0;
-    const auto take = [&] {
-        for (size_t k = next++; k < count; k = next++) work(k);
-    };
-    const size_t helpers =
-        std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1, count / 8);
-    std::vector<std::thread> threads;
-    try {
-        for (size_t t = 0; t < helpers; ++t) threads.emplace_back(take);
-    } catch (const std::system_error&) {
-        // Fewer helpers, or none: this thread takes what is left.
-    }
-    take();
-    for (std::thread& thread : threads) thread.join();
-}
+/// Threads for a share of `count` streams: eight streams at the least each, eight threads at the most.
+size_t threadsFor(size_t count) { return std::min<size_t>(count / 8 + 1, 8); }
 
 /// Carries the optional content groups of a source over, so that what its layers hide stays hidden.
 void mergeOptionalContent(fz_context* context, pdf_document* document, pdf_graft_map* map,
@@ -252,7 +233,7 @@ std::vector<std::string> PdfOutput::packStreams() const {
             objects_[i].stream.size() <= std::numeric_limits<uLong>::max() / 2)
             work.push_back(i);
     std::vector<std::string> packed(objects_.size());
-    shareOut(work.size(), [&](size_t k) {
+    shareOut(work.size(), threadsFor(work.size()), [&](size_t k) {
         const std::span<const uint8_t> data = objects_[work[k]].stream;
         try {
             std::string out(compressBound(data.size()), '\0');
@@ -341,7 +322,7 @@ std::string PdfOutput::save(bool compress) {
                 bytes[i] = {data, size};
             }
             std::vector<char> whole(imported_.size(), 0);
-            shareOut(imported_.size(), [&](size_t i) {
+            shareOut(imported_.size(), threadsFor(imported_.size()), [&](size_t i) {
                 whole[i] = !bytes[i].empty() && bytes[i].size() <= std::numeric_limits<uInt>::max() &&
                            inflatesWhole(bytes[i].data(), bytes[i].size());
             });
