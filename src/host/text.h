@@ -49,6 +49,12 @@ public:
     HostColor FillColor() const;
     void ApplyUniformFill(const HostColor& colour);
     void ApplyNoFill();
+    /// A linear fountain from `start` to `end` across the text, left to right, for these characters.
+    void ApplyFountainFill(const HostColor& start, const HostColor& end);
+    /// Live colours of the characters' fountain (its stops in order, ends included) or pattern (its two
+    /// colours), where they share one; writing one changes these characters alone. Empty for a uniform
+    /// fill, none, or characters that differ.
+    std::vector<HostColor> PaintColors() const;
     ovelin::OutlineType OutlineType() const;
     /// Live, like FillColor; writing it gives characters without an outline a hairline one.
     HostColor OutlineColor() const;

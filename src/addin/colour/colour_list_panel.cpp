@@ -108,7 +108,9 @@ ColourListPanel::ColourListPanel(CD_Form& form) : Frame("∝ 文档颜色 <", fo
         if (index == 6)
             for (int each : {0, 1, 3}) Command_sp_[each]->setEnabled(C_Ovp_[6]->value() != 0);
     });
-    connect(filter, &QComboBox::activated, this, [this] { showRows(); });
+    connect(filter, &QComboBox::activated, this, [this, filter] {
+        showRows(filterKey(filter->currentText().toStdString()).empty());
+    });
     connect(clList_, &ListView::rowClicked, this, [this] { enableRowCommands(); });
     connect(clList_, &QTreeWidget::itemDoubleClicked, this, [this] { takeColour(true); });
     clList_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -120,8 +122,10 @@ void ColourListPanel::enableRowCommands() {
     Command_sp_[1]->setEnabled(true);
 }
 
-void ColourListPanel::showRows() {
-    const std::string key = filterKey(cbScope_[1]->currentText().toStdString());
+void ColourListPanel::showRows(bool rebuild) {
+    // A new collection shows every colour, whatever kind the filter box names; only choosing a kind there
+    // narrows the list.
+    const std::string key = rebuild ? std::string() : filterKey(cbScope_[1]->currentText().toStdString());
     clList_->clear();
     clList_->setSortingEnabled(false);
     for (size_t index = 0; index < colours_.size(); ++index) {
@@ -137,7 +141,10 @@ void ColourListPanel::showRows() {
     const int rows = clList_->rowCount();
     count_->setText(QString("显示 共%1个色").arg(rows));
     for (int index : {1, 2}) Bt_Fc_[index]->setEnabled(rows > 0);
-    cbScope_[1]->setEnabled(rows > 0 || !key.empty());
+    if (!rebuild) return;
+    cbScope_[1]->setEnabled(rows > 0);
+    Command_sp_[2]->setEnabled(rows > 0);
+    if (rows == 0) Command_sp_[3]->setEnabled(false);
     C_Ovp_[3]->setValue(1);
 }
 
@@ -198,7 +205,7 @@ void ColourListPanel::Bt_Fc_Click(int index) {
         Command_sp_[1]->setEnabled(false);
         report(tally);
     }
-    showRows();
+    showRows(true);
     form_.AfterFeature(Bt_Fc_[index]->text());
 }
 

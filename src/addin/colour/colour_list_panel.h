@@ -28,7 +28,8 @@ public:
     std::optional<ListColour> currentColour() const;
 
 private:
-    void showRows();
+    /// After a collection (`rebuild`) every colour; otherwise those of the kind the filter box names.
+    void showRows(bool rebuild);
     void takeColour(bool asFind);
     void enableRowCommands();
     ListActionOptions actionOptions(ListAction action) const;

@@ -5,8 +5,10 @@
 namespace ovelin {
 namespace {
 
-// Consecutive characters of one colour as one range: the text is restyled a run at a time.
-void forEachRun(HostText text, bool outlines, const std::function<void(HostColor)>& visit) {
+// Consecutive characters of one colour as one range: the text is restyled a run at a time. A character
+// whose fill is a fountain or a pattern ends the run, and its own colours are visited (a fountain's only
+// with `fountains`).
+void forEachRun(HostText text, bool outlines, bool fountains, const std::function<void(HostColor)>& visit) {
     const HostTextRanges characters = text.Range().Characters();
     const int count = characters.Count();
     int start = -1;
@@ -26,6 +28,11 @@ void forEachRun(HostText text, bool outlines, const std::function<void(HostColor
         const HostColor colour = colourOf(character);
         if (colour.IsNull() || colour.Type() == ColorType::None) {
             close(character.Start());
+            if (!outlines) {
+                const FillType fill = character.FillType();
+                if (fill == FillType::Pattern || (fill == FillType::Fountain && fountains))
+                    for (const HostColor& own : character.PaintColors()) visit(own);
+            }
             continue;
         }
         if (start >= 0 && colour.IsSame(run)) continue;
@@ -49,9 +56,9 @@ void forEachColour(const HostShape& shape, const ColourParts& parts,
     if (type == ShapeType::Group) return;
     if (parts.characters && type == ShapeType::Text) {
         const HostText text = shape.Text();
-        if (parts.fills) forEachRun(text, false, [&](HostColor c) { visit(c, ColourPart::CharacterFill); });
+        if (parts.fills) forEachRun(text, false, parts.fountains, [&](HostColor c) { visit(c, ColourPart::CharacterFill); });
         if (parts.outlines)
-            forEachRun(text, true, [&](HostColor c) { visit(c, ColourPart::CharacterOutline); });
+            forEachRun(text, true, false, [&](HostColor c) { visit(c, ColourPart::CharacterOutline); });
     }
     if (parts.fills) {
         const HostFill fill = shape.Fill();

@@ -28,15 +28,27 @@ bool takesColours(ShapeType type) {
            type == Text || type == Dimension || type == Connector;
 }
 
+// Each statement of the border stands alone: one the host refuses (a negative width) is skipped and the
+// next still runs.
+template <class Statement>
+void tryStatement(Statement&& statement) {
+    try {
+        std::forward<Statement>(statement)();
+    } catch (const HostError&) {
+    }
+}
+
 void addBorder(HostShape shape, const ReplaceOptions& options) {
-    if (!options.border || shape.Outline().Type() != OutlineType::None) return;
+    if (!options.border || shape.Outline().Width() != 0) return;
     const HostFill fill = shape.Fill();
-    if (fill.Type() != FillType::Uniform || !fill.UniformColor().IsSame(options.find)) return;
-    HostOutlineProperties properties;
-    properties.width = options.border->width.value_or(0);
-    properties.color = fill.UniformColor().Clone();
-    shape.Outline().SetProperties(properties);
-    shape.SetOverprintOutline(options.border->overprint);
+    if (!fill.UniformColor().IsSame(options.find)) return;
+    HostOutline outline = shape.Outline();
+    if (options.border->width) tryStatement([&] { outline.SetWidth(*options.border->width); });
+    tryStatement([&] { shape.SetOverprintOutline(options.border->overprint); });
+    // The outline keeps the width it has: a shape without one gets a hairline.
+    tryStatement([&] {
+        outline.SetProperties({.width = outline.Width(), .color = fill.UniformColor().Clone()});
+    });
 }
 
 class Progress {

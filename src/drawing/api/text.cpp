@@ -303,6 +303,73 @@ void HostTextRange::ApplyNoFill() {
     restyle(document_, shape_, Start(), End(), [](CharacterStyle& s) { s.fill = drawing::Fill{}; });
 }
 
+void HostTextRange::ApplyFountainFill(const HostColor& start, const HostColor& end) {
+    if (!Access::slot(start) || !Access::slot(end)) throw HostError("颜色不存在");
+    const Shape& shape = textShape(document_, shape_);
+    const auto box = boundsOf(shape, shape.transform.inverse()).value_or(Box{0, 0, 1, 1});
+    drawing::Fountain fountain{.type = FountainType::Linear,
+                               .stops = {{0, Access::slot(start)->read()}, {1, Access::slot(end)->read()}},
+                               .start = {box.x, box.y + box.height / 2},
+                               .end = {box.x + box.width, box.y + box.height / 2}};
+    const drawing::Fill fill{.type = ovelin::FillType::Fountain, .fountain = drawing::share(std::move(fountain))};
+    restyle(document_, shape_, Start(), End(), [&](CharacterStyle& s) { s.fill = fill; });
+}
+
+std::vector<HostColor> HostTextRange::PaintColors() const {
+    const Shape& shape = textShape(document_, shape_);
+    const auto shared = sharedStyle<drawing::Fill>(shape.text->story(), Start(), End(),
+                                                   [&](const CharacterStyle& s) { return s.fill.value_or(shape.fill); });
+    if (!shared) return {};
+    size_t count = 0;
+    if (shared->type == ovelin::FillType::Fountain && shared->fountain) count = shared->fountain->stops.size();
+    if (shared->type == ovelin::FillType::Pattern && shared->pattern) count = 2;
+    std::vector<HostColor> colours;
+    const DocumentRef document = document_;
+    const NodeId id = shape_;
+    const int from = Start(), to = End();
+    // Colour `index` of a fill: a fountain's stop, or the pattern's first (0) or second (1) colour.
+    const auto colourOf = [](const drawing::Fill& fill, size_t index) {
+        if (fill.type == ovelin::FillType::Fountain && fill.fountain && index < fill.fountain->stops.size())
+            return fill.fountain->stops[index].colour;
+        if (fill.type == ovelin::FillType::Pattern && fill.pattern && index < 2)
+            return index == 0 ? fill.pattern->first : fill.pattern->second;
+        return Colour{};
+    };
+    const auto setColour = [](drawing::Fill& fill, size_t index, const Colour& colour) {
+        if (fill.type == ovelin::FillType::Fountain && fill.fountain && index < fill.fountain->stops.size()) {
+            drawing::Fountain changed = *fill.fountain;
+            changed.stops[index].colour = colour;
+            fill.fountain = drawing::share(std::move(changed));
+            return true;
+        }
+        if (fill.type == ovelin::FillType::Pattern && fill.pattern && index < 2) {
+            drawing::Pattern changed = *fill.pattern;
+            (index == 0 ? changed.first : changed.second) = colour;
+            fill.pattern = drawing::share(std::move(changed));
+            return true;
+        }
+        return false;
+    };
+    for (size_t index = 0; index < count; ++index)
+        colours.push_back(Access::colour(ColourSlot::live(
+            document,
+            [=] {
+                const Shape& now = textShape(document, id);
+                drawing::Fill fill = sharedStyle<drawing::Fill>(now.text->story(), from, to, [&](const CharacterStyle& s) {
+                                         return s.fill.value_or(now.fill);
+                                     }).value_or(drawing::Fill{});
+                return colourOf(fill, index);
+            },
+            [=](const Colour& colour) {
+                const Shape& now = textShape(document, id);
+                restyle(document, id, from, to, [&, base = now.fill](CharacterStyle& s) {
+                    drawing::Fill fill = s.fill.value_or(base);
+                    if (setColour(fill, index, colour)) s.fill = std::move(fill);
+                });
+            })));
+    return colours;
+}
+
 OutlineType HostTextRange::OutlineType() const {
     const Shape& shape = textShape(document_, shape_);
     return sharedStyle<ovelin::OutlineType>(

@@ -33,6 +33,12 @@ TEST_F(ColourListPanel, CollectsFiltersAndConvertsTheTickedRows) {
     EXPECT_TRUE(blue.Fill().UniformColor().IsCMYK());
     EXPECT_TRUE(gold.Fill().UniformColor().IsSpot()) << "not ticked, since not shown";
     EXPECT_EQ(document.UndoName(), "专色转四色");
+    // The collection after the conversion lists every colour, though the box still names one kind.
+    EXPECT_EQ(static_cast<QComboBox*>(findControl("cbScope(1)"))->currentText(), "RGB色");
+    EXPECT_GE(list->rowCount(), 3);
+    clickAsUser(findControl("Bt_Fc(0)"));
+    EXPECT_GE(list->rowCount(), 3);
+    EXPECT_TRUE(findControl("cbScope(1)")->isEnabled());
     (void)red;
 }
 

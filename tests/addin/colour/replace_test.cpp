@@ -196,6 +196,48 @@ TEST_F(Replace, ABorderInTheFindColour) {
     EXPECT_DOUBLE_EQ(outlined.Outline().Width(), 0.3);
 }
 
+TEST_F(Replace, ABorderStatementTheHostRefusesIsSkippedAlone) {
+    // No width (text that is no number) and a negative one both leave the hairline the shape had; the
+    // overprint, the border's colour and the new fill still come.
+    const std::optional<double> widths[] = {std::nullopt, -1.0};
+    for (const auto& width : widths) {
+        SCOPED_TRACE(width ? "negative" : "none");
+        HostShape plain = rect(red);
+        ReplaceOptions run = options(red, blue);
+        run.border = BorderOptions{.width = width, .overprint = true};
+        const ReplaceResult result = replaceColours(document, run);
+        EXPECT_TRUE(result.tally.allDone());
+        EXPECT_TRUE(plain.Fill().UniformColor().IsSame(blue));
+        EXPECT_EQ(plain.Outline().Type(), OutlineType::Solid);
+        EXPECT_DOUBLE_EQ(plain.Outline().Width(), 0);
+        EXPECT_TRUE(plain.Outline().Color().IsSame(blue));
+        EXPECT_TRUE(plain.OverprintOutline());
+        plain.Delete();
+    }
+}
+
+TEST_F(Replace, ACharacterWithAFountainGetsItsOwnStopsReplaced) {
+    HostColor white = app.CreateCMYKColor(0, 0, 0, 0);
+    for (const bool fountains : {false, true}) {
+        SCOPED_TRACE(fountains ? "fountains" : "no fountains");
+        HostShape text = document.ActiveLayer().CreateArtisticText(10, 100, "AB", 24);
+        HostText story = text.Text();
+        story.RangeAt(0, 1).ApplyFountainFill(red, white);
+        story.RangeAt(1, 2).ApplyUniformFill(red);
+        ReplaceOptions run = options(red, blue);
+        run.insideText = true;
+        run.fountains = fountains;
+        replaceColours(document, run);
+        const std::vector<HostColor> stops = story.RangeAt(0, 1).PaintColors();
+        ASSERT_EQ(stops.size(), 2u);
+        EXPECT_EQ(stops[0].IsSame(blue), fountains);
+        EXPECT_TRUE(stops[1].IsSame(white));
+        EXPECT_EQ(story.RangeAt(0, 1).FillType(), FillType::Fountain);
+        EXPECT_TRUE(story.RangeAt(1, 2).FillColor().IsSame(blue));
+        text.Delete();
+    }
+}
+
 TEST_F(Replace, CharactersRunByRun) {
     HostShape text = document.ActiveLayer().CreateArtisticText(10, 100, "ABC", 24);
     HostText story = text.Text();
