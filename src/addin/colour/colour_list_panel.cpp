@@ -108,9 +108,8 @@ ColourListPanel::ColourListPanel(CD_Form& form) : Frame("∝ 文档颜色 <", fo
         if (index == 6)
             for (int each : {0, 1, 3}) Command_sp_[each]->setEnabled(C_Ovp_[6]->value() != 0);
     });
-    connect(filter, &QComboBox::activated, this, [this, filter] {
-        showRows(filterKey(filter->currentText().toStdString()).empty());
-    });
+    connect(filter, &QComboBox::activated, this,
+            [this, filter] { showRows(filterKey(filter->currentText().toStdString()).empty()); });
     connect(clList_, &ListView::rowClicked, this, [this] { enableRowCommands(); });
     connect(clList_, &QTreeWidget::itemDoubleClicked, this, [this] { takeColour(true); });
     clList_->setContextMenuPolicy(Qt::CustomContextMenu);

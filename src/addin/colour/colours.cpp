@@ -56,7 +56,9 @@ void forEachColour(const HostShape& shape, const ColourParts& parts,
     if (type == ShapeType::Group) return;
     if (parts.characters && type == ShapeType::Text) {
         const HostText text = shape.Text();
-        if (parts.fills) forEachRun(text, false, parts.fountains, [&](HostColor c) { visit(c, ColourPart::CharacterFill); });
+        if (parts.fills)
+            forEachRun(text, false, parts.fountains,
+                       [&](HostColor c) { visit(c, ColourPart::CharacterFill); });
         if (parts.outlines)
             forEachRun(text, true, false, [&](HostColor c) { visit(c, ColourPart::CharacterOutline); });
     }

@@ -46,9 +46,8 @@ void addBorder(HostShape shape, const ReplaceOptions& options) {
     if (options.border->width) tryStatement([&] { outline.SetWidth(*options.border->width); });
     tryStatement([&] { shape.SetOverprintOutline(options.border->overprint); });
     // The outline keeps the width it has: a shape without one gets a hairline.
-    tryStatement([&] {
-        outline.SetProperties({.width = outline.Width(), .color = fill.UniformColor().Clone()});
-    });
+    tryStatement(
+        [&] { outline.SetProperties({.width = outline.Width(), .color = fill.UniformColor().Clone()}); });
 }
 
 class Progress {

@@ -21,6 +21,24 @@ std::optional<std::string> comparison(const std::string& op, const std::string& 
     return "@outline.width" + op + "{" + formatNumber(*value) + " mm}";
 }
 
+bool holds(const std::string& op, double left, double right) {
+    if (op == ">=") return left >= right;
+    if (op == "<=") return left <= right;
+    if (op == ">") return left > right;
+    if (op == "<") return left < right;
+    return op == "==" && left == right;
+}
+
+/// Whether an object without an outline, of width 0, meets the comparisons. The host compares lengths
+/// within a thousandth of a millimetre, which would let ">= 0.001" take it; exactly, "<" and "<=" do.
+bool takesBareObjects(const OutlineWidthOptions& options) {
+    const auto first = strictNumber(options.firstWidth);
+    if (!first || !holds(options.firstOperator, 0, *first)) return false;
+    if (singleComparison(options.firstOperator)) return true;
+    const auto second = strictNumber(options.secondWidth);
+    return second && holds(options.secondOperator, 0, *second);
+}
+
 }  // namespace
 
 bool singleComparison(const std::string& firstOperator) {
@@ -59,14 +77,15 @@ PageToolResult changeOutlineWidths(HostDocument document, const OutlineWidthOpti
 
     document.SetUnit(Unit::Millimetre);
     HostPage active = document.ActivePage();
+    const bool bare = takesBareObjects(options);
     const auto change = [&](const std::vector<HostShape>& shapes) {
         HostShapeRange range;
         for (const HostShape& shape : shapes) range.Add(shape);
         for (HostShape shape : range.Shapes().FindShapes("", ShapeType::Any, false, *query).Items()) {
+            // "<" and "<=" also take the objects without an outline (width 0), which so gain one.
             attempt(result.tally, [&] {
                 HostOutline outline = shape.Outline();
-                // "<" and "<=" would also take the objects without an outline.
-                if (outline.Type() == OutlineType::None || !(outline.Width() > 0)) return;
+                if (outline.Type() == OutlineType::None && !bare) return;
                 outline.SetWidth(*width);
             });
         }
@@ -77,9 +96,9 @@ PageToolResult changeOutlineWidths(HostDocument document, const OutlineWidthOpti
         if (options.scope == OutlineScope::Selection) {
             change(deepShapes(document.SelectionRange()));
         } else {
-            std::vector<HostPage> pages = options.scope == OutlineScope::Document
-                                              ? document.Pages().Items()
-                                              : std::vector<HostPage>{active};
+            // The document, or the active page and those before it; from the last to the first.
+            std::vector<HostPage> pages = document.Pages().Items();
+            if (options.scope != OutlineScope::Document) pages.resize(size_t(active.Index()));
             for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
                 page->Activate();
                 change(deepShapes(*page));

@@ -33,13 +33,16 @@ PageToolResult sameSize(HostDocument document, SizeMode mode, const SameSizeOpti
     document.SetUnit(Unit::Millimetre);
     const std::optional<double> W = strictNumber(options.width);
     const std::optional<double> H = strictNumber(options.height);
-    if (!W || !H) return result;
-    const bool usesWidth = mode != SizeMode::Height, usesHeight = mode != SizeMode::Width;
-    if ((*W < 1 && *H < 1) || (usesWidth && *W <= 0) || (usesHeight && *H <= 0)) {
-        result.message = "宽度或高度不能为0";
+    const auto refuse = [&](const char* message) {
+        result.message = message;
         result.icon = MessageIcon::None;
         return result;
-    }
+    };
+    if (!W || !H) return refuse("宽度和高度请输入数字！");
+    if (*W < 1 && *H < 1) return refuse("宽度或高度不能为0");
+    // A size the shapes take must be above 0; the other one is not used.
+    const bool usesWidth = mode != SizeMode::Height, usesHeight = mode != SizeMode::Width;
+    if ((usesWidth && *W <= 0) || (usesHeight && *H <= 0)) return refuse("宽度或高度必须大于0！");
     HostPage start = document.ActivePage();
     const int startIndex = start.Index();
     {

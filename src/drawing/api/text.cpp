@@ -311,17 +311,20 @@ void HostTextRange::ApplyFountainFill(const HostColor& start, const HostColor& e
                                .stops = {{0, Access::slot(start)->read()}, {1, Access::slot(end)->read()}},
                                .start = {box.x, box.y + box.height / 2},
                                .end = {box.x + box.width, box.y + box.height / 2}};
-    const drawing::Fill fill{.type = ovelin::FillType::Fountain, .fountain = drawing::share(std::move(fountain))};
+    const drawing::Fill fill{.type = ovelin::FillType::Fountain,
+                             .fountain = drawing::share(std::move(fountain))};
     restyle(document_, shape_, Start(), End(), [&](CharacterStyle& s) { s.fill = fill; });
 }
 
 std::vector<HostColor> HostTextRange::PaintColors() const {
     const Shape& shape = textShape(document_, shape_);
-    const auto shared = sharedStyle<drawing::Fill>(shape.text->story(), Start(), End(),
-                                                   [&](const CharacterStyle& s) { return s.fill.value_or(shape.fill); });
+    const auto shared =
+        sharedStyle<drawing::Fill>(shape.text->story(), Start(), End(),
+                                   [&](const CharacterStyle& s) { return s.fill.value_or(shape.fill); });
     if (!shared) return {};
     size_t count = 0;
-    if (shared->type == ovelin::FillType::Fountain && shared->fountain) count = shared->fountain->stops.size();
+    if (shared->type == ovelin::FillType::Fountain && shared->fountain)
+        count = shared->fountain->stops.size();
     if (shared->type == ovelin::FillType::Pattern && shared->pattern) count = 2;
     std::vector<HostColor> colours;
     const DocumentRef document = document_;
@@ -355,9 +358,10 @@ std::vector<HostColor> HostTextRange::PaintColors() const {
             document,
             [=] {
                 const Shape& now = textShape(document, id);
-                drawing::Fill fill = sharedStyle<drawing::Fill>(now.text->story(), from, to, [&](const CharacterStyle& s) {
-                                         return s.fill.value_or(now.fill);
-                                     }).value_or(drawing::Fill{});
+                drawing::Fill fill =
+                    sharedStyle<drawing::Fill>(now.text->story(), from, to, [&](const CharacterStyle& s) {
+                        return s.fill.value_or(now.fill);
+                    }).value_or(drawing::Fill{});
                 return colourOf(fill, index);
             },
             [=](const Colour& colour) {

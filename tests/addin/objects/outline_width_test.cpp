@@ -28,7 +28,7 @@ TEST(OutlineWidthQuery, IsBuiltFromNumbersAndListedOperators) {
 
 using OutlineWidths = test::OutlinedPage;
 
-TEST_F(OutlineWidths, MatchesTakeTheNewWidthAndBareObjectsStayBare) {
+TEST_F(OutlineWidths, MatchesTakeTheNewWidthAndLessThanReachesBareObjects) {
     HostShape thin = outlined(0.15);
     HostShape thick = outlined(0.25);
     HostShape bare = outlined(0);
@@ -39,14 +39,23 @@ TEST_F(OutlineWidths, MatchesTakeTheNewWidthAndBareObjectsStayBare) {
     EXPECT_EQ(bare.Outline().Type(), OutlineType::None);
     EXPECT_EQ(document.UndoName(), "更改边框粗细");
 
-    // "<" alone would match width 0 too: the bare object still gains no outline.
-    changeOutlineWidths(document, {.firstOperator = "<", .firstWidth = "0.3", .newWidth = "0.5"});
-    EXPECT_NEAR(thin.Outline().Width(), 0.5, 1e-9);
-    EXPECT_NEAR(thick.Outline().Width(), 0.5, 1e-9);
-    EXPECT_EQ(bare.Outline().Type(), OutlineType::None);
-    document.Undo();
+    // "<" and "<=" alone match width 0 too: the bare object gains an outline of the new width.
+    for (const char* op : {"<", "<="}) {
+        SCOPED_TRACE(op);
+        changeOutlineWidths(document, {.firstOperator = op, .firstWidth = "0.3", .newWidth = "0.5"});
+        EXPECT_NEAR(thin.Outline().Width(), 0.5, 1e-9);
+        EXPECT_NEAR(thick.Outline().Width(), 0.5, 1e-9);
+        EXPECT_EQ(bare.Outline().Type(), OutlineType::Solid);
+        EXPECT_NEAR(bare.Outline().Width(), 0.5, 1e-9);
+        document.Undo();
+        EXPECT_NEAR(thin.Outline().Width(), 0.1, 1e-9);
+        EXPECT_NEAR(thick.Outline().Width(), 0.25, 1e-9);
+        EXPECT_EQ(bare.Outline().Type(), OutlineType::None);
+    }
+    // "==" of width 0 takes only the bare one.
+    changeOutlineWidths(document, {.firstOperator = "==", .firstWidth = "0", .newWidth = "0.3"});
+    EXPECT_NEAR(bare.Outline().Width(), 0.3, 1e-9);
     EXPECT_NEAR(thin.Outline().Width(), 0.1, 1e-9);
-    EXPECT_NEAR(thick.Outline().Width(), 0.25, 1e-9);
 }
 
 TEST_F(OutlineWidths, BadNumbersChangeNothingAndSaySo) {
@@ -77,8 +86,9 @@ TEST_F(OutlineWidths, ScopesReachGroupMembersAndKeepTheActivePage) {
     document.ActiveLayer().Shapes().All().Group();
     const auto width = [](HostShape shape) { return shape.Outline().Width(); };
 
+    // The active page and the pages before it.
     changeOutlineWidths(document, {.newWidth = "0.05", .scope = OutlineScope::ActivePage});
-    EXPECT_NEAR(width(shapes[0]), 0.15, 1e-9);
+    EXPECT_NEAR(width(shapes[0]), 0.05, 1e-9);
     EXPECT_NEAR(width(shapes[1]), 0.05, 1e-9);
     EXPECT_NEAR(width(member), 0.05, 1e-9);
     EXPECT_NEAR(width(shapes[2]), 0.15, 1e-9);
@@ -93,6 +103,9 @@ TEST_F(OutlineWidths, ScopesReachGroupMembersAndKeepTheActivePage) {
     changeOutlineWidths(document, {.newWidth = "0.09", .scope = OutlineScope::Selection});
     EXPECT_NEAR(width(shapes[0]), 0.09, 1e-9);
     EXPECT_NEAR(width(other), 0.07, 1e-9);
+    changeOutlineWidths(document, {.newWidth = "0.11", .scope = OutlineScope::ActivePage});
+    EXPECT_NEAR(width(shapes[0]), 0.11, 1e-9);
+    EXPECT_NEAR(width(shapes[1]), 0.07, 1e-9) << "pages after the active one stay";
 }
 
 }  // namespace
