@@ -254,7 +254,9 @@ public:
     double OriginY() const;
     void SetOriginX(double x);
     void SetOriginY(double y);
-    /// The same origin, as the drawing knows it.
+    /// The same origin, as the drawing knows it: counted from the active page's centre, in the
+    /// document's unit. It reads -Width/2, -Height/2 while the origin is on the lower-left corner;
+    /// setting it so puts it back there, and any other value shifts every coordinate by the difference.
     double DrawingOriginX() const;
     double DrawingOriginY() const;
     void SetDrawingOriginX(double x);

@@ -98,10 +98,38 @@ void HostDocument::SetOriginY(double y) {
     state.model.info().originShift.y = state.toMm(y);
 }
 
-double HostDocument::DrawingOriginX() const { return OriginX(); }
-double HostDocument::DrawingOriginY() const { return OriginY(); }
-void HostDocument::SetDrawingOriginX(double x) { SetOriginX(x); }
-void HostDocument::SetDrawingOriginY(double y) { SetOriginY(y); }
+namespace {
+
+// The drawing counts its origin from the active page's centre, the API's from the lower-left corner.
+Size activePageSize(const DocumentRef& document) {
+    const DocumentState& state = stateOf(document);
+    const NodeId page = state.model.alive(state.activePage) ? state.activePage : state.model.pages().front();
+    return state.model.pageSize(page);
+}
+
+}  // namespace
+
+double HostDocument::DrawingOriginX() const {
+    const DocumentState& state = stateOf(document_);
+    return state.fromMm(state.model.info().originShift.x - activePageSize(document_).width / 2);
+}
+
+double HostDocument::DrawingOriginY() const {
+    const DocumentState& state = stateOf(document_);
+    return state.fromMm(state.model.info().originShift.y - activePageSize(document_).height / 2);
+}
+
+void HostDocument::SetDrawingOriginX(double x) {
+    requireFinite({x});
+    DocumentState& state = stateOf(document_);
+    state.model.info().originShift.x = state.toMm(x) + activePageSize(document_).width / 2;
+}
+
+void HostDocument::SetDrawingOriginY(double y) {
+    requireFinite({y});
+    DocumentState& state = stateOf(document_);
+    state.model.info().originShift.y = state.toMm(y) + activePageSize(document_).height / 2;
+}
 
 ReferencePoint HostDocument::ReferencePoint() const { return stateOf(document_).reference; }
 

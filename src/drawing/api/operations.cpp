@@ -357,8 +357,10 @@ void convertToCurves(DocumentState& document, NodeId id) {
         changed.outline = {};
         model.setShape(id, changed);
         for (const GlyphRun& run : value.text->layout().runs) {
+            Path outline = outlineOf(run);
+            if (outline.subPaths.empty()) continue;  // blanks draw nothing and leave nothing
             const CharacterStyle& style = runs.at(run.styleRun).style;
-            Shape piece = makeCurve(outlineOf(run));
+            Shape piece = makeCurve(std::move(outline));
             piece.fill = style.fill.value_or(shape.fill);
             piece.outline = style.outline.value_or(shape.outline);
             piece.overprintsFill = shape.overprintsFill;

@@ -505,6 +505,22 @@ TEST_F(Quick, TextToCurvesCountsFirstThenTellsEachPage) {
     EXPECT_NEAR(ellipse.GetBoundingBox().x, oval.x, 1e-6);
 }
 
+TEST_F(Quick, TextToCurvesLeavesNothingWhereGlyphsDrawNothing) {
+    HostShape blanks = layer.CreateArtisticText(10, 10, "   ", 12);
+    // Characters of their own colour become curves of their own; the blanks between them make none.
+    HostShape styled = layer.CreateArtisticText(10, 50, "A B", 12);
+    styled.Text().RangeAt(2, 3).ApplyUniformFill(app.CreateCMYKColor(100, 0, 0, 0));
+    HostShape plain = layer.CreateArtisticText(10, 90, "C D", 12);
+    EXPECT_EQ(allTextToCurves(document, true), 3);
+    EXPECT_FALSE(blanks.Exists());
+    ASSERT_TRUE(styled.Exists());
+    ASSERT_EQ(styled.Type(), ShapeType::Group);
+    ASSERT_EQ(styled.Shapes().Count(), 2);
+    for (const HostShape& piece : styled.Shapes().All().Items()) EXPECT_GT(piece.GetBoundingBox().width, 1);
+    EXPECT_EQ(plain.Type(), ShapeType::Curve);
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 2);
+}
+
 TEST(TextSplash, ShareCountColourAndAnimationAfterAPage) {
     struct Case {
         int page, converted, total;

@@ -31,6 +31,36 @@ TEST_F(HostApi, PositionsCountFromThePageCornerInTheDocumentUnit) {
     EXPECT_DOUBLE_EQ(rect.GetBoundingBox().x, 70);
 }
 
+TEST_F(HostApi, TheDrawingOriginCountsFromTheActivePageCentre) {
+    HostShape rect = layer.CreateRectangle(10, 20, 60, 50);
+    EXPECT_DOUBLE_EQ(document.DrawingOriginX(), -105);
+    EXPECT_DOUBLE_EQ(document.DrawingOriginY(), -148.5);
+    // Setting it to minus half the page leaves the origin on the corner.
+    document.SetDrawingOriginX(-105);
+    document.SetDrawingOriginY(-148.5);
+    EXPECT_DOUBLE_EQ(document.OriginX(), 0);
+    expectBox(rect.GetBoundingBox(), 10, 20, 50, 30);
+    // Any other value shifts every coordinate by the difference, in the document's unit.
+    document.SetDrawingOriginX(0);
+    document.SetDrawingOriginY(0);
+    expectBox(rect.GetBoundingBox(), -95, -128.5, 50, 30);
+    document.SetUnit(Unit::Centimetre);
+    EXPECT_DOUBLE_EQ(document.DrawingOriginX(), 0);
+    document.SetDrawingOriginX(-10.5);
+    document.SetDrawingOriginY(-14.85);
+    document.SetUnit(Unit::Millimetre);
+    EXPECT_DOUBLE_EQ(document.OriginX(), 0);
+    // A page of another size counts from its own centre.
+    document.AddPages(1);
+    HostPage second = document.Pages().Item(2);
+    second.SetSize(100, 50);
+    second.Activate();
+    EXPECT_DOUBLE_EQ(document.DrawingOriginX(), -50);
+    EXPECT_DOUBLE_EQ(document.DrawingOriginY(), -25);
+    document.SetDrawingOriginX(-40);
+    EXPECT_DOUBLE_EQ(document.OriginX(), 10);
+}
+
 TEST_F(HostApi, ShapesKeepTheirPlaceAgainstThePageCentre) {
     HostShape rect = layer.CreateRectangle(0, 0, 10, 10);
     document.ActivePage().SetSize(100, 100);
