@@ -590,7 +590,8 @@ void MainWindow::publishDocument(HostDocument& document) {
     const std::string name = std::filesystem::path(document.FileName()).stem().string();
     FileQuestion question{.title = "发布为 PDF",
                           .folder = document.FilePath(),
-                          .fileName = (name.empty() ? std::string("未命名") : name) + ".pdf",
+                          // A name of its own: the folder may hold the customer's job.pdf.
+                          .fileName = (name.empty() ? std::string("未命名") : name) + "-印前.pdf",
                           .filters = {"PDF 文件 (*.pdf)"},
                           .saving = true};
     const auto path = savingPath(question, ".pdf");

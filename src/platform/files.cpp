@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,14 @@ void replaceFile(const fs::path& target, const std::function<void(const fs::path
         unlink(scratch.c_str());
         throw;
     }
+}
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+    // A file is its device and its inode number; names are only ways to it.
+    struct stat first {
+    }, second{};
+    if (a.empty() || b.empty() || stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void writeFile(const fs::path& target, std::string_view bytes) {

@@ -22,6 +22,10 @@ std::string readFile(const std::filesystem::path& file);
 void replaceFile(const std::filesystem::path& target,
                  const std::function<void(const std::filesystem::path& scratch)>& write);
 
+/// Whether the two names lead to the one file, however they are spelt: relative or absolute, through
+/// symbolic links, or as two hard links. False when either does not exist.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 /// replaceFile for bytes that are at hand.
 void writeFile(const std::filesystem::path& target, std::string_view bytes);
 

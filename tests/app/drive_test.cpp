@@ -250,5 +250,31 @@ TEST(Drive, StartsProgramsWhenToldAndLetsTheWatcherTick) {
     EXPECT_NEAR(box[1].get<double>() + box[3].get<double>() / 2, 15, 1e-6);
 }
 
+TEST(Drive, NeverWritesTheFileADocumentWasOpenedFrom) {
+    const test::ScratchFolder folder;
+    ASSERT_EQ(drive("new 100 50\nrect a 10 10 20 10\npublish job.pdf\n", folder.path()).status, 0);
+    std::filesystem::create_directory(folder / "in");
+    std::filesystem::create_symlink("../job.pdf", folder / "in/link.pdf");
+    std::filesystem::create_hard_link(folder / "job.pdf", folder / "hard.pdf");
+    const std::string source = readFile(folder / "job.pdf");
+    const std::string opened = "open job.pdf\nrect b 30 30 5 5 cmyk:100,0,0,0\n";
+    // Each spelling of the source, by each way out; the first refusal ends the script.
+    for (const std::string& spelling : std::vector<std::string>{
+             "job.pdf", "./in/../job.pdf", (folder / "job.pdf").string(), "in/link.pdf", "hard.pdf"})
+        for (const char* command : {"publish", "save"}) {
+            const Outcome run = drive(opened + command + " " + spelling + "\n", folder.path());
+            ASSERT_EQ(run.status, 1) << command << ' ' << spelling;
+            EXPECT_EQ(run.lines.back()["error"], "不能覆盖源文件：job.pdf");
+        }
+    EXPECT_EQ(readFile(folder / "job.pdf"), source);
+
+    // Beside it, and over the document's own .ovl, all is well.
+    const Outcome run =
+        drive(opened + "publish job-印前.pdf\nsave job.ovl\nopen job.ovl\nsave job.ovl\n", folder.path());
+    EXPECT_EQ(run.status, 0) << run.lines.back();
+    EXPECT_NE(readFile(folder / "job-印前.pdf"), source);
+    EXPECT_EQ(readFile(folder / "job.pdf"), source);
+}
+
 }  // namespace
 }  // namespace ovelin

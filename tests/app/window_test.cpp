@@ -228,6 +228,17 @@ TEST_F(Window, PublishesAPdfThroughTheFileDialog) {
     menuCommand(window_.get(), "发布为 PDF(&P)...")->trigger();
     ASSERT_FALSE(questions_.empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "无此文件夹"));
+
+    // The PDF opened as a job is the customer's: publishing onto it is refused, by any name.
+    window_->openFile((folder / "名片 样稿.pdf").string());
+    std::filesystem::create_symlink(folder / "名片 样稿.pdf", folder / "链接.pdf");
+    for (const char* name : {"名片 样稿.pdf", "链接.pdf"}) {
+        questions_.clear();
+        answers_.queue((folder / name).string());
+        menuCommand(window_.get(), "发布为 PDF(&P)...")->trigger();
+        EXPECT_EQ(questions_, (std::vector<std::string>{"不能覆盖源文件：名片 样稿.pdf"}));
+    }
+    EXPECT_EQ(readFile(folder / "名片 样稿.pdf"), pdf);
 }
 
 TEST_F(Window, TheNodeToolSelectsTheNodeUnderTheMouse) {

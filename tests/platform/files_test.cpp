@@ -25,6 +25,24 @@ TEST(Files, AFailedWriteLeavesTheOldFileWholeAndNothingElse) {
     EXPECT_THROW(readFile(folder.path()), FileError);
 }
 
+TEST(Files, KnowsOneFileByAnyOfItsNames) {
+    const test::ScratchFolder folder;
+    writeFile(folder / "稿件.pdf", "a");
+    writeFile(folder / "其他.pdf", "a");
+    std::filesystem::create_directory(folder / "子");
+    std::filesystem::create_symlink("../稿件.pdf", folder / "子/链接.pdf");
+    std::filesystem::create_hard_link(folder / "稿件.pdf", folder / "硬链接.pdf");
+    const auto source = folder / "稿件.pdf";
+    EXPECT_TRUE(sameFile(source, source));
+    EXPECT_TRUE(sameFile(source, folder / "子/../稿件.pdf"));
+    EXPECT_TRUE(sameFile(source, folder / "子/链接.pdf"));
+    EXPECT_TRUE(sameFile(source, folder / "硬链接.pdf"));
+    EXPECT_FALSE(sameFile(source, folder / "其他.pdf"));  // the same bytes are another file
+    EXPECT_FALSE(sameFile(source, folder / "没有.pdf"));
+    EXPECT_FALSE(sameFile(folder / "没有.pdf", folder / "没有.pdf"));
+    EXPECT_FALSE(sameFile(source, ""));
+}
+
 TEST(Utf8, RoundTripsAndReplacesWhatIsMalformed) {
     EXPECT_EQ(decodeUtf8("aé印😀"), U"aé印😀");
     EXPECT_EQ(encodeUtf8(U"aé印😀"), "aé印😀");

@@ -52,6 +52,8 @@ HostDocument HostApplication::OpenDocument(const std::string& path) {
     name.replace_extension(".ovl");
     const std::string folder = file.has_parent_path() ? file.parent_path().generic_string() + "/" : "";
     auto state = application_->open(std::move(reading.drawing), name.string(), folder);
+    std::error_code ignored;
+    state->source = std::filesystem::absolute(file, ignored).lexically_normal().string();
     if (!ours) state->savedRevision = ~std::uint64_t{0};  // an unsaved .ovl beside its source
     return Access::document(state);
 }

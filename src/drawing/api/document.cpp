@@ -52,6 +52,7 @@ void HostDocument::Save() {
 void HostDocument::SaveAs(const std::string& path) {
     DocumentState& state = stateOf(document_);
     const std::filesystem::path file(path);
+    state.app()->refuseSourceFile(path, &state);
     try {
         drawing::saveOvl(state.model.snapshot(), file);
     } catch (const FileError& error) {

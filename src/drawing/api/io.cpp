@@ -152,6 +152,7 @@ HostShapeRange HostImportFilter::Finish() {
 void HostDocument::PublishToPdf(const std::string& path) {
     DocumentState& state = stateOf(document_);
     if (path.empty()) throw HostError("请指定 PDF 文件的位置");
+    state.app()->refuseSourceFile(path);
     const drawing::Drawing drawing = state.model.snapshot();
     drawing::PdfOptions options = drawing::pdfOptionsOf(drawing.info);
     if (state.printRange == PrintRange::CurrentPage) {
@@ -319,6 +320,7 @@ std::shared_ptr<const std::string> pressProfile() {
 
 void runExport(const ExportJob& job) {
     DocumentState& state = stateOf(job.document);
+    state.app()->refuseSourceFile(job.path);
     const FileFormat format = formatOf(job.path, job.format);
     const std::filesystem::path file(job.path);
     const HostExportOptions& options = job.options;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+
+#include "platform/files.h"
 
 namespace ovelin::drawing::api {
 
@@ -38,6 +41,15 @@ void ApplicationState::close(const std::shared_ptr<DocumentState>& document) {
     std::erase(documents, document);
     if (active == document) active = documents.empty() ? nullptr : documents.back();
     notify();
+}
+
+void ApplicationState::refuseSourceFile(const std::string& path, const DocumentState* ownFile) const {
+    for (const auto& document : documents) {
+        if (document->source.empty() || !sameFile(path, document->source)) continue;
+        const bool ours = std::filesystem::path(document->source).extension() == ".ovl";
+        if (document.get() == ownFile && ours) continue;
+        throw HostError("不能覆盖源文件：" + std::filesystem::path(document->source).filename().string());
+    }
 }
 
 void ApplicationState::reset() {

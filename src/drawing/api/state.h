@@ -67,6 +67,10 @@ public:
     std::shared_ptr<DocumentState> open(Drawing drawing, std::string fileName = "", std::string folder = "");
     /// Closes without asking; its handles throw from then on.
     void close(const std::shared_ptr<DocumentState>& document);
+    /// Throws HostError when `path` leads to the file that an open document was read from, however the
+    /// path is spelt: those files are the customer's and are never written. `ownFile` lets an .ovl be
+    /// saved over itself, as the document it holds is that one's.
+    void refuseSourceFile(const std::string& path, const DocumentState* ownFile = nullptr) const;
     /// Closes every document and restores the defaults; for tests.
     void reset();
 };
@@ -96,6 +100,7 @@ public:
     bool closed = false;
     std::string fileName;  ///< With its extension.
     std::string folder;    ///< With a closing "/"; empty until saved.
+    std::string source;    ///< The file it was read from, absolute; empty for a new document.
     std::uint64_t savedRevision = 0;
 
     NodeId activePage = 0;
