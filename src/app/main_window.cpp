@@ -284,29 +284,34 @@ void MainWindow::buildMenus() {
     command(file, "退出(&X)", QKeySequence::Quit, [this] { close(); });
 
     QMenu* editMenu = menuBar()->addMenu("编辑(&E)");
-    onDocument(command(editMenu, "撤消(&U)", QKeySequence::Undo,
-                       [this] { edit([](HostDocument& d) { d.Undo(); }); }));
-    onDocument(command(editMenu, "重做(&R)", QKeySequence("Ctrl+Y"),
-                       [this] { edit([](HostDocument& d) { d.Redo(); }); }));
+    // Their captions name the step they take back or make again (updateActions).
+    undo_ = command(editMenu, "撤消(&U)", QKeySequence::Undo,
+                    [this] { edit([](HostDocument& d) { d.Undo(); }); });
+    redo_ = command(editMenu, "重做(&R)", QKeySequence("Ctrl+Y"),
+                    [this] { edit([](HostDocument& d) { d.Redo(); }); });
     editMenu->addSeparator();
     onDocument(command(editMenu, "复制(&C)", QKeySequence::Copy,
                        [this] { edit([](HostDocument& d) { d.SelectionRange().Copy(); }); }));
     onDocument(command(editMenu, "粘贴(&P)", QKeySequence::Paste,
-                       [this] { edit([](HostDocument& d) { d.ActiveLayer().Paste(); }); }));
+                       [this] { edit([](HostDocument& d) { d.ActiveLayer().Paste(); }, "粘贴"); }));
     onDocument(command(editMenu, "删除(&D)", QKeySequence::Delete,
-                       [this] { edit([](HostDocument& d) { d.SelectionRange().Delete(); }); }));
+                       [this] { edit([](HostDocument& d) { d.SelectionRange().Delete(); }, "删除"); }));
     onDocument(command(editMenu, "全选(&A)", QKeySequence::SelectAll,
                        [this] { edit([](HostDocument& d) { d.ActivePage().SelectAll(); }); }));
     editMenu->addSeparator();
     onDocument(command(editMenu, "群组(&G)", QKeySequence("Ctrl+G"), [this] {
-        edit([](HostDocument& d) {
-            if (d.SelectionRange().Count() > 0) d.SelectionShape().Group();
-        });
+        edit(
+            [](HostDocument& d) {
+                if (d.SelectionRange().Count() > 0) d.SelectionShape().Group();
+            },
+            "群组");
     }));
     onDocument(command(editMenu, "取消群组(&N)", QKeySequence("Ctrl+U"), [this] {
-        edit([](HostDocument& d) {
-            if (d.SelectionRange().Count() > 0) d.SelectionShape().Ungroup();
-        });
+        edit(
+            [](HostDocument& d) {
+                if (d.SelectionRange().Count() > 0) d.SelectionShape().Ungroup();
+            },
+            "取消群组");
     }));
     editMenu->addSeparator();
     onDocument(command(editMenu, "编辑图框内容(&E)", QKeySequence(), [this] {
@@ -326,13 +331,15 @@ void MainWindow::buildMenus() {
         });
     }));
     onDocument(command(editMenu, "提取内容(&X)", QKeySequence(), [this] {
-        edit([](HostDocument& d) {
-            HostShapeRange taken;
-            for (const HostShape& shape : d.SelectionRange().Items())
-                if (!shape.PowerClip().IsNull()) taken.AddRange(shape.PowerClip().ExtractShapes());
-            d.ClearSelection();
-            d.SelectShapes(taken);
-        });
+        edit(
+            [](HostDocument& d) {
+                HostShapeRange taken;
+                for (const HostShape& shape : d.SelectionRange().Items())
+                    if (!shape.PowerClip().IsNull()) taken.AddRange(shape.PowerClip().ExtractShapes());
+                d.ClearSelection();
+                d.SelectShapes(taken);
+            },
+            "提取内容");
     }));
 
     QMenu* toolMenu = menuBar()->addMenu("工具(&T)");
@@ -378,7 +385,8 @@ void MainWindow::buildMenus() {
     onDocument(command(viewMenu, "缩小(&O)", QKeySequence::ZoomOut, [this] {
         if (Canvas* canvas = activeCanvas()) canvas->setZoom(canvas->zoom() / 1.25);
     }));
-    onDocument(command(viewMenu, "适合页面(&P)", QKeySequence("Shift+F4"), [this] {
+    // Only the view: the toolbar's 适合页面 fits the page to the artwork.
+    onDocument(command(viewMenu, "缩放到页面(&P)", QKeySequence("Shift+F4"), [this] {
         if (Canvas* canvas = activeCanvas()) canvas->fitPage();
     }));
 
@@ -489,6 +497,17 @@ void MainWindow::updateActions() {
     DocumentView* view = activeView();
     for (QAction* action : needDocument_) action->setEnabled(view != nullptr);
     setWindowTitle(view ? qs(view->document().FileName()) + " - " + kTitle : kTitle);
+    const HostDocument document = view ? view->document() : HostDocument{};
+    const auto name = [](const char* verb, const std::string& step, const char* key) {
+        return QString(verb) + (step.empty() ? "" : " " + qs(step)) + key;
+    };
+    try {
+        undo_->setEnabled(view && document.CanUndo());
+        redo_->setEnabled(view && document.CanRedo());
+        undo_->setText(name("撤消", view ? document.UndoName() : "", "(&U)"));
+        redo_->setText(name("重做", view ? document.RedoName() : "", "(&R)"));
+    } catch (const HostError&) {
+    }
     if (!view) return;
     try {
         if (QAction* action = modes_[shownMode(view->document())]) action->setChecked(true);
@@ -498,12 +517,24 @@ void MainWindow::updateActions() {
     guides_->setChecked(view->canvas()->showsGuides());
 }
 
-void MainWindow::edit(const std::function<void(HostDocument&)>& change) {
+void MainWindow::edit(const std::function<void(HostDocument&)>& change, const std::string& step) {
     DocumentView* view = activeView();
     if (!view) return;
     HostDocument document = view->document();
     try {
-        change(document);
+        if (step.empty()) {
+            change(document);
+        } else {
+            // One named step; a failing call changed nothing, and an empty group leaves no step.
+            document.BeginCommandGroup(step);
+            try {
+                change(document);
+            } catch (...) {
+                document.EndCommandGroup();
+                throw;
+            }
+            document.EndCommandGroup();
+        }
     } catch (const HostError& error) {
         showMessage(error.what(), "出错啦", MessageIcon::Warning);
     }

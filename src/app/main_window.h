@@ -88,7 +88,8 @@ private:
     void buildStatusBar();
     QAction* command(QMenu* menu, const QString& text, const QKeySequence& keys, std::function<void()> run);
     /// Runs an edit of the active document; a HostError is shown, and the view brought up to date.
-    void edit(const std::function<void(HostDocument&)>& change);
+    /// With a `step` name, the change is one undo step of that name.
+    void edit(const std::function<void(HostDocument&)>& change, const std::string& step = "");
     DocumentView* viewOf(const HostDocument& document) const;
     void updateActions();
     bool askToSave(HostDocument& document);
@@ -114,6 +115,8 @@ private:
     std::map<CanvasTool, QAction*> tools_;
     std::map<DisplayMode, QAction*> modes_;
     QAction* guides_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
     std::unique_ptr<AutomationObject> addIn_;
     bool addInMissing_ = false;
     bool quitting_ = false;

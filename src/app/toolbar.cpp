@@ -38,7 +38,7 @@ const Macro kMacros[] = {
 }  // namespace
 
 QToolBar* makeAddInToolBar(MainWindow* window) {
-    auto* bar = new QToolBar("印前Ovelin", window);
+    auto* bar = new QToolBar("印前Ovelin 工具栏", window);
     bar->setObjectName("AddInToolBar");
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const Macro& macro : kMacros) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <filesystem>
@@ -52,6 +53,15 @@ MessageAnswer WindowPrompter::show(const Message& message) {
                    {QMessageBox::No, "否(&N)", MessageAnswer::No},
                    {QMessageBox::Cancel, "取消", MessageAnswer::Cancel}};
         break;
+    }
+    // As wide as its title, which the window's frame would cut otherwise: the title bar also holds
+    // the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont font = box.font();
+        font.setBold(true);
+        const int wanted = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 120;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& choice : choices) buttons |= choice.button;

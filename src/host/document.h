@@ -313,8 +313,10 @@ public:
     void Redo(int levels = 1);
     bool CanUndo() const;
     bool CanRedo() const;
-    /// The name of the step that Undo would take back; empty when none.
+    /// The name of the step that Undo would take back; empty when none or when it was made without a name.
     std::string UndoName() const;
+    /// The name of the step that Redo would make again; empty likewise.
+    std::string RedoName() const;
 
     // Batch state: nothing but flags that tools save and restore. Unmatched restores are ignored.
     /// Saves the batch flag, selection and active page, to be put back by BatchRestoreState.

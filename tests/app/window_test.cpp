@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -336,6 +340,48 @@ TEST_F(Window, ShowsALongCommandsProgressAndOnlyItsCancelButtonTakesClicks) {
     state.progress = {};
     state.notify();
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(Window, UndoAndRedoNameTheirStepAndNoTwoCommandsShareACaption) {
+    HostDocument document = window_->newDocument(90, 54, 1);
+    EXPECT_FALSE(menuCommand(window_.get(), "撤消(&U)")->isEnabled());
+    document.BeginCommandGroup("自动加出血");
+    document.ActiveLayer().CreateRectangle2(0, 0, 10, 10);
+    document.EndCommandGroup();
+    window_->sync();
+    menuCommand(window_.get(), "撤消 自动加出血(&U)")->trigger();
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 0);
+    EXPECT_FALSE(menuCommand(window_.get(), "撤消(&U)")->isEnabled());
+    menuCommand(window_.get(), "重做 自动加出血(&R)")->trigger();
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 1);
+    // The window's own edits are named steps too.
+    document.ActivePage().SelectAll();
+    menuCommand(window_.get(), "删除(&D)")->trigger();
+    EXPECT_TRUE(menuCommand(window_.get(), "撤消 删除(&U)")->isEnabled());
+
+    std::map<QString, int> captions;
+    for (QAction* action : window_->findChildren<QAction*>())
+        if (!action->text().isEmpty() && !action->isSeparator())
+            ++captions[QString(action->text()).remove(QRegularExpression("\\(&.\\)|&"))];
+    for (const auto& [caption, count] : captions) EXPECT_EQ(count, 1) << caption.toStdString();
+    EXPECT_EQ(captions.count("缩放到页面"), 1u);
+    EXPECT_EQ(captions.count("适合页面"), 1u);  // the toolbar's, which fits the page to the artwork
+}
+
+TEST(WindowPrompter, AMessageBoxIsWideEnoughForItsTitle) {
+    MainWindow window;
+    WindowPrompter prompter(window);
+    const std::string title = "用本功能文件不能少于两页，请先插入页面再拼版";
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        width = box->width();
+        needed = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(prompter.show({"好", title, MessageIcon::Information, MessageButtons::Ok}), MessageAnswer::Ok);
+    EXPECT_GT(width, needed + 60);
 }
 
 }  // namespace

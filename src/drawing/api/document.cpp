@@ -344,6 +344,7 @@ void HostDocument::Redo(int levels) {
 bool HostDocument::CanUndo() const { return stateOf(document_).model.canUndo(); }
 bool HostDocument::CanRedo() const { return stateOf(document_).model.canRedo(); }
 std::string HostDocument::UndoName() const { return stateOf(document_).model.undoName(); }
+std::string HostDocument::RedoName() const { return stateOf(document_).model.redoName(); }
 
 void HostDocument::BatchSaveState() {
     DocumentState& state = stateOf(document_);

@@ -134,6 +134,7 @@ public:
     bool canUndo() const { return !undoSteps_.empty(); }
     bool canRedo() const { return !redoSteps_.empty(); }
     std::string undoName() const { return undoSteps_.empty() ? "" : undoSteps_.back().name; }
+    std::string redoName() const { return redoSteps_.empty() ? "" : redoSteps_.back().name; }
     /// Grows by one with every change, undo and redo included; for views that repaint.
     std::uint64_t revision() const { return revision_; }
     /// Grows with every change to the list of pages or to a page's own values, undo and redo included;
