@@ -319,7 +319,8 @@ public:
     std::string RedoName() const;
 
     // Batch state: nothing but flags that tools save and restore. Unmatched restores are ignored.
-    /// Saves the batch flag, selection and active page, to be put back by BatchRestoreState.
+    /// Saves the batch flag and the selection, to be put back by BatchRestoreState. The active page is
+    /// not part of it: a command that goes to another page leaves that page active.
     void BatchSaveState();
     void BatchRestoreState();
     bool BatchFlag() const;

@@ -348,7 +348,7 @@ std::string HostDocument::RedoName() const { return stateOf(document_).model.red
 
 void HostDocument::BatchSaveState() {
     DocumentState& state = stateOf(document_);
-    state.savedBatches.push_back({state.batchFlag, state.selection, state.activePage});
+    state.savedBatches.push_back({state.batchFlag, state.selection});
 }
 
 void HostDocument::BatchRestoreState() {
@@ -357,7 +357,6 @@ void HostDocument::BatchRestoreState() {
     BatchState saved = std::move(state.savedBatches.back());
     state.savedBatches.pop_back();
     state.batchFlag = saved.flag;
-    if (state.model.alive(saved.activePage)) state.activePage = saved.activePage;
     state.selection = std::move(saved.selection);
     state.touch();
 }

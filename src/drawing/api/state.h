@@ -88,7 +88,6 @@ struct ViewState {
 struct BatchState {
     bool flag = false;
     std::vector<NodeId> selection;
-    NodeId activePage = 0;
 };
 
 class DocumentState {

@@ -63,5 +63,49 @@ TEST_F(ImposeFromThePalette, CopiesStayWithTheirRows) {
     EXPECT_EQ(list->cell(1, 1), "1");
 }
 
+TEST_F(ImposeFromThePalette, AManualBackGoesOnANewPageThatIsActiveAfterwards) {
+    HostLayer layer = document.Pages().Item(1).ActiveLayer();
+    HostShape face = layer.Shapes().Item(1);
+    face.SetName("Spell_F1");
+    HostShape back = layer.CreateRectangle2(0, 100, 90, 54);
+    back.SetName("Spell_B1");
+    back.Fill().ApplyUniformFill(application.CreateCMYKColor(100, 0, 0, 0));
+    HostShape other = layer.CreateRectangle2(100, 0, 90, 54);
+    other.SetName("Spell_F2");
+    HostShapeRange layout;
+    layout.Add(face);
+    layout.Add(other);
+    layout.CreateSelection();
+    ASSERT_EQ(static_cast<CheckBox*>(control("aSp_Ch(3)"))->value(), 1);  // "底面版"
+    clickAsUser(control("aSp_Bt(7)"));
+    ASSERT_EQ(prompts.said.back(), "完成拼版！");
+    ASSERT_EQ(document.Pages().Count(), 9);
+    // The back layout is one group on the new second page, which the next tool works on.
+    EXPECT_EQ(document.ActivePage().Index(), 2);
+    ASSERT_EQ(document.Pages().Item(2).Shapes().Count(), 1);
+    HostShape backs = document.Pages().Item(2).Shapes().Item(1);
+    ASSERT_EQ(backs.Shapes().Count(), 2);
+    int cyan = 0;
+    for (const HostShape& piece : backs.Shapes().All().Items())
+        cyan += piece.Fill().UniformColor().CMYKCyan() == 100;
+    EXPECT_EQ(cyan, 1);  // the face found its back; the face without one stands in for itself
+}
+
+TEST_F(ImposeFromThePalette, StepAndRepeatCutsTheColumnsAndRoundsTheRowsToEven) {
+    const struct {
+        const char *columns, *rows;
+        int objects;
+    } cases[] = {{"2.5", "0", 2}, {"2.7", "2.7", 6}, {"0", "2.5", 2}, {"3", "3.5", 12}, {"1.9", "1", 1}};
+    HostShape card = document.Pages().Item(1).Shapes().Item(1);
+    for (const auto& c : cases) {
+        card.Select();
+        setAsUser(control("SP_LN"), c.columns);
+        setAsUser(control("SP_TN"), c.rows);
+        clickAsUser(control("Button_SpeS"));
+        EXPECT_EQ(document.Pages().Item(1).Shapes().Count(), c.objects) << c.columns << " x " << c.rows;
+        if (c.objects > 1) document.Undo();
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
