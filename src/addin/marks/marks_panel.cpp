@@ -350,7 +350,8 @@ void MarksPanel::noteKey(int key) {
 
 void MarksPanel::optionClicked(int index) {
     if (index == 1) {
-        if (Check_Md_[1]->value()) Check_Md_[3]->setValue(0);
+        // Centred crosses and crosses on two sides only exclude each other: one of the two is always on.
+        Check_Md_[3]->setValue(Check_Md_[1]->value() ? 0 : 1);
         Check_Md_[3]->setEnabled(!Check_Md_[1]->value());
     } else if (index == 5) {
         Mark_T_[5]->setEnabled(!Check_Md_[5]->value());
