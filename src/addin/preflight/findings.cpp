@@ -116,6 +116,21 @@ std::string Finding::shownText() const {
     return text;
 }
 
+bool Finding::newerTransparency() const {
+    return (category == Category::Transparency || category == Category::EffectTransparency) &&
+           body.find("近似高版本透明") != std::string::npos;
+}
+
+bool listedUnder(const Finding& finding, const std::string& key) {
+    if ((key.find("射线") != std::string::npos) != finding.radial()) return false;
+    if (key == "射线") return true;
+    if (key == "●射线(") return finding.radialShape();
+    const bool modeKey = key.size() >= 6 && key.compare(key.size() - 6, 6, "位图") == 0;
+    return finding.token().find(key) != std::string::npos ||
+           (!finding.notes.empty() && finding.notes.find(key) != std::string::npos) ||
+           (modeKey && finding.body.find(key) != std::string::npos);
+}
+
 void FindingStore::clear() { *this = FindingStore(); }
 
 void FindingStore::add(Finding finding) {

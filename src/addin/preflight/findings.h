@@ -108,6 +108,14 @@ struct Finding {
     /// repaired afterwards.
     std::string shownText() const;
     bool radial() const { return qualifier.find("射线") != std::string::npos; }
+    /// A radial fountain on a shape that is no bitmap or mesh: a radial transparency or fountain fill.
+    bool radialShape() const {
+        return radial() && (category == Category::Transparency || category == Category::Fountain);
+    }
+    /// A transparency that only a newer host renders: the lists show it, and no repair touches it.
+    bool newerTransparency() const;
+    /// Marked in the lists: repaired in the check, or afterwards.
+    bool marked() const { return repaired || fixed; }
 };
 
 /// The special counts, numbered as the summary names them.
@@ -173,6 +181,10 @@ private:
 /// Whether a finding belongs to a token of the summary: its own token, or a note of that name. Radial
 /// findings belong only to radial tokens, and unlocked pattern transparencies to none.
 bool belongsTo(const Finding& finding, const std::string& token);
+
+/// Whether a finding is listed under the category key of a summary row or tree node ("细线边框",
+/// "射线", "●射线(" for the radial shapes, "CMYK位图" and the like for the bitmaps of a mode).
+bool listedUnder(const Finding& finding, const std::string& key);
 
 /// The lists a run shows.
 struct DetailRow {

@@ -10,6 +10,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/preflight/repair.h"
+#include "addin/quick/quick.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -315,7 +316,7 @@ void PreflightPanel::fillSummary() {
     for (const Finding* finding : checked_.store.all()) {
         if (!finding->radial()) continue;
         bitmaps += finding->category == Category::EffectTransparency && finding->qualifier.find("位图") == 0;
-        shapes += finding->category == Category::Transparency;
+        shapes += finding->radialShape();
     }
     TreeView1_->addNode(qs("位图(" + formatNumber(bitmaps) + ")"), radial);
     TreeView1_->addNode(qs("图形(" + formatNumber(shapes) + ")"), radial);
@@ -338,20 +339,8 @@ void PreflightPanel::showCategory(const QString& text, bool fromSummary) {
     if (Rp_Ch_[19]->value()) {
         static std::string wanted;
         wanted = key.key;
-        rows_ = everything
-                    ? allDetailRows(checked_.store, checked_.pages)
-                    : detailRows(
-                          checked_.store, checked_.pages,
-                          [](const Finding& finding, const std::string& k) {
-                              if ((k.find("射线") != std::string::npos) != finding.radial()) return false;
-                              if (k == "射线") return true;
-                              if (k == "●射线(") return finding.category == Category::Transparency;
-                              const bool modeKey = k.size() >= 6 && k.compare(k.size() - 6, 6, "位图") == 0;
-                              return finding.token().find(k) != std::string::npos ||
-                                     (!finding.notes.empty() && finding.notes.find(k) != std::string::npos) ||
-                                     (modeKey && finding.body.find(k) != std::string::npos);
-                          },
-                          wanted);
+        rows_ = everything ? allDetailRows(checked_.store, checked_.pages)
+                           : detailRows(checked_.store, checked_.pages, listedUnder, wanted);
         showDetailRows();
     }
     tb_Pfd_[1]->setVisible(!everything);
@@ -420,6 +409,15 @@ void PreflightPanel::showCategory(const QString& text, bool fromSummary) {
     }
     Fd_T_[12]->setVisible(key.key == "细线边框");
     widthUnit_->setVisible(key.key == "细线边框");
+    // The document's fonts are converted all at once: from the tree, "全部" is ticked and out of the way.
+    if (!fromSummary && !everything && text.indexOf("(0)") < 1) {
+        if (key.key == "文档字体") {
+            Rp_Ch_[18]->setValue(1);
+            Rp_Ch_[18]->hide();
+        } else {
+            Rp_Ch_[18]->show();
+        }
+    }
 }
 
 void PreflightPanel::locateRow(int row) {
@@ -427,9 +425,9 @@ void PreflightPanel::locateRow(int row) {
     HostDocument document = HostApplication().ActiveDocument();
     if (document.IsNull() || !(document == checked_.document)) return;
     const std::string& text = rows_[size_t(row)].text;
-    if (Rp_Ch_[18]->value() <= 0)
-        tb_Pfd_[1]->setEnabled(text.find("√") == std::string::npos && text.find("=") == std::string::npos &&
-                               !QString::fromStdString(text).trimmed().isEmpty());
+    const Finding* finding = rows_[size_t(row)].finding;
+    // Whether a row is done is the finding's to say: a spot or a font may carry "√" in its name.
+    if (Rp_Ch_[18]->value() <= 0) tb_Pfd_[1]->setEnabled(finding && !finding->marked());
     if (text.find("===") != std::string::npos) {
         // A page header goes to its page.
         const auto first = text.find("第"), last = text.find("页");
@@ -437,7 +435,7 @@ void PreflightPanel::locateRow(int row) {
         if (page >= 1 && page <= document.Pages().Count()) document.Pages().Item(page).Activate();
         return;
     }
-    if (!rows_[size_t(row)].locator || text.find("√") != std::string::npos) return;
+    if (!rows_[size_t(row)].locator || (finding && finding->marked())) return;
     const Locator& locator = *rows_[size_t(row)].locator;
     HostShape shape = locate(document, locator);
     if (shape.IsNull()) {
@@ -466,7 +464,7 @@ void PreflightPanel::repair() {
     PreflightOptions options = readOptions();
     options.write();
     if (category_ == "文档字体") {
-        textToCurves(document, options.repairs(15));
+        allTextToCurves(document, options.repairs(15));
         if (QTreeWidgetItem* node = TreeView1_->currentItem()) node->setText(0, node->text(0) + "√");
         tb_Pfd_[1]->setEnabled(false);
         return;
@@ -482,8 +480,8 @@ void PreflightPanel::repair() {
         for (int row = 0; row < int(rows_.size()); ++row) take(row);
     } else {
         const int row = Fd_List_[1]->currentRow();
-        const QString text = row >= 0 ? Fd_List_[1]->rowText(row) : QString();
-        if (text.trimmed().isEmpty() || text.contains("=") || text.contains("√")) {
+        const Finding* finding = row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)].finding : nullptr;
+        if (!finding || finding->marked()) {
             showMessage("请在明细列表选择修改项目！", "温馨提示", MessageIcon::Information);
             return;
         }

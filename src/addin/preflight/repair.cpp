@@ -286,20 +286,6 @@ std::optional<ImageMode> targetMode(const std::string& comboText) {
     return std::nullopt;
 }
 
-int textToCurves(HostDocument document, bool allPages) {
-    int converted = 0;
-    const int pages = document.Pages().Count();
-    for (int page = 1; page <= pages; ++page) {
-        HostPage current = document.Pages().Item(page);
-        if (!allPages && !(current == document.ActivePage())) continue;
-        for (HostShape text : current.FindShapes("", ShapeType::Text).Items()) {
-            text.ConvertToCurves();
-            ++converted;
-        }
-    }
-    return converted;
-}
-
 RepairStatus repairStatus(long long done, double count, long long last) {
     RepairStatus shown;
     const double d = static_cast<double>(done);
@@ -330,19 +316,20 @@ RepairOutcome repairFindings(HostDocument active, PreflightResults& results, con
         Repairer repairer(options, key);
         for (Finding* finding : rows) {
             bool done = false;
-            const std::string shown = finding->shownText();
-            if (!finding->fixed && shown.find("√") == std::string::npos &&
-                shown.find("近似高版本透明") == std::string::npos && shown.find(key) != std::string::npos) {
-                Tally tally;
-                attempt(tally, [&] {
-                    HostShape shape = locate(active, finding->locator);
-                    done = !shape.IsNull() && repairer.repair(shape);
-                });
-                finding->fixed = done;
+            // The finding's record decides, never its shown text: a name may hold "√" or the key.
+            if (!finding->marked() && listedUnder(*finding, key)) {
+                if (!finding->newerTransparency()) {
+                    Tally tally;
+                    attempt(tally, [&] {
+                        HostShape shape = locate(active, finding->locator);
+                        done = !shape.IsNull() && repairer.repair(shape);
+                    });
+                    finding->fixed = done;
+                }
                 if (!done) ++outcome.notRepaired;
             }
             outcome.repaired.push_back(done);
-            if (progress && finding->shownText().find("√") != std::string::npos)
+            if (progress && finding->marked())
                 progress(++marked, std::chrono::duration_cast<std::chrono::seconds>(
                                        std::chrono::steady_clock::now() - started)
                                        .count());

@@ -60,7 +60,4 @@ struct RepairStatus {
 };
 RepairStatus repairStatus(long long done, double count, long long last);
 
-/// All text to curves, on the active page or on every page; returns how many texts were converted.
-int textToCurves(HostDocument document, bool allPages);
-
 }  // namespace ovelin

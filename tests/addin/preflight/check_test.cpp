@@ -1,5 +1,6 @@
 #include "addin/preflight/check.h"
 #include "addin/preflight/repair.h"
+#include "addin/quick/quick.h"
 
 #include <gtest/gtest.h>
 
@@ -346,8 +347,11 @@ TEST_F(Preflight, TextsNameTheirFontAndOverflow) {
     EXPECT_EQ(fonts[1], "文档字体(id:" + numberText(double(title.Id())) + "): 12pt Arial");
     EXPECT_EQ(results.store.counter(Counter::TextOverflow), 1);
     EXPECT_EQ(title.Fill().UniformColor().CMYKCyan(), 0);  // rich black text repaired with the default box
-    EXPECT_EQ(textToCurves(document, false), 3);
+    // The document fonts' repair: every text becomes curves, and one that draws nothing leaves nothing.
+    EXPECT_EQ(allTextToCurves(document, false), 3);
     EXPECT_TRUE(layer.FindShape("", ShapeType::Text).IsNull());
+    EXPECT_FALSE(empty.Exists());
+    EXPECT_TRUE(title.Exists());
 }
 
 }  // namespace

@@ -20,7 +20,76 @@ protected:
         for (int i = 0; i < box->count(); ++i) texts << box->rowText(i);
         return texts;
     }
+    /// The first summary row that holds `part`.
+    QString summaryRow(const char* part) {
+        for (const QString& row : rows("Fd_List(0)"))
+            if (row.contains(QString::fromUtf8(part))) return row;
+        ADD_FAILURE() << "no summary row with " << part;
+        return {};
+    }
+    void runOnAllPages() {
+        ASSERT_NE(CD_Form::load(), nullptr);
+        setAsUser(control("cbScope(2)"), "全部页");
+        clickAsUser(control("tb_Pfd(0)"));
+    }
 };
+
+TEST_F(PreflightPages, TheTreeCountsEveryRadialShapeAndKeepsTheFontsWhole) {
+    HostLayer first = document.Pages().Item(1).ActiveLayer();
+    HostShape filled = first.CreateRectangle(0, 0, 20, 20);
+    filled.Fill().ApplyFountainFill(application.CreateCMYKColor(0, 0, 0, 0),
+                                    application.CreateCMYKColor(100, 0, 0, 0), FountainType::Radial);
+    HostShape faded = first.CreateRectangle(30, 0, 50, 20);
+    faded.Fill().ApplyUniformFill(application.CreateCMYKColor(0, 100, 0, 0));
+    faded.Transparency().ApplyFountainTransparency(0, 80, FountainType::Radial);
+    document.Pages().Item(2).ActiveLayer().CreateArtisticText(10, 10, "字", 12);
+    runOnAllPages();
+    // The check leaves the last page it looked at active.
+    EXPECT_EQ(document.ActivePage().Index(), 2);
+
+    // Under the radial row: the radial fountain fill and the radial transparency alike.
+    setAsUser(control("TreeView1"), "图形(2)");
+    const QStringList details = rows("Fd_List(1)");
+    ASSERT_EQ(details.size(), 4);
+    EXPECT_TRUE(details[2].startsWith("填充渐变●射线(") || details[3].startsWith("填充渐变●射线("))
+        << details.join("|").toStdString();
+
+    auto* all = static_cast<CheckBox*>(control("Rp_Ch(18)"));
+    all->setValue(0);
+    setAsUser(control("TreeView1"), summaryRow("文档字体"));
+    EXPECT_EQ(all->value(), 1);
+    EXPECT_TRUE(all->isHidden());
+    setAsUser(control("TreeView1"), "图形(2)");
+    EXPECT_FALSE(all->isHidden());
+}
+
+TEST_F(PreflightPages, ARepairGoesByTheFindingNotByItsText) {
+    HostShape spot = document.ActiveLayer().CreateRectangle(0, 0, 20, 20);
+    spot.Fill().ApplyUniformFill(application.CreateSpotColor("金√", {0, 20, 60, 20}));
+    HostShape thin = document.ActiveLayer().CreateRectangle(30, 0, 50, 20);
+    thin.Outline().SetWidth(0.001);
+    runOnAllPages();
+    setAsUser(control("TreeView1"), summaryRow("文档专色"));
+    QStringList details = rows("Fd_List(1)");
+    ASSERT_EQ(details.size(), 3);
+    ASSERT_TRUE(details[2].contains("金√"));
+    setAsUser(control("Fd_List(1)"), details[2]);
+    EXPECT_TRUE(control("tb_Pfd(1)")->isEnabled());  // the name's mark is no repair's
+    clickAsUser(control("tb_Pfd(1)"));
+    EXPECT_EQ(prompts.said.back(), "完成自动修改！");
+    EXPECT_FALSE(spot.Fill().UniformColor().IsSpot());
+    EXPECT_TRUE(rows("Fd_List(1)")[2].endsWith("√"));
+
+    // A repair that cannot run is counted, and its row stays unmarked.
+    setAsUser(control("TreeView1"), summaryRow("细线边框"));
+    details = rows("Fd_List(1)");
+    setAsUser(control("Fd_List(1)"), details[2]);
+    setAsUser(control("Fd_T(12)"), "0");
+    clickAsUser(control("tb_Pfd(1)"));
+    EXPECT_EQ(prompts.said.back(), "完成自动修改！\r有1项未能修改。");
+    EXPECT_FALSE(rows("Fd_List(1)")[2].endsWith("√"));
+    EXPECT_FALSE(static_cast<TreeView*>(control("TreeView1"))->currentItem()->text(0).endsWith("√"));
+}
 
 TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
     HostShape hairline = document.ActiveLayer().CreateRectangle(0, 0, 10, 10);
