@@ -80,13 +80,15 @@ std::vector<std::string> Plates::inksAt(Point mm) const {
     return inks;
 }
 
-Plates separateWithGhostscript(const std::string& pdf, double dpi, int page, bool exactFills) {
+namespace {
+
+Plates separate(const std::string& pdf, double dpi, int page, bool exactFills, const char* box) {
     const ScratchFolder folder;
     writeFile(folder / "in.pdf", pdf);
     const auto [output, ok] =
-        run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep -dFirstPage=" + std::to_string(page) +
-            " -dLastPage=" + std::to_string(page) + " -r" + std::to_string(dpi) +
-            " -sOutputFile=" + quoted(folder / "p.tif") +
+        run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep " + std::string(box) +
+            " -dFirstPage=" + std::to_string(page) + " -dLastPage=" + std::to_string(page) + " -r" +
+            std::to_string(dpi) + " -sOutputFile=" + quoted(folder / "p.tif") +
             (exactFills ? " -c \"0 0 .setfilladjust2\" -f " : " ") + quoted(folder / "in.pdf"));
     EXPECT_TRUE(ok) << output;
     Plates plates{.dpi = dpi};
@@ -100,6 +102,16 @@ Plates separateWithGhostscript(const std::string& pdf, double dpi, int page, boo
     }
     EXPECT_FALSE(plates.plates.empty()) << output;
     return plates;
+}
+
+}  // namespace
+
+Plates separateWithGhostscript(const std::string& pdf, double dpi, int page, bool exactFills) {
+    return separate(pdf, dpi, page, exactFills, "-dUseTrimBox");
+}
+
+Plates separateBleedWithGhostscript(const std::string& pdf, double dpi, int page) {
+    return separate(pdf, dpi, page, false, "-dUseBleedBox");
 }
 
 std::string textWithGhostscript(const std::string& pdf) {

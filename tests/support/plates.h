@@ -24,11 +24,15 @@ struct Plates {
     std::vector<std::string> inksAt(Point mm) const;
 };
 
-/// Separates page `page` (from 1) of a PDF with Ghostscript. Fails the test when Ghostscript fails.
+/// Separates page `page` (from 1) of a PDF with Ghostscript, as far as its trim box reaches (its media box
+/// where it has none). Fails the test when Ghostscript fails.
 /// By default Ghostscript grows every filled path by a fraction of a pixel, which glyphs drawn from a font
 /// program escape; `exactFills` turns that off, so that the same letters as text and as curves ink alike.
 Plates separateWithGhostscript(const std::string& pdf, double dpi = 36, int page = 1,
                                bool exactFills = false);
+
+/// The same as far as the page's bleed box reaches: points count from the bleed box's lower-left corner.
+Plates separateBleedWithGhostscript(const std::string& pdf, double dpi = 36, int page = 1);
 
 /// The text of a PDF as Ghostscript extracts it, through the fonts' ToUnicode maps.
 std::string textWithGhostscript(const std::string& pdf);

@@ -148,6 +148,17 @@ void mergeOptionalContent(fz_context* context, pdf_document* document, pdf_graft
     }
 }
 
+/// Carries a source's output intents (the printing condition its colours were made for, with its profile)
+/// over, unless the file has some already: the first source that names one gives the file its own.
+void mergeOutputIntents(fz_context* context, pdf_document* document, pdf_graft_map* map,
+                        pdf_document* source) {
+    pdf_obj* root = pdf_dict_get(context, pdf_trailer(context, document), PDF_NAME(Root));
+    if (pdf_dict_get(context, root, PDF_NAME(OutputIntents))) return;
+    pdf_obj* theirs = pdf_dict_getp(context, pdf_trailer(context, source), "Root/OutputIntents");
+    if (!pdf_is_array(context, theirs) || pdf_array_len(context, theirs) == 0) return;
+    pdf_dict_put_drop(context, root, PDF_NAME(OutputIntents), pdf_graft_mapped_object(context, map, theirs));
+}
+
 }  // namespace
 
 PdfOutput::PdfOutput() {
@@ -369,6 +380,9 @@ std::string PdfOutput::save(bool compress) {
                 if (maps[index])
                     mergeOptionalContent(context, document, maps[index],
                                          static_cast<pdf_document*>(source->document()));
+            for (const Imported& imported : imported_)
+                mergeOutputIntents(context, document, maps[mapOfImport[&imported - imported_.data()]],
+                                   static_cast<pdf_document*>(imported.source->document()));
             for (int page : pages_) {
                 object = pdf_new_indirect(context, document, page, 0);
                 pdf_insert_page(context, document, pdf_count_pages(context, document), object);

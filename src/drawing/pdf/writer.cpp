@@ -3,6 +3,7 @@
 #include <mupdf/fitz.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
@@ -935,6 +936,34 @@ private:
     std::map<const Path*, int> pathForms_;
 };
 
+/// How far a page's printing artwork reaches beyond its trim on each side, up to `limit` millimetres.
+struct Bleed {
+    double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+Bleed bleedOf(const Drawing& drawing, const Page& page, const Size& size, double limit) {
+    if (!(limit > 0)) return {};
+    // Shapes are placed against the page centre.
+    const Box trim{-size.width / 2, -size.height / 2, size.width, size.height};
+    std::optional<Box> art;
+    for (const Layer* layer : pageLayers(drawing, page, LayerUse::Print))
+        for (const Shape& shape : layer->shapes)
+            if (shape.type != ShapeType::Guideline) {
+                // A shape the writer leaves out (flattened to nothing or lost to NaN) reaches nowhere.
+                const std::optional<Box> box = paintedBoundsOf(shape);
+                if (box && std::isfinite(box->x) && std::isfinite(box->y) && std::isfinite(box->right()) &&
+                    std::isfinite(box->top()))
+                    unite(art, box);
+            }
+    if (!art) return {};
+    // Whole ten-thousandths, so that float noise in the artwork's bounds adds no hairline of bleed.
+    const auto reach = [limit](double beyond) {
+        return std::clamp(std::round(beyond * 1e4) / 1e4, 0.0, limit);
+    };
+    return {reach(trim.x - art->x), reach(trim.y - art->y), reach(art->right() - trim.right()),
+            reach(art->top() - trim.top())};
+}
+
 int writeInfo(PdfOutput& out, const PdfOptions& options) {
     std::string info = "<< /Producer " + pdfTextString("印前Ovelin");
     if (!options.author.empty()) info += " /Author " + pdfTextString(options.author);
@@ -979,6 +1008,13 @@ PdfOptions pdfOptionsOf(const DocumentInfo& info) {
     };
     options.author = setting("Author");
     options.title = setting("Title");
+    const std::string limit = setting("BleedLimit");
+    if (!limit.empty()) {
+        double millimetres = 0;
+        const auto [end, error] = std::from_chars(limit.data(), limit.data() + limit.size(), millimetres);
+        if (error == std::errc() && end == limit.data() + limit.size() && std::isfinite(millimetres))
+            options.bleed = std::clamp(millimetres, 0.0, kMostBleed);
+    }
     return options;
 }
 
@@ -996,11 +1032,11 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
         const Page& page = drawing.pages[i - 1];
         const Size size = pageSize(drawing, page);
         if (!(size.width > 0 && size.height > 0)) throw HostError("页面尺寸无效");
-        const double bleed = std::max(0.0, options.bleed);
-        const Box trim{bleed, bleed, size.width, size.height};
-        const Box media = trim.grown(bleed);
+        const Bleed bleed = bleedOf(drawing, page, size, options.bleed);
+        const Box trim{bleed.left, bleed.bottom, size.width, size.height};
+        const Box media{0, 0, size.width + bleed.left + bleed.right, size.height + bleed.bottom + bleed.top};
         Content content;
-        content.toDefault = Matrix::translation({size.width / 2 + bleed, size.height / 2 + bleed})
+        content.toDefault = Matrix::translation({size.width / 2 + bleed.left, size.height / 2 + bleed.bottom})
                                 .then(Matrix::scaling(kPointsPerMm, kPointsPerMm));
         content << concat(content.toDefault);
         for (const Layer* layer : pageLayers(drawing, page, LayerUse::Print))

@@ -19,13 +19,20 @@ enum class ProcessColours {
     Separated,
 };
 
+/// The bleed that publishing keeps unless the document's PDF settings say otherwise, and the most they
+/// may ask for, in millimetres.
+inline constexpr double kDefaultBleed = 3;
+inline constexpr double kMostBleed = 100;
+
 struct PdfOptions {
     std::string author;
     std::string title;
     int firstPage = 1;  ///< From 1.
     int lastPage = 0;   ///< Inclusive; 0 is the last page.
-    /// Added around each page's trim box as its bleed box, in millimetres.
-    double bleed = 0;
+    /// The most that printing artwork may reach beyond a page's trim, in millimetres. Each page's bleed
+    /// box (and media box) takes in the artwork that reaches out, up to this on each side; its trim box is
+    /// the page.
+    double bleed = kDefaultBleed;
     ProcessColours processColours = ProcessColours::AsTheyAre;
     /// Off for files that only a renderer reads, which saves the time of compressing them.
     bool compress = true;
@@ -40,7 +47,8 @@ std::vector<const Layer*> pageLayers(const Drawing& drawing, const Page& page, L
 /// The size of a page: its own, else the master's.
 Size pageSize(const Drawing& drawing, const Page& page);
 
-/// The options that a document's PDF settings ask for: its author ("Author") and title ("Title").
+/// The options that a document's PDF settings ask for: its author ("Author"), title ("Title") and bleed
+/// limit in millimetres ("BleedLimit"; 3 when it is not set or not a number, at most 100).
 PdfOptions pdfOptionsOf(const DocumentInfo& info);
 
 /// The pages of `drawing` as a PDF file, each the size of its own PageInfo or the master's, with its

@@ -330,5 +330,39 @@ TEST_F(AutoBleed, AClipIsWidenedAndItsContentsBledAgainstTheirOwnBounds) {
     EXPECT_EQ(result.shapes, 2);
 }
 
+TEST_F(AutoBleed, TrimSizeArtworkPublishesItsBleedInsideTheBleedBox) {
+    HostDocument card = app.CreateDocument(90, 54);
+    HostShape ground = card.ActiveLayer().CreateRectangle(0, 0, 90, 54);
+    ground.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 100, 0, 0));
+    ground.Outline().SetNoOutline();
+    ground.Select();
+    ASSERT_TRUE(autoBleed(card, BleedOptions{}).ran) << (prompts.said.empty() ? "" : prompts.said.back());
+    test::ScratchFolder folder;
+    const std::string path = (folder / "card.pdf").string();
+    card.PublishToPdf(path);
+    const std::string pdf = readFile(path);
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+
+    // The trim box is the page, as wide as it and no wider.
+    const test::Plates trimmed = test::separateWithGhostscript(pdf, 72);
+    EXPECT_NEAR(trimmed.width, 90 / kMmPerInch * 72, 1);
+    EXPECT_NEAR(trimmed.height, 54 / kMmPerInch * 72, 1);
+    // The bleed box holds the 3 mm all round: the trim starts 3 mm in.
+    const test::Plates bled = test::separateBleedWithGhostscript(pdf, 72);
+    EXPECT_NEAR(bled.width, 96 / kMmPerInch * 72, 1);
+    EXPECT_NEAR(bled.height, 60 / kMmPerInch * 72, 1);
+    for (const double fx : {0.0, 0.5, 1.0})
+        for (const double fy : {0.0, 0.5, 1.0}) {
+            const Point edge{0.5 + fx * 95, 0.5 + fy * 59};  // half a millimetre inside the bleed box
+            EXPECT_GT(inkAt(bled, edge), 50) << edge.x << "," << edge.y;
+        }
+
+    // A limit in the document's PDF settings keeps the bleed box to it.
+    card.PdfSettings().SetSetting("BleedLimit", "1");
+    card.PublishToPdf(path);
+    EXPECT_NEAR(test::separateBleedWithGhostscript(readFile(path), 72).width, 92 / kMmPerInch * 72, 1);
+    card.Close();
+}
+
 }  // namespace
 }  // namespace ovelin

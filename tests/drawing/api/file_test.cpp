@@ -48,7 +48,8 @@ TEST_F(Files, AFileThatCannotBeReadChangesNothing) {
 
 TEST_F(Files, PublishedPdfsOpenAsOnePageContainerEach) {
     test::ScratchFolder folder;
-    layer.CreateRectangle(0, 0, 50, 50).Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    // Within the page, so that no bleed widens it.
+    layer.CreateRectangle(10, 10, 60, 60).Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
     document.InsertPages(1, false, 1);
     document.PdfSettings().SetAuthor("Admin");
     const std::string pdf = (folder / "out.pdf").string();

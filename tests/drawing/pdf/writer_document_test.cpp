@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <sstream>
 
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
@@ -66,28 +69,78 @@ TEST(WriterDocument, PagesInTheRangeWithTheirSizesMasterLayersAndAuthor) {
     }
 }
 
-TEST(WriterDocument, ABleedWidensThePageAroundItsTrim) {
+/// Each page's boxes, by name, in millimetres: x, y, width, height, as qpdf lists them.
+std::vector<std::map<std::string, Box>> pageBoxes(const std::string& pdf) {
+    std::vector<std::map<std::string, Box>> pages;
+    for (const std::string& object : test::qpdfObjects(pdf)) {
+        if (object.find("/Type /Page\n") == std::string::npos) continue;
+        std::map<std::string, Box>& boxes = pages.emplace_back();
+        for (const char* name : {"MediaBox", "BleedBox", "TrimBox"}) {
+            const size_t at = object.find(std::string("/") + name + " [");
+            if (at == std::string::npos) continue;
+            std::istringstream numbers(object.substr(at + std::strlen(name) + 3));
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            numbers >> x0 >> y0 >> x1 >> y1;
+            boxes[name] =
+                Box{x0 * kMmPerPoint, y0 * kMmPerPoint, (x1 - x0) * kMmPerPoint, (y1 - y0) * kMmPerPoint};
+        }
+    }
+    return pages;
+}
+
+void expectBox(const Box& box, const Box& expected) {
+    EXPECT_NEAR(box.x, expected.x, 1e-4);
+    EXPECT_NEAR(box.y, expected.y, 1e-4);
+    EXPECT_NEAR(box.width, expected.width, 1e-4);
+    EXPECT_NEAR(box.height, expected.height, 1e-4);
+}
+
+TEST(WriterDocument, TheBleedBoxTakesInTheArtworkBeyondTheTrimUpToTheLimit) {
     Drawing drawing = threePages();
-    const std::string pdf = writePdf(drawing, {.lastPage = 1, .bleed = 3});
-    const std::vector<std::string> objects = test::qpdfObjects(pdf);
-    const auto page = std::find_if(objects.begin(), objects.end(), [](const std::string& object) {
-        return object.find("/Type /Page\n") != std::string::npos;
-    });
-    ASSERT_NE(page, objects.end());
-    // 66 x 46 mm of media around a trim of 60 x 40 mm, 3 mm in.
-    EXPECT_NE(page->find("/MediaBox [\n    0\n    0\n    187.08661\n    130.3937\n  ]"), std::string::npos)
-        << *page;
-    EXPECT_NE(page->find("/TrimBox [\n    8.503937\n    8.503937\n    178.58267\n    121.88976\n  ]"),
-              std::string::npos)
-        << *page;
+    // On the first page (60 x 40 mm) a cyan bar runs 5 mm out on the left and 1 mm out at the top.
+    drawing.pages[0].layers[0].shapes.push_back(rectangle({-35, 15, 20, 6}, Colour::cmyk(100, 0, 0, 0)));
+    const std::string pdf = writePdf(drawing, {.lastPage = 2});
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    const auto pages = pageBoxes(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    // 63 x 41 mm of media: 3 mm of the 5 on the left, the 1 mm at the top; the trim is the page.
+    expectBox(pages[0].at("MediaBox"), {0, 0, 63, 41});
+    expectBox(pages[0].at("BleedBox"), {0, 0, 63, 41});
+    expectBox(pages[0].at("TrimBox"), {3, 0, 60, 40});
+    // Artwork within its page gives the second page no bleed.
+    expectBox(pages[1].at("MediaBox"), {0, 0, 80, 40});
+    expectBox(pages[1].at("TrimBox"), {0, 0, 80, 40});
     // Read back, the page has the millimetres it was written with.
     const Reading reading = readPdf(pdf, "出血.pdf");
-    ASSERT_EQ(reading.drawing.pages.size(), 1u);
-    EXPECT_EQ(reading.drawing.pages[0].info.size->width, 66);
-    EXPECT_EQ(reading.drawing.pages[0].info.size->height, 46);
-    const test::Plates plates = test::separateWithGhostscript(pdf, 72);
-    EXPECT_NEAR(plates.at("Cyan", Point{33, 23} + Point{-22, -12}), 100, 1)
-        << "the page centre stays in the middle";
+    ASSERT_EQ(reading.drawing.pages.size(), 2u);
+    EXPECT_EQ(reading.drawing.pages[0].info.size->width, 63);
+    EXPECT_EQ(reading.drawing.pages[0].info.size->height, 41);
+
+    const test::Plates trimmed = test::separateWithGhostscript(pdf, 72);
+    EXPECT_NEAR(trimmed.width, 60 / kMmPerInch * 72, 1);
+    EXPECT_NEAR(trimmed.at("Cyan", Point{30, 20} + Point{-22, -12}), 100, 1)
+        << "the page centre stays in the middle of the trim";
+    const test::Plates bled = test::separateBleedWithGhostscript(pdf, 72);
+    EXPECT_NEAR(bled.at("Cyan", {0.5, 38}), 100, 1) << "the bar reaches the bleed box's left edge";
+    EXPECT_NEAR(bled.at("Cyan", {10, 40.6}), 100, 1) << "and its top edge";
+}
+
+TEST(WriterDocument, TheBleedLimitComesFromThePdfSettings) {
+    struct Case {
+        const char* setting;
+        double limit;
+    };
+    for (const Case& c : {Case{nullptr, 3}, Case{"5", 5}, Case{"0", 0}, Case{"2.5", 2.5}, Case{"-4", 0},
+                          Case{"abc", 3}, Case{"3mm", 3}, Case{"1e9", kMostBleed}}) {
+        DocumentInfo info;
+        if (c.setting) info.pdfSettings["BleedLimit"] = c.setting;
+        EXPECT_EQ(pdfOptionsOf(info).bleed, c.limit) << (c.setting ? c.setting : "not set");
+    }
+    Drawing drawing = threePages();
+    drawing.pages[0].layers[0].shapes.push_back(rectangle({-35, 15, 20, 6}, Colour::cmyk(100, 0, 0, 0)));
+    const auto pages = pageBoxes(writePdf(drawing, {.lastPage = 1, .bleed = 0}));
+    ASSERT_EQ(pages.size(), 1u);
+    expectBox(pages[0].at("MediaBox"), {0, 0, 60, 40});
 }
 
 TEST(WriterDocument, ColoursThatAreNoInksStayAsTheyAreUnlessSeparated) {

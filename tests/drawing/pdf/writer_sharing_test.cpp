@@ -200,5 +200,40 @@ TEST(WriterSharing, ImportedContentsThatInflateWholeGoOverAsTheirBytesStand) {
     }
 }
 
+TEST(WriterSharing, TheOutputIntentOfTheFirstSourceThatHasOneGoesOutWithItsPages) {
+    // A job made for a printing condition, with the condition's profile, and a plain page from elsewhere.
+    const std::string profile = "not really a profile, but bytes to carry over";
+    const std::string made = pdfFile({
+        "<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFX "
+        "/OutputConditionIdentifier (Coated 39) /DestOutputProfile 5 0 R >>] >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 28 28] /Contents 4 0 R /Resources << >> >>",
+        streamObject("", "0 0 1 0 k 0 0 28 28 re f"),
+        streamObject("/N 4", profile),
+    });
+    const ImportedPage job = importPage(PdfSource::fromBytes(made, "job.pdf"), 0);
+    const ImportedPage plain = importedArtwork();
+    struct Case {
+        const char* what;
+        std::vector<Shape> shapes;
+        bool intent;
+    };
+    const Case cases[] = {
+        {"the job alone", {job.container}, true},
+        {"a plain page first, then the job", {plain.container, movedTo(job.container, {0, 0})}, true},
+        {"no source with one", {plain.container}, false},
+        {"our own shapes", {rectangle({0, 0, 5, 5}, Colour::black())}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pdf = writePdf(onePage({20, 20}, c.shapes));
+        EXPECT_EQ(test::qpdfProblems(pdf), "");
+        const std::vector<std::string> objects = test::qpdfObjects(pdf);
+        EXPECT_EQ(countObjects(objects, "/OutputIntents"), c.intent ? 1u : 0u);
+        EXPECT_EQ(countObjects(objects, "/OutputConditionIdentifier (Coated 39)"), c.intent ? 1u : 0u);
+        EXPECT_EQ(countObjects(objects, profile), c.intent ? 1u : 0u) << "the profile's stream";
+    }
+}
+
 }  // namespace
 }  // namespace ovelin::drawing
