@@ -41,6 +41,8 @@ public:
     virtual ImageFormat format() const = 0;
     /// May decode on every call: hold on to the result. Throws HostError for damaged data.
     virtual std::shared_ptr<const Pixels> pixels() const = 0;
+    /// The ICC profile that the samples are measured by, when not the program's own.
+    virtual Shared<ColourProfile> profile() const { return nullptr; }
 };
 
 /// An image that is just its pixels.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace ovelin::drawing {
@@ -80,6 +83,78 @@ private:
     cmsHTRANSFORM rgbToCmyk_ = nullptr, cmykToRgb_ = nullptr, labToCmyk_ = nullptr, cmykToLab_ = nullptr,
                   rgbToLab_ = nullptr, labToRgb_ = nullptr;
 };
+
+/// The ways from a colour's own profile to the press, the screen and Lab, made on first use of each profile
+/// and kept: a file has few profiles, and each is asked for again by every colour that it measures.
+class ProfileTransforms {
+public:
+    static const ProfileTransforms* of(const ColourProfile& profile) {
+        static std::mutex lock;
+        static std::multimap<size_t, std::unique_ptr<const ProfileTransforms>> known;
+        const std::lock_guard guard(lock);
+        for (auto [it, end] = known.equal_range(profile.hash); it != end; ++it)
+            if (it->second->bytes_ == profile.bytes) return it->second.get();
+        auto made = std::unique_ptr<const ProfileTransforms>(new ProfileTransforms(profile));
+        if (!made->toCmyk_ || !made->toRgb_ || !made->toLab_) made.reset();
+        return known.emplace(profile.hash, std::move(made))->second.get();
+    }
+    ~ProfileTransforms() {
+        for (cmsHTRANSFORM transform : {toCmyk_, toRgb_, toLab_})
+            if (transform) cmsDeleteTransform(transform);
+    }
+
+    Cmyk cmyk(const Colour& colour) const { return run<Cmyk>(toCmyk_, colour); }
+    std::array<double, 3> rgb(const Colour& colour) const {
+        return run<std::array<double, 3>>(toRgb_, colour);
+    }
+    std::array<double, 3> lab(const Colour& colour) const {
+        return run<std::array<double, 3>>(toLab_, colour);
+    }
+
+private:
+    explicit ProfileTransforms(const ColourProfile& profile) : bytes_(profile.bytes), model_(profile.model) {
+        cmsHPROFILE own =
+            cmsOpenProfileFromMem(profile.bytes.data(), static_cast<cmsUInt32Number>(profile.bytes.size()));
+        cmsHPROFILE press = cmsOpenProfileFromFile(kPressProfile, "r");
+        cmsHPROFILE screen = cmsCreate_sRGBProfile();
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        const cmsUInt32Number in = model_ == ColorType::Gray  ? TYPE_GRAY_DBL
+                                   : model_ == ColorType::RGB ? TYPE_RGB_DBL
+                                   : model_ == ColorType::Lab ? TYPE_Lab_DBL
+                                                              : TYPE_CMYK_DBL;
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION;
+        const auto make = [&](cmsHPROFILE to, cmsUInt32Number out) {
+            return own && to ? cmsCreateTransform(own, in, to, out, INTENT_RELATIVE_COLORIMETRIC, flags)
+                             : nullptr;
+        };
+        toCmyk_ = make(press, TYPE_CMYK_DBL);
+        toRgb_ = make(screen, TYPE_RGB_DBL);
+        toLab_ = make(lab, TYPE_Lab_DBL);
+        for (cmsHPROFILE held : {own, press, screen, lab})
+            if (held) cmsCloseProfile(held);
+    }
+
+    template <typename Out>
+    Out run(cmsHTRANSFORM transform, const Colour& colour) const {
+        // Little CMS counts grey and RGB from 0 to 1, CMYK in percent and Lab as it is.
+        const auto& v = colour.components;
+        const double scale = model_ == ColorType::Gray || model_ == ColorType::RGB ? 1.0 / 255 : 1;
+        const std::array<double, 4> in = {v[0] * scale, v[1] * scale, v[2] * scale, v[3] * scale};
+        Out out{};
+        cmsDoTransform(transform, in.data(), out.data(), 1);
+        return out;
+    }
+
+    std::string bytes_;
+    ColorType model_;
+    cmsHTRANSFORM toCmyk_ = nullptr, toRgb_ = nullptr, toLab_ = nullptr;
+};
+
+/// The transforms of a colour measured by a profile of its own; null for any other colour.
+const ProfileTransforms* ownProfile(const Colour& colour) {
+    if (!colour.profile || colour.profile->model != colour.type) return nullptr;
+    return ProfileTransforms::of(*colour.profile);
+}
 
 using Rgb = std::array<double, 3>;  // 0 to 1.
 
@@ -169,6 +244,7 @@ Cmyk cmykOf(const Colour& colour);
 // The colour as screen RGB, 0 to 1; not through the press for colours that have no ink.
 Rgb rgbOf(const Colour& colour) {
     const auto& v = colour.components;
+    if (const ProfileTransforms* own = ownProfile(colour)) return own->rgb(colour);
     switch (colour.type) {
     case ColorType::RGB: return {v[0] / 255, v[1] / 255, v[2] / 255};
     case ColorType::CMY: return {1 - v[0] / 255, 1 - v[1] / 255, 1 - v[2] / 255};
@@ -200,6 +276,7 @@ Rgb rgbOf(const Colour& colour) {
 
 Cmyk cmykOf(const Colour& colour) {
     const auto& v = colour.components;
+    if (const ProfileTransforms* own = ownProfile(colour)) return own->cmyk(colour);
     switch (colour.type) {
     case ColorType::CMYK: return {v[0], v[1], v[2], v[3]};
     case ColorType::CMY: return {v[0] / 2.55, v[1] / 2.55, v[2] / 2.55, 0};
@@ -222,6 +299,7 @@ Cmyk cmykOf(const Colour& colour) {
 
 std::array<double, 3> labOf(const Colour& colour) {
     const auto& v = colour.components;
+    if (const ProfileTransforms* own = ownProfile(colour)) return own->lab(colour);
     switch (colour.type) {
     case ColorType::Lab: return {v[0], v[1], v[2]};
     case ColorType::CMYK:
@@ -306,6 +384,25 @@ Colour convertUnclamped(const Colour& colour, ColorType model);
 
 }  // namespace
 
+std::shared_ptr<const ColourProfile> ColourProfile::of(std::string bytes, int components) {
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    if (!profile) return nullptr;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    cmsCloseProfile(profile);
+    ColorType model = ColorType::None;
+    if (space == cmsSigGrayData && components == 1) model = ColorType::Gray;
+    if (space == cmsSigRgbData && components == 3) model = ColorType::RGB;
+    if (space == cmsSigCmykData && components == 4) model = ColorType::CMYK;
+    if (space == cmsSigLabData && components == 3) model = ColorType::Lab;
+    if (model == ColorType::None) return nullptr;
+    auto made = std::make_shared<ColourProfile>();
+    made->hash = std::hash<std::string>{}(bytes);
+    made->bytes = std::move(bytes);
+    made->model = model;
+    if (!ProfileTransforms::of(*made)) return nullptr;
+    return made;
+}
+
 Colour convertColour(const Colour& colour, ColorType model) {
     Colour converted = convertUnclamped(colour, model);
     if (converted.type != colour.type) {
@@ -327,7 +424,14 @@ Colour convertColour(const Colour& colour, ColorType model) {
 namespace {
 
 Colour convertUnclamped(const Colour& colour, ColorType model) {
-    if (colour.type == model || colour.type == ColorType::None || !isProcess(model)) return colour;
+    // A colour of a profile of its own converts through it, also into its own model: into the program's
+    // CMYK, say, which is the press's and not the profile's.
+    const bool ownProfile = colour.profile && colour.profile->model == colour.type &&
+                            ProfileTransforms::of(*colour.profile) && isProcess(model);
+    if ((colour.type == model && !ownProfile) || colour.type == ColorType::None || !isProcess(model))
+        return colour;
+    if (ownProfile && model == ColorType::Gray && colour.type == model)
+        return Colour::gray(colour.components[0]);
     // Paper is white in every model.
     if (isWhite(colour)) return whiteIn(model);
     switch (model) {

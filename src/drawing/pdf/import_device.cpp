@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "drawing/pdf/import_colour.h"
 #include "drawing/pdf/import_font.h"
 #include "drawing/pdf/import_image.h"
 #include "drawing/pdf/mupdf.h"
@@ -32,6 +33,7 @@ struct RawColour {
     const char* names[FZ_MAX_COLORS] = {};
     float equivalent[4] = {};  ///< Of the one ink in use, at full tint, for separations.
     int ink = -1;              ///< That ink; -1 when no single one is.
+    int profile = -1;          ///< The number of the ICC profile that measures the values; -1 for none.
     bool unreadable = false;
 };
 
@@ -58,6 +60,7 @@ RawColour readColour(fz_context* context, fz_colorspace* space, const float* val
         return readColour(context, base, looked);
     }
     for (int i = 0; i < raw.n && i < FZ_MAX_COLORS; ++i) raw.values[i] = values[i];
+    raw.profile = iccProfileNumber(context, space);
     if (raw.type != FZ_COLORSPACE_SEPARATION) return raw;
     int used = 0;
     for (int i = 0; i < raw.n; ++i) {
@@ -215,6 +218,23 @@ public:
     /// `overprint`: whether the colour paints over what lies below, where only the inks that a separation or
     /// DeviceN space names are painted.
     ReadColour colourOf(const RawColour& raw, bool overprint) {
+        ReadColour read = deviceColourOf(raw, overprint);
+        if (raw.profile >= 0 && read.kind == ReadColour::Kind::Colour) {
+            read.colour.profile = profile(raw.profile);
+            // A profile of another model than MuPDF read the values in cannot measure them.
+            if (read.colour.profile && read.colour.profile->model != read.colour.type) return {};
+        }
+        return read;
+    }
+
+    /// The profile of that number, the same object for every colour of the page that it measures.
+    const Shared<ColourProfile>& profile(int number) {
+        Shared<ColourProfile>& held = profiles_[number];
+        if (!held) held = iccProfile(number);
+        return held;
+    }
+
+    ReadColour deviceColourOf(const RawColour& raw, bool overprint) {
         using Kind = ReadColour::Kind;
         if (raw.unreadable) return {};
         const float* v = raw.values;
@@ -330,6 +350,7 @@ private:
     bool failed_ = false;
     std::string reason_;
     std::map<std::string, Shared<Ink>> inks_;
+    std::map<int, Shared<ColourProfile>> profiles_;
 };
 
 namespace {
@@ -699,7 +720,8 @@ void PageBuilder::shade(const fz_shade& shade, const Matrix& ctm, Box area, floa
         if (colour.kind != ReadColour::Kind::Colour)
             return cannotExpress("a shading in colours we cannot name");
         if (!colours.empty() &&
-            (colour.colour.type != colours.front().type || colour.colour.ink != colours.front().ink))
+            (colour.colour.type != colours.front().type || colour.colour.ink != colours.front().ink ||
+             colour.colour.profile != colours.front().profile))
             return cannotExpress("a shading that changes inks");
         colours.push_back(colour.colour);
     }
@@ -1042,8 +1064,9 @@ struct Tee {
     fz_buffer* pieceBuffer;
     PageBuilder* builder;
     pdf_obj* resources;
-    /// Whether the fill and the stroke are in ICC-based colour, by depth of q (deeper ones count as
-    /// device colour). ICC values print converted by the profile, which our colours cannot hold.
+    /// Whether the fill and the stroke are in ICC-based colour of a profile that does not convert, by depth
+    /// of q (deeper ones count as device colour). Printers read those values in the space's alternate, which
+    /// our colours would not say.
     unsigned char iccFill[64];
     unsigned char iccStroke[64];
     /// The text rendering mode, by depth of q like the colours.
@@ -1088,7 +1111,8 @@ constexpr bool isMember() {
         return false;
 }
 
-/// Whether a colour space, by its resource name or itself, is ICC-based, also as the base of an index.
+/// Whether a colour space, by its resource name or itself, is ICC-based with a profile that does not convert,
+/// also as the base of an index.
 bool isIccBased(fz_context* context, pdf_obj* resources, pdf_obj* space, int depth = 0) {
     if (depth > 8 || !space) return false;
     if (pdf_is_name(context, space)) {
@@ -1097,7 +1121,7 @@ bool isIccBased(fz_context* context, pdf_obj* resources, pdf_obj* space, int dep
     }
     if (!pdf_is_array(context, space)) return false;
     pdf_obj* family = pdf_array_get(context, space, 0);
-    if (pdf_name_eq(context, family, PDF_NAME(ICCBased))) return true;
+    if (pdf_name_eq(context, family, PDF_NAME(ICCBased))) return !isMarkedIccSpace(context, space);
     if (pdf_name_eq(context, family, PDF_NAME(Indexed)) || pdf_name_eq(context, family, PDF_NAME(I)))
         return isIccBased(context, resources, pdf_array_get(context, space, 1), depth + 1);
     return false;
@@ -1204,7 +1228,7 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
             send(tee.piece);
             tee.builder->beginOp();
             if (paintsIcc<Member>(context, tee, args...))
-                tee.builder->cannotExpress("colour by an ICC profile");
+                tee.builder->cannotExpress("colour by an ICC profile that does not convert");
             send(tee.run);
             if constexpr (isMember<Member, &pdf_processor::op_TJ>() ||
                           isMember<Member, &pdf_processor::op_Tj>() ||
@@ -1406,6 +1430,7 @@ ParsedPage parsePage(const PdfFragment& page) {
                       if (fz_colorspace* intent = pdf_document_output_intent(context, document))
                           fz_set_default_output_intent(context, base, intent);
                       defaults = pdf_update_default_colorspaces(context, base, resources);
+                      markIccSpaces(context, resources);
                       pdf_read_ocg(context, document);  // What optional content shows in print.
                       tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
                       tee->builder = &builder;

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "drawing/pdf/import_colour.h"
 #include "drawing/pdf/mupdf.h"
 #include "host/error.h"
 
@@ -96,7 +97,7 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
     if (format.width <= 0 || format.height <= 0) return nullptr;
     // Decoded, it would not fit in memory: it stays as the file has it.
     if (static_cast<double>(format.width) * format.height * 5 > kLargestDecoded) return nullptr;
-    int type = FZ_COLORSPACE_NONE, inks = 0, xres = 0, yres = 0;
+    int type = FZ_COLORSPACE_NONE, inks = 0, xres = 0, yres = 0, profile = -1;
     bool sameSizeMask = true;
     withMupdf("无法读取图像", [&](fz_context* context) {
         fz_colorspace* colourspace = image->colorspace;
@@ -105,6 +106,7 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
         if (colourspace) {
             type = fz_colorspace_type(context, colourspace);
             inks = fz_colorspace_n(context, colourspace);
+            profile = iccProfileNumber(context, colourspace);
         }
         fz_image_resolution(image, &xres, &yres);
         if (image->mask) sameSizeMask = image->mask->w == image->w && image->mask->h == image->h;
@@ -145,7 +147,8 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
         known[image] = candidate;
         return candidate;
     }
-    std::shared_ptr<const ImportedImage> made(new ImportedImage(image, format, std::max(xres, yres)));
+    std::shared_ptr<const ImportedImage> made(
+        new ImportedImage(image, format, std::max(xres, yres), iccProfile(profile)));
     known[image] = made;
     return made;
 }
@@ -157,8 +160,9 @@ bool ImportedImage::isMaskedBy(const fz_image* mask) const {
                        [mask](const fz_image* alias) { return alias->mask == mask; });
 }
 
-ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution)
-    : image_(image), format_(format), resolution_(resolution) {
+ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution,
+                             Shared<ColourProfile> profile)
+    : image_(image), format_(format), resolution_(resolution), profile_(std::move(profile)) {
     withMupdf({}, [this](fz_context* context) { fz_keep_image(context, image_); });
 }
 

@@ -23,6 +23,7 @@ public:
 
     ImageFormat format() const override { return format_; }
     std::shared_ptr<const Pixels> pixels() const override;
+    Shared<ColourProfile> profile() const override { return profile_; }
 
     /// The MuPDF image, for drawing/pdf: its compressed buffer is what the file held.
     fz_image* image() const { return image_; }
@@ -32,13 +33,14 @@ public:
     int resolution() const { return resolution_; }
 
 private:
-    ImportedImage(fz_image* image, ImageFormat format, int resolution);
+    ImportedImage(fz_image* image, ImageFormat format, int resolution, Shared<ColourProfile> profile);
 
     fz_image* image_;
     /// MuPDF's other images that this one stands for, kept alive with it; guarded by the lock of `of`.
     mutable std::vector<fz_image*> aliases_;
     ImageFormat format_;
     int resolution_ = 0;
+    Shared<ColourProfile> profile_;
 };
 
 }  // namespace ovelin::drawing

@@ -26,13 +26,16 @@ namespace {
 constexpr double kPointsPerMm = 1 / kMmPerPoint;
 constexpr const char* kProcessInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
 
-std::string numbers(std::initializer_list<double> values) {
+std::string numbers(std::span<const double> values) {
     std::string out;
     for (const double value : values) {
         if (!out.empty()) out += ' ';
         out += pdfNumber(value);
     }
     return out;
+}
+std::string numbers(std::initializer_list<double> values) {
+    return numbers(std::span(values.begin(), values.size()));
 }
 
 std::string numberArray(const std::vector<double>& values) {
@@ -227,6 +230,7 @@ private:
         if (colour.ink)
             return special(colourSpaceObject(separationOf(colour.ink->name, colour.ink->equivalent)),
                            pdfNumber(colour.tint() / 100));
+        if (keepsProfile(colour)) return special(iccSpaceObject(colour.profile), numbers(iccValues(colour)));
         switch (colour.type) {
         case ColorType::None: return "";
         case ColorType::CMYK:
@@ -248,6 +252,41 @@ private:
         }
     }
 
+    /// Whether a colour goes out in the space of its own profile, which it does unless inks are asked for.
+    bool keepsProfile(const Colour& colour) const {
+        return colour.profile && colour.profile->model == colour.type &&
+               options_.processColours == ProcessColours::AsTheyAre;
+    }
+    /// A colour's values as its profile's space takes them.
+    static std::vector<double> iccValues(const Colour& colour) {
+        const auto& v = colour.components;
+        switch (colour.type) {
+        case ColorType::Gray: return {v[0] / 255};
+        case ColorType::RGB: return {v[0] / 255, v[1] / 255, v[2] / 255};
+        case ColorType::CMYK: return {v[0] / 100, v[1] / 100, v[2] / 100, v[3] / 100};
+        default: return {v[0], v[1], v[2]};
+        }
+    }
+    /// The ICC-based space of a profile, written once for all colours of equal profiles.
+    int iccSpaceObject(const Shared<ColourProfile>& profile) {
+        for (const auto& [known, number] : iccSpaces_)
+            if (known == profile) return number;
+        const ColourProfile& p = *profile;
+        const int components = p.model == ColorType::Gray ? 1 : p.model == ColorType::CMYK ? 4 : 3;
+        std::string dictionary = "<< /N " + std::to_string(components);
+        if (p.model == ColorType::Lab)
+            dictionary += " /Range [0 100 -128 127 -128 127]";
+        else
+            dictionary += p.model == ColorType::Gray  ? " /Alternate /DeviceGray"
+                          : p.model == ColorType::RGB ? " /Alternate /DeviceRGB"
+                                                      : " /Alternate /DeviceCMYK";
+        const int stream = out_.addStream(dictionary + " >>",
+                                          std::shared_ptr<const std::string>(profile.pointer(), &p.bytes));
+        const int space = out_.add("[/ICCBased " + objectRef(stream) + "]");
+        iccSpaces_.emplace_back(profile, space);
+        return space;
+    }
+
     static constexpr char kLinearGrey[] = "[/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 1 >>]";
     static constexpr char kLabSpace[] =
         "[/Lab << /WhitePoint [0.9642 1 0.8249] /Range [-128 127 -128 127] >>]";
@@ -263,6 +302,13 @@ private:
             // Masks take their luminosity from greys that are linear, as the transparency levels are.
             for (const Colour& c : colours) values.push_back({rgbOf(c)[0]});
             return {kLinearGrey, 1};
+        }
+        if (!colours.empty() && keepsProfile(colours.front()) && all([&](const Colour& c) {
+                return c.type == colours.front().type && c.profile == colours.front().profile;
+            })) {
+            for (const Colour& c : colours) values.push_back(iccValues(c));
+            return {objectRef(iccSpaceObject(colours.front().profile)),
+                    static_cast<int>(values.front().size())};
         }
         if (asTheyAre && all([](const Colour& c) {
                 return c.type == ColorType::Gray || c.type == ColorType::BlackAndWhite;
@@ -676,7 +722,7 @@ private:
         } else {
             dictionary += " /BitsPerComponent 8 /ColorSpace ";
             if (format.mode == ImageMode::CMYK) {
-                dictionary += "/DeviceCMYK";
+                dictionary += imageSpace(*bitmap.image, ColorType::CMYK, "/DeviceCMYK");
                 held = std::span(pixels->samples.data(), count * 4);
             } else if (format.mode == ImageMode::RGB) {
                 if (options_.processColours == ProcessColours::Separated) {
@@ -685,7 +731,7 @@ private:
                     dictionary += "/DeviceCMYK";
                     samples.assign(reinterpret_cast<const char*>(cmyk.data()), cmyk.size());
                 } else {
-                    dictionary += "/DeviceRGB";
+                    dictionary += imageSpace(*bitmap.image, ColorType::RGB, "/DeviceRGB");
                     held = std::span(pixels->samples.data(), count * 3);
                 }
             } else if (format.mode == ImageMode::Duotone && !bitmap.inks.empty()) {
@@ -706,7 +752,7 @@ private:
                 dictionary += "[/Indexed " + space.definition + " 255 " + pdfHexString(lookup) + "]";
                 held = std::span(pixels->samples.data(), count);
             } else {
-                dictionary += "/DeviceGray";
+                dictionary += imageSpace(*bitmap.image, ColorType::Gray, "/DeviceGray");
                 held = std::span(pixels->samples.data(), count);
             }
             if (format.hasAlpha && pixels->alpha.size() >= count) {
@@ -721,6 +767,14 @@ private:
                                         : out_.addStream(dictionary + " >>", pixels, held);
         images_.emplace(key, number);
         return number;
+    }
+
+    /// The colour space of an image's samples in `model`: its profile's, where it keeps one, or `device`.
+    std::string imageSpace(const Image& image, ColorType model, const char* device) {
+        const Shared<ColourProfile> profile = image.profile();
+        if (profile && profile->model == model && options_.processColours == ProcessColours::AsTheyAre)
+            return objectRef(iccSpaceObject(profile));
+        return device;
     }
 
     /// A JPEG file's picture goes into the file as the JPEG it is, when its inks need no converting; 0 when
@@ -775,9 +829,9 @@ private:
         if (!usable || components != format.channels()) return 0;
         std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
                                  " /Height " + std::to_string(format.height) + " /ColorSpace " +
-                                 (components == 4   ? "/DeviceCMYK"
-                                  : components == 3 ? "/DeviceRGB"
-                                                    : "/DeviceGray") +
+                                 (components == 4   ? imageSpace(*imported, ColorType::CMYK, "/DeviceCMYK")
+                                  : components == 3 ? imageSpace(*imported, ColorType::RGB, "/DeviceRGB")
+                                                    : imageSpace(*imported, ColorType::Gray, "/DeviceGray")) +
                                  " /BitsPerComponent 8 /Filter /DCTDecode";
         if (colourTransform >= 0)
             dictionary += " /DecodeParms << /ColorTransform " + std::to_string(colourTransform) + " >>";
@@ -927,6 +981,7 @@ private:
     bool linearGreys_ = false;
     FontWriter fonts_;
     std::map<std::string, int> colourSpaces_;
+    std::vector<std::pair<Shared<ColourProfile>, int>> iccSpaces_;
     std::map<std::string, int> extGStates_;
     std::map<std::pair<const Image*, std::string>, int> images_;
     std::map<std::tuple<const PdfSource*, int, std::string>, int> importedForms_;

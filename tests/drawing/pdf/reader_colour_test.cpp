@@ -1,0 +1,176 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "drawing/colour/colour_models.h"
+#include "drawing/pdf/ink_space.h"
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
+#include "drawing/pdf/writer.h"
+#include "platform/files.h"
+#include "support/plates.h"
+
+// Colour measured by a profile of the file's own comes in as colour of its kind, with the profile kept.
+
+namespace ovelin::drawing {
+namespace {
+
+using test::FixturePage;
+using test::pdfOf;
+using ::testing::HasSubstr;
+
+const std::string kRgbProfile = "/usr/share/color/icc/ghostscript/default_rgb.icc";
+const std::string kGreyProfile = "/usr/share/color/icc/ghostscript/default_gray.icc";
+const std::string kCmykProfile = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+
+std::vector<Shape> shapesOf(Reading& reading) {
+    return reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+}
+
+/// The file's page with its contents taken out of their container, as an operator unclips it, then
+/// `change` applied to them, written again.
+std::string unclipped(const std::string& file, const std::function<void(std::vector<Shape>&)>& change = {}) {
+    Reading reading = readPdf(file, "色.pdf");
+    Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+    if (change) change(layer.shapes);
+    return writePdf(reading.drawing);
+}
+
+/// The share of pixels of the plates of two files at 72 dpi that differ by more than 5 % ink from the same
+/// pixel and its neighbours in the other file (edges may move a pixel), counted over the box `where` (in mm
+/// from the lower-left corner) and outside it.
+struct Apart {
+    double inside = 0;
+    double outside = 0;
+};
+Apart platesApart(const std::string& a, const std::string& b, const Box& where = {}) {
+    const test::Plates first = test::separateWithGhostscript(a, 72),
+                       second = test::separateWithGhostscript(b, 72);
+    EXPECT_EQ(first.width, second.width);
+    EXPECT_EQ(first.height, second.height);
+    std::set<std::string> inks;
+    for (const auto& [ink, coverage] : first.plates) inks.insert(ink);
+    for (const auto& [ink, coverage] : second.plates) inks.insert(ink);
+    const int width = first.width, height = first.height;
+    const std::vector<unsigned char> blank(static_cast<size_t>(width) * height, 0);
+    const auto plate = [&](const test::Plates& plates,
+                           const std::string& ink) -> const std::vector<unsigned char>& {
+        const auto found = plates.plates.find(ink);
+        return found == plates.plates.end() ? blank : found->second;
+    };
+    const auto near = [&](const std::vector<unsigned char>& from, const std::vector<unsigned char>& to,
+                          int column, int row) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int c = column + dx, r = row + dy;
+                if (c < 0 || r < 0 || c >= width || r >= height) continue;
+                if (std::abs(from[row * width + column] - to[r * width + c]) <= 13) return true;
+            }
+        return false;
+    };
+    Apart apart;
+    double in = 0, out = 0;
+    const double mmPerPixel = 25.4 / 72;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const Point at{(column + 0.5) * mmPerPixel, (height - row - 0.5) * mmPerPixel};
+            const bool inside = where.contains(at);
+            bool differs = false;
+            for (const std::string& ink : inks) {
+                const auto &x = plate(first, ink), &y = plate(second, ink);
+                differs = differs || !near(x, y, column, row) || !near(y, x, column, row);
+            }
+            (inside ? in : out) += 1;
+            (inside ? apart.inside : apart.outside) += differs;
+        }
+    if (in > 0) apart.inside /= in;
+    if (out > 0) apart.outside /= out;
+    return apart;
+}
+
+/// A page of 200 by 100 points: an RGB square, grey text, a CMYK outline and an RGB image, each in a space
+/// of an ICC profile, and a DeviceCMYK square.
+std::string iccFile() {
+    test::PdfBuilder builder;
+    const auto profile = [&](const std::string& path, int n) {
+        return std::to_string(builder.addStream("/N " + std::to_string(n), readFile(path))) + " 0 R";
+    };
+    const std::string rgb = profile(kRgbProfile, 3), grey = profile(kGreyProfile, 1),
+                      cmyk = profile(kCmykProfile, 4);
+    const int image =
+        builder.addStream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace [/ICCBased " + rgb +
+                              "] /BitsPerComponent 8",
+                          std::string("\xFF\x00\x00\x00\x80\xFF", 6));
+    const std::string program = readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    const int font = test::addTrueTypeFont(builder, program, "LiberationSans");
+    const std::string resources = "<</ColorSpace <</R [/ICCBased " + rgb + "] /G [/ICCBased " + grey +
+                                  "] /C [/ICCBased " + cmyk + "]>> /XObject <</Im " + std::to_string(image) +
+                                  " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
+    return pdfOf({FixturePage{"/R cs 0.9 0.2 0.1 scn 10 10 40 40 re f "
+                              "BT /F1 30 Tf /G cs 0.3 scn 60 20 Td (Ink) Tj ET "
+                              "/C CS 0.1 0.7 0.2 0.05 SCN 4 w 120 10 30 30 re S "
+                              "q 40 0 0 20 150 60 cm /Im Do Q "
+                              "0 0 1 0 k 10 60 20 20 re f",
+                              resources}},
+                 {}, builder);
+}
+
+TEST(ReaderColour, IccColourComesInAsItsKindWithItsProfile) {
+    Reading reading = readPdf(iccFile(), "色.pdf");
+    const std::vector<Shape> shapes = shapesOf(reading);
+    ASSERT_EQ(shapes.size(), 5u);
+    const Colour& square = shapes[0].fill.colour;
+    EXPECT_EQ(square.type, ColorType::RGB);
+    EXPECT_NEAR(square.components[0], 0.9 * 255, 0.01);
+    ASSERT_TRUE(square.profile);
+    EXPECT_EQ(square.profile->model, ColorType::RGB);
+    EXPECT_EQ(shapes[1].type, ShapeType::Text);
+    EXPECT_EQ(shapes[1].fill.colour.type, ColorType::Gray);
+    ASSERT_TRUE(shapes[1].fill.colour.profile);
+    EXPECT_EQ(shapes[2].outline.colour.type, ColorType::CMYK);
+    ASSERT_TRUE(shapes[2].outline.colour.profile);
+    EXPECT_EQ(shapes[2].outline.colour.profile->model, ColorType::CMYK);
+    ASSERT_EQ(shapes[3].type, ShapeType::Bitmap);
+    EXPECT_EQ(shapes[3].bitmap->image->format().mode, ImageMode::RGB);
+    ASSERT_TRUE(shapes[3].bitmap->image->profile());
+    EXPECT_FALSE(shapes[4].fill.colour.profile);
+    // Colours of one profile share it.
+    Reading again = readPdf(iccFile(), "色.pdf");
+    EXPECT_EQ(shapesOf(again)[0].fill.colour.profile, square.profile);
+
+    // Conversion goes through the file's profile, not the program's RGB: the press CMYK of a profile's
+    // colour is not the CMYK of the same values in plain RGB.
+    const Colour cmyk = convertColour(shapes[2].outline.colour, ColorType::CMYK);
+    EXPECT_FALSE(cmyk.profile);
+    EXPECT_EQ(cmyk.type, ColorType::CMYK);
+    const Cmyk own = separate(shapes[2].outline.colour);
+    double moved = 0;
+    for (int i = 0; i < 4; ++i)
+        moved = std::max(moved, std::abs(own[i] - shapes[2].outline.colour.components[i]));
+    EXPECT_GT(moved, 1);  // The file's CMYK is not the press's.
+}
+
+TEST(ReaderColour, PublishedItPrintsAsTheSourceAndKeepsItsProfiles) {
+    const std::string file = iccFile();
+    const std::string written = unclipped(file);
+    EXPECT_EQ(test::qpdfProblems(written), "");
+    const std::vector<std::string> objects = test::qpdfObjects(written);
+    EXPECT_GE(test::countObjects(objects, "/ICCBased"), 3u);
+    EXPECT_EQ(test::countObjects(objects, "/DeviceRGB"),
+              test::countObjects(objects, "/Alternate /DeviceRGB"));
+    const Apart apart = platesApart(file, written);
+    EXPECT_LE(apart.outside, 0.002);
+
+    // A colour changed changes the plates there alone, and goes out in the inks it names.
+    const std::string changed = unclipped(
+        file, [](std::vector<Shape>& shapes) { shapes[0].fill = Fill::uniform(Colour::cmyk(0, 100, 0, 0)); });
+    const Apart moved = platesApart(
+        file, changed, Box{10 * kMmPerPoint, 10 * kMmPerPoint, 40 * kMmPerPoint, 40 * kMmPerPoint});
+    EXPECT_GT(moved.inside, 0.5);
+    EXPECT_LE(moved.outside, 0.002);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
