@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <iostream>
 
 #include "app/main_window.h"
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
     MainWindow window;
     WindowPrompter prompter(window);
     installPrompter(&prompter);
+    // Most of the screen, so that the palette finds room beside the page.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const QSize size = window.size().expandedTo(room.size() * 0.9).boundedTo(room.size());
+        window.resize(size);
+        window.move(room.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     window.show();
     window.activateWindow();
 

@@ -22,6 +22,7 @@
 #include <QtEvents>
 
 #include "addin/entry/factory.h"
+#include "addin/palette/wheel_guard.h"
 #include "app/host_model.h"
 #include "app/toolbar.h"
 #include "drawing/api/state.h"
@@ -163,6 +164,7 @@ MainWindow::MainWindow() : tabs_(new QTabWidget) {
     connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
         if (auto* view = qobject_cast<DocumentView*>(tabs_->widget(index))) closeDocument(view->document());
     });
+    guardWheels();  // the wheel scrolls the add-in's pages and dialogs, and changes no setting in passing
     buildMenus();
     addToolBar(Qt::TopToolBarArea, makeAddInToolBar(this));
     buildStatusBar();

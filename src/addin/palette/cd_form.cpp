@@ -8,9 +8,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabWidget>
 
 #include "addin/entry/commands.h"
 #include "addin/palette/parts.h"
+#include "addin/palette/wheel_guard.h"
 #include "addin/shared/command.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/shell.h"
@@ -145,6 +147,8 @@ CD_Form::CD_Form(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     layout->addWidget(hidBar_);
 
     c_Subclass_.SetMsgHook(this);
+    guardWheels();
+    if (QWidget* host = hostWindow()) host->installEventFilter(this);
     tmrCheck_.setInterval(50);
     connect(&tmrCheck_, &QTimer::timeout, this, [this] { watchCursor(); });
     tmrMove_.setInterval(1);
@@ -338,6 +342,7 @@ bool CD_Form::runLoad() {
             moveTwips(
                 {static_cast<int>(leadingNumber(fields[0])), static_cast<int>(leadingNumber(fields[1]))});
             embedInHost();
+            placed_ = true;
         }
     }
     if (const auto value = setting("Fp_Auto"))
@@ -399,6 +404,40 @@ void CD_Form::keepOnScreen() {
                                          : QSize(pixelsToTwips(width()), pixelsToTwips(height())),
                                      QSize(pixelsToTwips(screen.width()), pixelsToTwips(screen.height())));
     moveTwips(kept);
+    fitInHost();
+}
+
+QRect CD_Form::hostFreeArea() {
+    auto* host = qobject_cast<QMainWindow*>(hostWindow());
+    if (!host) return {};
+    QWidget* central = host->centralWidget();
+    if (auto* tabs = qobject_cast<QTabWidget*>(central); tabs && tabs->currentWidget())
+        central = tabs->currentWidget();  // below the document tabs
+    if (!central) return host->rect();
+    return QRect(central->mapTo(host, QPoint(0, 0)), central->size());
+}
+
+void CD_Form::keepInHost(QWidget* window, bool placed, Qt::Edge side, std::optional<int> height) {
+    if (!window || window->isWindow() || window->parentWidget() != hostWindow()) return;
+    const QRect area = hostFreeArea();
+    if (area.isEmpty()) return;
+    QRect wanted(window->pos(), QSize(window->width(), height.value_or(window->height())));
+    if (!placed) {
+        if (side == Qt::LeftEdge)
+            wanted.moveTopLeft(area.topLeft());
+        else
+            wanted.moveTopRight(area.topRight());
+    }
+    const QRect kept = keptWithin(wanted, area);
+    window->resize(kept.size());
+    window->move(kept.topLeft());
+}
+
+void CD_Form::fitInHost() {
+    if (isWindow()) return;
+    const int tall = collapsed() ? height() : std::max(expanded_.height(), minimumSizeHint().height());
+    keepInHost(this, placed_, Qt::RightEdge, tall);
+    placed_ = true;
 }
 
 QWidget* CD_Form::page(int index) const {
@@ -479,6 +518,7 @@ void CD_Form::hidW() {
         jcbutton2_->show();
         body_->show();
         resize(expanded_.expandedTo(minimumSizeHint()));
+        fitInHost();
     }
 }
 
@@ -541,6 +581,9 @@ void CD_Form::endDrag() {
         dock(*side);
     } else {
         embedInHost();
+        // Dropped over the menu bar or a toolbar, it comes to rest just below them.
+        placed_ = true;
+        fitInHost();
         tmrCheck_.stop();
         tmrMove_.stop();
         if (hasDocumentWindow()) runCommand("WatcherInterval", {"1500"});
@@ -677,6 +720,13 @@ bool CD_Form::c_Subclass_GetWindowMessage(QEvent* event) {
 }
 
 bool CD_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == hostWindow() && event->type() == QEvent::Resize && isVisible() && !isWindow()) {
+        // The host window changed its size: the palette stays within it, and grows back when it can,
+        // once the host has laid out its parts anew.
+        QMetaObject::invokeMethod(
+            this, [this] { fitInHost(); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == F_Cap_) {
         // Every kind of event passes here; only the mouse's are taken apart.
         auto* mouse = dynamic_cast<QMouseEvent*>(event);

@@ -52,6 +52,15 @@ public:
     void showInHost();
     void keepOnScreen();
 
+    /// Where the add-in's windows may stand inside the host window, in its coordinates: below its menu
+    /// bar, toolbars and document tabs and above its status bar, so that they hide none of them. Empty
+    /// without a host window.
+    static QRect hostFreeArea();
+    /// Keeps a window of the add-in that stands inside the host window within that area, at most
+    /// `height` tall when given; `placed` false puts it first at the area's top corner on `side`, beside
+    /// the page rather than over it.
+    static void keepInHost(QWidget* window, bool placed, Qt::Edge side, std::optional<int> height = {});
+
     // Pages and tabs.
     QWidget* page(int index) const;
     int pageInView() const;
@@ -102,6 +111,8 @@ private:
     bool dragEvent(QMouseEvent* mouse);
     QPoint positionTwips() const;
     void moveTwips(QPoint twips);
+    /// An embedded palette kept within the host's free area, as tall as its pages or as the area allows.
+    void fitInHost();
 
     iSubClass c_Subclass_{[this](QWidget*, QEvent* event) { return c_Subclass_GetWindowMessage(event); }};
     QLabel* F_Cap_ = nullptr;
@@ -125,6 +136,7 @@ private:
     int slideStep_ = 30;
     std::optional<QPoint> dragFrom_;
     bool loaded_ = false;
+    bool placed_ = false;       ///< It stands where the operator put it, or has been placed beside the page.
     QSize expanded_{265, 659};  ///< Pixels.
     std::vector<std::pair<std::function<void()>, std::function<void()>>> settings_;
 };

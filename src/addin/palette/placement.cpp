@@ -1,5 +1,7 @@
 #include "addin/palette/placement.h"
 
+#include <algorithm>
+
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 
@@ -11,6 +13,13 @@ QPoint keptOnScreen(QPoint position, QSize window, QSize screen, int top, int le
     if (position.x() <= 0) position.setX(left);
     if (position.x() >= screen.width() - 100) position.setX(screen.width() - window.width() - left);
     return position;
+}
+
+QRect keptWithin(const QRect& window, const QRect& area) {
+    QRect kept(window.topLeft(), window.size().boundedTo(area.size()));
+    kept.moveLeft(std::clamp(kept.left(), area.left(), area.left() + area.width() - kept.width()));
+    kept.moveTop(std::clamp(kept.top(), area.top(), area.top() + area.height() - kept.height()));
+    return kept;
 }
 
 std::optional<DockSide> dockSideFor(const QRect& palette, const QRect& host, bool hostStateOne) {

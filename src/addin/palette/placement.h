@@ -18,6 +18,10 @@ namespace ovelin {
 /// within 100 of the screen's right edge puts the right edge `left` short of it.
 QPoint keptOnScreen(QPoint position, QSize window, QSize screen, int top = 400, int left = 600);
 
+/// A window kept within `area`: no wider or taller than it, and moved in over whichever edges it
+/// crossed. Pixels.
+QRect keptWithin(const QRect& window, const QRect& area);
+
 enum class DockSide { Left = 0, Right = 1, Top = 2 };
 
 /// The edge a palette dropped at `palette` docks at, given the host window `host` (screen pixels) and

@@ -120,6 +120,9 @@ cSepForm* cSepForm::open() {
         thePreview->load();
     }
     thePreview->show();
+    // Inside the host window, beside the page and never over its menu bar or toolbars.
+    CD_Form::keepInHost(thePreview, thePreview->placed_, Qt::LeftEdge);
+    thePreview->placed_ = true;
     thePreview->raise();
     return thePreview;
 }
@@ -221,7 +224,7 @@ void cSepForm::load() {
         if (space != std::string::npos) {
             const auto left = strictNumber(text.substr(0, space));
             const auto top = strictNumber(trimmed(text.substr(space + 1)));
-            if (left && top) move(twipsToPixels(*left), twipsToPixels(*top));
+            if (left && top) move(twipsToPixels(*left), twipsToPixels(*top)), placed_ = true;
         }
     }
 }

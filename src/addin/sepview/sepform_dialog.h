@@ -85,6 +85,7 @@ private:
     std::string documentKey_;
     bool collapsed_ = false;
     bool detached_ = false;
+    bool placed_ = false;  ///< Stands where the operator last put it, or beside the page.
     QLabel* Image2_ = nullptr;
     MultiButton* Command1_ = nullptr;
     MultiButton* Command3_ = nullptr;

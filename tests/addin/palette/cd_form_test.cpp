@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include "addin/entry/commands.h"
 #include "addin/palette/placement.h"
 #include "addin/shared/shell.h"
 #include "platform/settings.h"
@@ -156,6 +166,107 @@ TEST_F(Palette, TheCompanyLabelAsksForItsNameOnTheFirstTickOnly) {
     writeSetting("Comp", "");
     setAsUser(company, "1");
     EXPECT_EQ(readSetting("Comp"), ",1");
+}
+
+/// A host window as the program's: a menu bar, a toolbar and the document's tabs over the canvas.
+void furnish(QMainWindow& host) {
+    host.menuBar()->addMenu("文件(&F)");
+    host.addToolBar("工具栏")->addAction("印前Ovelin");
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QWidget, "job.ovl");
+    host.setCentralWidget(tabs);
+    host.resize(1000, 600);  // lower than the palette
+    QApplication::processEvents();
+}
+
+TEST_F(Palette, OpensBesideThePageBelowTheMenuAndToolbarsAndStaysThere) {
+    furnish(host);
+    document = application.CreateDocument();
+    openPalette();
+    const QRect area = CD_Form::hostFreeArea();
+    const QWidget* toolbar = host.findChild<QToolBar*>();
+    EXPECT_GE(area.top(), toolbar->geometry().bottom());
+    EXPECT_GE(area.top(), host.menuBar()->geometry().bottom());
+    EXPECT_EQ(form()->geometry().topRight(), area.topRight());
+    EXPECT_TRUE(area.contains(form()->geometry()));
+
+    // Where the operator put it, kept within the area when the window shrinks and grown back after.
+    form()->move(area.left() + 100, area.top() + 50);
+    const int tall = form()->height();
+    host.resize(800, 450);
+    QApplication::processEvents();
+    EXPECT_TRUE(CD_Form::hostFreeArea().contains(form()->geometry()));
+    host.resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(form()->geometry(), QRect(QPoint(area.left() + 100, area.top()), QSize(form()->width(), tall)));
+
+    // Dropped over the toolbar (yet not so high that it docks), it comes to rest below it; the next start
+    // finds it there.
+    form()->move(300, area.top() - 30);
+    form()->endDrag();
+    EXPECT_EQ(form()->pos(), QPoint(300, area.top()));
+    entry()->call("App_Qt", {"True"});
+    openPalette();
+    EXPECT_EQ(form()->pos(), QPoint(300, area.top()));
+}
+
+TEST_F(Palette, EveryButtonOfAPageCanBeScrolledToAndTheWheelChangesNoSettingInPassing) {
+    furnish(host);
+    document = application.CreateDocument();
+    openPalette();
+    auto* scroll = form()->findChild<QScrollArea*>("Frame1(0)");
+    ASSERT_TRUE(scroll);
+    QWidget* marks = control("DoMarkCrop(0)");  // 生成角线, at the foot of the page
+    scroll->ensureWidgetVisible(marks);
+    EXPECT_TRUE(scroll->viewport()->rect().contains(
+        QRect(marks->mapTo(scroll->viewport(), QPoint(0, 0)), marks->size())));
+    scroll->verticalScrollBar()->setValue(0);
+
+    QComboBox* combo = nullptr;
+    for (auto* box : form()->page(0)->findChildren<QComboBox*>())
+        if (box->isVisibleTo(form()) && box->count() > 1 && box->currentIndex() == 0) {
+            combo = box;
+            break;
+        }
+    ASSERT_TRUE(combo);
+    const auto turn = [&] {
+        QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    };
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+    // Given the focus, it takes the wheel.
+    host.activateWindow();
+    QApplication::setActiveWindow(&host);
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+TEST_F(Palette, TheSeparationPreviewOpensBesideThePageOppositeThePalette) {
+    furnish(host);
+    document = application.CreateDocument();
+    openPalette();
+    runCommand("ShowSeparationPreview");
+    QWidget* preview = host.findChild<QWidget*>("cSepForm");
+    ASSERT_TRUE(preview);
+    const QRect area = CD_Form::hostFreeArea();
+    EXPECT_EQ(preview->pos(), area.topLeft());
+    EXPECT_TRUE(area.contains(preview->geometry()));
+    EXPECT_FALSE(preview->geometry().intersects(form()->geometry()));
+    // Moved, closed and opened again, it comes back there, kept within the area.
+    preview->move(area.left() + 40, 5);
+    runCommand("CloseSeparationPreview");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    runCommand("ShowSeparationPreview");
+    preview = host.findChild<QWidget*>("cSepForm");
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->pos(), QPoint(area.left() + 40, area.top()));
+    runCommand("CloseSeparationPreview");
 }
 
 }  // namespace

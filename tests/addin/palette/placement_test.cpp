@@ -28,6 +28,22 @@ TEST(Placement, KeepsThePaletteWithinReach) {
         EXPECT_EQ(keptOnScreen(c.from, window, screen), c.to) << c.from.x() << ',' << c.from.y();
 }
 
+TEST(Placement, KeepsAWindowWithinTheHostsFreeArea) {
+    const QRect area{0, 60, 1000, 700};
+    const struct {
+        QRect window, kept;
+    } cases[] = {
+        {{100, 100, 265, 500}, {100, 100, 265, 500}},
+        {{100, 20, 265, 500}, {100, 60, 265, 500}},    // over the toolbar: just below it
+        {{900, 100, 265, 500}, {735, 100, 265, 500}},  // beyond the right edge
+        {{-40, 400, 265, 500}, {0, 260, 265, 500}},    // past the left and the bottom
+        {{100, 100, 265, 900}, {100, 60, 265, 700}},   // taller than the area: as tall, its pages scroll
+        {{0, 0, 1200, 800}, {0, 60, 1000, 700}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keptWithin(c.window, area), c.kept) << c.window.x() << ',' << c.window.y();
+}
+
 TEST(Placement, DocksAtTheHostWindowsEdges) {
     const QRect host{100, 100, 1000, 800};
     const struct {
