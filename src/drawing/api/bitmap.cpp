@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "drawing/api/operations.h"
 #include "drawing/api/pixels.h"
@@ -98,6 +99,68 @@ Pixels convertPixels(const Pixels& from, ImageMode mode) {
 
 }  // namespace drawing::api
 
+namespace {
+
+// A bitmap redrawn in its own mode keeps its samples: they are taken from the picture itself, pixel by
+// pixel, rather than painted in ink and turned back, which would pass a grey or RGB picture through the
+// press profile and return other values. Only a plain picture qualifies: uncropped, without transparency,
+// in greys or RGB.
+std::optional<Pixels> ownSamples(const Shape& value, const Box& area, const HostBitmapOptions& options) {
+    if (value.type != ShapeType::Bitmap || !value.bitmap || !value.bitmap->image ||
+        !value.bitmap->inks.empty())
+        return std::nullopt;
+    if (value.contents || value.transparency.type != TransparencyType::None) return std::nullopt;
+    if (value.path) {
+        const std::optional<Box> edge = value.path->bounds();
+        const auto off = [](double a, double b) { return std::abs(a - b) > 1e-9; };
+        if (!edge || off(edge->x, 0) || off(edge->y, 0) || off(edge->width, 1) || off(edge->height, 1))
+            return std::nullopt;
+    }
+    const ImageFormat own = value.bitmap->image->format();
+    if (own.mode != options.mode || (own.mode != ImageMode::RGB && own.mode != ImageMode::Gray))
+        return std::nullopt;
+    if (!(options.resolution >= 1 && options.resolution <= 10000)) throw HostError("分辨率超出范围");
+    const Matrix inverse = value.transform.inverse();
+    const std::shared_ptr<const Pixels> source = value.bitmap->image->pixels();
+    const int width =
+        std::max(1, static_cast<int>(std::lround(area.width / kMmPerInch * options.resolution)));
+    const int height =
+        std::max(1, static_cast<int>(std::lround(area.height / kMmPerInch * options.resolution)));
+    const int channels = own.channels();
+    const bool alpha = options.transparentBackground || !source->alpha.empty();
+    Pixels pixels{.format = {width, height, own.mode, options.transparentBackground}};
+    pixels.samples.assign(static_cast<size_t>(width) * height * channels, 255);
+    std::vector<uint8_t> cover(static_cast<size_t>(width) * height, 0);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const Point at{area.x + (column + 0.5) * area.width / width,
+                           area.y + area.height - (row + 0.5) * area.height / height};
+            const Point unit = inverse.map(at);
+            if (unit.x < 0 || unit.x >= 1 || unit.y <= 0 || unit.y > 1) continue;
+            const int sx = std::min(own.width - 1, static_cast<int>(unit.x * own.width));
+            const int sy = std::min(own.height - 1, static_cast<int>((1 - unit.y) * own.height));
+            const size_t from = static_cast<size_t>(sy) * own.width + sx;
+            const size_t to = static_cast<size_t>(row) * width + column;
+            for (int c = 0; c < channels; ++c)
+                pixels.samples[to * channels + c] = source->samples[from * channels + c];
+            cover[to] = source->alpha.empty() ? 255 : source->alpha[from];
+        }
+    }
+    if (options.transparentBackground) {
+        pixels.alpha = std::move(cover);
+    } else if (alpha) {
+        // On paper: what the picture leaves uncovered is white.
+        for (size_t i = 0; i < cover.size(); ++i)
+            for (int c = 0; c < channels; ++c) {
+                uint8_t& sample = pixels.samples[i * channels + c];
+                sample = static_cast<uint8_t>(std::lround(255 - (255 - sample) * cover[i] / 255.0));
+            }
+    }
+    return pixels;
+}
+
+}  // namespace
+
 HostShape HostShape::ConvertToBitmap(const HostBitmapOptions& options) {
     DocumentState& state = stateOf(document_);
     const auto ids = handleTargets(state, id_);
@@ -108,7 +171,10 @@ HostShape HostShape::ConvertToBitmap(const HostBitmapOptions& options) {
     const auto area = paintedBoundsOf(value);
     if (!area || area->width <= 0 || area->height <= 0) throw HostError("对象没有尺寸，不能转换为位图");
     drawing::Scene scene{.area = *area, .shapes = {value}};
-    Pixels pixels = renderPixels(scene, options.mode, options.resolution, options.transparentBackground);
+    std::optional<Pixels> kept = ownSamples(value, *area, options);
+    Pixels pixels =
+        kept ? std::move(*kept)
+             : renderPixels(scene, options.mode, options.resolution, options.transparentBackground);
     Shape bitmap = drawing::makeBitmap(
         drawing::Bitmap{.image = std::make_shared<drawing::PixelImage>(std::move(pixels))},
         Matrix{area->width, 0, 0, area->height, area->x, area->y});

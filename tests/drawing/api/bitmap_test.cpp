@@ -27,6 +27,31 @@ TEST_F(Bitmaps, ShapesBecomeBitmapsOfTheirLook) {
     EXPECT_EQ(bitmap.Bitmap().Mode(), ImageMode::CMYK);
 }
 
+TEST_F(Bitmaps, ABitmapRedrawnInItsOwnModeKeepsItsSamples) {
+    const auto samples = [&](const HostShape& shape) {
+        return drawing::api::Access::documentOf(document)
+            ->model.shape(drawing::api::Access::id(shape))
+            .bitmap->image->pixels()
+            ->samples;
+    };
+    for (const ImageMode mode : {ImageMode::Gray, ImageMode::RGB}) {
+        HostShape rect = layer.CreateRectangle(0, 0, 10, 10);
+        rect.Outline().SetNoOutline();
+        rect.Fill().ApplyUniformFill(app.CreateCMYKColor(10, 60, 30, 50));
+        HostShape first = rect.ConvertToBitmap({.mode = mode, .resolution = 127});
+        const std::vector<uint8_t> before = samples(first);
+        first.Rotate(90);  // turned a quarter, and drawn again at another resolution
+        HostShape again = first.ConvertToBitmap({.mode = mode, .resolution = 254});
+        const std::vector<uint8_t> after = samples(again);
+        const size_t channels = mode == ImageMode::RGB ? 3 : 1;
+        ASSERT_EQ(after.size(), before.size() * 4);
+        // The middle pixel, as every pixel of a flat picture, comes back as it was.
+        const size_t middle = (after.size() / channels / 2 + 10) * channels;
+        for (size_t c = 0; c < channels; ++c) EXPECT_EQ(int(after[middle + c]), int(before[c])) << int(mode);
+        again.Delete();
+    }
+}
+
 TEST_F(Bitmaps, TheChannelMixerMovesInk) {
     HostShape rect = layer.CreateRectangle(0, 0, 10, 10);
     rect.Outline().SetNoOutline();
