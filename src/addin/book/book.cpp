@@ -122,17 +122,16 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
                         Tally& tally) {
     HostApplication application;
     HostShapeRange marks;
-    // All crop lines are one curve, and all fold crosses another: as they print, with few shapes.
+    // Every mark is a line of its own, so that one can be picked out and deleted.
     const auto lines = [&](const std::vector<MarkLine>& all) {
-        if (all.empty()) return;
-        attempt(tally, [&] {
-            HostCurve curve = layer.Page().Document().CreateCurve();
-            for (const MarkLine& m : all) curve.CreateSubPath(m.x1, m.y1).AppendLineSegment(m.x2, m.y2);
-            HostShape shape = layer.CreateCurve(curve);
-            shape.Fill().ApplyNoFill();
-            registrationOutline(shape, lineWidth);
-            marks.Add(shape);
-        });
+        for (const MarkLine& m : all) {
+            attempt(tally, [&] {
+                HostShape shape = layer.CreateLineSegment(m.x1, m.y1, m.x2, m.y2);
+                shape.Fill().ApplyNoFill();
+                registrationOutline(shape, lineWidth);
+                marks.Add(shape);
+            });
+        }
     };
     if (f.gripperCentre) {
         attempt(tally, [&] {
@@ -204,8 +203,7 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
     if (!f.colourBar.empty()) {
         attempt(tally, [&] {
             static constexpr const char* letters[] = {"C", "M", "Y", "K"};
-            const double left =
-                (labelText.IsNull() ? f.labelX : labelText.LocationX() + labelText.Width()) + 5;
+            const double left = f.colourBarX + (labelText.IsNull() ? 0 : labelText.Width()) + 5;
             HostShapeRange patches;
             for (size_t i = 0; i < f.colourBar.size(); ++i) {
                 const int colour = f.colourBar[i];
@@ -228,6 +226,7 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
     }
     lines(f.crops);
     lines(f.folds);
+    lines(f.corners);
     if (marks.Count() > 0) attempt(tally, [&] { marks.Group(); });
     return spine;
 }
@@ -313,8 +312,9 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
     SheetMeasures measures{unitBox.width,        unitBox.height,     options.bleedMade ? 0 : checked->bleed,
                            checked->bindingEdge, checked->columnGap, checked->rowGap};
     const SheetLayout layout = layoutSheet(*scheme.grid, measures);
-    FurnitureOptions furniture{checked->bleed,       options.bleedMade, options.gripper,
-                               options.spineNumbers, options.foldMarks, options.colours};
+    FurnitureOptions furniture{checked->bleed,       options.bleedMade,  options.gripper,
+                               options.spineNumbers, options.foldMarks,  options.colours,
+                               checked->bindingEdge, checked->columnGap, checked->rowGap};
 
     CommandScope command(document, "拼书版");
 

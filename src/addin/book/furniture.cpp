@@ -2,16 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace ovelin {
-
-namespace {
-
-// Coordinates compared to a micrometre, so that two page edges that meet give one mark.
-double key(double value) { return std::round(value * 1000) / 1000; }
-
-}  // namespace
 
 SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, const SheetLayout& layout,
                              const FurnitureOptions& options) {
@@ -25,26 +17,69 @@ SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, c
 
     // A page that carries its bleed is trimmed on its outer sides; the spine side has none.
     const double inset = options.bleedMade ? bleed : 0;
-    std::set<double> xs, ys;
     for (const PagePlacement& placed : sheet.pages) {
         const SheetBox cell = layout.cell(placed.column, placed.row);
         const bool leftOfSpine = placed.column % 2 == 0;
-        SheetBox trim{cell.x + (leftOfSpine ? inset : 0), cell.y + inset, cell.width - inset,
-                      cell.height - 2 * inset};
-        f.trims.push_back(trim);
-        xs.insert({key(trim.x), key(trim.right())});
-        ys.insert({key(trim.y), key(trim.top())});
+        f.trims.push_back({cell.x + (leftOfSpine ? inset : 0), cell.y + inset, cell.width - inset,
+                           cell.height - 2 * inset});
     }
     const double below = f.content.y - f.bleedOffset, above = f.content.top() + f.bleedOffset;
     const double left = f.content.x - f.bleedOffset, right = f.content.right() + f.bleedOffset;
-    for (double x : xs) {
-        f.crops.push_back({x, below - kMarkLength, x, below});
-        f.crops.push_back({x, above + kMarkLength, x, above});
+
+    // The crop marks stand where the press sheet's pages are trimmed and folded apart, as the print
+    // shop reads them: each pair at a column edge below and above the block, at a row edge beside it.
+    const int p = scheme.pagesPerSide;
+    const bool accordion = scheme.fold == BookFold::Accordion;
+    const double x0 = f.content.x, y0 = f.content.y, w = layout.pageWidth, h = layout.pageHeight;
+    const double b = f.bleedOffset, t = options.bleedMade ? bleed : -bleed, e = options.bindingEdge;
+    const double across = accordion ? 0 : options.columnGap, down = options.rowGap;
+    if (p > 0) {
+        std::vector<double> xs{x0, x0 + w};
+        if (e > 0) xs.push_back(x0 + w + e);
+        if (e > 0 && p == 8) xs.push_back(x0 + 3 * w + 2 * b + 2 * e + down);
+        if (p <= 6 || accordion) {
+            xs.push_back(x0 + 2 * w + e);
+        } else {
+            xs.push_back(x0 + 2 * w + e - t - b);
+            if (p == 8) {
+                xs.push_back(x0 + 2 * w + 3 * b + t + e + across);
+                xs.push_back(x0 + 3 * w + 2 * b + e + across);
+                xs.push_back(x0 + 4 * w + 2 * b + 2 * e + across);
+            }
+        }
+        for (double x : xs) {
+            f.crops.push_back({x, below - kMarkLength, x, below});
+            f.crops.push_back({x, above + kMarkLength, x, above});
+        }
+        const double bledHalf = options.bleedMade ? down / 2 : 0,
+                     unbledHalf = options.bleedMade ? 0 : down / 2;
+        std::vector<double> ys{y0, f.content.top(), y0 + h + bledHalf};
+        if (p > 2) {
+            ys.push_back(y0 + h - t + unbledHalf);
+            ys.push_back(y0 + h + t + 3 * b + down);
+            // The further rows of a folded strip count from the sheet's foot.
+            if (accordion && p >= 6) {
+                ys.push_back(2 * h + 4 * b + down);
+                ys.push_back(2 * h + 6 * b + t + 1.5 * down);
+                ys.push_back(2 * h + 8 * b + 2 * t + 2 * down);
+            }
+            if (accordion && p == 8) {
+                ys.push_back(3 * h + 6 * b + 2 * down);
+                ys.push_back(3 * h + 8 * b + t + 2.5 * down);
+                ys.push_back(3 * h + 10 * b + 2 * t + 3 * down);
+            }
+        }
+        for (double y : ys) {
+            f.crops.push_back({left - kMarkLength, y, left, y});
+            f.crops.push_back({right, y, right + kMarkLength, y});
+        }
     }
-    for (double y : ys) {
-        f.crops.push_back({left - kMarkLength, y, left, y});
-        f.crops.push_back({right, y, right + kMarkLength, y});
-    }
+    // The corners, on the trim lines: inside the block when the pages carry their bleed, beyond it not.
+    const double x1 = f.content.right(), y1 = f.content.top();
+    f.corners = {{x0 + t, below - kMarkLength, x0 + t, below}, {x0 + t, above + kMarkLength, x0 + t, above},
+                 {x1 - t, below - kMarkLength, x1 - t, below}, {x1 - t, above + kMarkLength, x1 - t, above},
+                 {left - kMarkLength, y0 + t, left, y0 + t},   {right, y0 + t, right + kMarkLength, y0 + t},
+                 {left - kMarkLength, y1 - t, left, y1 - t},   {right, y1 - t, right + kMarkLength, y1 - t}};
 
     if (options.folds && grid.rows > 1) {
         std::vector<double> foldXs, foldYs;
@@ -86,6 +121,7 @@ SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, c
     }
 
     f.labelX = f.content.x + inset + 2;
+    f.colourBarX = f.content.x + t + b;
     f.labelY = above + 0.5;
     for (int colour = 0; colour < 4; ++colour)
         if (options.colours[colour]) f.colourBar.push_back(colour);

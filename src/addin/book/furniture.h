@@ -21,6 +21,9 @@ struct FurnitureOptions {
     bool spine = false;
     bool folds = false;
     std::array<bool, 4> colours{};  // cyan, magenta, yellow, black
+    double bindingEdge = 0;         // as typed: a negative one moves the marks beyond the spine
+    double columnGap = 0;           // between the spreads of a row
+    double rowGap = 0;              // between rows
 };
 
 struct MarkLine {
@@ -41,8 +44,11 @@ struct SheetFurniture {
     /// Where the content's bleed ends: the content itself when the pages carry their bleed.
     double bleedOffset = 0;
     std::vector<SheetBox> trims;  // the trim box of each placed page, in the sheet's order
-    std::vector<MarkLine> crops;  // outside the bleed, 3 mm long, at every page edge
-    std::vector<MarkLine> folds;  // a cross at every meeting of a spine, spread or row fold
+    /// 3 mm long, outside the bleed: the marks below and above the block at its column edges, then
+    /// those beside it at its row edges, each pair in that order.
+    std::vector<MarkLine> crops;
+    std::vector<MarkLine> folds;    // a cross at every meeting of a spine, spread or row fold
+    std::vector<MarkLine> corners;  // two at each corner of the block, on its trim lines
     std::vector<RegistrationMark> registration;
     /// The gripper label "咬        口": its centre and turn, when wanted.
     std::optional<std::pair<double, double>> gripperCentre;
@@ -53,7 +59,9 @@ struct SheetFurniture {
     /// The sheet label's lower-left corner; it is at most 85 mm wide.
     double labelX = 0;
     double labelY = 0;
-    /// The colour bar stands on the top bleed edge, 5 mm right of the label; its patches in order.
+    /// The colour bar stands on the top bleed edge, 5 mm and the label's width right of this line, where
+    /// the label is measured from; its patches in order.
+    double colourBarX = 0;
     std::vector<int> colourBar;  // 0 cyan, 1 magenta, 2 yellow, 3 black
 };
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <set>
 #include <string>
 
 namespace ovelin {
@@ -11,10 +11,9 @@ namespace {
 
 bool near(double a, double b) { return std::abs(a - b) < 1e-9; }
 
-// For every scheme and a spread of bleeds, binding edges and gaps: each crop line stands on a page's trim
-// edge and each trim edge has its marks, every fold cross is centred in the gutter between two pages,
-// and nothing is drawn inside the bleed.
-TEST(BookFurniture, MarksMeetThePageEdges) {
+// For every scheme and a spread of bleeds, binding edges and gaps: every crop line is 3 mm long and ends
+// where the bleed does, and every fold cross is centred in the gutter between two pages.
+TEST(BookFurniture, MarksStandOutsideTheBleedAndFoldsInTheGutters) {
     const SheetMeasures measures[] = {
         {100, 150, 3, 0, 0, 0}, {100, 150, 5, 4, 6, 7}, {90, 140, 0, 2, 0, 9}, {120, 170, 2.5, 0, 8, 0}};
     for (const BookScheme* scheme : allBookSchemes()) {
@@ -34,29 +33,25 @@ TEST(BookFurniture, MarksMeetThePageEdges) {
                 options.folds = true;
                 const SheetFurniture f = planFurniture(*scheme, plan.sheets.front(), layout, options);
 
-                std::set<long> edgesX, edgesY, marksX, marksY;
-                const auto mm = [](double v) { return std::lround(v * 1000); };
                 for (const SheetBox& trim : f.trims) {
-                    edgesX.insert({mm(trim.x), mm(trim.right())});
-                    edgesY.insert({mm(trim.y), mm(trim.top())});
                     // The trim box lies within its cell, the bleed outside it.
                     EXPECT_NEAR(trim.width, m.pageWidth, 1e-9);
                     EXPECT_NEAR(trim.height, m.pageHeight, 1e-9);
                 }
                 const double bleedEdge = made ? 0 : m.bleed;
-                for (const MarkLine& line : f.crops) {
+                ASSERT_FALSE(f.crops.empty());
+                ASSERT_EQ(f.corners.size(), 8u);
+                std::vector<MarkLine> all = f.crops;
+                all.insert(all.end(), f.corners.begin(), f.corners.end());
+                for (const MarkLine& line : all) {
                     EXPECT_NEAR(std::hypot(line.x2 - line.x1, line.y2 - line.y1), kMarkLength, 1e-9);
-                    if (near(line.x1, line.x2)) {
-                        marksX.insert(mm(line.x1));
-                        const double inner =
-                            std::min(std::abs(line.y2 - f.content.y), std::abs(line.y2 - f.content.top()));
-                        EXPECT_NEAR(inner, bleedEdge, 1e-9);
-                    } else {
-                        marksY.insert(mm(line.y1));
-                    }
+                    const bool upright = near(line.x1, line.x2);
+                    const double inner = upright ? std::min(std::abs(line.y2 - f.content.y),
+                                                            std::abs(line.y2 - f.content.top()))
+                                                 : std::min(std::abs(line.x2 - f.content.x),
+                                                            std::abs(line.x1 - f.content.right()));
+                    EXPECT_NEAR(inner, bleedEdge, 1e-9);
                 }
-                EXPECT_EQ(marksX, edgesX);
-                EXPECT_EQ(marksY, edgesY);
 
                 const int grid = (scheme->grid->columns - 1) * (scheme->grid->rows - 1);
                 ASSERT_EQ(f.folds.size(), 2u * static_cast<size_t>(grid));
@@ -82,15 +77,115 @@ TEST(BookFurniture, MarksMeetThePageEdges) {
     }
 }
 
-TEST(BookFurniture, EightPageSheetMarksStandAtEveryColumnEdge) {
-    // Pages 100 wide, bleed 3, binding edge 5, both gaps 6: the column edges from the content's left.
-    const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼8P");
-    const SheetLayout layout = layoutSheet(*scheme->grid, {100, 300, 3, 5, 6, 6});
-    const SheetFurniture f = planFurniture(*scheme, planBook({scheme, 16}).sheets[0], layout, {.bleed = 3});
-    std::set<double> xs;
+// The marks below and above the block stand at its column edges, those beside it at its row edges, in
+// the order the print shop reads them; x from the block's left, y from its foot, and the further rows of
+// a folded strip from the sheet's foot.
+TEST(BookFurniture, CropMarksStandWhereThePagesAreCutApart) {
+    const struct {
+        const char* what;
+        BookFold fold;
+        const char* scheme;
+        SheetMeasures measures;
+        bool made;
+        std::vector<double> xs, ys;
+    } cases[] = {
+        {"eight, both gaps",
+         BookFold::Normal,
+         "胶装底面拼8P",
+         {100, 300, 3, 5, 6, 6},
+         false,
+         {0, 100, 105, 322, 205, 217, 317, 422},
+         {0, 612, 300, 306, 312}},
+        {"eight, column gap only",
+         BookFold::Normal,
+         "胶装底面拼8P",
+         {100, 300, 3, 5, 6, 0},
+         false,
+         {0, 100, 105, 316, 205, 217, 317, 422},
+         {0, 606, 300, 303, 306}},
+        {"eight, bleed made",
+         BookFold::Normal,
+         "胶装底面拼8P",
+         {103, 300, 0, 5, 6, 6},
+         true,
+         {0, 103, 108, 325, 208, 220, 320, 428},
+         {0, 606, 303, 297, 309}},
+        {"four, no binding edge",
+         BookFold::Normal,
+         "胶装底面拼4P",
+         {100, 150, 3, 0, 0, 0},
+         false,
+         {0, 100, 200},
+         {0, 306, 150, 153, 156}},
+        {"two",
+         BookFold::Normal,
+         "胶装底面拼2P",
+         {100, 150, 3, 0, 0, 0},
+         false,
+         {0, 100, 200},
+         {0, 150, 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BookScheme* scheme = findBookScheme(c.fold, c.scheme);
+        ASSERT_TRUE(scheme);
+        const SheetLayout layout = layoutSheet(*scheme->grid, c.measures);
+        FurnitureOptions options{.bleed = 3, .bleedMade = c.made};
+        options.bindingEdge = c.measures.bindingEdge;
+        options.columnGap = c.measures.columnGap;
+        options.rowGap = c.measures.rowGap;
+        const SheetFurniture f =
+            planFurniture(*scheme, planBook({scheme, signaturePages(*scheme)}).sheets[0], layout, options);
+        std::vector<double> xs, ys;
+        for (size_t i = 0; i < f.crops.size(); i += 2) {
+            const MarkLine& line = f.crops[i];
+            if (near(line.x1, line.x2))
+                xs.push_back(line.x1 - f.content.x);
+            else
+                ys.push_back(line.y1 - f.content.y);
+        }
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(ys, c.ys);
+    }
+    // An eight-page accordion strip, bleed 3 and row gap 6: three further rows beside it.
+    const BookScheme* strip = findBookScheme(BookFold::Accordion, "胶装底面拼8P");
+    ASSERT_TRUE(strip);
+    FurnitureOptions options{.bleed = 3};
+    options.rowGap = 6;
+    const SheetLayout layout = layoutSheet(*strip->grid, {100, 100, 3, 0, 0, 6});
+    const SheetFurniture f =
+        planFurniture(*strip, planBook({strip, signaturePages(*strip)}).sheets[0], layout, options);
+    std::vector<double> ys;
     for (const MarkLine& line : f.crops)
-        if (near(line.x1, line.x2)) xs.insert(line.x1 - f.content.x);
-    EXPECT_EQ(xs, (std::set<double>{0, 100, 105, 205, 217, 317, 322, 422}));
+        if (near(line.y1, line.y2) && line.x1 < f.content.x) ys.push_back(line.y1);
+    ASSERT_EQ(ys.size(), 11u);
+    const double y0 = f.content.y;
+    EXPECT_EQ(ys, (std::vector<double>{y0, f.content.top(), y0 + 100, y0 + 106, y0 + 112, 218, 224, 230, 330,
+                                       336, 342}));
+}
+
+TEST(BookFurniture, CornerMarksStandOnTheTrimLines) {
+    const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼4P");
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "bleed made" : "bleed added");
+        const SheetLayout layout = layoutSheet(*scheme->grid, {100, 150, made ? 0.0 : 3.0, 0});
+        const SheetFurniture f =
+            planFurniture(*scheme, planBook({scheme, 8}).sheets[0], layout, {.bleed = 3, .bleedMade = made});
+        const double t = made ? 3 : -3, b = made ? 0 : 3;
+        const double x0 = f.content.x, y0 = f.content.y, x1 = f.content.right(), y1 = f.content.top();
+        const std::vector<std::array<double, 4>> expected = {
+            {x0 + t, y0 - b - 3, x0 + t, y0 - b}, {x0 + t, y1 + b + 3, x0 + t, y1 + b},
+            {x1 - t, y0 - b - 3, x1 - t, y0 - b}, {x1 - t, y1 + b + 3, x1 - t, y1 + b},
+            {x0 - b - 3, y0 + t, x0 - b, y0 + t}, {x1 + b, y0 + t, x1 + b + 3, y0 + t},
+            {x0 - b - 3, y1 - t, x0 - b, y1 - t}, {x1 + b, y1 - t, x1 + b + 3, y1 - t}};
+        ASSERT_EQ(f.corners.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const MarkLine& m = f.corners[i];
+            EXPECT_EQ((std::array<double, 4>{m.x1, m.y1, m.x2, m.y2}), expected[i]) << i;
+        }
+        // The colour bar is measured from the line the sheet label is measured from.
+        EXPECT_DOUBLE_EQ(f.colourBarX, x0 + t + b);
+    }
 }
 
 TEST(BookFurniture, SpineMarkOnFrontSheetsOfPerfectBindingOnly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "addin/book/furniture.h"
@@ -228,6 +229,37 @@ TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
     EXPECT_FALSE(find(document, 1, "p16").IsNull());
     EXPECT_FALSE(find(document, 5, "p17").IsNull());
     EXPECT_FALSE(find(document, 5, "p24").IsNull());
+}
+
+// Each crop and corner mark is a line of its own in the sheet's mark group, so that one can be picked out;
+// the colour bar stands 5 mm right of the sheet label, measured from where the label is.
+TEST(ImposeBook, EveryMarkIsItsOwnLineAndTheColourBarFollowsTheLabel) {
+    HostDocument document = book(8);
+    BookOptions o = options("胶装底面拼4P");
+    o.cropMarks = true;
+    o.colours = {false, false, false, true};
+    const BookResult result = imposeBook(document, o);
+    ASSERT_TRUE(result.done) << result.message;
+    HostShape label;
+    for (const HostShape& text : document.Pages().Item(1).FindShapes("", ShapeType::Text).Items())
+        if (text.Text().Range().Text().find("第1手") != std::string::npos) label = text;
+    ASSERT_FALSE(label.IsNull());
+    const HostShape marks = label.ParentGroup();
+    ASSERT_FALSE(marks.IsNull());
+    int lines = 0;
+    HostShape bar;
+    for (const HostShape& shape : marks.Shapes().All().Items()) {
+        const Box box = shape.GetBoundingBox();
+        if (shape.Type() == ShapeType::Curve && std::abs(std::max(box.width, box.height) - 3) < 1e-6 &&
+            std::min(box.width, box.height) < 1e-6)
+            ++lines;
+        if (shape.Type() == ShapeType::Group && std::abs(box.width - 5) < 1e-6) bar = shape;
+    }
+    // Three column edges and five row edges, a pair each, and the eight corner marks.
+    EXPECT_EQ(lines, 2 * 3 + 2 * 5 + 8);
+    ASSERT_FALSE(bar.IsNull());
+    const Box place = label.GetBoundingBox();
+    EXPECT_NEAR(bar.GetBoundingBox().x, place.x - 2 + place.width + 5, 0.2);
 }
 
 // Printed, the crop marks stand on the page edges and the fold crosses in the gutters, also for a bleed,
