@@ -65,19 +65,13 @@ std::optional<Checked> check(HostDocument document, const BookOptions& options, 
         c.first = 1;
         c.last = pages;
     } else {
-        const std::string firstText = trimmed(options.firstPage);
-        const auto first = firstText.empty() ? std::optional<int>(1) : wholeNumber(firstText);
-        const auto last = wholeNumber(options.lastPage);
-        if (!first || !last) {
-            failure = "页码输入错误！";
+        const BookRange range = bookRange(options, pages);
+        if (!range.refusal.empty()) {
+            failure = range.refusal;
             return std::nullopt;
         }
-        c.first = std::max(1, *first);
-        c.last = *last;
-        if (c.last < c.first || c.last > pages) {
-            failure = "页码范围超出文件页数（共" + formatNumber(pages) + "页）！";
-            return std::nullopt;
-        }
+        c.first = range.first;
+        c.last = range.last;
     }
     const auto number = wholeNumber(options.firstNumber);
     if (!number) {
@@ -261,6 +255,24 @@ std::string sideText(const SheetPlan& sheet, const BookScheme& scheme) {
 }
 
 }  // namespace
+
+BookRange bookRange(const BookOptions& options, int pages) {
+    BookRange range;
+    const std::string firstText = trimmed(options.firstPage);
+    const auto first = firstText.empty() ? std::optional<int>(1) : wholeNumber(firstText);
+    const auto last = wholeNumber(options.lastPage);
+    if (!first || !last || *first < 0) {
+        range.refusal = "页码输入错误！";
+        return range;
+    }
+    range.first = std::max(1, *first);
+    range.last = *last;
+    if (range.last < range.first)
+        range.refusal = "起始页码不能大于结束页码！";
+    else if (range.last > pages)
+        range.refusal = "页码范围超出文件页数（共" + formatNumber(pages) + "页）！";
+    return range;
+}
 
 int bookSignaturePages(const BookOptions& options) {
     const BookScheme* scheme = findBookScheme(options.fold, options.scheme);

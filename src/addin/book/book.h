@@ -50,6 +50,15 @@ struct BookResult {
 
 inline constexpr const char* kBookDone = "     完成拼版！    ";
 
+/// The pages the options name when they name a range, 1-based; a refusal that fits when they cannot
+/// serve. An empty or zero first page is the first.
+struct BookRange {
+    int first = 1;
+    int last = 0;
+    std::string refusal;
+};
+BookRange bookRange(const BookOptions& options, int pages);
+
 /// Pages per signature of the scheme named in the options, 0 when it names none.
 int bookSignaturePages(const BookOptions& options);
 

@@ -1,5 +1,7 @@
 #include "addin/book/book_panel.h"
 
+#include <QEvent>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -177,6 +179,7 @@ BookPanel::BookPanel(QWidget* parent) : QWidget(parent) {
     buttons_.on(&QAbstractButton::clicked, [this](int index) { buttonClicked(index); });
     range_.on(&QLineEdit::textEdited, [this](int) { options_[0]->setValue(0); });
     boxes_.on(&QLineEdit::textEdited, [this](int) { applyGapRule(); });
+    for (int index = 0; index <= 5; ++index) boxes_[index]->installEventFilter(this);
     connect(sewing_, &ListBox::rowClicked, this, [this](int row) { sewingRowClicked(row); });
 }
 
@@ -206,6 +209,24 @@ void BookPanel::paperChosen() {
     boxes_[4]->setValue(formatNumber(document.Pages().Count()));
     spine_->setText(QString::fromStdString(
         spineCaption(leadingNumber(boxes_[4]->value()), leadingNumber(boxes_[3]->value()))));
+}
+
+bool BookPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease)
+        for (int index = 0; index <= 5; ++index)
+            if (watched == boxes_[index]) boxKeyUp(index);
+    return QWidget::eventFilter(watched, event);
+}
+
+void BookPanel::boxKeyUp(int index) {
+    // A page count that is no number, or no whole page, is 0 as soon as a key comes up in any box.
+    const auto pages = strictNumber(boxes_[4]->value());
+    if (!pages || std::trunc(*pages) <= 0) boxes_[4]->setValue("0");
+    if (index == 4) {
+        const auto count = strictNumber(boxes_[4]->value()), thickness = strictNumber(boxes_[3]->value());
+        if (count && thickness) spine_->setText(QString::fromStdString(spineCaption(*count, *thickness)));
+    }
+    applyGapRule();
 }
 
 void BookPanel::foldClicked() {
@@ -336,8 +357,7 @@ void BookPanel::buttonClicked(int index) {
         const PrepareResult prepared = prepareBookPages(
             document,
             {options_[10]->value() != 0, options_[11]->value() != 0, boxes_[0]->value(), boxes_[3]->value()});
-        if (!prepared.message.empty())
-            showMessage(prepared.message, prepared.done ? "温馨提示" : "出错啦^_^！");
+        if (!prepared.message.empty()) showMessage(prepared.message, "温馨提示");
         break;
     }
     case 3: {
@@ -396,13 +416,21 @@ void BookPanel::startImposition() {
     const BookOptions options = readOptions();
     const int perSignature = bookSignaturePages(options);
     if (perSignature < 1) {
-        showMessage("请选择拼版方式！", "出错啦^_^！", MessageIcon::Warning);
+        showMessage("请选择拼版方式！", "温馨提示", MessageIcon::Warning);
         return;
     }
+    // The range is checked before the person is asked about it, and the question counts the pages
+    // that will be imposed.
+    double pages = document.Pages().Count();
+    if (!options.allPages) {
+        const BookRange range = bookRange(options, document.Pages().Count());
+        if (!range.refusal.empty() && !options.sewn) {
+            showMessage(range.refusal, "温馨提示", MessageIcon::Warning);
+            return;
+        }
+        pages = range.refusal.empty() ? range.last - range.first + 1 : 0;
+    }
     const int p = pagesPerSide(options.scheme);
-    const double pages = options.allPages
-                             ? document.Pages().Count()
-                             : leadingNumber(options.lastPage) - leadingNumber(options.firstPage) + 1;
     if (pages > 0 && std::fmod(pages, perSignature) != 0) {
         const std::string question = "共" + formatNumber(pages) + "P, 每版拼" + formatNumber(p) + "P, 合计" +
                                      formatNumber(roundTo(pages / perSignature, 1)) + "手\r" +
@@ -416,9 +444,14 @@ void BookPanel::startImposition() {
         range_[1]->setValue(result.remaining > 1 ? formatNumber(result.remaining) : "1");
         const BookScheme* scheme = findBookScheme(options.fold, options.scheme);
         if (!scheme->startStaysEnabled || result.remaining <= 1) buttons_[4]->setEnabled(false);
+        // A sewn run leaves 版号 at the first signature of its last lock.
+        if (options.sewn)
+            if (const auto number =
+                    lastLockNumber(static_cast<int>(leadingNumber(options.firstNumber)), options.sewing))
+                boxes_[2]->setValue(formatNumber(*number));
     }
     if (!result.message.empty())
-        showMessage(result.message, result.done ? "温馨提示" : "出错啦^_^！",
+        showMessage(result.message, "温馨提示",
                     result.done ? MessageIcon::Information : MessageIcon::Warning);
     if (result.sheets > 0)
         if (CD_Form* form = CD_Form::instance()) form->AfterFeature("开始拼版");

@@ -38,7 +38,13 @@ public:
     ControlArray<TextBox>& boxes() { return boxes_; }
     ControlArray<TextBox>& range() { return range_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// A key came up in the number box `index`: the page count is kept a number, and the spine width
+    /// follows it.
+    void boxKeyUp(int index);
     void fillSchemes(bool full);
     void applyGapRule();
     void addLocks();

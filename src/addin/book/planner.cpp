@@ -125,4 +125,15 @@ std::vector<int> locksOf(const std::vector<SewingRow>& rows) {
     return locks;
 }
 
+std::optional<int> lastLockNumber(int firstNumber, const std::vector<SewingRow>& rows) {
+    std::optional<int> number;
+    int base = firstNumber;
+    for (const SewingRow& row : rows) {
+        const int locks = row.perLock > 0 ? (row.last - row.first + 1) / row.perLock : 0;
+        if (locks >= 1) number = base + (locks - 1) * row.perLock;
+        base = row.last + 1;
+    }
+    return number;
+}
+
 }  // namespace ovelin

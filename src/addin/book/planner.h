@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "addin/book/scheme.h"
@@ -69,5 +70,9 @@ struct SewingRow {
 
 /// The locks that the rows give, as signature counts: each row holds its whole locks only.
 std::vector<int> locksOf(const std::vector<SewingRow>& rows);
+/// The number of the first signature of the last lock that `rows` list, counted as the sewing run counts:
+/// the first row from `firstNumber`, every later one from the signature after the row before it. None
+/// when no row holds a whole lock.
+std::optional<int> lastLockNumber(int firstNumber, const std::vector<SewingRow>& rows);
 
 }  // namespace ovelin

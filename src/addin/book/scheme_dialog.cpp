@@ -173,8 +173,12 @@ void Csp_Form::schemeChosen() {
     const BookScheme* scheme = findBookScheme(BookFold::Normal, scheme_->currentText().toStdString());
     if (!scheme) return;
     const int pages = static_cast<int>(leadingNumber(total_->value()));
+    // The pages stand where they do; foot to foot only turns each page's head the other way.
     const Heads heads = footToFoot_->value() ? Heads::FootToFoot : Heads::HeadToHead;
-    picture_->show(scheme->grid->columns, scheme->grid->rows, outerSide(*scheme, pages, heads), heads);
+    std::vector<PagePlacement> placed = outerSide(*scheme, pages, Heads::HeadToHead);
+    if (heads == Heads::FootToFoot)
+        for (PagePlacement& page : placed) page.turned = !page.turned;
+    picture_->show(scheme->grid->columns, scheme->grid->rows, std::move(placed), heads);
     bj_[0]->setVisible(scheme->grid->columns > 2);  // a narrow sheet has no middle gutter
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +127,99 @@ TEST(BookPanel, SchemeChoiceSetsTheOptions) {
     EXPECT_EQ(answers.said.front(), "请选择拼版方式！");
     EXPECT_EQ(document.Pages().Count(), 12);
     document.Close();
+}
+
+// A document of `pages` pages of 100 x 150 mm, each with its rectangle.
+HostDocument pagesOf(int pages) {
+    HostApplication application;
+    HostDocument document = application.CreateDocument(100, 150, pages);
+    for (int n = 1; n <= pages; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 100, 150);
+    return document;
+}
+
+// The range is read before the person is asked about it; each bad range is refused as what it is.
+TEST(BookPanel, TheRangeIsCheckedBeforeTheQuestion) {
+    const struct {
+        const char *first, *last;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"3", "20", {"页码范围超出文件页数（共12页）！"}},
+        {"10", "3", {"起始页码不能大于结束页码！"}},
+        {"a", "5", {"页码输入错误！"}},
+        {"-2", "5", {"页码输入错误！"}},
+        // From 0 is from the first page: twelve pages, a signature and a half.
+        {"0",
+         "12",
+         {"共12P, 每版拼4P, 合计1.5手\r(因不是整数手，剩余的将不处理！)，是否要继续？", kBookDone}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + "-" + c.last);
+        Answering answers;
+        HostDocument document = pagesOf(12);
+        BookPanel panel;
+        set(panel, "Comb_Sp(0)", "胶装底面拼4P");
+        set(panel, "Sp_pg(0)", c.first);
+        set(panel, "Sp_pg(1)", c.last);
+        clickAsUser(findControl("bt_Sps(4)", &panel));
+        EXPECT_EQ(answers.said, c.said);
+        // Every message of the book is titled as the book's messages are.
+        for (const std::string& title : answers.titles) EXPECT_EQ(title, "温馨提示");
+        document.Close();
+    }
+}
+
+TEST(BookPanel, ASewnRunLeavesTheFirstSignatureOfTheLastLock) {
+    Answering answers;
+    HostDocument document = pagesOf(48);
+    BookPanel panel;
+    set(panel, "Comb_Sp(0)", "骑马订底面拼4P");
+    set(panel, "Sp_Ck(12)", "1");
+    panel.sewingList()->addRow("2 1 - 4");
+    panel.sewingList()->addRow("1 5 - 6");
+    clickAsUser(findControl("bt_Sps(4)", &panel));
+    ASSERT_EQ(answers.said.back(), kBookDone);
+    // The locks start at signatures 1, 3, 5 and 6.
+    EXPECT_EQ(panel.boxes()[2]->value(), "6");
+    document.Close();
+}
+
+TEST(BookPanel, PreparedPagesLeaveTheLastPageActive) {
+    Answering answers;
+    answers.questionAnswer = MessageAnswer::Yes;
+    HostDocument document = pagesOf(4);
+    document.Pages().Item(2).Activate();
+    BookPanel panel;
+    set(panel, "Sp_Ck(10)", "1");
+    clickAsUser(findControl("bt_Sps(2)", &panel));
+    ASSERT_EQ(answers.said.back(), "更改出血");
+    EXPECT_EQ(document.ActivePage().Index(), 4);
+    EXPECT_NEAR(document.ActivePage().Width(), 97, 1e-6);
+    document.Close();
+}
+
+// A key that comes up in a number box keeps the page count a number, and in the page count box brings
+// the spine width up to date.
+TEST(BookPanel, TheSpineFollowsThePageCountAsItIsTyped) {
+    BookPanel panel;
+    const auto caption = [&] { return static_cast<QLabel*>(findControl("Label1(56)", &panel))->text(); };
+    set(panel, "Sp_b(3)", "0.2");
+    EXPECT_EQ(caption().trimmed(), "");  // the thickness alone recomputes nothing
+    set(panel, "Sp_b(4)", "100");
+    EXPECT_EQ(caption(), "书脊11.5mm");
+    set(panel, "Sp_b(4)", "2.5");
+    EXPECT_EQ(panel.boxes()[4]->value(), "2.5");
+    EXPECT_EQ(caption(), "书脊1.7mm");  // one leaf
+    set(panel, "Sp_b(4)", "abc");
+    EXPECT_EQ(panel.boxes()[4]->value(), "0");
+    EXPECT_EQ(caption(), "书脊1.5mm");
+    set(panel, "Sp_b(3)", "x");
+    set(panel, "Sp_b(4)", "-3");
+    EXPECT_EQ(panel.boxes()[4]->value(), "0");
+    EXPECT_EQ(caption(), "书脊1.5mm");  // a thickness that is no number leaves the caption
+    set(panel, "Sp_b(3)", "0.1");
+    set(panel, "Sp_b(4)", "x");
+    set(panel, "Sp_b(0)", "3");  // a key in any box
+    EXPECT_EQ(panel.boxes()[4]->value(), "0");
 }
 
 TEST(BookPanel, TheFoldSwitchRefillsTheSchemeList) {

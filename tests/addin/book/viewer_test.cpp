@@ -33,7 +33,8 @@ TEST(SchemeViewer, ShowsTheGridThePlacerUses) {
     } cases[] = {
         {"骑马订底面拼8P", "32", "Rd_SP(0)", " 1v 32v 29v 4v / 8^ 25^ 28^ 5^"},
         {"胶装底面拼4P", "", "Rd_SP(0)", " 1v 8v / 4^ 5^"},
-        {"胶装底面拼4P", "", "Rd_SP(1)", " 8^ 1^ / 5v 4v"},
+        {"胶装底面拼4P", "", "Rd_SP(1)", " 1^ 8^ / 4v 5v"},  // the same pages, their heads turned
+        {"骑马订底面拼8P", "32", "Rd_SP(1)", " 1^ 32^ 29^ 4^ / 8v 25v 28v 5v"},
         {"骑马订自反拼4P", "", "Rd_SP(0)", " 1v 0v / 2^ -1^"},
     };
     for (const auto& c : cases) {
@@ -44,6 +45,18 @@ TEST(SchemeViewer, ShowsTheGridThePlacerUses) {
         setAsUser(findControl("Comb_Sp", &viewer), c.scheme);
         EXPECT_EQ(cells(*viewer.picture()), c.cells);
     }
+}
+
+TEST(SchemeViewer, FootToFootTurnsOnlyTheArrows) {
+    Csp_Form viewer;
+    setAsUser(findControl("Comb_Sp", &viewer), "胶装自反拼8P");
+    const std::string heads = cells(*viewer.picture());
+    clickAsUser(findControl("Rd_SP(1)", &viewer));
+    std::string feet = heads;
+    for (char& c : feet) c = c == 'v' ? '^' : c == '^' ? 'v' : c;
+    EXPECT_EQ(cells(*viewer.picture()), feet);
+    clickAsUser(findControl("Rd_SP(0)", &viewer));
+    EXPECT_EQ(cells(*viewer.picture()), heads);
 }
 
 TEST(SchemeViewer, TheSeparatorShowsNothingNew) {
