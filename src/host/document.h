@@ -287,6 +287,11 @@ public:
     /// their own, in this order, while a tool walks through all of them. Nothing changes that shows. The
     /// reading ahead ends, once the pages begun are read, when the returned object goes.
     [[nodiscard]] std::shared_ptr<const void> ReadPagesAhead(const std::vector<HostPage>& pages) const;
+    /// Lets go of what was read of the page's shapes that come from imported files, where no change has
+    /// reached them (not even one undone), so that a tool that only looks holds a few pages at a time. They
+    /// are read again the next time anything looks, with the same ids: handles, selections and ids kept
+    /// elsewhere stay good, and nothing changes that shows. Hold no reference into a page's values across it.
+    void ReleasePage(const HostPage& page) const;
 
     // Selection: in order of selecting. Activating another page clears it.
     /// A shape that stands for all that is selected (see HostShape).

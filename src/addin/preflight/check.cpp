@@ -571,6 +571,9 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
             current.Activate();
             for (const HostShape& shape : current.Shapes().All().Items())
                 checkOne(shape, page, options, limits, results.store);
+            // What the check only looked at is read again when next looked at: a book of any length is
+            // checked in the memory of a few pages and the findings.
+            document.ReleasePage(current);
             showProgress(page, pageCount);
         }
     }

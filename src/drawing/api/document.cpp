@@ -226,6 +226,12 @@ std::shared_ptr<const void> HostDocument::ReadPagesAhead(const std::vector<HostP
     return state.model.readAhead(ids);
 }
 
+void HostDocument::ReleasePage(const HostPage& page) const {
+    if (Access::documentOf(page) != document_) throw HostError("页面不在这个文档中");
+    // The document keeps its values apart from those it hands out, so letting go is no change to it.
+    stateOf(document_).model.release(Access::id(page));
+}
+
 void HostDocument::DeletePages(const std::vector<HostPage>& pages) {
     DocumentState& state = stateOf(document_);
     std::unordered_set<NodeId> gone;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "host/error.h"
 
@@ -94,9 +95,19 @@ const Document::Node* Document::find(NodeId id) const {
     return &blocks_[at >> kBlockBits][at & (kBlockSize - 1)];
 }
 
+const Document::Node& Document::skeleton(NodeId id) const {
+    const Node* found = find(id);
+    if (!found) throw HostError("对象不存在");
+    return *found;
+}
+
 const Document::Node& Document::node(NodeId id) const {
     const Node* found = find(id);
     if (!found) throw HostError("对象不存在");
+    if (found->dropped) {
+        restore(id);
+        if (found->dropped) throw HostError("对象不存在");
+    }
     return *found;
 }
 
@@ -172,7 +183,7 @@ size_t Document::indexOf(NodeId id) const {
 
 NodeId Document::pageOf(NodeId id) const {
     while (id != 0) {
-        const Node& current = node(id);
+        const Node& current = skeleton(id);
         if (current.kind == NodeKind::Page) return id;
         if (current.kind == NodeKind::Root) return 0;
         id = current.parent;
@@ -182,7 +193,7 @@ NodeId Document::pageOf(NodeId id) const {
 
 NodeId Document::layerOf(NodeId id) const {
     while (id != 0) {
-        const Node& current = node(id);
+        const Node& current = skeleton(id);
         if (current.kind == NodeKind::Layer) return id;
         if (current.kind != NodeKind::Shape) return 0;
         id = current.parent;
@@ -263,8 +274,16 @@ NodeId Document::newNode(NodeKind kind) {
     return nextId_++;
 }
 
+NodeId Document::reuseOrNewNode() {
+    if (reuseNext_ == 0 || reuseNext_ >= reuseEnd_) return newNode(NodeKind::Shape);
+    const NodeId id = reuseNext_++;
+    Node& again = *const_cast<Node*>(find(id));
+    again = Node{};
+    return id;
+}
+
 NodeId Document::build(const Shape& shape) {
-    const NodeId id = newNode(NodeKind::Shape);
+    const NodeId id = reuseOrNewNode();
     {
         Node& created = mutableNode(id);
         created.shape = std::make_unique<Shape>(shape);
@@ -314,13 +333,85 @@ void Document::expand(NodeId id) const {
     if (!found.pending) return;
     const std::shared_ptr<const Contents> contents = std::move(found.pending);
     auto& self = const_cast<Document&>(*this);
-    for (const Shape& member : contents->shapes()) {
-        const NodeId child = self.build(member);
-        Node& childNode = self.mutableNode(child);
-        childNode.parent = id;
-        childNode.attached = true;
-        self.mutableNode(id).children.push_back(child);
+    // Contents read again give their nodes the ids they had, in the order they were first made.
+    const NodeId first = std::exchange(found.reusedFirst, 0);
+    const NodeId end = first + std::exchange(found.reusedCount, 0);
+    const NodeId outerNext = std::exchange(self.reuseNext_, first),
+                 outerEnd = std::exchange(self.reuseEnd_, end);
+    try {
+        for (const Shape& member : contents->shapes()) {
+            const NodeId child = self.build(member);
+            Node& childNode = *const_cast<Node*>(find(child));
+            childNode.parent = id;
+            childNode.attached = true;
+            found.children.push_back(child);
+        }
+    } catch (...) {
+        self.reuseNext_ = outerNext;
+        self.reuseEnd_ = outerEnd;
+        throw;
     }
+    self.reuseNext_ = outerNext;
+    self.reuseEnd_ = outerEnd;
+}
+
+void Document::restore(NodeId id) const {
+    // The nearest node above that is not dropped holds the contents to read again.
+    NodeId at = id;
+    const Node* current = find(at);
+    while (current && current->dropped) current = find(at = current->parent);
+    if (current) expand(at);
+}
+
+bool Document::untouchedBeneath(NodeId id, NodeId& next) const {
+    const Node& container = *find(id);
+    if (container.pending || container.childrenTouched) return false;
+    for (NodeId child : container.children) {
+        const Node& member = *find(child);
+        if (child != next++ || member.touched || member.dropped || member.kind != NodeKind::Shape)
+            return false;
+        if ((member.holdsContents || !member.children.empty()) && !untouchedBeneath(child, next))
+            return false;
+    }
+    return true;
+}
+
+void Document::dropBeneath(NodeId id) {
+    Node& container = *const_cast<Node*>(find(id));
+    for (NodeId child : container.children) {
+        dropBeneath(child);
+        Node& member = *const_cast<Node*>(find(child));
+        const NodeId parent = member.parent;
+        const std::uint32_t place = member.placeHint;
+        member = Node{};
+        member.parent = parent;
+        member.placeHint = place;
+        member.attached = true;
+        member.dropped = true;
+    }
+    std::vector<NodeId>().swap(container.children);
+}
+
+size_t Document::release(NodeId id) {
+    const Node* found = find(id);
+    if (!found || found->dropped) return 0;
+    size_t released = 0;
+    if (found->kind == NodeKind::Shape && found->original && found->original->source() && !found->pending &&
+        !found->children.empty()) {
+        NodeId next = found->children.front();
+        const NodeId first = next;
+        if (untouchedBeneath(id, next) && found->original->forget()) {
+            Node& container = mutableNode(id);
+            dropBeneath(id);
+            container.pending = container.original;
+            container.reusedFirst = first;
+            container.reusedCount = static_cast<std::uint32_t>(next - first);
+            return static_cast<size_t>(next - first);
+        }
+    }
+    if (found->pending) return 0;
+    for (NodeId child : found->children) released += release(child);
+    return released;
 }
 
 std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids) const {
@@ -367,6 +458,13 @@ Document::Edit Document::apply(Edit edit) {
     ++revision_;
     Node& target = mutableNode(edit.id);
     if (target.kind == NodeKind::Page) ++pagesRevision_;
+    // What an edit reached is never let go with the contents it was read from, also when it is undone.
+    target.touched = true;
+    if (edit.type == Edit::Type::Attach) mutableNode(edit.other).childrenTouched = true;
+    if (edit.type == Edit::Type::Detach || edit.type == Edit::Type::Replace)
+        if (Node* parent = const_cast<Node*>(find(target.parent))) parent->childrenTouched = true;
+    if (edit.type == Edit::Type::Replace) mutableNode(edit.other).touched = true;
+    if (edit.type == Edit::Type::Children) target.childrenTouched = true;
     switch (edit.type) {
     // The new value and the old change places: the edit that takes this one back keeps the same block.
     case Edit::Type::SetShape:

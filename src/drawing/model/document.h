@@ -52,9 +52,9 @@ public:
     bool known(NodeId id) const { return find(id) != nullptr; }
     /// Known and attached to the document.
     bool alive(NodeId id) const;
-    NodeKind kind(NodeId id) const { return node(id).kind; }
+    NodeKind kind(NodeId id) const { return skeleton(id).kind; }
     /// 0 for the root and for nodes that are not attached.
-    NodeId parent(NodeId id) const { return node(id).parent; }
+    NodeId parent(NodeId id) const { return skeleton(id).parent; }
     /// Back to front, or bottom to top. Parses clip contents when they are first asked for.
     const std::vector<NodeId>& children(NodeId id) const;
     /// Position among the parent's children, 0-based; throws HostError when not attached.
@@ -68,6 +68,12 @@ public:
     std::shared_ptr<const void> readAhead(const std::vector<NodeId>& ids) const;
     /// Whether the node's contents are a clip's rather than a group's members.
     bool isClip(NodeId id) const;
+    /// Lets go of the parsed contents of the imported pages under `id` (a page, a layer or a shape) that
+    /// no edit has reached, as they were read: their nodes keep their ids, and the next look at any of
+    /// them reads the contents again and gives each node its id back, so that handles and ids held
+    /// elsewhere stay good. Returns how many shapes were let go. Call it on the document's own thread,
+    /// while no reference to a value beneath is held.
+    size_t release(NodeId id);
 
     // Values.
     /// A shape's own properties; its `contents` are null, as its members are nodes of their own.
@@ -146,11 +152,14 @@ private:
     /// cache lines; what only pages, layers, containers and imported contents use fills the second.
     struct alignas(64) Node {
         NodeKind kind = NodeKind::Shape;
-        bool attached = false;
-        bool holdsContents = false;  ///< A group's members or a clip's contents, even when empty.
+        bool attached : 1 = false;
+        bool holdsContents : 1 = false;  ///< A group's members or a clip's contents, even when empty.
         /// Whether `cachedValue` is set: every edit clears the caches up the tree, and asking here spares
         /// it the second cache line of each node it passes.
-        mutable bool cached = false;
+        mutable bool cached : 1 = false;
+        /// Let go with the imported contents it was read from: only its kind, parent and place are kept,
+        /// and the first look at it reads those contents again (see `release`).
+        mutable bool dropped : 1 = false;
         /// Where the node last stood among its siblings: where to start looking for it again.
         mutable std::uint32_t placeHint = 0;
         NodeId parent = 0;
@@ -168,6 +177,13 @@ private:
         /// The value with its members, for shapes that have members or contents; a shape without them is
         /// its own value.
         mutable std::unique_ptr<Shape> cachedValue;
+        /// Some edit set this node's value or moved it.
+        bool touched = false;
+        /// Some edit changed the list of its children.
+        bool childrenTouched = false;
+        /// For contents let go: the ids their nodes had, which they get again when they are read again.
+        NodeId reusedFirst = 0;
+        std::uint32_t reusedCount = 0;
     };
 
     /// A shape's fill and outline: what a change of colours sets, held by its edit in place of a whole
@@ -231,9 +247,19 @@ private:
 
     const Node* find(NodeId id) const;
     const Node& node(NodeId id) const;
+    /// The node's kind, parent and place, which a node let go keeps: it is not read again for them.
+    const Node& skeleton(NodeId id) const;
     const Node& node(NodeId id, NodeKind kind) const;
     Node& mutableNode(NodeId id) { return const_cast<Node&>(node(id)); }
     NodeId newNode(NodeKind kind);
+    /// The next of the ids that contents being read again get back, or a new node when none is left.
+    NodeId reuseOrNewNode();
+    /// Reads again the contents that the dropped node `id` was let go with.
+    void restore(NodeId id) const;
+    /// Whether the shapes beneath `id` are as they were read and hold the ids from `next` on in order;
+    /// counts them into `next`.
+    bool untouchedBeneath(NodeId id, NodeId& next) const;
+    void dropBeneath(NodeId id);
     NodeId build(const Shape& shape);
     NodeId buildCopy(NodeId source);
     void expand(NodeId id) const;
@@ -257,6 +283,9 @@ private:
     static constexpr size_t kBlockSize = size_t{1} << kBlockBits;
     mutable std::vector<std::unique_ptr<Node[]>> blocks_;
     mutable NodeId nextId_ = 1;
+    /// While contents let go are read again: the ids they get back.
+    NodeId reuseNext_ = 0;
+    NodeId reuseEnd_ = 0;
     NodeId root_ = 0;
     NodeId master_ = 0;
     DocumentInfo info_;

@@ -14,6 +14,9 @@ constexpr size_t kReadingThreads = 3;
 /// Each thread takes a few neighbouring contents at a time: the pages of a file that stand together share
 /// more of what its reader must load for them, and a walk in their order still finds the next one soon.
 constexpr size_t kReadingRun = 4;
+/// How far the threads read ahead of the contents the walk asked for last: enough to keep them busy while
+/// the walk looks at a page, few enough that a walk which lets pages go holds only these.
+constexpr size_t kReadingWindow = 8 * kReadingThreads * kReadingRun;
 
 std::mutex& parsingLock() {
     static std::mutex lock;
@@ -41,18 +44,34 @@ void Contents::parseClaimed(std::unique_lock<std::mutex>& lock) const {
     }
     lock.lock();
     shapes_ = std::move(made);
-    parse_ = nullptr;
+    if (!source_) parse_ = nullptr;  // kept where the shapes may be let go and parsed again
     claimed_ = false;
     parsed_.store(true, std::memory_order_release);
     parsingDone().notify_all();
 }
 
 const std::vector<Shape>& Contents::shapes() const {
+    if (!asked_.load(std::memory_order_relaxed)) {
+        asked_.store(true, std::memory_order_relaxed);
+        if (source_) {
+            // Threads reading ahead may wait for the walk to come this far.
+            std::lock_guard lock(parsingLock());
+            parsingDone().notify_all();
+        }
+    }
     if (parsed_.load(std::memory_order_acquire)) return shapes_;
     std::unique_lock lock(parsingLock());
     parsingDone().wait(lock, [this] { return !claimed_; });
     if (!parsed_.load(std::memory_order_relaxed)) parseClaimed(lock);
     return shapes_;
+}
+
+bool Contents::forget() const {
+    std::lock_guard lock(parsingLock());
+    if (!source_ || !parse_ || claimed_) return false;
+    parsed_.store(false, std::memory_order_release);
+    std::vector<Shape>().swap(shapes_);
+    return true;
 }
 
 class Contents::ReadingAhead {
@@ -67,7 +86,11 @@ public:
         }
     }
     ~ReadingAhead() {
-        stopping_ = true;
+        {
+            std::lock_guard lock(parsingLock());
+            stopping_ = true;
+        }
+        parsingDone().notify_all();
         for (std::thread& thread : threads_) thread.join();
     }
     ReadingAhead(const ReadingAhead&) = delete;
@@ -80,7 +103,15 @@ private:
                  ++at) {
                 const Contents& contents = *contents_[at];
                 std::unique_lock lock(parsingLock());
-                if (contents.claimed_ || contents.parsed_.load(std::memory_order_relaxed)) continue;
+                if (at >= kReadingWindow) {
+                    const Contents& behind = *contents_[at - kReadingWindow];
+                    parsingDone().wait(
+                        lock, [&] { return stopping_ || behind.asked_.load(std::memory_order_relaxed); });
+                    if (stopping_) return;
+                }
+                if (contents.claimed_ || contents.parsed_.load(std::memory_order_relaxed) ||
+                    contents.asked_.load(std::memory_order_relaxed))
+                    continue;
                 try {
                     contents.parseClaimed(lock);
                 } catch (...) {

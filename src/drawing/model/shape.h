@@ -71,11 +71,17 @@ public:
     bool isParsed() const { return parsed_.load(std::memory_order_acquire); }
     /// Parses them when they are first asked for, or waits for the thread that reads them ahead.
     const std::vector<Shape>& shapes() const;
+    /// Lets go of the shapes of contents that can be parsed again (an imported page's), which are parsed
+    /// anew when next asked for; true also when they were not parsed. False, keeping them, when they cannot
+    /// be parsed again or a thread parses them now. Only while nobody holds a reference into `shapes()`.
+    bool forget() const;
 
     /// Parses those of these contents that are not parsed yet, in their order, on threads of its own while
-    /// the caller goes on, so that a walk through all of them finds them ready. Their parsers must be safe
-    /// to run at the same time on different contents. Contents whose parse fails stay unparsed, to fail
-    /// again where they are asked for. Going, it lets the parses begun end and starts no more.
+    /// the caller goes on, so that a walk through all of them finds them ready. The threads keep no more
+    /// than a few dozen ahead of the contents last asked for, so that a walk that lets each go once it is
+    /// done holds only a few in memory. Their parsers must be safe to run at the same time on different
+    /// contents. Contents whose parse fails stay unparsed, to fail again where they are asked for. Going,
+    /// it lets the parses begun end and starts no more.
     class ReadingAhead;
     static std::shared_ptr<const ReadingAhead> readAhead(
         std::vector<std::shared_ptr<const Contents>> contents);
@@ -89,10 +95,12 @@ private:
     void parseClaimed(std::unique_lock<std::mutex>& lock) const;
 
     std::shared_ptr<const PdfFragment> source_;
-    /// Only the thread that claimed the contents calls it; set to null once `shapes_` holds its result.
+    /// Only the thread that claimed the contents calls it.
     mutable std::function<std::vector<Shape>()> parse_;
     mutable std::vector<Shape> shapes_;
     mutable std::atomic<bool> parsed_ = false;
+    /// Someone other than a thread reading ahead asked for the shapes.
+    mutable std::atomic<bool> asked_ = false;
     mutable bool claimed_ = false;  ///< A thread parses them; guarded by the lock of parsing.
     mutable std::optional<std::optional<Box>> ownBounds_;
 };

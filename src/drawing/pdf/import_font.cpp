@@ -4,7 +4,9 @@
 #include FT_FREETYPE_H
 #include <mupdf/fitz.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -60,6 +62,9 @@ bool drawAlike(fz_font* a, fz_font* b) {
                                               sizeof(short) * static_cast<size_t>(a->width_count)) == 0;
 }
 
+/// How many fonts stay alive after their last text went: more than a book uses, few enough to cost little.
+constexpr size_t kRecentFonts = 64;
+
 std::mutex& fontsLock() {
     static std::mutex lock;
     return lock;
@@ -78,8 +83,18 @@ std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
     // MuPDF's fonts stay alive while ours does, its own and those it stands for, so a live entry cannot
     // stand for another font.
     static std::map<fz_font*, std::weak_ptr<const ImportedFont>> known;
+    // The fonts used last stay alive although no text holds them: pages that are let go once looked at
+    // and read again, or read one after another, find their fonts and glyph outlines ready.
+    // Never destroyed: at exit MuPDF may be gone before them.
+    static auto& recent = *new std::deque<std::shared_ptr<const ImportedFont>>;
     const std::lock_guard guard(fontsLock());
-    if (auto existing = known[font].lock()) return existing;
+    const auto keep = [](std::shared_ptr<const ImportedFont> used) {
+        if (std::find(recent.begin(), recent.end(), used) != recent.end()) return used;
+        recent.push_back(used);
+        if (recent.size() > kRecentFonts) recent.pop_front();
+        return used;
+    };
+    if (auto existing = known[font].lock()) return keep(std::move(existing));
     std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
     for (const auto& [other, entry] : known) {
         auto alike = entry.lock();
@@ -87,11 +102,11 @@ std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
         withMupdf({}, [&](fz_context* context) { fz_keep_font(context, font); });
         alike->aliases_.push_back(font);
         known[font] = alike;
-        return alike;
+        return keep(std::move(alike));
     }
     std::shared_ptr<const ImportedFont> made(new ImportedFont(font));
     known[font] = made;
-    return made;
+    return keep(std::move(made));
 }
 
 ImportedFont::ImportedFont(fz_font* font) : font_(font) {

@@ -251,6 +251,13 @@ TEST_F(Preflight, ACheckThatRepairsNothingLeavesAnImportedPageAsItCame) {
         return count;
     };
     EXPECT_EQ(forms(), 1);  // the page is written as the source's own form
+    // The check let the page go once it had looked; each finding's shape is found in it read again.
+    for (const Finding* finding : results.store.all()) {
+        const HostShape found = locate(document, finding->locator);
+        ASSERT_FALSE(found.IsNull()) << finding->shownText();
+        EXPECT_EQ(found.Id(), finding->locator.steps.back().id);
+        EXPECT_EQ(found.Type(), finding->locator.steps.back().type);
+    }
     // A repair changes the page: it is then written as our own shapes.
     options.repair[0] = 1;
     ASSERT_TRUE(runPreflight(document, options, results).ran);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "drawing/pdf/fragment.h"
 #include "host/error.h"
 
 namespace ovelin::drawing {
@@ -66,6 +67,79 @@ TEST(Document, ParsesClipContentsOnlyWhenAsked) {
     EXPECT_EQ(parsed, 1);
     EXPECT_TRUE(document.isClip(id));
     EXPECT_EQ(document.value(id).contents, clip.contents);
+}
+
+/// A page as an imported file gives it: contents read from a source, with a clip and a group inside.
+struct ImportedPage {
+    std::shared_ptr<int> reads = std::make_shared<int>(0);
+    Shape frame = rectangle("frame");
+
+    ImportedPage() {
+        frame.contents = std::make_shared<const Contents>(std::make_shared<PdfFragment>(), [reads = reads] {
+            ++*reads;
+            Shape clip = rectangle("clip");
+            clip.contents = std::make_shared<const Contents>(std::vector<Shape>{rectangle("clipped")});
+            return std::vector<Shape>{rectangle("a"), clip, makeGroup({rectangle("b"), rectangle("c")})};
+        });
+    }
+};
+
+/// Ids and names of all that a node holds, depth first.
+std::vector<std::pair<NodeId, std::string>> beneath(const Document& document, NodeId id) {
+    std::vector<std::pair<NodeId, std::string>> found;
+    for (NodeId child : document.children(id)) {
+        found.emplace_back(child, document.shape(child).name);
+        for (auto& inner : beneath(document, child)) found.push_back(std::move(inner));
+    }
+    return found;
+}
+
+TEST(Document, LetsGoOfImportedContentsThatNothingChangedAndReadsThemAgainWithTheirIds) {
+    ImportedPage first, second;
+    const Document reader(Drawing{.pages = {Page{.layers = {Layer{.shapes = {first.frame}}}},
+                                            Page{.layers = {Layer{.shapes = {second.frame}}}}}});
+    Document& document = const_cast<Document&>(reader);
+    const NodeId page = document.pages()[0], frame = document.children(firstLayer(document))[0];
+    const auto read = beneath(document, frame);
+    ASSERT_EQ(read.size(), 6u);
+    EXPECT_EQ(*first.reads, 1);
+
+    EXPECT_EQ(document.release(page), 6u);
+    EXPECT_EQ(document.release(page), 0u);  // nothing left to let go
+    // What only asks whether a shape is there, and where, reads nothing.
+    EXPECT_TRUE(document.alive(read[4].first));
+    EXPECT_EQ(document.pageOf(read[4].first), page);
+    EXPECT_EQ(*first.reads, 1);
+    // A look at any of them, even one deep inside, reads the page again and finds each id where it was.
+    EXPECT_EQ(document.shape(read[4].first).name, "b");
+    EXPECT_EQ(*first.reads, 2);
+    EXPECT_EQ(beneath(document, frame), read);
+    EXPECT_EQ(document.value(frame).contents, first.frame.contents);  // still written as it came
+
+    // A page that an edit reached keeps its shapes, also once the edit is taken back.
+    const NodeId other = document.children(firstLayer(document, 1))[0];
+    const auto otherRead = beneath(document, other);
+    Shape renamed = document.shape(otherRead[0].first);
+    renamed.name = "改";
+    document.setShape(otherRead[0].first, renamed);
+    document.undo();
+    EXPECT_EQ(document.release(document.pages()[1]), 0u);
+    const NodeId added = document.insertShape(otherRead[1].first, 9, rectangle("new"));
+    document.undo();
+    EXPECT_FALSE(document.alive(added));
+    EXPECT_EQ(document.release(document.pages()[1]), 0u);
+    EXPECT_EQ(*second.reads, 1);
+
+    // A copy holds ids of its own, which it gets back too; an undo reaches shapes let go.
+    const NodeId copy = document.insertCopy(firstLayer(document), 9, frame);
+    const auto copied = beneath(document, copy);
+    EXPECT_EQ(document.release(page), 12u);
+    document.remove(copied[0].first);
+    EXPECT_FALSE(document.alive(copied[0].first));
+    document.undo();
+    EXPECT_TRUE(document.alive(copied[0].first));
+    EXPECT_EQ(beneath(document, copy), copied);
+    EXPECT_EQ(beneath(document, frame), read);
 }
 
 TEST(Document, GroupsNestAndAnEmptyOneLeavesNoStep) {
