@@ -148,6 +148,50 @@ TEST_F(Preflight, ClipsAreEnteredAndTheirContentsLocated) {
 namespace ovelin {
 namespace {
 
+// A low-resolution grey or RGB picture drawn again at the repair's resolution in its own mode keeps its
+// values: grey 128 stays 128, and RGB does not shift.
+TEST_F(Preflight, ARedrawnBitmapKeepsItsValues) {
+    const auto samples = [&](const HostShape& shape) {
+        return drawing::api::Access::documentOf(document)
+            ->model.shape(drawing::api::Access::id(shape))
+            .bitmap->image->pixels()
+            ->samples;
+    };
+    HostShape grey =
+        box(0, app.CreateGrayColor(128)).ConvertToBitmap({.mode = ImageMode::Gray, .resolution = 50});
+    HostShape colour =
+        box(30, app.CreateRGBColor(200, 40, 90)).ConvertToBitmap({.mode = ImageMode::RGB, .resolution = 50});
+    const std::vector<uint8_t> greyBefore = samples(grey), colourBefore = samples(colour);
+    PreflightOptions options;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    std::vector<Finding*> low;
+    for (Finding* finding : results.store.allMutable())
+        if (finding->category == Category::LowResolution) low.push_back(finding);
+    ASSERT_EQ(low.size(), 2u);
+    options.bitmapMode = "原模式";
+    const RepairOutcome outcome = repairFindings(document, results, options, "低精度位图", low);
+    EXPECT_EQ(outcome.repaired, (std::vector<bool>{true, true}));
+    int checked = 0;
+    for (const HostShape& made : layer.FindShapes("", ShapeType::Bitmap).Items()) {
+        ASSERT_GE(made.Bitmap().ResolutionX(), 250);
+        const bool isGrey = made.Bitmap().Mode() == ImageMode::Gray;
+        const std::vector<uint8_t> before = isGrey ? greyBefore : colourBefore, after = samples(made);
+        // The middle of the picture, in the middle row, away from the edges.
+        const size_t channels = isGrey ? 1 : 3;
+        const auto middle = [&](int width, int height) {
+            return (static_cast<size_t>(height / 2) * static_cast<size_t>(width) +
+                    static_cast<size_t>(width / 2)) *
+                   channels;
+        };
+        const size_t at = middle(made.Bitmap().SizeWidth(), made.Bitmap().SizeHeight()),
+                     from = middle(20, 20);
+        for (size_t c = 0; c < channels; ++c) EXPECT_EQ(int(after[at + c]), int(before[from + c]));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+}
+
 TEST_F(Preflight, RepairsTheChosenCategoryAndLocatesThroughClips) {
     HostShape hairline = box(0, app.CreateCMYKColor(0, 0, 0, 0));
     hairline.Outline().SetWidth(0.001);
