@@ -18,6 +18,7 @@
 #include "host/host.h"
 #include "platform/files.h"
 #include "scripted_prompter.h"
+#include "support/plates.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -226,7 +227,7 @@ TEST_F(Window, PublishesAPdfThroughTheFileDialog) {
     menuCommand(window_.get(), "发布为 PDF(&P)...")->trigger();
     const std::string pdf = readFile(folder / "名片 样稿.pdf");
     EXPECT_TRUE(pdf.starts_with("%PDF-"));
-    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+    EXPECT_EQ(test::countObjects(test::qpdfObjects(pdf), "/Count 2"), 1u);
     // A folder that takes no file: the error is shown, nothing claims success.
     answers_.queue((folder / "无此文件夹" / "x.pdf").string());
     menuCommand(window_.get(), "发布为 PDF(&P)...")->trigger();

@@ -159,6 +159,169 @@ void mergeOutputIntents(fz_context* context, pdf_document* document, pdf_graft_m
     pdf_dict_put_drop(context, root, PDF_NAME(OutputIntents), pdf_graft_mapped_object(context, map, theirs));
 }
 
+/// `data` in FlateDecode; empty where zlib fails.
+std::string deflated(std::string_view data) {
+    std::string out(compressBound(data.size()), '\0');
+    uLongf size = out.size();
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                  data.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+/// An object as PDF syntax, without needless spaces.
+std::string printed(fz_context* context, pdf_obj* object) {
+    size_t length = 0;
+    char scratch[256];
+    char* text = pdf_sprint_obj(context, scratch, sizeof scratch, &length, object, 1, 0);
+    std::string out(text, length);
+    if (text != scratch) fz_free(context, text);
+    return out;
+}
+
+/// Where each object of the file is: in the body at an offset, or in an object stream at an index.
+struct XrefEntry {
+    uint8_t type = 0;  ///< 0 free, 1 in the body, 2 in an object stream.
+    uint64_t field2 = 0;
+    uint32_t field3 = 0;
+};
+
+/// Writes `document` as a file: its streams as they are held, with the dictionaries and arrays (when
+/// compressing) packed into object streams, and a cross-reference stream. MuPDF's own writer knows
+/// neither, and a book's thousands of small dictionaries cost as much room as its sheets' content.
+std::string assemble(fz_context* context, pdf_document* document, bool compress) {
+    const int count = pdf_xref_len(context, document);
+    struct Body {
+        int number;
+        std::string dictionary;
+        fz_buffer* data;  ///< Null for an object that is no stream.
+    };
+    std::vector<Body> bodies;
+    std::vector<std::pair<int, std::string>> packable;
+    std::vector<XrefEntry> xref(count + 1);
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    fz_try(context) {
+        for (int number = 1; number < count; ++number) {
+            pdf_xref_entry* entry = pdf_get_xref_entry_no_null(context, document, number);
+            if (entry->type != 'n' || !entry->obj) continue;
+            pdf_obj* object = entry->obj;
+            if (entry->stm_buf) {
+                pdf_dict_put_int(context, object, PDF_NAME(Length),
+                                 static_cast<int64_t>(fz_buffer_storage(context, entry->stm_buf, nullptr)));
+                bodies.push_back({number, printed(context, object), fz_keep_buffer(context, entry->stm_buf)});
+            } else if (compress) {
+                packable.emplace_back(number, printed(context, object));
+            } else {
+                bodies.push_back({number, printed(context, object), nullptr});
+            }
+        }
+    }
+    fz_catch(context) {
+        for (Body& body : bodies) fz_drop_buffer(context, body.data);
+        fz_rethrow(context);
+    }
+
+    // Objects a hundred at a time into object streams, packed on several threads.
+    constexpr size_t kPerStream = 100;
+    struct Packed {
+        std::string header, objects, data;
+        int number = 0;
+    };
+    std::vector<Packed> packs((packable.size() + kPerStream - 1) / kPerStream);
+    int next = count;
+    for (size_t k = 0; k < packs.size(); ++k) {
+        Packed& pack = packs[k];
+        pack.number = next++;
+        for (size_t i = k * kPerStream; i < std::min(packable.size(), (k + 1) * kPerStream); ++i) {
+            pack.header +=
+                std::to_string(packable[i].first) + " " + std::to_string(pack.objects.size()) + " ";
+            xref[packable[i].first] = {2, static_cast<uint64_t>(pack.number),
+                                       static_cast<uint32_t>(i - k * kPerStream)};
+            pack.objects += packable[i].second;
+            pack.objects += '\n';
+        }
+    }
+    shareOut(packs.size(), threadsFor(packs.size() * 8), [&](size_t k) {
+        try {
+            packs[k].data = deflated(packs[k].header + packs[k].objects);
+        } catch (const std::bad_alloc&) {
+            packs[k].data.clear();
+        }
+    });
+    const int xrefNumber = next++;
+    xref.resize(next);
+
+    const auto startObject = [&](int number) {
+        xref[number] = {1, out.size(), 0};
+        out += std::to_string(number);
+        out += " 0 obj\n";
+    };
+    for (Body& body : bodies) {
+        startObject(body.number);
+        out += body.dictionary;
+        if (body.data) {
+            unsigned char* bytes = nullptr;
+            const size_t size = fz_buffer_storage(context, body.data, &bytes);
+            out += "\nstream\n";
+            out.append(reinterpret_cast<const char*>(bytes), size);
+            out += "\nendstream";
+            fz_drop_buffer(context, body.data);
+            body.data = nullptr;
+        }
+        out += "\nendobj\n";
+    }
+    for (const Packed& pack : packs) {
+        const bool packed = !pack.data.empty();
+        const std::string& data = packed ? pack.data : pack.header + pack.objects;
+        startObject(pack.number);
+        out += "<</Type/ObjStm/N " +
+               std::to_string(std::count(pack.header.begin(), pack.header.end(), ' ') / 2) + "/First " +
+               std::to_string(pack.header.size()) + (packed ? "/Filter/FlateDecode" : "") + "/Length " +
+               std::to_string(data.size()) + ">>\nstream\n";
+        if (packed)
+            out += data;
+        else
+            out += pack.header + pack.objects;
+        out += "\nendstream\nendobj\n";
+    }
+
+    // The cross-reference stream: a type byte, five bytes of offset or stream, two of generation or index.
+    const size_t xrefOffset = out.size();
+    xref[xrefNumber] = {1, xrefOffset, 0};
+    std::string rows;
+    rows.reserve(xref.size() * 8);
+    for (size_t i = 0; i < xref.size(); ++i) {
+        XrefEntry entry = xref[i];
+        if (i == 0) entry = {0, 0, 65535};
+        rows += static_cast<char>(entry.type);
+        for (int shift = 32; shift >= 0; shift -= 8) rows += static_cast<char>(entry.field2 >> shift & 0xFF);
+        rows += static_cast<char>(entry.field3 >> 8 & 0xFF);
+        rows += static_cast<char>(entry.field3 & 0xFF);
+    }
+    // The file's identifier, from what it holds.
+    fz_md5 md5;
+    unsigned char digest[16];
+    fz_md5_init(&md5);
+    fz_md5_update(&md5, reinterpret_cast<const unsigned char*>(out.data()), out.size());
+    fz_md5_final(&md5, digest);
+    const std::string id = pdfHexString(std::string_view(reinterpret_cast<const char*>(digest), 16));
+    pdf_obj* trailer = pdf_trailer(context, document);
+    std::string dictionary = "<</Type/XRef/Size " + std::to_string(xref.size()) + "/W[1 5 2]";
+    for (pdf_obj* key : {PDF_NAME(Root), PDF_NAME(Info)})
+        if (pdf_obj* value = pdf_dict_get(context, trailer, key))
+            dictionary += "/" + std::string(pdf_to_name(context, key)) + " " + printed(context, value);
+    dictionary += "/ID[" + id + id + "]";
+    const std::string packedRows = compress ? deflated(rows) : std::string();
+    const std::string& data = packedRows.empty() ? rows : packedRows;
+    out += std::to_string(xrefNumber) + " 0 obj\n" + dictionary +
+           (packedRows.empty() ? "" : "/Filter/FlateDecode") + "/Length " + std::to_string(data.size()) +
+           ">>\nstream\n";
+    out += data;
+    out += "\nendstream\nendobj\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
+    return out;
+}
+
 }  // namespace
 
 PdfOutput::PdfOutput() {
@@ -276,16 +439,14 @@ std::string PdfOutput::save(bool compress) {
         compress ? packStreams() : std::vector<std::string>(objects_.size());
 
     bool numbersMatch = true;
-    fz_buffer* saved = nullptr;
+    std::string assembled;
     withMupdf(kTask, [&](fz_context* context) {
         auto* document = static_cast<pdf_document*>(document_);
         pdf_obj* object = nullptr;
         fz_buffer* buffer = nullptr;
-        fz_output* out = nullptr;
         std::vector<fz_buffer*> raw(imported_.size(), nullptr);
         fz_var(object);
         fz_var(buffer);
-        fz_var(out);
         fz_try(context) {
             for (size_t i = 0; i < objects_.size(); ++i) {
                 if (pdf_create_object(context, document) != first_ + static_cast<int>(i))
@@ -393,19 +554,9 @@ std::string PdfOutput::save(bool compress) {
                 pdf_dict_put_drop(context, pdf_trailer(context, document), PDF_NAME(Info),
                                   pdf_new_indirect(context, document, info_, 0));
             }
-            pdf_write_options options = pdf_default_write_options;
-            options.do_compress = compress;
-            options.do_compress_images = compress;
-            options.do_compress_fonts = compress;
-            buffer = fz_new_buffer(context, 1 << 16);
-            out = fz_new_output_with_buffer(context, buffer);
-            pdf_write_document(context, document, out, &options);
-            fz_close_output(context, out);
-            saved = buffer;
-            buffer = nullptr;
+            assembled = assemble(context, document, compress);
         }
         fz_always(context) {
-            fz_drop_output(context, out);
             fz_drop_buffer(context, buffer);
             pdf_drop_obj(context, object);
             for (fz_buffer* left : raw) fz_drop_buffer(context, left);
@@ -413,14 +564,7 @@ std::string PdfOutput::save(bool compress) {
         }
         fz_catch(context) { fz_rethrow(context); }
     });
-    std::string bytes;
-    unsigned char* data = nullptr;
-    withMupdf(kTask, [&](fz_context* context) {
-        const size_t size = fz_buffer_storage(context, saved, &data);
-        bytes.assign(reinterpret_cast<const char*>(data), size);
-        fz_drop_buffer(context, saved);
-    });
-    return bytes;
+    return assembled;
 }
 
 std::string objectRef(int number) { return std::to_string(number) + " 0 R"; }
@@ -480,14 +624,42 @@ std::string pdfNumber(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
     static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     decimals = std::clamp(decimals, 0, 8);
-    const double scale = kScales[decimals];
-    const double rounded = std::round(value * scale) / scale;
-    if (rounded == 0) return "0";
-    char text[64];
+    const double scaled = std::round(value * kScales[decimals]);
+    if (scaled == 0) return "0";
+    // Content streams are mostly numbers, so the common case is written by hand: the whole number of
+    // scaled units, its last `decimals` digits after the point, trailing zeros dropped.
+    if (std::abs(scaled) < 1e15) {
+        auto units = static_cast<long long>(scaled);
+        char text[32];
+        char* end = text + sizeof text;
+        char* at = end;
+        const bool negative = units < 0;
+        if (negative) units = -units;
+        int digits = 0;
+        bool significant = false;
+        for (; digits < decimals; ++digits, units /= 10) {
+            const char digit = static_cast<char>('0' + units % 10);
+            if (digit != '0' || significant) {
+                *--at = digit;
+                significant = true;
+            }
+        }
+        if (significant) *--at = '.';
+        do {
+            *--at = static_cast<char>('0' + units % 10);
+            units /= 10;
+        } while (units > 0);
+        if (negative) *--at = '-';
+        return std::string(at, end);
+    }
+    const double rounded = scaled / kScales[decimals];
+    char text[400];
     const auto result = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals);
     std::string out(text, result.ptr);
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
     return out;
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <sstream>
 
+#include "drawing/pdf/output.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/writer.h"
 #include "host/error.h"
@@ -141,6 +143,21 @@ TEST(WriterDocument, TheBleedLimitComesFromThePdfSettings) {
     const auto pages = pageBoxes(writePdf(drawing, {.lastPage = 1, .bleed = 0}));
     ASSERT_EQ(pages.size(), 1u);
     expectBox(pages[0].at("MediaBox"), {0, 0, 60, 40});
+}
+
+TEST(WriterDocument, NumbersAreShortAndFreeOfFloatNoise) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* written;
+    };
+    for (const Case& c : {Case{0, 4, "0"}, Case{-0.0, 4, "0"}, Case{0.00004, 4, "0"}, Case{-0.00004, 4, "0"},
+                          Case{1, 4, "1"}, Case{100, 0, "100"}, Case{100, 4, "100"}, Case{-2.5, 4, "-2.5"},
+                          Case{0.1 + 0.2, 4, "0.3"}, Case{2.834645669, 6, "2.834646"},
+                          Case{-0.05, 4, "-0.05"}, Case{1.00005, 4, "1.0001"}, Case{-1.00005, 4, "-1.0001"},
+                          Case{123456789.123456, 2, "123456789.12"}, Case{1e20, 4, "100000000000000000000"},
+                          Case{7.25, 12, "7.25"}, Case{std::nan(""), 4, "0"}, Case{-INFINITY, 4, "0"}})
+        EXPECT_EQ(pdfNumber(c.value, c.decimals), c.written) << c.value << " to " << c.decimals;
 }
 
 TEST(WriterDocument, ColoursThatAreNoInksStayAsTheyAreUnlessSeparated) {

@@ -235,5 +235,41 @@ TEST(WriterSharing, TheOutputIntentOfTheFirstSourceThatHasOneGoesOutWithItsPages
     }
 }
 
+TEST(WriterSharing, ImportedStreamsGoOutAsTheyStandAndDictionariesInObjectStreams) {
+    // An image packed by another hand: a copy that decoded or packed it again would have other bytes.
+    const std::string pixels(64 * 64, '\x80');
+    const std::string image = deflated(pixels);
+    const std::string paint = "q 28 0 0 28 0 0 cm /Im Do Q";
+    const std::string source = pdfFile({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 28 28] /Contents 4 0 R "
+        "/Resources << /XObject << /Im 5 0 R >> >> >>",
+        streamObject("", paint),
+        streamObject("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8 /Filter /FlateDecode",
+                     image),
+    });
+    const ImportedPage page = importPage(PdfSource::fromBytes(source, "image.pdf"), 0);
+    Drawing drawing;
+    for (int i = 0; i < 3; ++i)
+        drawing.pages.push_back({.info = {.size = Size{20, 20}}, .layers = {{.shapes = {page.container}}}});
+    const std::string pdf = writePdf(drawing);
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    EXPECT_NE(pdf.find(image), std::string::npos) << "the image's bytes as they came";
+    EXPECT_EQ(pdf.find(image, pdf.find(image) + 1), std::string::npos) << "and once for every page";
+    // The pages, their tree and the catalogue sit in object streams; a cross-reference stream finds them.
+    EXPECT_NE(pdf.find("/Type/ObjStm"), std::string::npos);
+    EXPECT_NE(pdf.find("/Type/XRef"), std::string::npos);
+    EXPECT_EQ(pdf.find("/Type/Page"), std::string::npos);
+    EXPECT_EQ(pdf.find("\nxref\n"), std::string::npos);
+    const std::vector<std::string> objects = test::qpdfObjects(pdf);
+    EXPECT_EQ(countObjects(objects, "/Type /Page\n"), 3u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(test::separateWithGhostscript(pdf, 72, i).at("Black", {10, 10}), 50, 2) << "page " << i;
+    // Read back by the program itself, too.
+    EXPECT_EQ(readPdf(pdf, "again.pdf").drawing.pages.size(), 3u);
+}
+
 }  // namespace
 }  // namespace ovelin::drawing
