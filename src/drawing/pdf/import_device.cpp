@@ -321,6 +321,15 @@ public:
     void text(const fz_text& text, const Matrix& ctm, const RawColour* fill, const RawColour* outline,
               const fz_stroke_state* stroke, float alpha, bool overprint);
     void image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink);
+
+    /// The JPEG 2000 bytes of the image that the operator being run shows, which MuPDF does not keep; set by
+    /// the tee around the operator.
+    struct PendingJpx {
+        const unsigned char* data = nullptr;
+        size_t size = 0;
+        const char* deviceSpace = nullptr;
+        bool alphaInside = false;
+    } pendingJpx;
     void mask(fz_image* image, const Matrix& ctm, const RawColour& raw, float alpha, bool overprint);
     void shade(const fz_shade& shade, const Matrix& ctm, Box area, float alpha, bool overprint);
 
@@ -668,6 +677,11 @@ void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool ov
                         const RawColour& ink) {
     auto imported = ImportedImage::of(image);
     if (!imported) return cannotExpress("an image of inks we cannot hold");
+    if (pendingJpx.data && !imported->jpx())
+        imported->keepJpx(std::make_shared<const EncodedJpx>(
+            EncodedJpx{.bytes = std::string(reinterpret_cast<const char*>(pendingJpx.data), pendingJpx.size),
+                       .deviceSpace = pendingJpx.deviceSpace ? pendingJpx.deviceSpace : "",
+                       .alphaInside = pendingJpx.alphaInside}));
     Bitmap bitmap{.image = imported};
     if (imported->format().mode == ImageMode::Duotone) {
         const ReadColour colour = colourOf(ink, overprint);
@@ -1166,6 +1180,33 @@ bool paintsIcc(fz_context* context, const Tee& tee, Args... args) {
     return false;
 }
 
+/// When the image of that name is in JPEG 2000, hands its bytes to the builder for the operator that shows
+/// it, and gives the buffer that holds them, for the caller to drop after the operator.
+fz_buffer* noteJpx(fz_context* context, Tee& tee, const char* name) {
+    pdf_obj* image = pdf_dict_gets(context, pdf_dict_get(context, tee.resources, PDF_NAME(XObject)), name);
+    pdf_obj* filter = pdf_dict_get(context, image, PDF_NAME(Filter));
+    if (pdf_is_array(context, filter) && pdf_array_len(context, filter) == 1)
+        filter = pdf_array_get(context, filter, 0);
+    if (!pdf_name_eq(context, filter, PDF_NAME(JPXDecode)) || pdf_dict_get(context, image, PDF_NAME(Decode)))
+        return nullptr;
+    pdf_obj* space = pdf_dict_get(context, image, PDF_NAME(ColorSpace));
+    const char* device = nullptr;
+    if (space) {
+        if (pdf_name_eq(context, space, PDF_NAME(DeviceGray)) ||
+            pdf_name_eq(context, space, PDF_NAME(DeviceRGB)) ||
+            pdf_name_eq(context, space, PDF_NAME(DeviceCMYK)))
+            device = pdf_to_name(context, space);
+        else if (!isMarkedIccSpace(context, space))
+            return nullptr;  // A space of its own that the image's bytes alone do not carry.
+    }
+    fz_buffer* bytes = pdf_load_raw_stream(context, image);
+    PageBuilder::PendingJpx& pending = tee.builder->pendingJpx;
+    pending.size = fz_buffer_storage(context, bytes, const_cast<unsigned char**>(&pending.data));
+    pending.deviceSpace = device;
+    pending.alphaInside = pdf_dict_get_int(context, image, PDF_NAME(SMaskInData)) != 0;
+    return bytes;
+}
+
 template <typename Op>
 struct Forward;
 
@@ -1229,7 +1270,15 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
             tee.builder->beginOp();
             if (paintsIcc<Member>(context, tee, args...))
                 tee.builder->cannotExpress("colour by an ICC profile that does not convert");
-            send(tee.run);
+            fz_buffer* jpx = nullptr;
+            if constexpr (isMember<Member, &pdf_processor::op_Do_image>())
+                jpx = noteJpx(context, tee, std::get<0>(std::tuple<Args...>(args...)));
+            fz_try(context) { send(tee.run); }
+            fz_always(context) {
+                tee.builder->pendingJpx = {};
+                fz_drop_buffer(context, jpx);
+            }
+            fz_catch(context) { fz_rethrow(context); }
             if constexpr (isMember<Member, &pdf_processor::op_TJ>() ||
                           isMember<Member, &pdf_processor::op_Tj>() ||
                           isMember<Member, &pdf_processor::op_squote>() ||

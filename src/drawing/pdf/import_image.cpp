@@ -160,6 +160,16 @@ bool ImportedImage::isMaskedBy(const fz_image* mask) const {
                        [mask](const fz_image* alias) { return alias->mask == mask; });
 }
 
+std::shared_ptr<const EncodedJpx> ImportedImage::jpx() const {
+    const std::lock_guard guard(imagesLock());
+    return jpx_;
+}
+
+void ImportedImage::keepJpx(std::shared_ptr<const EncodedJpx> jpx) const {
+    const std::lock_guard guard(imagesLock());
+    if (!jpx_) jpx_ = std::move(jpx);
+}
+
 ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution,
                              Shared<ColourProfile> profile)
     : image_(image), format_(format), resolution_(resolution), profile_(std::move(profile)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "drawing/bitmap/image.h"
@@ -8,6 +9,14 @@
 struct fz_image;
 
 namespace ovelin::drawing {
+
+/// The bytes of a JPEG 2000 image as its file held them, which MuPDF decodes as it reads them.
+struct EncodedJpx {
+    std::string bytes;
+    std::string
+        deviceSpace;  ///< The device space that the file named for it; empty for its own or a profile's.
+    bool alphaInside = false;  ///< Whether its alpha is in the code stream (SMaskInData).
+};
 
 /// An image of an imported PDF, kept as the file encoded it and decoded only when its pixels are asked
 /// for. Its alpha is the image's soft mask or colour-key mask.
@@ -31,6 +40,11 @@ public:
     bool isMaskedBy(const fz_image* mask) const;
     /// Pixels an inch, as the file states them; 0 when it does not.
     int resolution() const { return resolution_; }
+    /// A JPEG 2000 image's bytes, so that it is written as it came; null for other images, and for those
+    /// whose bytes were not at hand. Any thread.
+    std::shared_ptr<const EncodedJpx> jpx() const;
+    /// Keeps those bytes, unless some are kept already. Any thread.
+    void keepJpx(std::shared_ptr<const EncodedJpx> jpx) const;
 
 private:
     ImportedImage(fz_image* image, ImageFormat format, int resolution, Shared<ColourProfile> profile);
@@ -41,6 +55,7 @@ private:
     ImageFormat format_;
     int resolution_ = 0;
     Shared<ColourProfile> profile_;
+    mutable std::shared_ptr<const EncodedJpx> jpx_;  ///< Guarded by the lock of `of`.
 };
 
 }  // namespace ovelin::drawing

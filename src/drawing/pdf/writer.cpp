@@ -780,8 +780,10 @@ private:
     /// A JPEG file's picture goes into the file as the JPEG it is, when its inks need no converting; 0 when
     /// it must be written as pixels.
     int passJpeg(const Bitmap& bitmap) {
-        if (auto imported = std::dynamic_pointer_cast<const ImportedImage>(bitmap.image))
+        if (auto imported = std::dynamic_pointer_cast<const ImportedImage>(bitmap.image)) {
+            if (const int number = passImportedJpx(imported)) return number;
             return passImportedJpeg(imported);
+        }
         const auto* encoded = dynamic_cast<const EncodedImage*>(bitmap.image.get());
         if (!encoded || encoded->type() != BitmapFileType::Jpeg || !encoded->bytes()) return 0;
         const ImageFormat format = encoded->format();
@@ -801,6 +803,31 @@ private:
                                   (inverted ? " /Decode [1 0 1 0 1 0 1 0]" : "") + " >>",
                               encoded->bytes(),
                               std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), true);
+    }
+
+    /// An imported image that its file held in JPEG 2000 goes out as those bytes, in the space it came in,
+    /// when its inks need no converting; 0 when it must be written as pixels.
+    int passImportedJpx(const std::shared_ptr<const ImportedImage>& imported) {
+        const std::shared_ptr<const EncodedJpx> jpx = imported->jpx();
+        const ImageFormat format = imported->format();
+        if (!jpx || (format.hasAlpha && !jpx->alphaInside) || format.mode == ImageMode::BlackAndWhite ||
+            format.mode == ImageMode::Duotone)
+            return 0;
+        const bool asTheyAre = options_.processColours == ProcessColours::AsTheyAre;
+        if (format.mode != ImageMode::CMYK && format.mode != ImageMode::Gray && !asTheyAre) return 0;
+        if (imported->profile() && !asTheyAre) return 0;
+        std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
+                                 " /Height " + std::to_string(format.height) + " /Filter /JPXDecode";
+        const ColorType model = format.mode == ImageMode::CMYK  ? ColorType::CMYK
+                                : format.mode == ImageMode::RGB ? ColorType::RGB
+                                                                : ColorType::Gray;
+        if (imported->profile())
+            dictionary += " /ColorSpace " + imageSpace(*imported, model, "");
+        else if (!jpx->deviceSpace.empty())
+            dictionary += " /ColorSpace /" + jpx->deviceSpace;
+        if (jpx->alphaInside) dictionary += " /SMaskInData 1";
+        const auto* data = reinterpret_cast<const uint8_t*>(jpx->bytes.data());
+        return out_.addStream(dictionary + " >>", jpx, std::span(data, jpx->bytes.size()), true);
     }
 
     /// An imported image that its file held as a JPEG goes out with the same data and decoding.

@@ -1,0 +1,100 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "drawing/pdf/jpx_fixture.h"
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
+#include "drawing/pdf/writer.h"
+#include "platform/files.h"
+#include "support/plates.h"
+
+// Images of a file, however encoded, survive being looked into: written again as they came where nothing
+// changed them, and decoded at their true size and samples otherwise.
+
+namespace ovelin::drawing {
+namespace {
+
+using test::FixturePage;
+using test::pdfOf;
+
+/// Four by two pixels of `components` samples, each a ramp of its own.
+std::vector<unsigned char> ramp(int components) {
+    std::vector<unsigned char> samples;
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < components; ++c)
+            samples.push_back(static_cast<unsigned char>((i * 32 + c * 60) % 256));
+    return samples;
+}
+
+TEST(ReaderImage, JpegTwoThousandImagesSurviveUnclippingAndPublishing) {
+    for (const int components : {1, 3, 4}) {
+        SCOPED_TRACE(components);
+        const std::string space = components == 1   ? "/DeviceGray"
+                                  : components == 3 ? "/DeviceRGB"
+                                                    : "/DeviceCMYK";
+        for (const int withSpace : {0, 1, 2}) {
+            test::PdfBuilder builder;
+            const std::string profile = components == 1   ? "default_gray.icc"
+                                        : components == 3 ? "default_rgb.icc"
+                                                          : "ps_cmyk.icc";
+            const int icc = builder.addStream("/N " + std::to_string(components),
+                                              readFile("/usr/share/color/icc/ghostscript/" + profile));
+            const std::string codestream = test::jpxOf(4, 2, components, ramp(components));
+            ASSERT_FALSE(codestream.empty());
+            const int image = builder.addStream(
+                "/Type /XObject /Subtype /Image /Width 4 /Height 2 /BitsPerComponent 8 /Filter /JPXDecode" +
+                    (withSpace == 1   ? " /ColorSpace " + space
+                     : withSpace == 2 ? " /ColorSpace [/ICCBased " + std::to_string(icc) + " 0 R]"
+                                      : std::string()),
+                codestream);
+            const std::string file =
+                pdfOf({FixturePage{"q 160 0 0 80 20 10 cm /Im Do Q",
+                                   "<</XObject <</Im " + std::to_string(image) + " 0 R>>>>"}},
+                      {}, builder);
+            Reading reading = readPdf(file, "图.pdf");
+            Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+            layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+            ASSERT_EQ(layer.shapes.size(), 1u);
+            const Shape& bitmap = layer.shapes[0];
+            ASSERT_EQ(bitmap.type, ShapeType::Bitmap);
+            const ImageFormat format = bitmap.bitmap->image->format();
+            EXPECT_EQ(format.width, 4);
+            EXPECT_EQ(format.height, 2);
+            EXPECT_EQ(format.channels(), components);
+            const auto pixels = bitmap.bitmap->image->pixels();
+            ASSERT_EQ(pixels->samples.size(), 8u * components);
+            std::string written;
+            ASSERT_NO_THROW(written = writePdf(reading.drawing));
+            EXPECT_EQ(test::qpdfProblems(written), "");
+            // Unchanged, it goes out as the bytes it came as; where its inks need converting, as its pixels.
+            EXPECT_EQ(test::countObjects(test::qpdfObjects(written), "/JPXDecode"), 1u);
+            std::string separated;
+            ASSERT_NO_THROW(separated =
+                                writePdf(reading.drawing, {.processColours = ProcessColours::Separated}));
+            EXPECT_EQ(test::countObjects(test::qpdfObjects(separated), "/JPXDecode"),
+                      components == 3 || withSpace == 2 ? 0u : 1u);
+            {
+                FILE* f = fopen(("/tmp/pdfimp/jpx" + std::to_string(components) + "src.pdf").c_str(), "wb");
+                fwrite(file.data(), 1, file.size(), f);
+                fclose(f);
+            }
+            {
+                FILE* f = fopen(("/tmp/pdfimp/jpx" + std::to_string(components) + "out.pdf").c_str(), "wb");
+                fwrite(written.data(), 1, written.size(), f);
+                fclose(f);
+            }
+            const test::Plates before = test::separateWithGhostscript(file, 36),
+                               after = test::separateWithGhostscript(written, 36);
+            for (const auto& [ink, plate] : before.plates) {
+                ASSERT_TRUE(after.plates.count(ink)) << ink;
+                size_t apart = 0;
+                for (size_t i = 0; i < plate.size(); ++i)
+                    apart += std::abs(plate[i] - after.plates.at(ink)[i]) > 13;
+                EXPECT_LE(apart, plate.size() / 100) << ink;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
