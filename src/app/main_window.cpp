@@ -497,8 +497,15 @@ void MainWindow::sync() {
 
 void MainWindow::updateActions() {
     DocumentView* view = activeView();
+    // While the window closes its documents, a tab can still show one that has just closed.
+    QString title = kTitle;
+    try {
+        if (view) title = qs(view->document().FileName()) + " - " + kTitle;
+    } catch (const HostError&) {
+        view = nullptr;
+    }
     for (QAction* action : needDocument_) action->setEnabled(view != nullptr);
-    setWindowTitle(view ? qs(view->document().FileName()) + " - " + kTitle : kTitle);
+    setWindowTitle(title);
     const HostDocument document = view ? view->document() : HostDocument{};
     const auto name = [](const char* verb, const std::string& step, const char* key) {
         return QString(verb) + (step.empty() ? "" : " " + qs(step)) + key;

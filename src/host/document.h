@@ -322,6 +322,9 @@ public:
     std::string UndoName() const;
     /// The name of the step that Redo would make again; empty likewise.
     std::string RedoName() const;
+    /// How many steps Undo can take back: a run of commands that took N more steps gives the document
+    /// back after N undos.
+    int UndoCount() const;
 
     // Batch state: nothing but flags that tools save and restore. Unmatched restores are ignored.
     /// Saves the batch flag and the selection, to be put back by BatchRestoreState. The active page is

@@ -1,9 +1,12 @@
 #include "driver.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -166,26 +169,75 @@ void Driver::print(const json& object) {
 }
 
 int Driver::run(std::istream& script) {
-    std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
-        const QString text = QString::fromStdString(line).trimmed();
-        if (text.isEmpty() || text.startsWith('#')) continue;
-        const auto start = std::chrono::steady_clock::now();
-        try {
-            const QStringList words = QProcess::splitCommand(text);
-            if (words.isEmpty()) continue;
-            execute(words);
-            QApplication::processEvents();
-            window_.sync();
-        } catch (const std::exception& error) {
-            print({{"error", error.what()}, {"line", number}});
-            return 1;
-        }
+    for (std::string line; std::getline(script, line);) lines_.push_back(line);
+    // Closing the window is the `quit` command's business, not the end of the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    loop_ = &loop;
+    QTimer dialogs;
+    QObject::connect(&dialogs, &QTimer::timeout, [this] { stepInDialog(); });
+    dialogs.start(5);
+    QTimer::singleShot(0, [this] { step(); });
+    loop.exec();
+    loop_ = nullptr;
+    return status_;
+}
+
+void Driver::stepInDialog() {
+    if (finished_ || ownDialogs_ || running_.empty()) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != running_.back()) step();
+}
+
+void Driver::step() {
+    if (finished_) return;
+    while (next_ < lines_.size()) {
+        const QString text = QString::fromStdString(lines_[next_]).trimmed();
+        if (!text.isEmpty() && !text.startsWith('#')) break;
+        ++next_;
+    }
+    if (next_ >= lines_.size()) return finish(0);
+    const int number = int(++next_);
+    const QString text = QString::fromStdString(lines_[number - 1]).trimmed();
+    running_.push_back(QApplication::activeModalWidget());
+    const auto start = std::chrono::steady_clock::now();
+    bool failed = false;
+    try {
+        const QStringList words = QProcess::splitCommand(text);
+        if (!words.isEmpty()) execute(words);
+        QApplication::processEvents();
+        window_.sync();
+    } catch (const std::exception& error) {
+        print({{"error", error.what()}, {"line", number}});
+        failed = true;
+    }
+    running_.pop_back();
+    if (failed) {
+        finish(1);
+    } else if (!(finished_ && status_ != 0)) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         print({{"done", text.toStdString()}, {"ms", std::round(ms * 10) / 10}});
     }
-    return 0;
+    // A line run inside a dialog leaves the next one to the dialog's loop; the outermost goes on.
+    if (!running_.empty()) return;
+    if (finished_) {
+        if (loop_) loop_->quit();
+    } else {
+        QTimer::singleShot(0, [this] { step(); });
+    }
+}
+
+void Driver::finish(int status) {
+    if (!finished_) status_ = status;
+    finished_ = true;
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        modal->close();
+        if (QApplication::activeModalWidget() == modal) modal->hide();
+    }
+    if (running_.empty() && loop_) loop_->quit();
 }
 
 void Driver::execute(const QStringList& words) {
@@ -303,12 +355,14 @@ void Driver::execute(const QStringList& words) {
         expect(words, 2, 2, "press SEED COUNT");
         AutomationObject* addIn = window_.addIn();
         if (!addIn) throw ScriptError("插件没有加载");
+        ownDialogs_ = true;
         const auto outcome = pressAtRandom(
             activeDocument(), {.seed = std::uint32_t(whole(words[1])), .presses = whole(words[2])},
             [this](const nlohmann::ordered_json& line) { print(line); },
             [addIn](const std::string& member, const std::vector<std::string>& arguments) {
                 addIn->call(member, arguments);
             });
+        ownDialogs_ = false;
         if (!outcome.fault.empty())
             throw ScriptError("第 " + std::to_string(outcome.pressed) + " 次按下后：" + outcome.fault);
     } else if (command == "setting") {
@@ -332,6 +386,28 @@ void Driver::execute(const QStringList& words) {
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
         clickAsUser(control);
+    } else if (command == "close") {
+        // As the dialog's own close button would.
+        expect(words, 1, 1, "close DIALOG");
+        QWidget* dialog = findControl(words[1]);
+        if (!dialog->isWindow() || !dialog->isVisible())
+            throw ScriptError("窗口没有打开：" + words[1].toStdString());
+        dialog->close();
+    } else if (command == "quit") {
+        // Through the window's own 退出: it asks about each unsaved document, and a Cancel keeps all open.
+        expect(words, 0, 0, "quit");
+        QAction* quit = nullptr;
+        for (QAction* action : window_.findChildren<QAction*>())
+            if (action->text().startsWith("退出")) quit = action;
+        if (!quit) throw ScriptError("窗口没有退出命令");
+        quit->trigger();
+        QApplication::processEvents();
+        if (!window_.isVisible()) {
+            print({{"quit", true}});
+            finish(0);
+        } else {
+            print({{"quit", false}});
+        }
     } else if (command == "answer") {
         expect(words, 1, 1, "answer VALUE");
         prompter_.queue(words[1].toStdString());

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QStringList>
+#include <QWidget>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "scripted_prompter.h"
@@ -20,10 +23,19 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    /// Runs every line; stops at the first that fails. The exit status: 0, or 1 after a failure.
+    /// Runs every line from the event loop; stops at the first that fails, or when the window quits. The
+    /// exit status: 0, or 1 after a failure. A command that opens a modal dialog goes on while it is open:
+    /// the lines after it run inside the dialog's own loop, so that they reach its controls, and its
+    /// "done" comes once the dialog has closed.
     int run(std::istream& script);
 
 private:
+    /// Runs the next line of the script.
+    void step();
+    /// Runs the next line while a modal dialog that a running line opened waits for its user.
+    void stepInDialog();
+    /// Ends the run with `status`: the dialogs still open are closed as their close buttons would.
+    void finish(int status);
     void execute(const QStringList& words);
     void print(const nlohmann::ordered_json& object);
 
@@ -31,6 +43,15 @@ private:
     std::ostream& out_;
     ScriptedPrompter prompter_;
     Prompter* previousPrompter_;
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    /// The modal dialog that was open when each running line began, innermost last.
+    std::vector<QWidget*> running_;
+    /// Lines that run their own dialogs (the press) keep the script out of them.
+    bool ownDialogs_ = false;
+    bool finished_ = false;
+    QEventLoop* loop_ = nullptr;
+    int status_ = 0;
 };
 
 /// The document as `dump` prints it.

@@ -352,6 +352,8 @@ bool HostDocument::CanRedo() const { return stateOf(document_).model.canRedo(); 
 std::string HostDocument::UndoName() const { return stateOf(document_).model.undoName(); }
 std::string HostDocument::RedoName() const { return stateOf(document_).model.redoName(); }
 
+int HostDocument::UndoCount() const { return int(stateOf(document_).model.undoCount()); }
+
 void HostDocument::BatchSaveState() {
     DocumentState& state = stateOf(document_);
     state.savedBatches.push_back({state.batchFlag, state.selection});

@@ -139,6 +139,7 @@ public:
     bool redo();
     bool canUndo() const { return !undoSteps_.empty(); }
     bool canRedo() const { return !redoSteps_.empty(); }
+    size_t undoCount() const { return undoSteps_.size(); }
     std::string undoName() const { return undoSteps_.empty() ? "" : undoSteps_.back().name; }
     std::string redoName() const { return redoSteps_.empty() ? "" : redoSteps_.back().name; }
     /// Grows by one with every change, undo and redo included; for views that repaint.
