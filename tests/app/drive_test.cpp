@@ -276,5 +276,67 @@ TEST(Drive, NeverWritesTheFileADocumentWasOpenedFrom) {
     EXPECT_EQ(readFile(folder / "job.pdf"), source);
 }
 
+TEST(Drive, QuitsWithEveryAnswerAndACancelKeepsEveryDocumentOpen) {
+    // Three documents with unsaved work, the palette, the plate preview and its watcher open; the window
+    // asks about each in turn, and the first Cancel stops it.
+    std::vector<std::string> sequences = {""};
+    for (int length = 0; length < 3; ++length)
+        for (size_t i = 0, n = sequences.size(); i < n; ++i)
+            if (sequences[i].size() == size_t(length) && sequences[i].find('c') == std::string::npos)
+                for (const char answer : {'y', 'n', 'c'}) sequences.push_back(sequences[i] + answer);
+    std::erase_if(sequences, [](const std::string& s) { return s.size() < 3 && s.find('c') == std::string::npos; });
+    ASSERT_EQ(sequences.size(), 15u);
+    for (const std::string& answers : sequences) {
+        const test::ScratchFolder folder;
+        std::string script;
+        for (int i = 1; i <= 3; ++i)
+            script += "new 100 100\nrect a 0 0 10 10\nsave d" + std::to_string(i) + ".ovl\nrect b 20 20 10 10\n";
+        script += "call CToolShow\ncall eSepShow\n";
+        for (const char answer : answers)
+            script += std::string("answer ") + (answer == 'y' ? "yes" : answer == 'n' ? "no" : "cancel") + "\n";
+        script += "quit\n";
+        const bool cancelled = answers.back() == 'c';
+        // After a Cancel everything is still there, and a second quit asks about what is still unsaved.
+        if (cancelled) script += "dump\nanswer no\nanswer no\nanswer no\nquit\n";
+        const Outcome run = drive(script, folder.path());
+        ASSERT_EQ(run.status, 0) << answers;
+        const auto quits = run.with("quit");
+        ASSERT_EQ(quits.size(), cancelled ? 2u : 1u) << answers;
+        EXPECT_EQ(quits.front()["quit"], !cancelled) << answers;
+        EXPECT_EQ(quits.back()["quit"], true) << answers;
+        const size_t saved = std::count(answers.begin(), answers.end(), 'y');
+        size_t questions = 0;
+        for (const json& message : run.with("message"))
+            questions += message["message"].get<std::string>().find("是否保存") != std::string::npos;
+        EXPECT_EQ(questions, answers.size() + (cancelled ? 3 - saved : 0)) << answers;
+        EXPECT_EQ(run.with("pages").size(), cancelled ? 1u : 0u) << answers;
+
+        // What Yes saved holds the unsaved rectangle; the rest is as it was saved before.
+        const Outcome check = drive("open d1.ovl\ndump\nopen d2.ovl\ndump\nopen d3.ovl\ndump\n", folder.path());
+        ASSERT_EQ(check.status, 0) << answers;
+        const auto dumps = check.with("pages");
+        ASSERT_EQ(dumps.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const size_t shapes = i < answers.size() && answers[i] == 'y' ? 2 : 1;
+            EXPECT_EQ(dumps[i]["pages"][0]["shapes"].size(), shapes) << answers << " document " << i + 1;
+        }
+    }
+}
+
+TEST(Drive, ReachesTheControlsOfAModalDialogAndClosesIt) {
+    const test::ScratchFolder folder;
+    // The about box waits for its user; the lines after the click run while it is open.
+    const Outcome run = drive("new 100 100\ncall CToolShow\nclick Auto_BT(2)\nclick frmAbout.cmdSysInfo\n"
+                              "close frmAbout\nclick Auto_BT(2)\nclick frmAbout.cmdOK\nclose frmAbout\n",
+                              folder.path());
+    EXPECT_EQ(run.status, 1) << "the second box was closed by its OK";
+    std::vector<std::string> done;
+    for (const json& line : run.with("done")) done.push_back(line["done"]);
+    EXPECT_EQ(done, (std::vector<std::string>{"new 100 100", "call CToolShow", "click frmAbout.cmdSysInfo",
+                                              "close frmAbout", "click Auto_BT(2)", "click frmAbout.cmdOK",
+                                              "click Auto_BT(2)"}));
+    EXPECT_EQ(run.lines.back()["line"], 8);
+}
+
 }  // namespace
 }  // namespace ovelin

@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 #include "addin/palette/cd_form.h"
 #include "driver.h"
@@ -29,10 +30,22 @@ using json = nlohmann::ordered_json;
 /// Box texts that a tool must take without harm, with some that it should take gladly.
 const char* const kTexts[] = {"", "abc", "-1", "0", "1e9", "100000", "1", "3", "10", "0.5", "25"};
 
-/// Stops the process when one press takes too long: a hang is a fault, and nothing else ends it.
+/// Resident memory of this process, in bytes.
+std::size_t residentBytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file) return 0;
+    unsigned long pages = 0, resident = 0;
+    const int read = std::fscanf(file, "%lu %lu", &pages, &resident);
+    std::fclose(file);
+    return read == 2 ? std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+/// Stops the process when one press takes too long, or when memory grows past the limit: a hang is a
+/// fault, and nothing else ends it; a run away in memory would otherwise end at the system's hand.
 class Watchdog {
 public:
-    explicit Watchdog(int seconds) : seconds_(seconds), thread_([this] { watch(); }) {}
+    explicit Watchdog(int seconds, std::size_t memoryLimit = 0)
+        : seconds_(seconds), memoryLimit_(memoryLimit), thread_([this] { watch(); }) {}
     ~Watchdog() {
         {
             std::lock_guard lock(mutex_);
@@ -52,11 +65,25 @@ public:
 private:
     void watch() {
         std::unique_lock lock(mutex_);
+        std::uint64_t seen = generation_;
+        auto since = std::chrono::steady_clock::now();
         while (!stopping_) {
-            const std::uint64_t seen = generation_;
-            if (woken_.wait_for(lock, std::chrono::seconds(seconds_),
-                                [&] { return stopping_ || generation_ != seen; }))
-                continue;
+            woken_.wait_for(lock, std::chrono::milliseconds(100));
+            if (stopping_) break;
+            const auto now = std::chrono::steady_clock::now();
+            if (generation_ != seen) {
+                seen = generation_;
+                since = now;
+            }
+            if (memoryLimit_ > 0) {
+                if (const std::size_t resident = residentBytes(); resident > memoryLimit_) {
+                    std::fprintf(stderr, "memory over %zu MB (%zu MB) on: %s\n", memoryLimit_ >> 20, resident >> 20,
+                                 what_.c_str());
+                    std::fflush(stderr);
+                    std::_Exit(125);
+                }
+            }
+            if (now - since < std::chrono::seconds(seconds_)) continue;
             std::fprintf(stderr, "hung for %d s on: %s\n", seconds_, what_.c_str());
             std::fflush(stderr);
             std::_Exit(124);
@@ -64,6 +91,7 @@ private:
     }
 
     int seconds_;
+    std::size_t memoryLimit_;
     std::mutex mutex_;
     std::condition_variable woken_;
     std::string what_;

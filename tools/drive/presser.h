@@ -37,4 +37,32 @@ using AddInCall = std::function<void(const std::string&, const std::vector<std::
 PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, const PressReport& report,
                            const AddInCall& call);
 
+/// Every box of the palette, of the windows beside it and of every dialog they open, with each of the
+/// texts a person might type ("", " ", "abc", "-1", "0", "0.5", "2.5", "1e9", "1e308", "nan", "９", "3mm"),
+/// and after each text every button of the box's page pressed once. After each press: no error let out,
+/// no hang, no undo group, batch or clip edit left open, memory under the limit, every PDF written sound
+/// (`qpdf --check`) with pages within what PDF holds, and one undo gives the document back.
+struct SweepOptions {
+    int secondsPerPress = 120;
+    /// Where the files that tools are told to write go; each new one is checked, then removed.
+    std::string folder;
+    /// Resident memory past which the run stops.
+    std::size_t memoryLimit = std::size_t(2) << 30;
+};
+
+/// The texts the sweep types into every box.
+const std::vector<std::string>& sweepTexts();
+
+struct SweepOutcome {
+    std::string fault;
+    int pressed = 0;
+    /// One row a box: its window, page and name, and per text "拒" (refused with a message), "收" (the
+    /// value was taken: something was made or written) or "·" (nothing happened).
+    std::vector<std::vector<std::string>> table;
+};
+
+/// `messages` counts the message boxes shown so far.
+SweepOutcome sweepControls(HostDocument document, const SweepOptions& options, const PressReport& report,
+                           const AddInCall& call, const std::function<int()>& messages);
+
 }  // namespace ovelin

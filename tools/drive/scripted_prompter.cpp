@@ -1,5 +1,6 @@
 #include "scripted_prompter.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -25,6 +26,7 @@ std::optional<std::string> ScriptedPrompter::take() {
 }
 
 MessageAnswer ScriptedPrompter::show(const Message& message) {
+    ++shown_;
     report_(message);
     if (message.buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     const bool yesNo = message.buttons != MessageButtons::OkCancel;
@@ -45,6 +47,16 @@ std::optional<std::string> ScriptedPrompter::input(const std::string&, const std
 }
 
 std::vector<std::string> ScriptedPrompter::chooseFiles(const FileQuestion& question) {
+    if (answers_.empty() && !folder_.empty() && question.saving) {
+        // "PDF 文件 (*.pdf)" gives ".pdf".
+        QString extension;
+        if (!question.filters.empty()) {
+            const QString filter = QString::fromStdString(question.filters.front());
+            const qsizetype star = filter.indexOf("*.");
+            if (star >= 0) extension = filter.mid(star + 1).section(QRegularExpression("[ ;)]"), 0, 0);
+        }
+        return {(std::filesystem::path(folder_) / ("扫描" + extension.toStdString())).string()};
+    }
     const auto answer = take();
     if (!answer) return {};
     // Several files are given joined by "|".
@@ -57,6 +69,12 @@ std::vector<std::string> ScriptedPrompter::chooseFiles(const FileQuestion& quest
 }
 
 std::optional<std::string> ScriptedPrompter::chooseFolder(const std::string&, const std::string&) {
+    if (answers_.empty() && !folder_.empty()) {
+        const auto folder = std::filesystem::path(folder_) / "扫描目录";
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return folder.string();
+    }
     const auto answer = take();
     if (!answer) return std::nullopt;
     return absolute(*answer);

@@ -16,6 +16,11 @@ public:
     explicit ScriptedPrompter(Report report) : report_(std::move(report)) {}
 
     void queue(std::string answer) { answers_.push_back(std::move(answer)); }
+    /// With nothing queued, a file to save goes into `folder` (as "扫描" with the first filter's
+    /// extension) and a folder asked for is a new one in it; empty to cancel them again.
+    void answerInto(std::string folder) { folder_ = std::move(folder); }
+    /// How many message boxes have been shown.
+    int shown() const { return shown_; }
     bool pending() const { return !answers_.empty(); }
 
     MessageAnswer show(const Message& message) override;
@@ -31,6 +36,8 @@ private:
 
     Report report_;
     std::deque<std::string> answers_;
+    std::string folder_;
+    int shown_ = 0;
 };
 
 /// "X,Y" or "X,Y,W,H" in millimetres; none when the text is not that.
