@@ -351,8 +351,27 @@ void Driver::execute(const QStringList& words) {
         HostShape shape = namedShapes(words.mid(1)).front();
         HostShape bitmap = shape.ConvertToBitmap({.resolution = 72});
         bitmap.SetName(words[1].toStdString());
+    } else if (command == "press" && words.size() == 2 && words[1] == "--sweep") {
+        AutomationObject* addIn = window_.addIn();
+        if (!addIn) throw ScriptError("插件没有加载");
+        ownDialogs_ = true;
+        // What tools are told to write lands in the working folder, where it is checked and removed.
+        prompter_.answerInto(std::filesystem::current_path().string());
+        const auto outcome = sweepControls(
+            activeDocument(), {}, [this](const nlohmann::ordered_json& line) { print(line); },
+            [addIn](const std::string& member, const std::vector<std::string>& arguments) {
+                addIn->call(member, arguments);
+            },
+            [this] { return prompter_.shown(); });
+        prompter_.answerInto({});
+        ownDialogs_ = false;
+        if (!outcome.fault.empty())
+            throw ScriptError("第 " + std::to_string(outcome.pressed) + " 次按下后：" + outcome.fault);
+        json table = json::array();
+        for (const auto& row : outcome.table) table.push_back(row);
+        print({{"texts", sweepTexts()}, {"boxes", table}, {"pressed", outcome.pressed}});
     } else if (command == "press") {
-        expect(words, 2, 2, "press SEED COUNT");
+        expect(words, 2, 2, "press SEED COUNT | press --sweep");
         AutomationObject* addIn = window_.addIn();
         if (!addIn) throw ScriptError("插件没有加载");
         ownDialogs_ = true;

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
@@ -13,6 +16,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -21,6 +27,10 @@
 
 #include "addin/palette/cd_form.h"
 #include "driver.h"
+#include "drawing/pdf/mupdf.h"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 #include "platform/controls/user.h"
 
 namespace ovelin {
@@ -100,8 +110,9 @@ private:
     std::thread thread_;
 };
 
-/// Controls whose press ends the program, and so the run: the palette's uninstall closes the host.
-const char* const kEndsTheRun[] = {"Auto_BT(1)"};
+/// Controls whose press ends the program, and so the run: the palette's uninstall closes the host. And
+/// the palette's undo and redo, which take back steps that the run did not make.
+const char* const kEndsTheRun[] = {"Auto_BT(1)", "From_bt(3)", "From_bt(4)"};
 
 bool pressable(QWidget* widget) {
     if (widget->objectName().isEmpty() || !widget->isEnabled()) return false;
@@ -313,6 +324,562 @@ PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, c
         outcome.fault = "全部撤消后文档与开始时不同";
     }
     return outcome;
+}
+
+namespace {
+
+const std::vector<std::string> kSweepTexts = {"",    " ",    "abc", "-1", "0",  "0.5",
+                                              "2.5", "1e9",  "1e308", "nan", "９", "3mm"};
+
+/// A box a person types into: a line edit of its own, or an editable combo.
+bool isBox(QWidget* widget) {
+    if (widget->objectName().isEmpty() || widget->objectName().startsWith("qt_")) return false;
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->isEditable();
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    return edit && !edit->isReadOnly() && widget->parentWidget() &&
+           !qobject_cast<QComboBox*>(widget->parentWidget());
+}
+
+/// A button that does something when pressed, rather than holding a choice.
+bool isPushed(QWidget* widget) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button || button->isCheckable() || widget->objectName().isEmpty() ||
+        widget->objectName().startsWith("qt_"))
+        return false;
+    for (const char* name : kEndsTheRun)
+        if (widget->objectName() == name) return false;
+    return true;
+}
+
+/// The page that holds `widget`: the innermost page of a stack or of tabs, else its window.
+QWidget* pageOf(QWidget* widget) {
+    for (QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
+        if (at->parentWidget() && qobject_cast<QStackedWidget*>(at->parentWidget())) return at;
+    return widget->window();
+}
+
+/// A page's name for the table: its tab's caption where it has one, else its own name.
+std::string pageName(QWidget* page) {
+    if (page->isWindow()) return "";
+    if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget()))
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            return tabs->tabText(tabs->indexOf(page)).remove('&').toStdString();
+    if (!page->objectName().isEmpty()) return page->objectName().toStdString();
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    return "第 " + std::to_string(stack ? stack->indexOf(page) + 1 : 0) + " 页";
+}
+
+/// Whether `file` passes `qpdf --check` and every page of it is within what PDF holds (14,400 units a
+/// side); what is wrong, or empty.
+std::string checkPdf(const std::filesystem::path& file) {
+    QProcess qpdf;
+    qpdf.setProcessChannelMode(QProcess::MergedChannels);
+    qpdf.start("qpdf", {"--check", QString::fromStdString(file.string())});
+    if (!qpdf.waitForFinished(300000)) return "qpdf --check 没有结束：" + file.string();
+    if (qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0) {
+        const QString said = QString::fromUtf8(qpdf.readAll()).trimmed().section('\n', -1);
+        return "qpdf --check 不通过：" + file.filename().string() + "：" + said.toStdString();
+    }
+    double largest = 0;
+    const std::string name = file.string();
+    const char* path = name.c_str();
+    try {
+        drawing::withMupdf(name, [&](fz_context* context) {
+            pdf_document* document = pdf_open_document(context, path);
+            fz_try(context) {
+                const int pages = pdf_count_pages(context, document);
+                for (int i = 0; i < pages; ++i) {
+                    pdf_obj* page = pdf_lookup_page_obj(context, document, i);
+                    const fz_rect box =
+                        pdf_to_rect(context, pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox)));
+                    largest = std::max(largest, double(std::max(box.x1 - box.x0, box.y1 - box.y0)));
+                }
+            }
+            fz_always(context) { pdf_drop_document(context, document); }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    } catch (const std::exception& error) {
+        return std::string("PDF 读不出：") + error.what();
+    }
+    if (largest > 14400.5)
+        return "页面超出 PDF 的上限（200 英寸）：" + file.filename().string() + " 有 " +
+               std::to_string(std::lround(largest / 72 * 25.4)) + " mm";
+    return {};
+}
+
+/// One step on the way to a window: a control to press in the window named, or with no window, a
+/// member of the add-in to call.
+struct Step {
+    QString window;
+    QString control;
+};
+
+struct Task {
+    QString box;     ///< Empty: the button alone.
+    int text = -1;   ///< Which of the texts goes into the box.
+    QString button;  ///< Empty: the typing alone.
+};
+
+/// A window that the sweep goes through, and how to get it open.
+struct Target {
+    QString window;
+    std::vector<Step> route;
+    bool modal = false;
+    bool listed = false;
+    std::vector<Task> tasks;
+    size_t next = 0;
+};
+
+class Sweeper {
+public:
+    Sweeper(HostDocument document, const SweepOptions& options, const PressReport& report, const AddInCall& call,
+            const std::function<int()>& messages)
+        : document_(document),
+          options_(options),
+          report_(report),
+          call_(call),
+          messages_(messages),
+          watchdog_(options.secondsPerPress, options.memoryLimit) {}
+
+    SweepOutcome run();
+
+private:
+    using Cell = std::pair<std::string, int>;  // the box's row, the text
+
+    void prepare();
+    /// Lists the boxes and buttons of `window`, page by page, as tasks of `target`.
+    void list(Target& target, QWidget* window);
+    /// Performs one task in `window`: what went wrong with the control itself, or empty.
+    /// With `fault`, a press at the top: the typing is checked before the button is pressed, and what
+    /// went wrong goes there.
+    json perform(Target& target, const Task& task, QWidget* window, std::string* fault = nullptr);
+    /// Presses `control` as a person would; the line says what happened.
+    json press(QWidget* control, const QString& value, bool typed);
+    /// The checks after a press made at the top; a fault, or empty.
+    std::string afterPress(json& line);
+    void lookForDialog();
+    /// Closes what a faulty press left open and takes back its steps; false when the starting document
+    /// cannot be had back.
+    bool recover();
+    void runInDialog(QDialog* dialog);
+    Target* find(const QString& window) {
+        for (Target& target : targets_)
+            if (target.window == window) return &target;
+        return nullptr;
+    }
+    void discover(QWidget* window, bool modal);
+    std::string rowOf(const Target& target, QWidget* box) const {
+        return target.window.toStdString() + "\t" + pageName(pageOf(box)) + "\t" + box->objectName().toStdString();
+    }
+    void mark(const std::string& row, int text, const char* outcome) {
+        if (row.empty() || text < 0) return;
+        std::string& cell = cells_[row][size_t(text)];
+        if (cell != "收") cell = outcome;
+    }
+    std::set<std::filesystem::path> files() const;
+
+    HostDocument document_;
+    const SweepOptions& options_;
+    const PressReport& report_;
+    const AddInCall& call_;
+    const std::function<int()>& messages_;
+    Watchdog watchdog_;
+    json start_;
+    int baseSteps_ = 0;
+    double originX_ = 0, originY_ = 0;
+    int startPage_ = 1;
+    std::vector<HostShape> startSelection_;
+    std::vector<HostDocument> startDocuments_;
+    std::set<std::filesystem::path> startFiles_;
+
+    std::deque<Target> targets_;
+    /// The route of what is being pressed now, for the dialogs that it opens.
+    std::vector<Step> path_;
+    /// The dialog being opened and gone through, while a route is replayed.
+    Target* toward_ = nullptr;
+    size_t routeAt_ = 0;
+    bool progressed_ = false;
+    std::set<QWidget*> handling_;
+    std::vector<std::string> rows_;
+    std::map<std::string, std::vector<std::string>> cells_;
+    /// The cell of the last task in a dialog, which the press at the top answers for.
+    std::string lastRow_;
+    int lastText_ = -1;
+    int pressed_ = 0;
+};
+
+std::set<std::filesystem::path> Sweeper::files() const {
+    std::set<std::filesystem::path> found;
+    std::error_code error;
+    if (options_.folder.empty()) return found;
+    for (auto it = std::filesystem::recursive_directory_iterator(options_.folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) found.insert(it->path());
+    return found;
+}
+
+void Sweeper::prepare() {
+    if (HostApplication().ActiveDocument() != document_) document_.Activate();
+    if (document_.ActivePage().Index() != startPage_) document_.Pages().Item(startPage_).Activate();
+    document_.ClearSelection();
+    std::vector<HostShape> alive;
+    for (const HostShape& shape : startSelection_)
+        if (shape.Exists()) alive.push_back(shape);
+    if (!alive.empty()) document_.SelectShapes(alive);
+    if (CD_Form* palette = CD_Form::instance(); !palette || !palette->isVisible()) call_("CToolShow", {});
+}
+
+void Sweeper::list(Target& target, QWidget* window) {
+    target.listed = true;
+    std::vector<QWidget*> pages;
+    std::map<QWidget*, std::vector<QWidget*>> boxes, buttons;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        // Not those of a dialog that the window owns; the palette may sit docked in the host's window.
+        if (widget->window() != window && widget->window() != window->window()) continue;
+        const bool box = isBox(widget), pushed = !box && isPushed(widget);
+        if (!box && !pushed) continue;
+        QWidget* page = pageOf(widget);
+        if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+        (box ? boxes : buttons)[page].push_back(widget);
+    }
+    for (QWidget* page : pages) {
+        for (QWidget* box : boxes[page]) {
+            const std::string row = rowOf(target, box);
+            if (!cells_.count(row)) {
+                rows_.push_back(row);
+                cells_[row].assign(kSweepTexts.size(), "·");
+            }
+            for (int text = 0; text < int(kSweepTexts.size()); ++text) {
+                if (buttons[page].empty()) target.tasks.push_back({box->objectName(), text, {}});
+                for (QWidget* button : buttons[page])
+                    target.tasks.push_back({box->objectName(), text, button->objectName()});
+            }
+        }
+        if (boxes[page].empty())
+            for (QWidget* button : buttons[page]) target.tasks.push_back({{}, -1, button->objectName()});
+    }
+    report_({{"sweep", target.window.toStdString()}, {"tasks", target.tasks.size()}});
+}
+
+json Sweeper::press(QWidget* control, const QString& value, bool typed) {
+    json line = {{"press", control->objectName().toStdString()}};
+    if (control->window() != control) line["in"] = control->window()->objectName().toStdString();
+    if (typed) line["value"] = value.toStdString();
+    watchdog_.begin(line.dump());
+    path_.push_back({control->window()->objectName(), control->objectName()});
+    try {
+        bringIntoView(control);
+        if (typed)
+            setAsUser(control, value);
+        else
+            clickAsUser(control);
+    } catch (const ControlError& refused) {
+        line["refused"] = refused.what();
+    } catch (const std::exception& error) {
+        line["escaped"] = error.what();
+    }
+    path_.pop_back();
+    return line;
+}
+
+json Sweeper::perform(Target& target, const Task& task, QWidget* window, std::string* fault) {
+    json line;
+    int before = messages_();
+    if (!task.box.isEmpty()) {
+        QWidget* box = window->findChild<QWidget*>(task.box);
+        if (!box) return {{"missing", task.box.toStdString()}};
+        line = press(box, QString::fromStdString(kSweepTexts[size_t(task.text)]), true);
+        lastRow_ = rowOf(target, box);
+        lastText_ = task.text;
+        ++pressed_;
+        if (messages_() > before) mark(lastRow_, lastText_, "拒");
+        // Typing is a press of its own: its handlers may change the document too.
+        if (fault) {
+            report_(line);
+            *fault = afterPress(line);
+            if (!fault->empty()) return line;
+            line = json();
+        }
+        before = messages_();
+    } else {
+        lastRow_.clear();
+        lastText_ = -1;
+    }
+    if (!task.button.isEmpty() && !line.contains("escaped")) {
+        QWidget* button = window->findChild<QWidget*>(task.button);
+        if (button) bringIntoView(button);
+        if (button && button->isEnabled()) {
+            json pushed = press(button, {}, false);
+            ++pressed_;
+            if (line.is_null()) {
+                line = pushed;
+            } else {
+                line["then"] = pushed["press"];
+                for (const char* key : {"refused", "escaped"})
+                    if (pushed.contains(key)) line[key] = pushed[key];
+            }
+            if (messages_() > before) mark(lastRow_, lastText_, "拒");
+        }
+    }
+    return line;
+}
+
+std::string Sweeper::afterPress(json& line) {
+    QApplication::processEvents();
+    if (line.contains("escaped")) return "处理程序抛出了异常：" + line["escaped"].get<std::string>();
+    if (std::string open = leftOpen(); !open.empty()) return open;
+    if (!alive(document_)) return "文档被关闭了";
+    // Documents that the press made are closed unasked.
+    const HostDocuments documents = HostApplication().Documents();
+    for (int i = documents.Count(); i >= 1; --i) {
+        HostDocument other = documents.Item(i);
+        if (std::find(startDocuments_.begin(), startDocuments_.end(), other) == startDocuments_.end()) {
+            other.Close();
+            line["made"] = "文档";
+        }
+    }
+    bool wrote = false;
+    for (const auto& file : files()) {
+        if (startFiles_.count(file)) continue;
+        wrote = true;
+        const bool pdf = QString::fromStdString(file.extension().string()).toLower() == ".pdf";
+        const std::string wrong = pdf ? checkPdf(file) : "";
+        std::error_code error;
+        std::filesystem::remove(file, error);
+        if (!wrong.empty()) return wrong;
+    }
+    const int steps = document_.UndoCount() - baseSteps_;
+    if (steps < 0) return "撤消了运行之前的步骤";
+    if (steps > 0 || wrote || line.contains("made")) mark(lastRow_, lastText_, "收");
+    if (steps > 1) return "一次按下留下了 " + std::to_string(steps) + " 步撤消";
+    if (steps == 1) document_.Undo();
+    document_.SetDrawingOriginX(originX_);
+    document_.SetDrawingOriginY(originY_);
+    if (steps > 0) {
+        const json end = dumpDocument(document_);
+        if (!same(start_["pages"], end["pages"])) {
+            report_({{"start", start_}, {"end", end}});
+            return "撤消一步后文档与开始时不同";
+        }
+    }
+    return {};
+}
+
+bool Sweeper::recover() {
+    HostApplication host;
+    for (int guard = 0; guard < 100 && host.Utility().InBatch(); ++guard) host.Utility().BatchEnd();
+    for (int guard = 0; guard < 100 && document_.InCommandGroup(); ++guard) document_.EndCommandGroup();
+    if (!alive(document_) || !leftOpen().empty()) return false;
+    while (document_.UndoCount() > baseSteps_) document_.Undo();
+    document_.SetDrawingOriginX(originX_);
+    document_.SetDrawingOriginY(originY_);
+    return document_.UndoCount() == baseSteps_ && same(start_["pages"], dumpDocument(document_)["pages"]);
+}
+
+void Sweeper::discover(QWidget* window, bool modal) {
+    if (window->objectName().isEmpty() || find(window->objectName())) return;
+    targets_.push_back({window->objectName(), path_, modal});
+    report_({{"found", window->objectName().toStdString()}, {"modal", modal}});
+}
+
+void Sweeper::lookForDialog() {
+    QPointer<QWidget> modal = QApplication::activeModalWidget();
+    if (!modal || handling_.count(modal.data())) return;
+    auto* dialog = qobject_cast<QDialog*>(modal.data());
+    if (!dialog) return;
+    handling_.insert(dialog);
+    runInDialog(dialog);
+    if (modal && modal->isVisible()) dialog->reject();
+    handling_.erase(dialog);
+}
+
+void Sweeper::runInDialog(QDialog* dialog) {
+    const QString name = dialog->objectName();
+    if (toward_) {
+        // On the way: the next step of the route is in this dialog.
+        for (size_t k = routeAt_; k < toward_->route.size(); ++k) {
+            if (toward_->route[k].window != name) continue;
+            routeAt_ = k + 1;
+            if (QWidget* control = dialog->findChild<QWidget*>(toward_->route[k].control)) {
+                json line = press(control, {}, false);
+                report_(line);
+            }
+            return;
+        }
+        if (name == toward_->window) {
+            if (!toward_->listed) list(*toward_, dialog);
+            QPointer<QDialog> open = dialog;
+            while (open && open->isVisible() && toward_->next < toward_->tasks.size()) {
+                const Task task = toward_->tasks[toward_->next++];
+                progressed_ = true;
+                json line = perform(*toward_, task, dialog);
+                report_(line);
+                if (line.contains("escaped")) return;
+            }
+            return;
+        }
+    }
+    discover(dialog, true);
+}
+
+SweepOutcome Sweeper::run() {
+    start_ = dumpDocument(document_);
+    baseSteps_ = document_.UndoCount();
+    originX_ = document_.DrawingOriginX();
+    originY_ = document_.DrawingOriginY();
+    startPage_ = document_.ActivePage().Index();
+    for (const HostShape& shape : document_.SelectionRange().Items()) startSelection_.push_back(shape);
+    const HostDocuments documents = HostApplication().Documents();
+    for (int i = 1; i <= documents.Count(); ++i) startDocuments_.push_back(documents.Item(i));
+    startFiles_ = files();
+
+    QTimer dialogs;
+    QObject::connect(&dialogs, &QTimer::timeout, [this] { lookForDialog(); });
+    dialogs.start(5);
+
+    call_("CToolShow", {});
+    targets_.push_back({"CD_Form", {}, false});
+    // The host's own commands that open the add-in's windows beside the palette.
+    for (const char* member : {"eSepShow", "PchShow"})
+        targets_.push_back({"", {{"", member}}, false});
+    SweepOutcome outcome;
+    const auto fail = [&](std::string fault) {
+        outcome.fault = std::move(fault);
+        outcome.pressed = pressed_;
+        return outcome;
+    };
+    // A fault is counted and the sweep goes on from the starting document, so that one run shows them
+    // all; only when that document cannot be had back does it stop.
+    std::vector<std::string> faults;
+    const auto noteFault = [&](const std::string& fault) {
+        faults.push_back(fault);
+        report_({{"fault", fault}, {"pressed", pressed_}});
+        return recover();
+    };
+    for (size_t t = 0; t < targets_.size(); ++t) {
+        // Member calls open a window whose name the sweep learns as it opens.
+        if (targets_[t].window.isEmpty()) {
+            prepare();
+            path_ = targets_[t].route;
+            watchdog_.begin("call " + targets_[t].route.front().control.toStdString());
+            json line = {{"call", targets_[t].route.front().control.toStdString()}};
+            try {
+                call_(targets_[t].route.front().control.toStdString(), {});
+            } catch (const std::exception& error) {
+                line["escaped"] = error.what();
+            }
+            for (QWidget* window : addInWindows())
+                if (!find(window->objectName())) {
+                    discover(window, false);
+                    window->close();
+                }
+            path_.clear();
+            report_(line);
+            if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault)) return fail(fault);
+            continue;
+        }
+        Target* target = &targets_[t];
+        for (int openings = 0;; ++openings) {
+            if (target->listed && target->next >= target->tasks.size()) break;
+            prepare();
+            if (target->modal) {
+                // The route's first step is at the top; the dialog timer takes the rest.
+                toward_ = target;
+                routeAt_ = 1;
+                progressed_ = false;
+                const Step& first = target->route.front();
+                json line;
+                if (first.window.isEmpty()) {
+                    watchdog_.begin("call " + first.control.toStdString());
+                    line = {{"call", first.control.toStdString()}};
+                    try {
+                        call_(first.control.toStdString(), {});
+                    } catch (const std::exception& error) {
+                        line["escaped"] = error.what();
+                    }
+                } else {
+                    QWidget* control = nullptr;
+                    try {
+                        control = findControl(first.window + "." + first.control);
+                    } catch (const ControlError&) {
+                    }
+                    if (!control || !control->isEnabled()) break;
+                    line = press(control, {}, false);
+                }
+                toward_ = nullptr;
+                report_(line);
+                if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault)) return fail(fault);
+                if (!progressed_) break;  // It did not open again: what it needs is gone.
+                continue;
+            }
+            // The palette, or a window beside it: its route opens it, and it stays open.
+            QWidget* window = nullptr;
+            for (QWidget* shown : addInWindows())
+                if (shown->objectName() == target->window) window = shown;
+            if (!window && !target->route.empty() && openings < 3) {
+                for (const Step& step : target->route) {
+                    json line;
+                    if (step.window.isEmpty()) {
+                        call_(step.control.toStdString(), {});
+                        line = {{"call", step.control.toStdString()}};
+                    } else if (QWidget* control = findControl(step.window + "." + step.control)) {
+                        line = press(control, {}, false);
+                    }
+                    report_(line);
+                    if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault)) return fail(fault);
+                }
+                for (QWidget* shown : addInWindows())
+                    if (shown->objectName() == target->window) window = shown;
+            }
+            if (!window) break;
+            if (!target->listed) list(*target, window);
+            while (target->next < target->tasks.size() && window->isVisible()) {
+                const Task task = target->tasks[target->next++];
+                std::string typingFault;
+                json line = perform(*target, task, window, &typingFault);
+                if (!typingFault.empty() && !noteFault(typingFault)) return fail(typingFault);
+                if (line.is_null()) continue;
+                // What the press opened beside the palette is gone through later, from its own route.
+                for (QWidget* shown : addInWindows())
+                    if (shown != window && !find(shown->objectName())) {
+                        path_ = {{target->window, task.button}};
+                        discover(shown, false);
+                        path_.clear();
+                    }
+                report_(line);
+                if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault)) return fail(fault);
+                if (!CD_Form::instance() || !CD_Form::instance()->isVisible()) call_("CToolShow", {});
+                prepare();
+                target = &targets_[t];
+            }
+            for (QWidget* shown : addInWindows())
+                if (shown != CD_Form::instance() && shown->isVisible() && shown != window) shown->close();
+            target = &targets_[t];
+        }
+    }
+    dialogs.stop();
+    if (!faults.empty()) {
+        outcome.fault = std::to_string(faults.size()) + " 个错误，第一个：" + faults.front();
+    }
+    for (const std::string& row : rows_) {
+        std::vector<std::string> line;
+        for (const QString& part : QString::fromStdString(row).split('\t')) line.push_back(part.toStdString());
+        const auto& cells = cells_[row];
+        line.insert(line.end(), cells.begin(), cells.end());
+        outcome.table.push_back(line);
+    }
+    outcome.pressed = pressed_;
+    return outcome;
+}
+
+}  // namespace
+
+const std::vector<std::string>& sweepTexts() { return kSweepTexts; }
+
+SweepOutcome sweepControls(HostDocument document, const SweepOptions& options, const PressReport& report,
+                           const AddInCall& call, const std::function<int()>& messages) {
+    Sweeper sweeper(document, options, report, call, messages);
+    return sweeper.run();
 }
 
 }  // namespace ovelin
