@@ -280,6 +280,7 @@ bool alive(const HostDocument& document) {
 PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, const PressReport& report,
                            const AddInCall& call) {
     const json start = dumpDocument(document);
+    const int baseSteps = document.UndoCount();
     // The drawing origin is where the rulers count from, a preference beside the document and its steps
     // that tools may move: the pages are compared from the origin they started with.
     const double originX = document.DrawingOriginX(), originY = document.DrawingOriginY();
@@ -312,10 +313,12 @@ PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, c
     // What the add-in keeps open in the document (the plate preview's overlay) goes when it quits.
     call("App_Qt", {"True"});
     QApplication::processEvents();
-    for (int steps = 0; document.CanUndo(); ++steps) {
+    // Only the run's own steps: what the script did before it stays.
+    for (int steps = 0; document.UndoCount() > baseSteps; ++steps) {
         if (steps > 100000) return {"撤消没有尽头", outcome.pressed};
         document.Undo();
     }
+    if (document.UndoCount() < baseSteps) return {"撤消了运行之前的步骤", outcome.pressed};
     document.SetDrawingOriginX(originX);
     document.SetDrawingOriginY(originY);
     const json end = dumpDocument(document);

@@ -14,7 +14,7 @@ namespace ovelin {
 /// box, check, list and option of the palette and of the windows and dialogs that it opens, with box
 /// texts that a tool must survive ("", "abc", "-1", "0", "1e9" among plain numbers). Questions get the
 /// driver's defaults. After each press nothing may be left open: no undo group, batch or clip edit. At
-/// the end every step is taken back and the document must be as it started.
+/// the end the run's steps are taken back and the document must be as it started.
 struct PressOptions {
     std::uint32_t seed = 1;
     int presses = 100;
@@ -30,7 +30,7 @@ struct PressOutcome {
 
 using PressReport = std::function<void(const nlohmann::ordered_json&)>;
 
-/// Runs on `document`, which should have no steps to take back of its own (one just opened).
+/// Runs on `document`; at the end it takes back the steps that the run made, and no others.
 /// `call` calls the add-in by member name: the run shows the palette again through it when a press
 /// closed it, and quits the add-in before taking everything back.
 using AddInCall = std::function<void(const std::string&, const std::vector<std::string>&)>;
