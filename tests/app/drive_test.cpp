@@ -284,16 +284,22 @@ TEST(Drive, QuitsWithEveryAnswerAndACancelKeepsEveryDocumentOpen) {
         for (size_t i = 0, n = sequences.size(); i < n; ++i)
             if (sequences[i].size() == size_t(length) && sequences[i].find('c') == std::string::npos)
                 for (const char answer : {'y', 'n', 'c'}) sequences.push_back(sequences[i] + answer);
-    std::erase_if(sequences, [](const std::string& s) { return s.size() < 3 && s.find('c') == std::string::npos; });
+    std::erase_if(sequences,
+                  [](const std::string& s) { return s.size() < 3 && s.find('c') == std::string::npos; });
     ASSERT_EQ(sequences.size(), 15u);
     for (const std::string& answers : sequences) {
         const test::ScratchFolder folder;
         std::string script;
         for (int i = 1; i <= 3; ++i)
-            script += "new 100 100\nrect a 0 0 10 10\nsave d" + std::to_string(i) + ".ovl\nrect b 20 20 10 10\n";
+            script +=
+                "new 100 100\nrect a 0 0 10 10\nsave d" + std::to_string(i) + ".ovl\nrect b 20 20 10 10\n";
         script += "call CToolShow\ncall eSepShow\n";
         for (const char answer : answers)
-            script += std::string("answer ") + (answer == 'y' ? "yes" : answer == 'n' ? "no" : "cancel") + "\n";
+            script += std::string("answer ") +
+                      (answer == 'y'   ? "yes"
+                       : answer == 'n' ? "no"
+                                       : "cancel") +
+                      "\n";
         script += "quit\n";
         const bool cancelled = answers.back() == 'c';
         // After a Cancel everything is still there, and a second quit asks about what is still unsaved.
@@ -312,7 +318,8 @@ TEST(Drive, QuitsWithEveryAnswerAndACancelKeepsEveryDocumentOpen) {
         EXPECT_EQ(run.with("pages").size(), cancelled ? 1u : 0u) << answers;
 
         // What Yes saved holds the unsaved rectangle; the rest is as it was saved before.
-        const Outcome check = drive("open d1.ovl\ndump\nopen d2.ovl\ndump\nopen d3.ovl\ndump\n", folder.path());
+        const Outcome check =
+            drive("open d1.ovl\ndump\nopen d2.ovl\ndump\nopen d3.ovl\ndump\n", folder.path());
         ASSERT_EQ(check.status, 0) << answers;
         const auto dumps = check.with("pages");
         ASSERT_EQ(dumps.size(), 3u);
@@ -326,9 +333,10 @@ TEST(Drive, QuitsWithEveryAnswerAndACancelKeepsEveryDocumentOpen) {
 TEST(Drive, ReachesTheControlsOfAModalDialogAndClosesIt) {
     const test::ScratchFolder folder;
     // The about box waits for its user; the lines after the click run while it is open.
-    const Outcome run = drive("new 100 100\ncall CToolShow\nclick Auto_BT(2)\nclick frmAbout.cmdSysInfo\n"
-                              "close frmAbout\nclick Auto_BT(2)\nclick frmAbout.cmdOK\nclose frmAbout\n",
-                              folder.path());
+    const Outcome run = drive(
+        "new 100 100\ncall CToolShow\nclick Auto_BT(2)\nclick frmAbout.cmdSysInfo\n"
+        "close frmAbout\nclick Auto_BT(2)\nclick frmAbout.cmdOK\nclose frmAbout\n",
+        folder.path());
     EXPECT_EQ(run.status, 1) << "the second box was closed by its OK";
     std::vector<std::string> done;
     for (const json& line : run.with("done")) done.push_back(line["done"]);

@@ -1,15 +1,16 @@
 #include "presser.h"
 
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
@@ -23,11 +24,10 @@
 #include <random>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 #include "addin/palette/cd_form.h"
-#include "driver.h"
 #include "drawing/pdf/mupdf.h"
+#include "driver.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -87,8 +87,8 @@ private:
             }
             if (memoryLimit_ > 0) {
                 if (const std::size_t resident = residentBytes(); resident > memoryLimit_) {
-                    std::fprintf(stderr, "memory over %zu MB (%zu MB) on: %s\n", memoryLimit_ >> 20, resident >> 20,
-                                 what_.c_str());
+                    std::fprintf(stderr, "memory over %zu MB (%zu MB) on: %s\n", memoryLimit_ >> 20,
+                                 resident >> 20, what_.c_str());
                     std::fflush(stderr);
                     std::_Exit(125);
                 }
@@ -331,8 +331,8 @@ PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, c
 
 namespace {
 
-const std::vector<std::string> kSweepTexts = {"",    " ",    "abc", "-1", "0",  "0.5",
-                                              "2.5", "1e9",  "1e308", "nan", "９", "3mm"};
+const std::vector<std::string> kSweepTexts = {"",    " ",   "abc",   "-1",  "0",  "0.5",
+                                              "2.5", "1e9", "1e308", "nan", "９", "3mm"};
 
 /// A box a person types into: a line edit of its own, or an editable combo.
 bool isBox(QWidget* widget) {
@@ -435,8 +435,8 @@ struct Target {
 
 class Sweeper {
 public:
-    Sweeper(HostDocument document, const SweepOptions& options, const PressReport& report, const AddInCall& call,
-            const std::function<int()>& messages)
+    Sweeper(HostDocument document, const SweepOptions& options, const PressReport& report,
+            const AddInCall& call, const std::function<int()>& messages)
         : document_(document),
           options_(options),
           report_(report),
@@ -472,7 +472,8 @@ private:
     }
     void discover(QWidget* window, bool modal);
     std::string rowOf(const Target& target, QWidget* box) const {
-        return target.window.toStdString() + "\t" + pageName(pageOf(box)) + "\t" + box->objectName().toStdString();
+        return target.window.toStdString() + "\t" + pageName(pageOf(box)) + "\t" +
+               box->objectName().toStdString();
     }
     void mark(const std::string& row, int text, const char* outcome) {
         if (row.empty() || text < 0) return;
@@ -743,8 +744,7 @@ SweepOutcome Sweeper::run() {
     call_("CToolShow", {});
     targets_.push_back({"CD_Form", {}, false});
     // The host's own commands that open the add-in's windows beside the palette.
-    for (const char* member : {"eSepShow", "PchShow"})
-        targets_.push_back({"", {{"", member}}, false});
+    for (const char* member : {"eSepShow", "PchShow"}) targets_.push_back({"", {{"", member}}, false});
     SweepOutcome outcome;
     const auto fail = [&](std::string fault) {
         outcome.fault = std::move(fault);
@@ -811,7 +811,8 @@ SweepOutcome Sweeper::run() {
                 }
                 toward_ = nullptr;
                 report_(line);
-                if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault)) return fail(fault);
+                if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault))
+                    return fail(fault);
                 if (!progressed_) break;  // It did not open again: what it needs is gone.
                 continue;
             }
@@ -829,7 +830,8 @@ SweepOutcome Sweeper::run() {
                         line = press(control, {}, false);
                     }
                     report_(line);
-                    if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault)) return fail(fault);
+                    if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault))
+                        return fail(fault);
                 }
                 for (QWidget* shown : addInWindows())
                     if (shown->objectName() == target->window) window = shown;
@@ -850,7 +852,8 @@ SweepOutcome Sweeper::run() {
                         path_.clear();
                     }
                 report_(line);
-                if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault)) return fail(fault);
+                if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault))
+                    return fail(fault);
                 if (!CD_Form::instance() || !CD_Form::instance()->isVisible()) call_("CToolShow", {});
                 prepare();
                 target = &targets_[t];
@@ -866,7 +869,8 @@ SweepOutcome Sweeper::run() {
     }
     for (const std::string& row : rows_) {
         std::vector<std::string> line;
-        for (const QString& part : QString::fromStdString(row).split('\t')) line.push_back(part.toStdString());
+        for (const QString& part : QString::fromStdString(row).split('\t'))
+            line.push_back(part.toStdString());
         const auto& cells = cells_[row];
         line.insert(line.end(), cells.begin(), cells.end());
         outcome.table.push_back(line);
