@@ -17,8 +17,6 @@ constexpr double kHandle = 6;      ///< Side of a selection handle, in pixels.
 constexpr double kClickSlack = 3;  ///< How far the mouse may move and still click, in pixels.
 constexpr double kNudge = 1;       ///< Millimetres an arrow key moves the selection; ten with Shift.
 
-constexpr double kMargin = 20;  ///< Millimetres shown around the page, for the bleed.
-
 const QColor kDesk(0xB8, 0xBC, 0xC4);
 const QColor kSelection(0x1E, 0x5A, 0xD6);
 const QColor kGuide(0x2A, 0x8C, 0xFF);
@@ -131,6 +129,11 @@ void Canvas::fitPage() {
     update();
 }
 
+void Canvas::zoomAroundPage(double pixelsPerMillimetre) {
+    fitPage();
+    setZoom(pixelsPerMillimetre);
+}
+
 void Canvas::zoomToSelection() {
     const Millimetres unit(document_);
     const HostShapeRange selection = document_.SelectionRange();
@@ -166,20 +169,16 @@ void Canvas::refresh() { update(); }
 void Canvas::paintPage(QPainter& painter) {
     const HostPage active = page();
     const DisplayMode mode = shownMode(document_);
-    // What is in view of the page and of a margin for the bleed, in millimetres from its lower-left corner.
-    const QRectF around =
-        pageRect().adjusted(-kMargin * zoom_, -kMargin * zoom_, kMargin * zoom_, kMargin * zoom_);
-    const QRect shown = around.intersected(QRectF(rect())).toAlignedRect();
-    if (shown.isEmpty()) return;
-    const QPointF low = toPage(shown.bottomLeft() + QPointF(0, 1)),
-                  high = toPage(shown.topRight() + QPointF(1, 0));
-    const double originX = document_.OriginX(), originY = document_.OriginY();
-    const Box area{low.x() + originX, low.y() + originY, high.x() - low.x(), high.y() - low.y()};
-    const QImage& picture = raster_.render(active, area, zoom_, mode);
+    // The raster's grid has its origin at the page centre; tiles go on whole pixels of the widget.
+    const QPointF centre = pageRect().center();
+    const QPoint origin(static_cast<int>(std::lround(centre.x())), static_cast<int>(std::lround(centre.y())));
+    const std::vector<PageRaster::Tile> tiles =
+        raster_.tiles(active, rect().translated(-origin), zoom_, mode);
     // Multiplied over the white page and the grey desk: paper where there is no ink, so the bleed shows.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    painter.drawImage(QRectF(shown), picture);
+    for (const PageRaster::Tile& tile : tiles)
+        if (tile.image) painter.drawImage(tile.at + origin, *tile.image);
     painter.restore();
 }
 

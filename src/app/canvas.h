@@ -18,6 +18,9 @@ namespace ovelin {
 
 enum class CanvasTool { Select, Nodes, Rectangle, Line, Text };
 
+/// Pixels to a millimetre at a zoom of 100 %: a screen's 96 pixels to the inch.
+inline constexpr double kPixelsPerMmAt100 = 96 / 25.4;
+
 class Canvas : public QWidget {
     Q_OBJECT
 
@@ -34,6 +37,8 @@ public:
     /// Keeps the point under `anchor` (widget pixels) where it is; the centre when none.
     void setZoom(double pixelsPerMillimetre, std::optional<QPointF> anchor = std::nullopt);
     void fitPage();
+    /// That zoom with the page in the middle of the view.
+    void zoomAroundPage(double pixelsPerMillimetre);
     /// Zooms to the selection; to the page when nothing is selected.
     void zoomToSelection();
     /// Scrolls the selection into sight, keeping the zoom.
@@ -84,7 +89,7 @@ private:
     QRectF toWidget(const Box& box) const;
     /// Paints the desk, the page, its guides and selection and what the mouse is doing.
     void paintView(QPainter& painter);
-    /// Paints the renderer's picture of what is in view of the page and a margin around it.
+    /// Paints the renderer's picture of all that is in view, on the page and on the desk around it.
     void paintPage(QPainter& painter);
     void paintSelection(QPainter& painter);
     void paintGuides(QPainter& painter);

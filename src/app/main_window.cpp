@@ -471,7 +471,7 @@ void MainWindow::sync() {
         connect(view, &DocumentView::pageChosen, this, &MainWindow::updateActions);
         connect(view->canvas(), &Canvas::hintChanged, position_, &QLabel::setText);
         connect(view->canvas(), &Canvas::zoomChanged, this, [this](double zoom) {
-            zoomLabel_->setText(QString("%1%").arg(std::lround(zoom / 3.7795 * 100)));
+            zoomLabel_->setText(QString("%1%").arg(std::lround(zoom / kPixelsPerMmAt100 * 100)));
         });
         tabs_->addTab(view, qs(document.FileName()));
     }

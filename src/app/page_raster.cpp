@@ -4,6 +4,12 @@
 #include "drawing/model/document.h"
 #include "drawing/render/render.h"
 
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_set>
+
 namespace ovelin {
 namespace {
 using drawing::Contents;
@@ -44,20 +50,248 @@ drawing::Scene viewScene(const drawing::Drawing& drawing, size_t pageIndex, Disp
     return scene;
 }
 
-const QImage& PageRaster::render(const HostPage& page, const Box& area, double zoom, DisplayMode mode) {
+namespace {
+
+constexpr int kTile = PageRaster::kTileSize;
+/// Tiles along a side of a frame.
+constexpr int kTilesAFrame = 16;
+/// Pixels of antialiasing around what a shape reaches.
+constexpr int kBlur = 2;
+/// Tiles kept beyond those in view, before those out of view go.
+constexpr size_t kMostKept = 400;
+/// Changed places taken one by one; beyond them the view is rendered anew.
+constexpr size_t kMostChanges = 64;
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+QRect tileRect(std::pair<int, int> tile) { return {tile.first * kTile, tile.second * kTile, kTile, kTile}; }
+
+/// The box of the scene's space (millimetres around the page centre, y up) that pixels of the grid cover.
+Box boxOf(const QRect& pixels, double zoom) {
+    return {pixels.left() / zoom, -(pixels.bottom() + 1) / zoom, pixels.width() / zoom,
+            pixels.height() / zoom};
+}
+
+/// The pixels of the grid that a box of the scene's space touches, with their antialiasing; empty for a
+/// box beyond any grid.
+QRect pixelsOf(const Box& box, double zoom) {
+    static constexpr double kFar = 1 << 29;
+    const double left = std::floor(box.x * zoom) - kBlur, right = std::ceil(box.right() * zoom) + kBlur,
+                 top = std::floor(-box.top() * zoom) - kBlur, bottom = std::ceil(-box.y * zoom) + kBlur;
+    if (!(left < right && top < bottom)) return {};
+    const auto clamp = [](double v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
+    return QRect(QPoint(clamp(left), clamp(top)), QPoint(clamp(right) - 1, clamp(bottom) - 1));
+}
+
+/// The shapes of the page's visible layers, the master's among them, back to front, each under its node.
+std::vector<drawing::KeyedShape> shapesOf(const drawing::Document& document, drawing::NodeId page) {
+    drawing::Drawing frame;
+    drawing::Page own;
+    std::vector<drawing::NodeId> masterLayers, ownLayers;
+    for (const drawing::NodeId layer : document.children(document.master())) {
+        frame.master.layers.push_back({document.layerInfo(layer), {}});
+        masterLayers.push_back(layer);
+    }
+    for (const drawing::NodeId layer : document.children(page)) {
+        own.layers.push_back({document.layerInfo(layer), {}});
+        ownLayers.push_back(layer);
+    }
+    std::vector<drawing::KeyedShape> shapes;
+    for (const drawing::Layer* layer : drawing::pageLayers(frame, own, drawing::LayerUse::Show)) {
+        const bool master = layer >= frame.master.layers.data() &&
+                            layer < frame.master.layers.data() + frame.master.layers.size();
+        const drawing::NodeId id = master ? masterLayers[size_t(layer - frame.master.layers.data())]
+                                          : ownLayers[size_t(layer - own.layers.data())];
+        for (const drawing::NodeId shape : document.children(id))
+            shapes.push_back({static_cast<std::uint64_t>(shape), &document.value(shape)});
+    }
+    return shapes;
+}
+
+/// Joins rectangles that overlap, so that a pixel is rendered once.
+std::vector<QRect> joined(std::vector<QRect> rects) {
+    std::erase_if(rects, [](const QRect& r) { return r.isEmpty(); });
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                if (rects[i].intersects(rects[j])) {
+                    rects[i] = rects[i].united(rects[j]);
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                    break;
+                }
+    }
+    return rects;
+}
+
+}  // namespace
+
+PageRaster::PageRaster() = default;
+PageRaster::~PageRaster() = default;
+
+void PageRaster::follow(const HostPage& page, double zoom, DisplayMode mode) {
     const drawing::Document& document = modelOf(page.Document());
-    const Request request{&document, document.revision(), page.Id(), area, zoom, mode};
-    if (request == last_ && !image_.isNull()) return image_;
-    drawing::Scene scene = viewScene(document.snapshot(), size_t(page.Index() - 1), mode);
-    // Layer space counts from the page centre.
-    scene.area = area.moved({-scene.area.width / 2, -scene.area.height / 2});
-    const drawing::InkRaster inks = drawing::renderInks(scene, {.dpi = zoom * kMmPerInch});
-    const std::vector<uint8_t> rgb = drawing::screenRgb(inks);
-    image_ = QImage(inks.width, inks.height, QImage::Format_RGB888);
-    for (int row = 0; row < inks.height; ++row)
-        std::copy_n(rgb.data() + size_t(row) * inks.width * 3, size_t(inks.width) * 3, image_.scanLine(row));
-    last_ = request;
-    return image_;
+    const Key key{&document, page.Id(), zoom, mode};
+    if (!(key == key_) || !scene_) {
+        key_ = key;
+        scene_ =
+            std::make_unique<drawing::LiveScene>([mode](const Shape& shape) { return forView(shape, mode); });
+        kept_.clear();
+        stale_.clear();
+        followed_ = false;
+    }
+    if (followed_ && document.revision() == revision_) return;
+    // The shapes on a layer that the changes touched, themselves or inside them; the lists of the layers
+    // are compared whole.
+    std::optional<std::unordered_set<std::uint64_t>> touched;
+    if (const auto ids = followed_ ? document.touchedSince(revision_) : std::nullopt) {
+        touched.emplace();
+        for (drawing::NodeId id : *ids) {
+            if (!document.known(id) || document.kind(id) != drawing::NodeKind::Shape) continue;
+            for (drawing::NodeId up = document.parent(id);
+                 up && document.kind(up) == drawing::NodeKind::Shape; up = document.parent(up))
+                id = up;
+            touched->insert(static_cast<std::uint64_t>(id));
+        }
+    }
+    const std::vector<Box> changed = scene_->update(
+        shapesOf(document, document.pages().at(size_t(page.Index() - 1))), touched ? &*touched : nullptr);
+    revision_ = document.revision();
+    if (!std::exchange(followed_, true)) return;
+    for (const Box& box : changed) stale_.push_back(pixelsOf(box, zoom));
+    // Where much changed at once, rendering the view anew costs less than finding what to render.
+    if (stale_.size() > kMostChanges) {
+        kept_.clear();
+        stale_.clear();
+    }
+}
+
+void PageRaster::renderInto(const QRect& pixels, const std::vector<std::pair<int, int>>& tiles) {
+    // Every pixel is rendered as part of the frame it lies in, so that it comes out the same whatever
+    // else was rendered with it: frames are squares of tiles.
+    constexpr int kFrame = kTile * kTilesAFrame;
+    for (int frameRow = floorDiv(pixels.top(), kFrame); frameRow <= floorDiv(pixels.bottom(), kFrame);
+         ++frameRow)
+        for (int frameColumn = floorDiv(pixels.left(), kFrame);
+             frameColumn <= floorDiv(pixels.right(), kFrame); ++frameColumn) {
+            const QRect frame(frameColumn * kFrame, frameRow * kFrame, kFrame, kFrame);
+            const QRect part = pixels.intersected(frame);
+            if (part.isEmpty()) continue;
+            const drawing::InkRaster inks = scene_->render(
+                boxOf(frame, key_.zoom), key_.zoom * kMmPerInch,
+                {part.left() - frame.left(), part.top() - frame.top(), part.width(), part.height()});
+            if (inks.width != part.width() || inks.height != part.height())
+                throw HostError("绘制画面：画面大小不符");
+            const std::vector<uint8_t> rgb = drawing::screenRgb(inks);
+            ++work_.renders;
+            work_.pixels += std::int64_t(part.width()) * part.height();
+            for (const auto& tile : tiles) {
+                const QRect place = tileRect(tile), common = place.intersected(part);
+                if (common.isEmpty()) continue;
+                QImage& image = kept_[tile].image;
+                if (image.isNull()) {
+                    image = QImage(kTile, kTile, QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                }
+                for (int y = common.top(); y <= common.bottom(); ++y) {
+                    const uint8_t* from = rgb.data() + (size_t(y - part.top()) * size_t(part.width()) +
+                                                        size_t(common.left() - part.left())) *
+                                                           3;
+                    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y - place.top())) +
+                               (common.left() - place.left());
+                    for (int x = 0; x < common.width(); ++x, from += 3)
+                        to[x] = qRgb(from[0], from[1], from[2]);
+                }
+            }
+        }
+}
+
+std::vector<PageRaster::Tile> PageRaster::tiles(const HostPage& page, const QRect& pixels, double zoom,
+                                                DisplayMode mode) {
+    follow(page, zoom, mode);
+    std::vector<Tile> shown;
+    if (pixels.isEmpty()) return shown;
+    const int firstColumn = floorDiv(pixels.left(), kTile), lastColumn = floorDiv(pixels.right(), kTile);
+    const int firstRow = floorDiv(pixels.top(), kTile), lastRow = floorDiv(pixels.bottom(), kTile);
+    const auto inView = [&](std::pair<int, int> tile) {
+        return tile.first >= firstColumn && tile.first <= lastColumn && tile.second >= firstRow &&
+               tile.second <= lastRow;
+    };
+
+    // What changed: rendered again where it is in view, forgotten where it is not.
+    for (const QRect& changed : joined(std::move(stale_))) {
+        std::vector<std::pair<int, int>> touched;
+        for (auto it = kept_.begin(); it != kept_.end();) {
+            if (!tileRect(it->first).intersects(changed)) {
+                ++it;
+            } else if (!inView(it->first)) {
+                it = kept_.erase(it);
+            } else {
+                touched.push_back(it->first);
+                ++it;
+            }
+        }
+        if (touched.empty()) continue;
+        QRect part;
+        for (const auto& tile : touched) part |= tileRect(tile).intersected(changed);
+        renderInto(part, touched);
+    }
+    stale_.clear();
+
+    // Tiles not kept yet, row by row: a run of them is rendered at once, and where no shape reaches a tile
+    // it is paper.
+    for (int row = firstRow; row <= lastRow; ++row) {
+        std::vector<std::pair<int, int>> run;
+        const auto flush = [&] {
+            if (run.empty()) return;
+            QRect part;
+            for (const auto& tile : run) part |= tileRect(tile);
+            renderInto(part, run);
+            run.clear();
+        };
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const std::pair<int, int> tile{column, row};
+            if (kept_.contains(tile)) {
+                flush();
+                continue;
+            }
+            const Box box = boxOf(tileRect(tile), zoom).grown(kBlur / zoom);
+            if (!scene_->reaches(box)) {
+                kept_[tile] = {};
+                flush();
+                continue;
+            }
+            run.push_back(tile);
+        }
+        flush();
+    }
+
+    const size_t inSight = size_t(lastColumn - firstColumn + 1) * size_t(lastRow - firstRow + 1);
+    if (kept_.size() > std::max(kMostKept, 2 * inSight))
+        std::erase_if(kept_, [&](const auto& entry) { return !inView(entry.first); });
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const Kept& kept = kept_.at({column, row});
+            shown.push_back(
+                {QPoint(column * kTile, row * kTile), kept.image.isNull() ? nullptr : &kept.image});
+        }
+    return shown;
+}
+
+QImage PageRaster::render(const HostPage& page, const Box& area, double zoom, DisplayMode mode) {
+    // The area in the scene's space, around the page centre.
+    const Box around = area.moved({-page.Width() / 2, -page.Height() / 2});
+    const QPoint origin(static_cast<int>(std::lround(around.x * zoom)),
+                        static_cast<int>(std::lround(-around.top() * zoom)));
+    const QRect pixels(origin, QSize(std::max(1, static_cast<int>(std::lround(around.width * zoom))),
+                                     std::max(1, static_cast<int>(std::lround(around.height * zoom)))));
+    QImage picture(pixels.size(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    for (const Tile& tile : tiles(page, pixels, zoom, mode))
+        if (tile.image) painter.drawImage(tile.at - pixels.topLeft(), *tile.image);
+    return picture;
 }
 
 }  // namespace ovelin

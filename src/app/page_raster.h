@@ -1,40 +1,87 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "drawing/model/drawing.h"
 #include "host/host.h"
 
-// The canvas's picture of a page: the renderer's raster of the page's content, for the part of the page
-// that is in view. There is one painter, so what is seen is what prints; the views differ only in what
-// they hand it: as it prints (overprints simulated), with every fill knocking out (normal), or every
-// shape as a hairline outline (wireframe).
+// The canvas's picture of a page: the renderer's raster of the page's content, in square tiles that are
+// kept while they stay as they are. There is one painter, so what is seen is what prints; the views differ
+// only in what they hand it: as it prints (overprints simulated), with every fill knocking out (normal),
+// or every shape as a hairline outline (wireframe).
+//
+// The tiles lie on a grid of pixels whose origin is the page centre, x to the right and y down, so that
+// they hold the whole desk, not only the page. After an edit only the parts of the tiles that the old and
+// the new place of what changed cover are rendered again, and only with the shapes that reach into them.
 
 namespace ovelin {
+
+namespace drawing {
+class LiveScene;
+}
 
 /// The page's visible layers as one scene, back to front, in the view's mode.
 drawing::Scene viewScene(const drawing::Drawing& drawing, size_t pageIndex, DisplayMode mode);
 
 class PageRaster {
 public:
-    /// The part `area` of the page (millimetres from the page's lower-left corner, y up) at
-    /// `pixelsPerMillimetre`. The image's top-left pixel is the area's top-left corner. Kept while
-    /// neither the page nor the request changes. Throws HostError.
-    const QImage& render(const HostPage& page, const Box& area, double pixelsPerMillimetre, DisplayMode mode);
+    static constexpr int kTileSize = 256;
+
+    PageRaster();
+    ~PageRaster();
+    PageRaster(const PageRaster&) = delete;
+    PageRaster& operator=(const PageRaster&) = delete;
+
+    struct Tile {
+        QPoint at;                      ///< Its top-left pixel on the grid.
+        const QImage* image = nullptr;  ///< Null where no ink reaches: paper.
+    };
+    /// The tiles that cover `pixels` of the grid at `pixelsPerMillimetre`, up to date. Valid until the
+    /// next call. Throws HostError.
+    std::vector<Tile> tiles(const HostPage& page, const QRect& pixels, double pixelsPerMillimetre,
+                            DisplayMode mode);
+
+    /// The part `area` of the page (millimetres from the page's lower-left corner, y up) as one image, its
+    /// top-left pixel the area's top-left corner, from the same tiles. Throws HostError.
+    QImage render(const HostPage& page, const Box& area, double pixelsPerMillimetre, DisplayMode mode);
+
+    /// What the tiles cost so far: pixels rendered, and renders that made them.
+    struct Work {
+        std::int64_t pixels = 0;
+        int renders = 0;
+    };
+    Work work() const { return work_; }
 
 private:
-    struct Request {
+    struct Key {
         const void* document = nullptr;
-        std::uint64_t revision = 0;
         HostId page = 0;
-        Box area;
         double zoom = 0;
         DisplayMode mode = DisplayMode::Normal;
-        bool operator==(const Request&) const = default;
+        bool operator==(const Key&) const = default;
     };
-    Request last_;
-    QImage image_;
+    struct Kept {
+        QImage image;  ///< Null while the tile is blank.
+    };
+
+    /// Starts anew for another page, zoom or mode, and takes in what changed since the last look.
+    void follow(const HostPage& page, double zoom, DisplayMode mode);
+    /// Renders the rectangle of the grid and lays it into the kept tiles it covers, made where missing.
+    void renderInto(const QRect& pixels, const std::vector<std::pair<int, int>>& tiles);
+
+    Key key_;
+    std::uint64_t revision_ = 0;
+    bool followed_ = false;
+    std::unique_ptr<drawing::LiveScene> scene_;
+    std::map<std::pair<int, int>, Kept> kept_;  ///< By column and row.
+    std::vector<QRect> stale_;                  ///< Pixels of the grid that changed and are not rendered yet.
+    Work work_;
 };
 
 }  // namespace ovelin

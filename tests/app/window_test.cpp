@@ -165,6 +165,30 @@ TEST_F(Window, TheCanvasSelectsByClickAndMarqueeAndMovesByDragging) {
     EXPECT_EQ(left.GetBoundingBox().x, 20);
 }
 
+TEST_F(Window, ZoomedOutTheCanvasShowsTheWholeDeskInView) {
+    HostDocument document = window_->newDocument(100, 100, 1);
+    HostLayer layer = document.ActiveLayer();
+    // Imposed copies that reach 100 mm beyond the page on either side, and one far out on the desk.
+    for (const Box& copy : {Box{-100, 10, 80, 80}, Box{120, 10, 80, 80}, Box{-900, 10, 80, 80}}) {
+        HostShape shape = layer.CreateRectangle2(copy.x, copy.y, copy.width, copy.height);
+        shape.Fill().ApplyUniformFill(HostApplication().CreateCMYKColor(0, 0, 0, 100));
+        shape.Outline().SetNoOutline();
+    }
+    window_->sync();
+    Canvas* canvas = window_->activeCanvas();
+    canvas->zoomAroundPage(0.1 * kPixelsPerMmAt100);
+    const QImage view = canvas->grab().toImage();
+    const auto lightness = [&](double x, double y) {
+        const QPoint at = canvas->toWidget(Point{x, y}).toPoint();
+        EXPECT_TRUE(view.rect().contains(at)) << x;
+        return view.pixelColor(at).lightness();
+    };
+    for (const double x : {-95.0, -60.0, -25.0, 125.0, 160.0, 195.0, -860.0})
+        EXPECT_LT(lightness(x, 50), 40) << x;
+    EXPECT_GT(lightness(50, 50), 240) << "the page itself";
+    EXPECT_GT(lightness(-500, 50), 150) << "the desk";
+}
+
 TEST_F(Window, WhileAClipIsEditedClicksAndMarqueesPickItsContents) {
     HostDocument document = window_->newDocument(100, 100, 1);
     HostLayer layer = document.ActiveLayer();

@@ -282,6 +282,52 @@ void Driver::execute(const QStringList& words) {
             throw;
         }
         document.EndCommandGroup();
+    } else if (command == "grid") {
+        expect(words, 9, 10, "grid NAME COLUMNS ROWS X Y W H STEPX STEPY [FILL]");
+        const int columns = whole(words[2]), rows = whole(words[3]);
+        if (columns < 1 || rows < 1 || double(columns) * rows > 1e6)
+            throw ScriptError("grid 的行列数应为 1 到 1000000 个");
+        const double x = number(words[4]), y = number(words[5]), w = number(words[6]), h = number(words[7]),
+                     stepX = number(words[8]), stepY = number(words[9]);
+        const HostColor colour = parseFill(words.size() > 10 ? words[10] : QString("cmyk:0,0,0,100"));
+        HostDocument document = activeDocument();
+        document.BeginCommandGroup("矩形阵列");
+        try {
+            HostLayer layer = document.ActiveLayer();
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column) {
+                    HostShape shape = layer.CreateRectangle2(x + column * stepX, y + row * stepY, w, h);
+                    shape.SetName(words[1].toStdString());
+                    shape.Outline().SetNoOutline();
+                    shape.Fill().ApplyUniformFill(colour);
+                }
+        } catch (...) {
+            document.RollbackCommandGroup();
+            throw;
+        }
+        document.EndCommandGroup();
+    } else if (command == "move") {
+        expect(words, 2, 2, "move DX DY");
+        HostDocument document = activeDocument();
+        document.BeginCommandGroup("移动");
+        try {
+            document.SelectionRange().Move(number(words[1]), number(words[2]));
+        } catch (...) {
+            document.RollbackCommandGroup();
+            throw;
+        }
+        document.EndCommandGroup();
+    } else if (command == "zoom") {
+        expect(words, 1, 1, "zoom PERCENT|page");
+        Canvas* canvas = window_.activeCanvas();
+        if (!canvas) throw ScriptError("没有打开的文档");
+        if (words[1] == "page") {
+            canvas->fitPage();
+        } else {
+            const double percent = number(words[1]);
+            if (!(percent > 0)) throw ScriptError("缩放比例应大于 0");
+            canvas->zoomAroundPage(percent / 100 * kPixelsPerMmAt100);
+        }
     } else if (command == "text") {
         expect(words, 5, 5, "text NAME X Y POINTS TEXT");
         HostDocument document = activeDocument();

@@ -454,9 +454,28 @@ Document::Edit Document::attachAt(NodeId id, NodeId parent, size_t index) {
 static_assert(std::is_nothrow_move_constructible_v<Shape> && std::is_nothrow_move_constructible_v<PageInfo> &&
               std::is_nothrow_move_constructible_v<LayerInfo>);
 
+std::optional<std::vector<NodeId>> Document::touchedSince(std::uint64_t revision) const {
+    if (revision < forgotten_) return std::nullopt;
+    std::vector<NodeId> ids;
+    for (auto it = touched_.rbegin(); it != touched_.rend() && it->first > revision; ++it)
+        ids.push_back(it->second);
+    return ids;
+}
+
 Document::Edit Document::apply(Edit edit) {
     ++revision_;
     Node& target = mutableNode(edit.id);
+    {
+        // Older changes are forgotten half at a time, so that remembering costs a few words a change.
+        constexpr size_t kRemembered = 4096;
+        if (touched_.size() >= kRemembered) {
+            forgotten_ = touched_[kRemembered / 2 - 1].first;
+            touched_.erase(touched_.begin(), touched_.begin() + kRemembered / 2);
+        }
+        touched_.emplace_back(revision_, edit.id);
+        if (target.parent) touched_.emplace_back(revision_, target.parent);
+        if (edit.other) touched_.emplace_back(revision_, edit.other);
+    }
     if (target.kind == NodeKind::Page) ++pagesRevision_;
     // What an edit reached is never let go with the contents it was read from, also when it is undone.
     target.touched = true;

@@ -147,6 +147,10 @@ public:
     /// Grows with every change to the list of pages or to a page's own values, undo and redo included;
     /// for views of the pages alone.
     std::uint64_t pagesRevision() const { return pagesRevision_; }
+    /// The nodes that changes since `revision` touched: shapes set, lists of children changed, and the
+    /// parents that nodes left or joined. None when the document no longer remembers that far back;
+    /// it remembers the last few thousand.
+    std::optional<std::vector<NodeId>> touchedSince(std::uint64_t revision) const;
 
 private:
     /// What a walk reads of every node (its kind, parent, children and value) fills the first of its two
@@ -297,6 +301,10 @@ private:
     std::vector<size_t> openGroups_;  ///< For each open group, where its edits start in current_.
     std::uint64_t revision_ = 0;
     std::uint64_t pagesRevision_ = 0;
+    /// The nodes each change touched, by the revision it made, oldest first; `forgotten_` is the last
+    /// revision whose nodes are no longer listed.
+    std::vector<std::pair<std::uint64_t, NodeId>> touched_;
+    std::uint64_t forgotten_ = 0;
 };
 
 }  // namespace ovelin::drawing

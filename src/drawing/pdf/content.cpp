@@ -32,7 +32,7 @@ void appendPoint(std::string& ops, Point p) {
 }  // namespace
 
 std::string Content::use(ResourceKind kind, int number) {
-    std::string name = namesOf(kind).prefix + std::to_string(number);
+    std::string name = namePrefix + namesOf(kind).prefix + std::to_string(number);
     resources[kind][name] = number;
     return "/" + name;
 }

@@ -17,6 +17,9 @@ struct Content {
     std::map<ResourceKind, std::map<std::string, int>> resources;
     /// From the coordinates that `ops` use to the stream's own default space, where patterns lie.
     Matrix toDefault;
+    /// Put before every resource name, so that content written apart can join another stream without
+    /// its names meeting that stream's.
+    std::string namePrefix;
 
     /// Records the use and gives the name, with its slash.
     std::string use(ResourceKind kind, int number);

@@ -129,6 +129,24 @@ public:
     void paintAll(const std::vector<Shape>& shapes, const Matrix& parent, Content& content) {
         for (const Shape& shape : shapes) paint(shape, parent, content);
     }
+    void paintOne(const Shape& shape, Content& content) { paint(shape, {}, content); }
+
+    /// The definition of an object that this writer made as a colour space of inks or a graphics state
+    /// and that names no other object; empty for any other object.
+    std::string standaloneDefinition(int number) const {
+        const auto standalone = [](const std::string& definition) {
+            return definition.find(" 0 R") == std::string::npos;
+        };
+        for (const auto& [definition, made] : colourSpaces_)
+            // A DeviceN space is kept under its names and function rather than its definition.
+            if (made == number && standalone(definition) &&
+                (definition.starts_with("[/Separation ") || definition == kLinearGrey ||
+                 definition == kLabSpace))
+                return definition;
+        for (const auto& [definition, made] : extGStates_)
+            if (made == number && standalone(definition)) return definition;
+        return {};
+    }
 
     /// A page object for a content stream, with its boxes in millimetres from the page's lower-left corner.
     int writePage(const Content& content, const Box& media, const Box& trim, const Box& bleed) {
@@ -1046,6 +1064,22 @@ Bleed bleedOf(const Drawing& drawing, const Page& page, const Size& size, double
             reach(art->top() - trim.top())};
 }
 
+/// Whether a shape's content needs no other objects than colour spaces of inks and graphics states, which
+/// stand alone: no pictures, text, imported pages, shadings, patterns or forms of transparency.
+bool standsAlone(const Shape& shape) {
+    if (shape.text || shape.bitmap || shape.embedded) return false;
+    if (shape.fill.type != FillType::None && shape.fill.type != FillType::Uniform) return false;
+    const Transparency& t = shape.transparency;
+    if (t.type != TransparencyType::None &&
+        (t.type != TransparencyType::Uniform || t.mergeMode == MergeMode::RemoveInks || shape.hasMembers()))
+        return false;
+    if (!shape.contents) return true;
+    if (shape.contents->source() || !shape.contents->isParsed()) return false;
+    return std::all_of(shape.contents->shapes().begin(), shape.contents->shapes().end(), standsAlone);
+}
+
+const PdfOptions kSceneOptions{.processColours = ProcessColours::Separated, .compress = false};
+
 int writeInfo(PdfOutput& out, const PdfOptions& options) {
     std::string info = "<< /Producer " + pdfTextString("印前Ovelin");
     if (!options.author.empty()) info += " /Author " + pdfTextString(options.author);
@@ -1150,6 +1184,67 @@ std::string writeScenePdf(const Scene& scene, const PdfOptions& options) {
     writer.finish();
     out.setInfo(writeInfo(out, options));
     return out.save(options.compress);
+}
+
+}  // namespace ovelin::drawing
+
+namespace ovelin::drawing {
+
+struct ContentPieceWriter::State {
+    PdfOutput out;
+    Writer writer{out, kSceneOptions};
+};
+
+ContentPieceWriter::ContentPieceWriter() : state_(std::make_unique<State>()) {}
+ContentPieceWriter::~ContentPieceWriter() = default;
+
+std::shared_ptr<const ContentPiece> ContentPieceWriter::write(const Shape& shape) {
+    if (!standsAlone(shape)) return nullptr;
+    Content content;
+    content.toDefault = Matrix::scaling(kPointsPerMm, kPointsPerMm);
+    content.namePrefix = "k";
+    state_->writer.paintOne(shape, content);
+    auto piece = std::make_shared<ContentPiece>();
+    for (const auto& [kind, entries] : content.resources)
+        for (const auto& [name, number] : entries) {
+            std::string definition = state_->writer.standaloneDefinition(number);
+            if (definition.empty()) return nullptr;
+            piece->resources.push_back({kind, name, std::move(definition)});
+        }
+    piece->ops = std::move(content.ops);
+    return piece;
+}
+
+std::string writeScenePartsPdf(const Box& area, const std::vector<ScenePart>& parts) {
+    if (!(area.width > 0 && area.height > 0)) throw HostError("画面尺寸无效");
+    PdfOutput out;
+    Writer writer(out, kSceneOptions);
+    std::vector<Shape> fresh;
+    for (const ScenePart& part : parts)
+        if (!part.piece) fresh.push_back(*part.shape);
+    writer.countUses(fresh);
+    Content content;
+    // As `writeScenePdf` writes it. Pieces use no patterns, the one thing that the page's space changes.
+    content.toDefault =
+        Matrix::translation({-area.x, -area.y}).then(Matrix::scaling(kPointsPerMm, kPointsPerMm));
+    content << concat(content.toDefault);
+    std::map<std::string, int> defined;
+    for (const ScenePart& part : parts) {
+        if (!part.piece) {
+            writer.paintOne(*part.shape, content);
+            continue;
+        }
+        content.ops += part.piece->ops;
+        for (const ContentPiece::Resource& resource : part.piece->resources) {
+            auto [it, added] = defined.try_emplace(resource.definition, 0);
+            if (added) it->second = out.add(resource.definition);
+            content.resources[resource.kind][resource.name] = it->second;
+        }
+    }
+    const Box page{0, 0, area.width, area.height};
+    out.addPage(writer.writePage(content, page, page, page));
+    writer.finish();
+    return out.save(false);
 }
 
 }  // namespace ovelin::drawing

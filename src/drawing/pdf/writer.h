@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "drawing/model/drawing.h"
+#include "drawing/pdf/content.h"
 
 namespace ovelin::drawing {
 
@@ -64,5 +66,47 @@ void writePdf(const Drawing& drawing, const std::filesystem::path& target, const
 std::string writeScenePdf(const Scene& scene,
                           const PdfOptions& options = {.processColours = ProcessColours::Separated,
                                                        .compress = false});
+
+/// What one shape writes into a page's content, kept so that a view that writes parts of a scene again
+/// and again writes each shape once: its operators, in millimetres of the scene's space, and each
+/// resource they name with the definition of its object.
+struct ContentPiece {
+    struct Resource {
+        ResourceKind kind;
+        std::string name;
+        std::string definition;
+    };
+    std::string ops;
+    std::vector<Resource> resources;
+};
+
+/// Writes shapes into pieces, with one numbering of resources for all of them, so that the pieces join
+/// in one stream. Only shapes whose resources stand alone have one (inks' colour spaces, graphics
+/// states); pictures, text, imported pages, shadings, patterns and transparent groups are written with
+/// the stream they go into.
+class ContentPieceWriter {
+public:
+    ContentPieceWriter();
+    ~ContentPieceWriter();
+    ContentPieceWriter(const ContentPieceWriter&) = delete;
+    ContentPieceWriter& operator=(const ContentPieceWriter&) = delete;
+
+    /// Null for a shape that must be written with its stream. Throws HostError.
+    std::shared_ptr<const ContentPiece> write(const Shape& shape);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// A shape of a scene, written from its piece where it has one.
+struct ScenePart {
+    const Shape* shape = nullptr;
+    const ContentPiece* piece = nullptr;
+};
+
+/// One page that shows `area` of a scene's space, millimetres around the page centre, painted by the parts
+/// in order, for rasterising: the content that `writeScenePdf` writes for them. Throws HostError.
+std::string writeScenePartsPdf(const Box& area, const std::vector<ScenePart>& parts);
 
 }  // namespace ovelin::drawing

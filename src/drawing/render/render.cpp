@@ -63,14 +63,22 @@ Scene pageScene(const Drawing& drawing, size_t page, bool printableOnly) {
     return scene;
 }
 
-void renderInkBands(const Scene& scene, const RenderOptions& options,
-                    const std::function<void(InkRaster& band, int firstRow)>& band) {
-    if (!(options.dpi > 0)) throw HostError("分辨率无效");
-    const std::string pdf = writeScenePdf(scene);
+namespace {
+
+/// Renders the one page of `pdf`, which shows `area`, band by band; only the pixels `part` of it when
+/// given. Rendering a part gives the same pixels as rendering the whole and cutting the part out.
+void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions& options,
+                    const std::function<void(InkRaster& band, int firstRow)>& band,
+                    const PixelArea* part = nullptr) {
     const double scale = options.dpi / 72;
-    const int width = std::max(1, static_cast<int>(std::lround(scene.area.width / kMmPerInch * options.dpi)));
+    const int left = part ? part->x : 0, first = part ? part->y : 0;
+    const int width = part
+                          ? part->width
+                          : std::max(1, static_cast<int>(std::lround(area.width / kMmPerInch * options.dpi)));
     const int height =
-        std::max(1, static_cast<int>(std::lround(scene.area.height / kMmPerInch * options.dpi)));
+        part ? part->height
+             : std::max(1, static_cast<int>(std::lround(area.height / kMmPerInch * options.dpi)));
+    if (width <= 0 || height <= 0) throw HostError("绘制画面：范围无效");
 
     Rendering rendering;
     int spotCount = 0;
@@ -155,7 +163,7 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
             fz_var(pixmap);
             fz_var(device);
             fz_try(context) {
-                const fz_irect box{0, top, width, bottom};
+                const fz_irect box{left, first + top, left + width, first + bottom};
                 // Without alpha MuPDF paints straight into the band's samples, which have its layout.
                 pixmap = withAlpha ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
                                                              rendering.separations, 1)
@@ -200,9 +208,190 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
     spareSamples = std::move(raster.samples);
 }
 
+}  // namespace
+
+void renderInkBands(const Scene& scene, const RenderOptions& options,
+                    const std::function<void(InkRaster& band, int firstRow)>& band) {
+    if (!(options.dpi > 0)) throw HostError("分辨率无效");
+    renderPdfBands(writeScenePdf(scene), scene.area, options, band);
+}
+
 InkRaster renderInks(const Scene& scene, const RenderOptions& options) {
+    if (!(options.dpi > 0)) throw HostError("分辨率无效");
+    return renderInks(writeScenePdf(scene), scene.area, options);
+}
+
+namespace {
+
+/// Beyond its painted box, how far a shape's ink may reach: mitred corners and square caps of its
+/// outlines, and the decorations of its text.
+double overreachOf(const Shape& shape, double scale) {
+    double reach = 0;
+    if (shape.outline.type != OutlineType::None)
+        reach = std::max(0.0, shape.outline.width) * (shape.outline.scalesWithShape ? scale : 1) *
+                std::max(shape.outline.miterLimit, 1.5) / 2;
+    if (shape.contents && shape.contents->isParsed()) {
+        const double inner = scale * shape.transform.meanScale();
+        for (const Shape& member : shape.contents->shapes())
+            reach = std::max(reach, overreachOf(member, inner));
+    }
+    return reach;
+}
+
+}  // namespace
+
+std::optional<Box> reachOf(const Shape& shape) {
+    std::optional<Box> box = paintedBoundsOf(shape);
+    if (!box) return box;
+    double reach = overreachOf(shape, shape.transform.meanScale());
+    // Underlines and strike-throughs may lie outside the glyphs.
+    if (shape.text) reach += std::max(box->width, box->height) / 4;
+    return box->grown(reach);
+}
+
+LiveScene::LiveScene(std::function<Shape(const Shape&)> view) : view_(std::move(view)) {}
+LiveScene::~LiveScene() = default;
+
+std::vector<Box> LiveScene::update(const std::vector<KeyedShape>& shapes,
+                                   const std::unordered_set<std::uint64_t>* mayHaveChanged) {
+    std::vector<Box> changed;
+    const auto mark = [&](const std::optional<Box>& box) {
+        if (box) changed.push_back(*box);
+    };
+    const auto unchanged = [&](const Entry& entry, const Shape& now) {
+        return mayHaveChanged && !mayHaveChanged->contains(entry.key) ? true : entry.value == now;
+    };
+    const auto make = [&](Entry& entry, const KeyedShape& shape) {
+        entry = {.key = shape.key, .value = *shape.shape};
+        entry.reach = reachOf(entry.value);
+        mark(entry.reach);
+    };
+    // Mostly the shapes stand where they stood, some more or fewer at the end: they are compared in place,
+    // and only those that may have changed.
+    const size_t common = std::min(shapes.size(), entries_.size());
+    bool inPlace = true;
+    for (size_t i = 0; i < common && inPlace; ++i) inPlace = entries_[i].key == shapes[i].key;
+    if (inPlace) {
+        const auto refresh = [&](size_t i) {
+            if (unchanged(entries_[i], *shapes[i].shape)) return;
+            mark(entries_[i].reach);
+            make(entries_[i], shapes[i]);
+        };
+        if (mayHaveChanged) {
+            for (const std::uint64_t key : *mayHaveChanged)
+                if (const auto found = index_.find(key); found != index_.end() && found->second < common)
+                    refresh(found->second);
+        } else {
+            for (size_t i = 0; i < common; ++i) refresh(i);
+        }
+        for (size_t i = common; i < entries_.size(); ++i) {
+            mark(entries_[i].reach);
+            index_.erase(entries_[i].key);
+        }
+        entries_.resize(common);
+        for (size_t i = common; i < shapes.size(); ++i) {
+            index_[shapes[i].key] = entries_.size();
+            make(entries_.emplace_back(), shapes[i]);
+        }
+        return changed;
+    }
+
+    std::vector<Entry> next;
+    next.reserve(shapes.size());
+    std::vector<bool> kept(entries_.size(), false);
+    // The unchanged shapes, in their new order, with their old places.
+    std::vector<size_t> oldPlaces, newPlaces;
+    for (const KeyedShape& shape : shapes) {
+        const auto found = index_.find(shape.key);
+        Entry* old = found == index_.end() ? nullptr : &entries_[found->second];
+        if (old && unchanged(*old, *shape.shape)) {
+            kept[found->second] = true;
+            oldPlaces.push_back(found->second);
+            newPlaces.push_back(next.size());
+            next.push_back(std::move(*old));
+            continue;
+        }
+        if (old) {
+            kept[found->second] = true;
+            mark(old->reach);
+        }
+        make(next.emplace_back(), shape);
+    }
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!kept[i]) mark(entries_[i].reach);
+    // Of the unchanged shapes, the most that kept their order among themselves stay unmarked (a longest
+    // increasing run of old places); the rest changed places with some of them, and their boxes hold
+    // every pixel where two that changed places meet.
+    std::vector<size_t> tails;
+    std::vector<std::ptrdiff_t> previous(oldPlaces.size(), -1);
+    for (size_t i = 0; i < oldPlaces.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), oldPlaces[i],
+                                         [&](size_t tail, size_t place) { return oldPlaces[tail] < place; });
+        if (at != tails.begin()) previous[i] = std::ptrdiff_t(*(at - 1));
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> inOrder(oldPlaces.size(), false);
+    for (std::ptrdiff_t k = tails.empty() ? -1 : std::ptrdiff_t(tails.back()); k >= 0;
+         k = previous[size_t(k)])
+        inOrder[size_t(k)] = true;
+    for (size_t i = 0; i < oldPlaces.size(); ++i)
+        if (!inOrder[i]) mark(next[newPlaces[i]].reach);
+    entries_ = std::move(next);
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
+    return changed;
+}
+
+bool LiveScene::reaches(const Box& box) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& entry) { return entry.reach && entry.reach->touches(box); });
+}
+
+InkRaster LiveScene::render(const Box& frame, double dpi, const PixelArea& part) {
+    if (!(dpi > 0)) throw HostError("分辨率无效");
+    const double perPixel = kMmPerInch / dpi;
+    const Box area{frame.x + part.x * perPixel, frame.top() - (part.y + part.height) * perPixel,
+                   part.width * perPixel, part.height * perPixel};
+    // With room for the antialiasing at the edges of what reaches in.
+    const Box reached = area.grown(2 * perPixel);
+    std::vector<ScenePart> parts;
+    // The view's shapes that are written with their stream live until it is written.
+    std::vector<std::unique_ptr<Shape>> shown;
+    for (Entry& entry : entries_) {
+        if (!entry.reach || !entry.reach->touches(reached)) continue;
+        if (!entry.written) {
+            const Shape viewed = view_ ? view_(entry.value) : entry.value;
+            entry.piece = pieces_.write(viewed);
+            entry.written = true;
+        }
+        if (entry.piece) {
+            parts.push_back({&entry.value, entry.piece.get()});
+        } else {
+            shown.push_back(std::make_unique<Shape>(view_ ? view_(entry.value) : entry.value));
+            parts.push_back({shown.back().get(), nullptr});
+        }
+    }
     InkRaster whole;
-    renderInkBands(scene, options, [&](InkRaster& band, int top) {
+    renderPdfBands(
+        writeScenePartsPdf(frame, parts), frame, {.dpi = dpi},
+        [&](InkRaster& band, int top) {
+            if (top == 0) {
+                whole = std::move(band);
+                return;
+            }
+            whole.height += band.height;
+            whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
+        },
+        &part);
+    return whole;
+}
+
+InkRaster renderInks(const std::string& pdf, const Box& area, const RenderOptions& options) {
+    InkRaster whole;
+    renderPdfBands(pdf, area, options, [&](InkRaster& band, int top) {
         if (top == 0) {
             whole = std::move(band);
             return;

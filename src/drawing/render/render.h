@@ -2,12 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "drawing/colour/colour.h"
 #include "drawing/model/drawing.h"
+#include "drawing/pdf/writer.h"
 
 // Every raster of a drawing is MuPDF's rendering of the PDF content that drawing/pdf writes for it,
 // rendered in ink space: the four process plates and one plate for each spot ink, with overprint as it
@@ -50,6 +55,66 @@ void renderInkBands(const Scene& scene, const RenderOptions& options,
                     const std::function<void(InkRaster& band, int firstRow)>& band);
 /// The whole area at once, for rasters that fit in memory.
 InkRaster renderInks(const Scene& scene, const RenderOptions& options);
+/// The same for a page that the writer made for rasterising and that shows `area`.
+InkRaster renderInks(const std::string& pdf, const Box& area, const RenderOptions& options);
+
+/// The box that holds all ink a shape of a scene may put down, in the scene's space: its painted box with
+/// room for mitred corners, square caps and text decorations. None when it paints nothing.
+std::optional<Box> reachOf(const Shape& shape);
+
+/// Pixels of a raster: the column and row of the first, from the top left, and how many.
+struct PixelArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/// A shape of a scene under a key that names it from one look at the scene to the next.
+struct KeyedShape {
+    std::uint64_t key = 0;
+    const Shape* shape = nullptr;
+};
+
+/// A scene that a view shows again and again while it changes. Each shape is kept with the box it reaches
+/// and the content it writes, so that after an edit the view learns which parts of the scene changed, and
+/// renders a part again writing only the shapes that reach into it, each written once while it stays as
+/// it is. What is rendered is what `renderInks` renders of the same shapes.
+class LiveScene {
+public:
+    /// `view` makes the shape as the view shows it (a display mode) from the shape as it is; none shows
+    /// shapes as they are.
+    explicit LiveScene(std::function<Shape(const Shape&)> view = {});
+    ~LiveScene();
+    LiveScene(const LiveScene&) = delete;
+    LiveScene& operator=(const LiveScene&) = delete;
+
+    /// Takes the scene's shapes as they are now, back to front. Returns the boxes of the scene's space
+    /// whose picture may have changed since the last call: the old and the new reach of every shape that
+    /// came, went, changed, or changed places with another. With `mayHaveChanged`, a shape under any
+    /// other key that stays is taken to be as it was.
+    std::vector<Box> update(const std::vector<KeyedShape>& shapes,
+                            const std::unordered_set<std::uint64_t>* mayHaveChanged = nullptr);
+    size_t size() const { return entries_.size(); }
+    /// Whether any shape's ink may reach into the box.
+    bool reaches(const Box& box) const;
+    /// Renders the pixels `part` of `frame`, a box of the scene's space rendered at `dpi`: the same pixels
+    /// for any part of one frame. Throws HostError.
+    InkRaster render(const Box& frame, double dpi, const PixelArea& part);
+
+private:
+    struct Entry {
+        std::uint64_t key = 0;
+        Shape value;
+        std::optional<Box> reach;
+        std::shared_ptr<const ContentPiece> piece;
+        bool written = false;  ///< Whether `piece` was made: null then means written with its stream.
+    };
+    std::function<Shape(const Shape&)> view_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::uint64_t, size_t> index_;  ///< Of `entries_`, by key.
+    ContentPieceWriter pieces_;
+};
 
 /// Which inks show; every one that is not hidden by name.
 struct InkVisibility {

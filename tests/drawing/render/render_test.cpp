@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <unordered_set>
+
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/writer.h"
 #include "support/drawings.h"
@@ -213,6 +217,106 @@ TEST(Render, APageSceneHoldsWhatShowsOnThePage) {
     const Scene shown = pageScene(drawing, 0, false);
     ASSERT_EQ(shown.shapes.size(), 3u);
     EXPECT_EQ(shown.shapes[0], drawing.master.layers[0].shapes[0]);
+}
+
+}  // namespace
+}  // namespace ovelin::drawing
+
+namespace ovelin::drawing {
+namespace {
+
+std::vector<KeyedShape> keyed(const std::vector<Shape>& shapes, std::uint64_t first = 1) {
+    std::vector<KeyedShape> out;
+    for (const Shape& shape : shapes) out.push_back({first++, &shape});
+    return out;
+}
+
+/// The sheet of inks with what is written with its stream beside what is kept in pieces: a transparent
+/// group, a half transparent outline and a shape cut down by its clip.
+std::vector<Shape> mixedSheet() {
+    std::vector<Shape> shapes = inkSheet().shapes;
+    Shape group = makeGroup({test::rectangle({-20, 5, 15, 15}, Colour::cmyk(0, 100, 0, 0)),
+                             test::rectangle({-10, 10, 15, 15}, Colour::spot(kGold))});
+    group.transparency = {.type = TransparencyType::Uniform, .level = 40};
+    Shape ring = test::rectangle({20, 5, 12, 12}, Colour::black());
+    ring.fill = {};
+    ring.outline = Outline::solid(Colour::cmyk(0, 0, 100, 0), 2);
+    ring.transparency = {.type = TransparencyType::Uniform, .level = 50, .mergeMode = MergeMode::Multiply};
+    Shape clip = test::rectangle({-45, 15, 20, 10}, Colour::cmyk(20, 0, 0, 0));
+    clip.contents = std::make_shared<const Contents>(
+        std::vector<Shape>{test::rectangle({-50, 10, 20, 20}, Colour::cmyk(0, 0, 0, 60))});
+    shapes.insert(shapes.end(), {group, ring, clip});
+    return shapes;
+}
+
+TEST(LiveScene, PaintsEveryPartAsTheWholeSceneDoes) {
+    const std::vector<Shape> shapes = mixedSheet();
+    LiveScene live;
+    EXPECT_EQ(live.update(keyed(shapes)).size(), shapes.size());
+    const double dpi = 4 * kMmPerInch;
+    // The whole sheet, a corner, a strip across its middle, and beyond it where nothing is.
+    for (const Box area :
+         {Box::around({0, 0}, {100, 60}), Box{-50, 0, 25, 30}, Box{-50, -2.5, 100, 5}, Box{60, 40, 10, 10}}) {
+        const InkRaster whole = renderInks(Scene{area, shapes}, {.dpi = dpi});
+        const std::vector<uint8_t> plain = composeCmyk(whole);
+        // All of it, twice (the second time from the kept pieces), and a part in the middle of it.
+        const PixelArea all{0, 0, whole.width, whole.height},
+            middle{whole.width / 3, whole.height / 4, whole.width / 2, whole.height / 3};
+        for (const PixelArea part : {all, all, middle}) {
+            const InkRaster ours = live.render(area, dpi, part);
+            ASSERT_EQ(ours.width, part.width);
+            ASSERT_EQ(ours.height, part.height);
+            const std::vector<uint8_t> composed = composeCmyk(ours);
+            size_t differing = 0;
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width * 4; ++x)
+                    differing += composed[size_t(y * part.width * 4 + x)] !=
+                                 plain[size_t((part.y + y) * whole.width * 4 + part.x * 4 + x)];
+            EXPECT_EQ(differing, 0u) << area.x << " " << area.y << " " << part.x;
+        }
+    }
+}
+
+TEST(LiveScene, NamesThePlacesThatChangedAndNoOthers) {
+    const std::vector<Shape> before = {test::rectangle({0, 0, 10, 10}, Colour::black()),
+                                       test::rectangle({20, 0, 10, 10}, Colour::black()),
+                                       test::rectangle({40, 0, 10, 10}, Colour::black())};
+    Shape moved = before[1];
+    moved.transform = Matrix::translation({0, 30});
+    const auto boxes = [](std::vector<Box> got) {
+        std::sort(got.begin(), got.end(), [](const Box& a, const Box& b) {
+            return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+        });
+        return got;
+    };
+    const struct {
+        const char* edit;
+        std::vector<Shape> after;
+        std::vector<std::uint64_t> keys;
+        std::vector<Box> changed;
+    } cases[] = {
+        {"nothing", before, {1, 2, 3}, {}},
+        {"moved", {before[0], moved, before[2]}, {1, 2, 3}, {{20, 0, 10, 10}, {20, 30, 10, 10}}},
+        {"added", {before[0], before[1], before[2], moved}, {1, 2, 3, 4}, {{20, 30, 10, 10}}},
+        {"removed", {before[0], before[2]}, {1, 3}, {{20, 0, 10, 10}}},
+        {"to the front", {before[1], before[2], before[0]}, {2, 3, 1}, {{0, 0, 10, 10}}},
+        {"to the back", {before[2], before[0], before[1]}, {3, 1, 2}, {{40, 0, 10, 10}}},
+    };
+    for (const auto& c : cases) {
+        LiveScene live;
+        live.update(keyed(before));
+        std::vector<KeyedShape> now;
+        for (size_t i = 0; i < c.after.size(); ++i) now.push_back({c.keys[i], &c.after[i]});
+        EXPECT_EQ(boxes(live.update(now)), boxes(c.changed)) << c.edit;
+        EXPECT_TRUE(live.update(now).empty()) << c.edit;
+    }
+    // Told which shapes may have changed, it looks at those alone.
+    LiveScene live;
+    live.update(keyed(before));
+    const std::vector<Shape> after = {before[0], moved, before[2]};
+    const std::unordered_set<std::uint64_t> none, second{2};
+    EXPECT_TRUE(live.update(keyed(after), &none).empty());
+    EXPECT_EQ(boxes(live.update(keyed(after), &second)), boxes({{20, 0, 10, 10}, {20, 30, 10, 10}}));
 }
 
 }  // namespace
