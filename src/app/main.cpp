@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <iostream>
 
+#include "app/control_map.h"
 #include "app/main_window.h"
 #include "app/sample.h"
 #include "app/window_prompter.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         showMessage(error.what(), "出错啦", MessageIcon::Warning);
     }
     window.sync();
+    startControlMap();
     const int status = application.exec();
     installPrompter(nullptr);
     return status;

@@ -98,6 +98,7 @@ DocumentView::DocumentView(HostDocument document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    canvas_->setObjectName("Canvas");
     layout->addWidget(canvas_, 1);
     // One row, scrolled sideways; entries are measured in batches, and only those in view are painted.
     pages_->setObjectName("pages");
