@@ -196,25 +196,54 @@ std::string assemble(fz_context* context, pdf_document* document, bool compress)
         int number;
         std::string dictionary;
         fz_buffer* data;  ///< Null for an object that is no stream.
+        std::span<const unsigned char> bytes;
+        std::string packed;  ///< The bytes in FlateDecode, for a stream held without a filter.
     };
     std::vector<Body> bodies;
     std::vector<std::pair<int, std::string>> packable;
     std::vector<XrefEntry> xref(count + 1);
     std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> unfiltered;
     fz_try(context) {
         for (int number = 1; number < count; ++number) {
             pdf_xref_entry* entry = pdf_get_xref_entry_no_null(context, document, number);
             if (entry->type != 'n' || !entry->obj) continue;
             pdf_obj* object = entry->obj;
             if (entry->stm_buf) {
-                pdf_dict_put_int(context, object, PDF_NAME(Length),
-                                 static_cast<int64_t>(fz_buffer_storage(context, entry->stm_buf, nullptr)));
-                bodies.push_back({number, printed(context, object), fz_keep_buffer(context, entry->stm_buf)});
+                unsigned char* data = nullptr;
+                const size_t size = fz_buffer_storage(context, entry->stm_buf, &data);
+                // A stream without a filter (contents that had to be decoded and joined, a source's
+                // plain stream) is packed, as a larger one would be; the rest stay as they are held.
+                constexpr size_t kWorthPacking = 256;
+                if (compress && size >= kWorthPacking && !pdf_dict_get(context, object, PDF_NAME(Filter)))
+                    unfiltered.push_back(bodies.size());
+                bodies.push_back({number, {}, fz_keep_buffer(context, entry->stm_buf), {data, size}, {}});
             } else if (compress) {
                 packable.emplace_back(number, printed(context, object));
             } else {
-                bodies.push_back({number, printed(context, object), nullptr});
+                bodies.push_back({number, printed(context, object), nullptr, {}, {}});
             }
+        }
+        shareOut(unfiltered.size(), threadsFor(unfiltered.size()), [&](size_t k) {
+            Body& body = bodies[unfiltered[k]];
+            try {
+                std::string packed = deflated(
+                    std::string_view(reinterpret_cast<const char*>(body.bytes.data()), body.bytes.size()));
+                if (!packed.empty() && packed.size() < body.bytes.size()) body.packed = std::move(packed);
+            } catch (const std::bad_alloc&) {
+                // Written as it is held.
+            }
+        });
+        for (Body& body : bodies) {
+            if (!body.data) continue;
+            pdf_obj* object = pdf_get_xref_entry_no_null(context, document, body.number)->obj;
+            if (!body.packed.empty()) {
+                pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+                pdf_dict_del(context, object, PDF_NAME(DecodeParms));
+                body.bytes = {reinterpret_cast<const unsigned char*>(body.packed.data()), body.packed.size()};
+            }
+            pdf_dict_put_int(context, object, PDF_NAME(Length), static_cast<int64_t>(body.bytes.size()));
+            body.dictionary = printed(context, object);
         }
     }
     fz_catch(context) {
@@ -261,10 +290,8 @@ std::string assemble(fz_context* context, pdf_document* document, bool compress)
         startObject(body.number);
         out += body.dictionary;
         if (body.data) {
-            unsigned char* bytes = nullptr;
-            const size_t size = fz_buffer_storage(context, body.data, &bytes);
             out += "\nstream\n";
-            out.append(reinterpret_cast<const char*>(bytes), size);
+            out.append(reinterpret_cast<const char*>(body.bytes.data()), body.bytes.size());
             out += "\nendstream";
             fz_drop_buffer(context, body.data);
             body.data = nullptr;

@@ -269,6 +269,22 @@ TEST(WriterSharing, ImportedStreamsGoOutAsTheyStandAndDictionariesInObjectStream
         EXPECT_NEAR(test::separateWithGhostscript(pdf, 72, i).at("Black", {10, 10}), 50, 2) << "page " << i;
     // Read back by the program itself, too.
     EXPECT_EQ(readPdf(pdf, "again.pdf").drawing.pages.size(), 3u);
+
+    // Contents in two plain streams are joined, and what is joined is packed like any stream of ours.
+    std::string paths;
+    for (int i = 0; i < 40; ++i) paths += std::to_string(i % 28) + " 0 1 28 re\n";
+    const std::string joined = pdfFile({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 28 28] /Contents [4 0 R 5 0 R] /Resources << >> >>",
+        streamObject("", "0 0 1 0 k\n" + paths),
+        streamObject("", "f\n"),
+    });
+    const std::string published =
+        writePdf(onePage({20, 20}, {importPage(PdfSource::fromBytes(joined, "two.pdf"), 0).container}));
+    EXPECT_EQ(test::qpdfProblems(published), "");
+    EXPECT_EQ(published.find(paths.substr(0, 40)), std::string::npos) << "packed, not as it was held";
+    EXPECT_NEAR(test::separateWithGhostscript(published, 72).at("Yellow", {10, 10}), 100, 1);
 }
 
 }  // namespace
