@@ -211,6 +211,27 @@ void cSepForm::resizeAtLeast(QSize size) {
     resize(size.expandedTo(minimumSizeHint()));
 }
 
+void cSepForm::fitToPlates() {
+    // 22 pixels a plate and 117 for the title, the CMYK row, the count and the switches. The empty last
+    // row may lie out of sight; a font that makes the rows taller than that grows the window until every
+    // plate's row is in sight.
+    const int plates = int(plates_.size());
+    const int rows = std::min(col_List_->topLevelItemCount(), plates + 1);
+    col_List_->setMinimumHeight(col_List_->header()->sizeHint().height() +
+                                col_List_->sizeHintForRow(0) * rows + 2 * col_List_->frameWidth());
+    const auto relayout = [this] {
+        col_List_->updateGeometry();
+        body_->layout()->invalidate();
+        body_->updateGeometry();
+        layout()->invalidate();
+    };
+    relayout();
+    const int needed = minimumSizeHint().height();
+    col_List_->setMinimumHeight(0);
+    relayout();
+    resize(257, std::max(22 * plates + 117, needed));
+}
+
 cSepForm::~cSepForm() {
     if (thePreview == this) thePreview = nullptr;
 }
@@ -295,18 +316,13 @@ void cSepForm::XPBt_Click() {
     HostDocument document = application.ActiveDocument();
     documentKey_ = document.FileName();
     const bool selectionOnly = selCh_->value() != 0;
-    const std::set<std::string> hidden = hiddenPlates();
+    // A refresh shows every plate again: the rows start with the open eye and the overlay hides nothing.
     quietly([&] {
         BatchScope batch(document);
         UndoScope step(document, "");
         plates_ = collectPlates(document, selectionOnly);
-        std::set<std::string> stillHidden;
-        for (const Plate& plate : plates_)
-            if (hidden.contains(plate.name)) stillHidden.insert(plate.name);
         icons_.assign(plates_.size() + 2, PlateIcon::Shown);
-        for (size_t i = 0; i < plates_.size(); ++i)
-            if (stillHidden.contains(plates_[i].name)) icons_[i + 1] = PlateIcon::Hidden;
-        if (switchedOn()) buildOverlay(document, plates_, stillHidden, selectionOnly);
+        if (switchedOn()) buildOverlay(document, plates_, {}, selectionOnly);
     });
     std::vector<std::string> names;
     for (const Plate& plate : plates_) names.push_back(plate.name);
@@ -329,12 +345,7 @@ void cSepForm::XPBt_Click() {
     Col_N_->setText(QString::fromStdString(plateCountCaption(names)));
     selCh_->setEnabled(true);
     col_List_->setEnabled(switchedOn());
-    resizeAtLeast(QSize(257, 22 * int(plates_.size()) + 117 + col_List_->sizeHintForRow(0) * 2));
-    // Every row of the list in sight, however tall the font makes the rows.
-    layout()->activate();
-    const int shortfall =
-        col_List_->sizeHintForRow(0) * col_List_->topLevelItemCount() - col_List_->viewport()->height();
-    if (shortfall > 0) resizeAtLeast(QSize(width(), height() + shortfall));
+    fitToPlates();
     if (switchedOn()) quietly([&] { setView(true); });
     documentKey_ = document.FileName();
 }

@@ -63,6 +63,8 @@ protected:
 private:
     /// Resizes to `size`, or larger where the controls need it.
     void resizeAtLeast(QSize size);
+    /// The height the plates give the window.
+    void fitToPlates();
     cSepForm();
     ~cSepForm() override;
     void load();

@@ -144,6 +144,32 @@ TEST_F(Preview, CollapsingSuspendsAndExpandingRebuildsWithThePlatesStillHidden) 
     EXPECT_EQ(overlay.FindShape("Malvor_品红").Fill().Type(), FillType::Uniform);
 }
 
+TEST_F(Preview, ARefreshShowsEveryPlateAgainAndTheWindowFitsItsPlates) {
+    cSepForm* preview = openPreview();
+    auto* list = static_cast<ListView*>(findControl("cSepForm.col_List"));
+    setAsUser(list, "黑色");
+    ASSERT_EQ(preview->icon(4), PlateIcon::Hidden);
+    ASSERT_EQ(preview->icon(0), PlateIcon::Hidden);
+    clickAsUser(findControl("cSepForm.XPBt"));
+    for (int row = 0; row <= 4; ++row) EXPECT_EQ(preview->icon(row), PlateIcon::Shown) << row;
+    const HostLayer overlay = overlayLayer(first);
+    ASSERT_FALSE(overlay.IsNull());
+    EXPECT_EQ(overlay.FindShape("Malvor_黑色").Fill().Type(), FillType::None);
+    EXPECT_EQ(overlay.FindShape(kPageBorder).Outline().Type(), OutlineType::None);
+
+    // 22 pixels a plate and 117 besides, grown only as far as the font's rows need to show every plate:
+    // no more than a row's height is left empty under them.
+    const int plates = int(preview->plates().size());
+    EXPECT_GE(preview->height(), 22 * plates + 117);
+    preview->show();
+    QCoreApplication::processEvents();
+    for (int row = 0; row <= plates; ++row)
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->topLevelItem(row))))
+            << "row " << row << " in sight";
+    const int below = list->viewport()->height() - list->visualItemRect(list->topLevelItem(plates)).bottom();
+    EXPECT_LT(below, list->sizeHintForRow(0) + 4);
+}
+
 TEST_F(Preview, DetachedItStandsFreeSizedToItsPlates) {
     cSepForm* preview = openPreview();
     preview->Image2_DblClick();
