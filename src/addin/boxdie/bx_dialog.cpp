@@ -1,9 +1,15 @@
 // The die-line dialog "包装盒刀模(娱乐版)": sizes, board, mode and style; "生 成" draws the die.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +42,68 @@ constexpr Field kFields[] = {{0, "长", "180"},    {1, "宽", "50"},   {2, "高"
 constexpr const char* kStyles[] = {"上下双插", "上插下扣", "上插下平", "上下半平"};
 constexpr const char* kModes[] = {"简单", "正常", "修位"};
 
+// The preview pictures, numbered as the dialog shows them: 1 上下双插, 2 with the safety lock, 3 上插下扣,
+// 4 with the lock, 5 上插下平, 6 with the lock, 7 上下半平. Each is the die line itself, planned for the
+// dialog's first sizes on a lower box, so that the flaps show, and drawn to fit the picture.
+constexpr QSize kPictureSize(179, 145);
+
+QPixmap drawPicture(int number) {
+    DieOptions options;
+    options.sizes[2] = "100";
+    options.style = static_cast<DieStyle>(std::min(3, (number - 1) / 2));
+    options.safetyLock = number != 7 && number % 2 == 0;
+    if (options.style == DieStyle::HalfFlat) options.sizes[4] = "25";
+    if (options.style == DieStyle::TuckFlat) options.sizes[8] = "10";
+    QPixmap picture(kPictureSize);
+    picture.fill(Qt::white);
+    DieOptions checked = options;
+    if (checkDie(checked)) return picture;
+    const DiePlan plan = planDie(checked);
+    if (plan.pieces.empty()) return picture;
+    Box box = plan.pieces.front().outline.bounds();
+    for (const DiePiece& piece : plan.pieces) {
+        const Box b = piece.outline.bounds();
+        const double x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
+        const double x1 = std::max(box.x + box.width, b.x + b.width);
+        const double y1 = std::max(box.y + box.height, b.y + b.height);
+        box = {x0, y0, x1 - x0, y1 - y0};
+    }
+    constexpr double margin = 6;
+    const double scale = std::min((kPictureSize.width() - 2 * margin) / box.width,
+                                  (kPictureSize.height() - 2 * margin) / box.height);
+    const double left = (kPictureSize.width() - box.width * scale) / 2;
+    const double top = (kPictureSize.height() - box.height * scale) / 2;
+    // y up in the plan, down in the picture.
+    const auto at = [&](Point p) {
+        return QPointF(left + (p.x - box.x) * scale, top + (box.y + box.height - p.y) * scale);
+    };
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    for (const DiePiece& piece : plan.pieces) {
+        const DieOutline& outline = piece.outline;
+        path.moveTo(at(outline.start));
+        for (const DieSegment& segment : outline.segments) {
+            if (segment.curve)
+                path.cubicTo(at(segment.c1), at(segment.c2), at(segment.to));
+            else
+                path.lineTo(at(segment.to));
+        }
+        if (!outline.open) path.closeSubpath();
+    }
+    painter.fillPath(path, QColor(236, 226, 205));
+    painter.setPen(QPen(QColor(150, 30, 30), 1));
+    painter.drawPath(path);
+    return picture;
+}
+
+const QPixmap& picture(int number) {
+    static QPixmap pictures[7];
+    QPixmap& made = pictures[std::clamp(number, 1, 7) - 1];
+    if (made.isNull()) made = drawPicture(std::clamp(number, 1, 7));
+    return made;
+}
+
 class Bx_Form : public QWidget {
 public:
     explicit Bx_Form(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -53,6 +121,11 @@ public:
         Combo1_->setEditText("普通盒");
         kindRow->addWidget(Combo1_, 1);
         column->addLayout(kindRow);
+        Image2_ = new QLabel(this);
+        Image2_->setObjectName("Image2");
+        Image2_->setFixedSize(kPictureSize);
+        Image2_->setFrameShape(QFrame::StyledPanel);
+        column->addWidget(Image2_, 0, Qt::AlignHCenter);
 
         auto* sizes = new Frame("尺寸", this);
         auto* grid = new QGridLayout(sizes);
@@ -144,11 +217,27 @@ public:
         Box_P_.on(&OptionButton::clicked, [this](int index) { Box_P_Click(index); });
         Box_S_.on(&OptionButton::clicked, [this](int index) { Box_S_Click(index); });
         Rp_Bx_.on(&CheckBox::clicked, [this](int index) { Rp_Bx_Click(index); });
-        Bx_.on(&TextBox::textEdited, [this](int index) { Bx_KeyUp(index); });
+        // Every key released in a size field, whatever the key, tests and derives (a paste with the mouse
+        // releases no key, and is tested when the die is made).
+        for (const auto& [index, box] : Bx_.members()) box->installEventFilter(this);
         connect(make, &QPushButton::clicked, this, [this] { tb_Box_Click(); });
-        Box_S_Click(0);
-        Rp_Bx_Click(0);
+        // The first state: no handler runs at the start.
+        lockFrame_->setEnabled(false);
+        for (int field : {6, 7, 8, 9}) Bx_[field]->setEnabled(false);
+        for (int kind : {1, 2}) Sp_ty_[kind]->setEnabled(false);
+        showPicture(1);
         addDeveloperButtons();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease)
+            for (const auto& [index, box] : Bx_.members())
+                if (box == watched) {
+                    Bx_KeyUp(index);
+                    break;
+                }
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -168,46 +257,69 @@ private:
     }
 
     void writeTiers() {
-        const std::string tier = formatNumber(defaultFlapSize(number(0)));
+        const auto length = strictNumber(Bx_[0]->value());
+        const std::string tier = formatNumber(defaultFlapSize(length ? *length : number(0)));
         for (int field : {3, 5, 8}) Bx_[field]->setValue(tier);
+    }
+
+    void showPicture(int number) {
+        Image2_->setPixmap(picture(number));
+        Image2_->setProperty("picture", number);  // which one is shown, for the person's tools and tests
+    }
+
+    /// The picture of the style chosen, with or without the safety lock; 上下半平 has one of its own.
+    void showStylePicture() {
+        const DieStyle chosenStyle = style();
+        if (chosenStyle == DieStyle::HalfFlat) return;
+        showPicture(2 * static_cast<int>(chosenStyle) + (Rp_Bx_[0]->isChecked() ? 2 : 1));
     }
 
     void Box_S_Click(int) {
         const DieStyle chosenStyle = style();
-        const bool lock = chosenStyle == DieStyle::TuckLock || chosenStyle == DieStyle::TuckFlat;
         const bool half = chosenStyle == DieStyle::HalfFlat;
-        for (int field : {8, 9}) {
-            Bx_[field]->setEnabled(lock);
-            labels_[field]->setEnabled(lock);
-        }
+        const bool lockBottom = chosenStyle == DieStyle::TuckLock || chosenStyle == DieStyle::TuckFlat;
+        const bool lock = Rp_Bx_[0]->isChecked();
         if (half) {
             Bx_[3]->setValue("25");
+            for (int field : {8, 9}) Bx_[field]->setEnabled(false);
+            Rp_Bx_[0]->setVisible(false);
+            lockFrame_->setEnabled(false);
+            Sp_ty_[0]->setChecked(true);
+            showPicture(7);
+            Rp_Bx_[2]->setVisible(false);
+            Rp_Bx_[1]->setVisible(false);
+            for (int kind : {1, 2}) Sp_ty_[kind]->setEnabled(false);
             Bx_[4]->setValue(formatNumber(number(1) / 2));
         } else {
+            // 上下双插 greys the lock bottom's fields but not their labels.
+            for (int field : {8, 9}) {
+                Bx_[field]->setEnabled(lockBottom);
+                if (lockBottom) labels_[field]->setEnabled(true);
+            }
             writeTiers();
             if (chosenStyle == DieStyle::TuckFlat) Bx_[8]->setValue("10");
+            showStylePicture();
+            Rp_Bx_[0]->setVisible(true);
+            Rp_Bx_[1]->setVisible(true);
+            Rp_Bx_[2]->setVisible(lock);
+            for (int kind : {1, 2}) Sp_ty_[kind]->setEnabled(lockBottom);
+            if (!lockBottom) Sp_ty_[0]->setChecked(true);
         }
-        Bx_[5]->setEnabled(!half);
-        labels_[5]->setEnabled(!half);
-        Rp_Bx_[0]->setVisible(!half);
-        Rp_Bx_[1]->setVisible(!half);
-        Rp_Bx_Click(0);
-        for (int kind : {1, 2}) Sp_ty_[kind]->setEnabled(lock);
-        if (!lock) Sp_ty_[0]->setChecked(true);
+        for (int field : {5, 6, 7}) Bx_[field]->setEnabled(!half);
+        for (int label : {5, 6, 7, 8, 9}) labels_[label]->setEnabled(!half);
         Bx_[0]->setFocus();
         Bx_[0]->selectAll();
     }
 
-    /// The lock's sizes and its finger notch count only with the lock.
+    /// The lock's frame, sizes and finger notch follow 加保险扣, and so does the picture.
     void Rp_Bx_Click(int index) {
         if (index != 0) return;
-        const bool lock = Rp_Bx_[0]->isChecked() && style() != DieStyle::HalfFlat;
+        const bool lock = Rp_Bx_[0]->isChecked();
         lockFrame_->setEnabled(lock);
-        for (int field : {6, 7}) {
-            Bx_[field]->setEnabled(lock);
-            labels_[field]->setEnabled(lock);
-        }
+        for (int field : {6, 7}) Bx_[field]->setEnabled(lock);
         Rp_Bx_[2]->setVisible(lock);
+        for (int field : {6, 7}) labels_[field]->setEnabled(lock);
+        showStylePicture();
     }
 
     DieOptions readOptions() const {
@@ -232,20 +344,33 @@ private:
         }
     }
 
-    /// A length or width typed: the flaps that follow them.
+    /// A key released in a size field: the number test, then what follows a length or a width.
     void Bx_KeyUp(int index) {
-        if (index != 0 && index != 1) return;
-        if (!strictNumber(Bx_[index]->value())) return;
-        if (style() != DieStyle::HalfFlat) writeTiers();
-        bool ten = false;
-        Bx_[9]->setValue(formatNumber(lockBottomWidth(number(0), number(1), ten)));
-        if (ten) Bx_[8]->setValue("10");
-        if (index == 1) {
-            double flap = std::floor(0.55 * number(1));
-            if (0.55 * number(0) < flap) flap = std::floor(0.55 * number(0));
-            Bx_[4]->setValue(style() == DieStyle::HalfFlat ? formatNumber(number(1) / 2)
-                                                           : formatNumber(flap));
+        TextBox* box = Bx_[index];
+        if (!strictNumber(box->value())) {
+            showMessage("输入非数字,请重新输入！", "", MessageIcon::None);
+            box->setValue("0");
+            box->selectAll();
+            box->setFocus();
+            return;
         }
+        if (index != 0 && index != 1) return;
+        const bool half = style() == DieStyle::HalfFlat;
+        const auto lockBottom = [this] {
+            bool ten = false;
+            Bx_[9]->setValue(formatNumber(lockBottomWidth(number(0), number(1), ten)));
+            if (ten) Bx_[8]->setValue("10");
+        };
+        if (index == 0) {
+            if (!half) writeTiers();
+            lockBottom();
+            return;
+        }
+        lockBottom();
+        Bx_[4]->setValue(formatNumber(std::floor(0.55 * number(1))));
+        if (0.55 * number(0) < number(4)) Bx_[4]->setValue(formatNumber(std::floor(0.55 * number(0))));
+        if (half) Bx_[4]->setValue(formatNumber(number(1) / 2));
+        if (!half) writeTiers();
     }
 
     void tb_Box_Click() {
@@ -378,6 +503,7 @@ private:
     ComboBox* Paper_Ty_ = nullptr;
     ComboBox* Combo1_ = nullptr;
     Frame* lockFrame_ = nullptr;
+    QLabel* Image2_ = nullptr;
 };
 
 QPointer<Bx_Form> theDialog;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <set>
 
 #include "addin/entry/commands.h"
 #include "host/host.h"
@@ -85,6 +88,79 @@ TEST_F(BoxDialog, TheFingerNotchIsOfferedWithTheSafetyLock) {
     press("Rp_Bx(0)");
     press("Box_S(0)");
     EXPECT_TRUE(notch->isHidden());
+}
+
+TEST_F(BoxDialog, EachStyleAndLockShowsItsOwnPicture) {
+    auto* image = qobject_cast<QLabel*>(findControl("Image2", dialog));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->property("picture").toInt(), 1);
+    struct Case {
+        const char* style;
+        bool lock;
+        int picture;
+    };
+    const Case cases[] = {{"Box_S(0)", false, 1}, {"Box_S(0)", true, 2},  {"Box_S(1)", false, 3},
+                          {"Box_S(1)", true, 4},  {"Box_S(2)", false, 5}, {"Box_S(2)", true, 6},
+                          {"Box_S(3)", true, 7}};
+    std::set<qint64> drawn;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        // The lock is ticked before the last style, whose own picture takes no lock.
+        press(c.style);
+        auto* lock = qobject_cast<QCheckBox*>(findControl("Rp_Bx(0)", dialog));
+        if (lock->isVisible() && lock->isChecked() != c.lock) press("Rp_Bx(0)");
+        EXPECT_EQ(image->property("picture").toInt(), c.picture);
+        const QImage shown = image->pixmap().toImage();
+        EXPECT_EQ(shown.size(), QSize(179, 145));
+        // Something drawn on the white, and unlike every other picture.
+        EXPECT_NE(shown.pixelColor(89, 72), QColor(Qt::white));
+        drawn.insert(image->pixmap().cacheKey());
+    }
+    EXPECT_EQ(drawn.size(), 7u);
+}
+
+TEST_F(BoxDialog, EveryKeyInASizeFieldTestsItThenDerivesInOrder) {
+    press("Box_S(0)");
+    // Any key, an arrow too: a text that is no number is refused and becomes "0".
+    setAsUser(field(2), "abc");
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"输入非数字,请重新输入！"});
+    EXPECT_EQ(field(2)->text(), "0");
+    EXPECT_TRUE(field(2)->hasSelectedText());
+    field(2)->setText("");
+    QKeyEvent left(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(field(2), &left);
+    EXPECT_EQ(prompts.said.size(), 2u);
+    EXPECT_EQ(field(2)->text(), "0");
+
+    // 长 180, 宽 50: the tier first, then the lock bottom, whose second branch makes 扣底 H "10".
+    field(3)->setText("99");
+    QApplication::sendEvent(field(0), &left);
+    EXPECT_EQ(field(3)->text(), "20");
+    EXPECT_EQ(field(9)->text(), "130");
+    EXPECT_EQ(field(8)->text(), "10");
+    // A width: the lock bottom first, the flap, then the tier, which 扣底 H keeps.
+    setAsUser(field(1), "50");
+    EXPECT_EQ(field(9)->text(), "130");
+    EXPECT_EQ(field(4)->text(), "27");
+    EXPECT_EQ(field(8)->text(), "20");
+    // The flap is capped by the length.
+    setAsUser(field(0), "40");
+    setAsUser(field(1), "100");
+    EXPECT_EQ(field(4)->text(), "22");
+    EXPECT_EQ(prompts.said.size(), 2u);
+}
+
+TEST_F(BoxDialog, TheDoubleTuckGreysTheLockBottomsFieldsButNotTheirLabels) {
+    press("Box_S(1)");
+    press("Box_S(0)");
+    for (int index : {8, 9}) {
+        EXPECT_FALSE(field(index)->isEnabled()) << index;
+        EXPECT_TRUE(findControl(QString("Label(%1)").arg(index), dialog)->isEnabled()) << index;
+    }
+    press("Box_S(3)");
+    for (int index : {8, 9}) EXPECT_FALSE(findControl(QString("Label(%1)").arg(index), dialog)->isEnabled());
+    press("Box_S(0)");
+    for (int index : {8, 9}) EXPECT_TRUE(findControl(QString("Label(%1)").arg(index), dialog)->isEnabled());
 }
 
 TEST_F(BoxDialog, TheDevelopersButtonsLieOutOfSightButWork) {
