@@ -368,11 +368,21 @@ AlongPathOutcome fiveAlongPath(HostDocument document, HostShape path, const Host
     return {result.placed, result.message};
 }
 
-bool relieveCurves(HostDocument document, BevelKind kind, double L, double W, double H) {
+namespace {
+
+// The curve commands work on two objects; with fewer they change nothing and say so.
+HostShapeRange twoSelected(HostDocument document) {
+    HostShapeRange selection = document.SelectionRange();
+    if (selection.Count() < 2) throw HostError("请选择两个对象！");
+    return selection;
+}
+
+}  // namespace
+
+void relieveCurves(HostDocument document, BevelKind kind, double L, double W, double H) {
+    HostShapeRange selection = twoSelected(document);
     CommandScope command(document, "2");
     document.SetUnit(Unit::Millimetre);
-    HostShapeRange selection = document.SelectionRange();
-    if (selection.Count() < 2) return false;
     selection.ConvertToCurves();
     BevelOptions options;
     options.kind = kind;
@@ -382,17 +392,15 @@ bool relieveCurves(HostDocument document, BevelKind kind, double L, double W, do
     options.extra = W;
     options.shift = H;
     embossLines(selection.Item(1), selection.Item(2), options);
-    return true;
 }
 
-bool markCrossings(HostDocument document) {
+void markCrossings(HostDocument document) {
+    HostShapeRange selection = twoSelected(document);
     document.SetUnit(Unit::Millimetre);
     UndoScope step(document, "2");
-    HostShapeRange selection = document.SelectionRange();
-    if (selection.Count() < 2) return false;
     selection.ConvertToCurves();
     const HostShape a = selection.Item(1), b = selection.Item(2);
-    if (a.Curve().IsNull() || b.Curve().IsNull()) return false;
+    if (a.Curve().IsNull() || b.Curve().IsNull()) throw HostError("请选择两条曲线！");
     const HostCurve other = b.Curve();
     const auto path = [&] { return a.Curve().SubPaths().Item(1); };
     const auto inside = [&](double x, double y) { return other.IsOnCurve(x, y, 0.01) == PointPlace::Inside; };
@@ -413,7 +421,6 @@ bool markCrossings(HostDocument document) {
         const Point at = node.GetPosition();
         if (inside(at.x, at.y)) node.Move(0, 1);
     }
-    return true;
 }
 
 }  // namespace ovelin

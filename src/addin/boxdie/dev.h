@@ -89,10 +89,11 @@ AlongPathOutcome fiveAlongPath(HostDocument document, HostShape path, const Host
 
 /// Command14 "曲线雕浮内" and Command10 "曲线雕浮外": the curves of the first selected group embossed
 /// under the second selected object by H, with slopes L behind and L + W ahead of every crossing. One
-/// undo step "2"; nothing stays selected.
-bool relieveCurves(HostDocument document, BevelKind kind, double L, double W, double H);
+/// undo step "2"; nothing stays selected. Throws HostError, changing nothing, with fewer than two selected.
+void relieveCurves(HostDocument document, BevelKind kind, double L, double W, double H);
 /// Command11: nodes at the crossings of the first selected curve with the second, and 0.5 mm either side
-/// where that lies inside the second; its nodes inside the second 1 mm up. One undo step "2".
-bool markCrossings(HostDocument document);
+/// where that lies inside the second; its nodes inside the second 1 mm up. One undo step "2". Throws
+/// HostError with fewer than two selected.
+void markCrossings(HostDocument document);
 
 }  // namespace ovelin

@@ -163,6 +163,19 @@ TEST_F(BoxDialog, TheDoubleTuckGreysTheLockBottomsFieldsButNotTheirLabels) {
     for (int index : {8, 9}) EXPECT_TRUE(findControl(QString("Label(%1)").arg(index), dialog)->isEnabled());
 }
 
+TEST_F(BoxDialog, TheCurveCommandsSayWhenFewerThanTwoObjectsAreSelected) {
+    HostShape one = document.ActiveLayer().CreateRectangle(10, 20, 40, 60);
+    for (const bool selected : {false, true}) {
+        document.ClearSelection();
+        if (selected) one.Select();
+        prompts.said.clear();
+        for (const char* button : {"Command10", "Command14", "Command11"}) press(button);
+        EXPECT_EQ(prompts.said, std::vector<std::string>(3, "请选择两个对象！"));
+        EXPECT_EQ(one.Type(), ShapeType::Rectangle) << "nothing converted";
+        EXPECT_NE(document.UndoName(), "2");
+    }
+}
+
 TEST_F(BoxDialog, TheDevelopersButtonsLieOutOfSightButWork) {
     QWidget* button = findControl("Command16", dialog);
     EXPECT_TRUE(button->visibleRegion().isEmpty());

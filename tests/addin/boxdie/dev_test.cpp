@@ -241,7 +241,7 @@ TEST_F(DevCommands, ReliefsLiftTheLinesUnderTheCutter) {
         HostShape cutter = layer.CreateRectangle(40, 90, 60, 110);
         document.ClearSelection();
         document.SelectShapes({lines, cutter});
-        ASSERT_TRUE(relieveCurves(document, c.kind, 2, 1, 5));
+        relieveCurves(document, c.kind, 2, 1, 5);
         EXPECT_EQ(document.UndoName(), "2");
         EXPECT_EQ(document.SelectionRange().Count(), 0);
         const std::vector<Point> after = nodes(line);
@@ -264,7 +264,7 @@ TEST_F(DevCommands, CrossingMarksLiftTheInsideByOne) {
     HostShape cutter = layer.CreateRectangle(40, 90, 60, 110);
     document.ClearSelection();
     document.SelectShapes({line, cutter});
-    ASSERT_TRUE(markCrossings(document));
+    markCrossings(document);
     const std::vector<Point> after = nodes(line);
     int lifted = 0;
     for (const Point p : after) {
