@@ -1,5 +1,6 @@
 #include "addin/boxdie/boxdie.h"
 
+#include <optional>
 #include <vector>
 
 #include "addin/shared/command.h"
@@ -8,8 +9,9 @@
 
 namespace ovelin {
 
-HostCurve dieCurve(HostDocument document, const DieOutline& outline) {
-    HostCurve curve = document.CreateCurve();
+namespace {
+
+void appendOutline(HostCurve& curve, const DieOutline& outline) {
     HostSubPath path = curve.CreateSubPath(outline.start.x, outline.start.y);
     for (std::size_t i = 0; i < outline.segments.size(); ++i) {
         const DieSegment& segment = outline.segments[i];
@@ -24,6 +26,39 @@ HostCurve dieCurve(HostDocument document, const DieOutline& outline) {
             path.AppendLineSegment(segment.to.x, segment.to.y);
     }
     if (!outline.open) path.SetClosed(true);
+}
+
+/// The box of a piece that is a plain upright rectangle; none for any other outline.
+std::optional<Box> rectangleOf(const DiePiece& piece) {
+    const DieOutline& outline = piece.outline;
+    if (!piece.cuts.empty() || outline.open) return std::nullopt;
+    std::vector<Point> corners{outline.start};
+    for (const DieSegment& segment : outline.segments) {
+        if (segment.curve) return std::nullopt;
+        corners.push_back(segment.to);
+    }
+    if (corners.size() == 5 && corners.back() == corners.front()) corners.pop_back();
+    if (corners.size() != 4) return std::nullopt;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Point a = corners[i], b = corners[(i + 1) % 4];
+        if (a.x != b.x && a.y != b.y) return std::nullopt;
+    }
+    const Box box = outline.bounds();
+    if (!(box.width > 0) || !(box.height > 0)) return std::nullopt;
+    return box;
+}
+
+}  // namespace
+
+HostCurve dieCurve(HostDocument document, const DieOutline& outline) {
+    HostCurve curve = document.CreateCurve();
+    appendOutline(curve, outline);
+    return curve;
+}
+
+HostCurve dieCurve(HostDocument document, const DiePiece& piece) {
+    HostCurve curve = dieCurve(document, piece.outline);
+    for (const DieOutline& cut : piece.cuts) appendOutline(curve, cut);
     return curve;
 }
 
@@ -39,7 +74,10 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
         std::vector<HostShape> pieces;
         for (const DiePiece& piece : result.plan.pieces) {
             if (piece.outline.segments.empty()) continue;
-            HostShape shape = layer.CreateCurve(dieCurve(document, piece.outline));
+            // A piece that is a plain rectangle is drawn as one; the others are free curves.
+            const std::optional<Box> box = rectangleOf(piece);
+            HostShape shape = box ? layer.CreateRectangle2(box->x, box->y, box->width, box->height)
+                                  : layer.CreateCurve(dieCurve(document, piece));
             if (!piece.name.empty()) shape.SetName(piece.name);
             pieces.push_back(shape);
         }
@@ -47,6 +85,8 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
         document.SelectShapes(pieces);
         const bool imposing = imposition.enabled && options.mode != DieMode::Fitted;
         result.die = imposing ? document.SelectionShape().Group() : document.SelectionShape().Combine();
+        // The names mark pieces for the copies' arrangement; the one curve of all of them is none of them.
+        if (!imposing) result.die.SetName("");
         result.die.Fill().ApplyNoFill();
         HostOutlineProperties outline;
         outline.width = 0.75;

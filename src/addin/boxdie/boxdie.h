@@ -40,5 +40,7 @@ HostShape sizeLabel(HostDocument document, const DieOptions& options);
 
 /// The outline as a free curve.
 HostCurve dieCurve(HostDocument document, const DieOutline& outline);
+/// The piece's outline and its cuts as one free curve of several subpaths.
+HostCurve dieCurve(HostDocument document, const DiePiece& piece);
 
 }  // namespace ovelin

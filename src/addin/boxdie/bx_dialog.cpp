@@ -80,8 +80,7 @@ QPixmap drawPicture(int number) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    for (const DiePiece& piece : plan.pieces) {
-        const DieOutline& outline = piece.outline;
+    const auto trace = [&](const DieOutline& outline) {
         path.moveTo(at(outline.start));
         for (const DieSegment& segment : outline.segments) {
             if (segment.curve)
@@ -90,6 +89,10 @@ QPixmap drawPicture(int number) {
                 path.lineTo(at(segment.to));
         }
         if (!outline.open) path.closeSubpath();
+    };
+    for (const DiePiece& piece : plan.pieces) {
+        trace(piece.outline);
+        for (const DieOutline& cut : piece.cuts) trace(cut);
     }
     painter.fillPath(path, QColor(236, 226, 205));
     painter.setPen(QPen(QColor(150, 30, 30), 1));

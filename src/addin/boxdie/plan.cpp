@@ -398,7 +398,7 @@ DiePlan planDie(const DieOptions& options) {
     // The safety lock: a tongue cut into the lid under the tuck flap's hinge, and lock tabs on the back
     // panel's top edge and, for a tuck bottom, on the front panel's bottom edge.
     std::vector<DiePiece> locks;
-    DiePiece lidCut{"lidCut", "", {}};
+    DiePiece lidCut{"lidCut", "", {}};  // ends as a cut of the lid
     if (options.safetyLock && tuckStyle(style)) {
         const double top = W + H, m2 = 2 * v.m, lw = v.lw, lh = v.lh;
         const double x0 = (L - (lw + 2)) / 2, x1 = x0 + lw + 2;
@@ -497,10 +497,10 @@ DiePlan planDie(const DieOptions& options) {
         const Box lidBox = bottomLid.outline.bounds();
         bottomLid.outline.flip(false, lidBox);
         if (!lidCut.outline.segments.empty()) {
-            DiePiece bottomCut{"bottomLidCut", "", lidCut.outline};
-            bottomCut.outline.move(L + W, -(W + H) - a);
-            bottomCut.outline.flip(false, lidBox);
-            locks.push_back(bottomCut);
+            DieOutline bottomCut = lidCut.outline;
+            bottomCut.move(L + W, -(W + H) - a);
+            bottomCut.flip(false, lidBox);
+            bottomLid.cuts.push_back(bottomCut);
         }
         DiePiece bottomTuck{"bottomTuck", "", tuck.outline};
         bottomTuck.outline.move(L + W, -(2 * W + H + a + k - t));
@@ -600,9 +600,10 @@ DiePlan planDie(const DieOptions& options) {
         lidCut.outline.move(0, -a);
         tuck.outline.move(0, -a);
     }
+    // The lock's cut is one shape with the lid it lies in.
+    if (!lidCut.outline.segments.empty()) lid.cuts.push_back(lidCut.outline);
     plan.pieces = {glue, pFront, pSide1, pBack, pSide2, lid, tuck, pDust1, pDust2};
     plan.pieces.insert(plan.pieces.end(), bottoms.begin(), bottoms.end());
-    if (!lidCut.outline.segments.empty()) plan.pieces.push_back(lidCut);
     plan.pieces.insert(plan.pieces.end(), locks.begin(), locks.end());
     return plan;
 }

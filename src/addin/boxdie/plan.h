@@ -60,6 +60,9 @@ struct DiePiece {
     std::string role;  ///< "front", "side1", "back", "side2", "glue", "lid", "tuck", "dust1", ...
     std::string name;  ///< The shape's name in the document; mostly empty.
     DieOutline outline;
+    /// Cut lines inside the piece that are one shape with it, as further subpaths: the safety lock's
+    /// tongue or opening in a lid.
+    std::vector<DieOutline> cuts;
 };
 
 /// The values that follow from the sizes, the board and the mode.

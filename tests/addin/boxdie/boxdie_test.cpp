@@ -78,6 +78,53 @@ TEST_F(Die, SurvivesSavingAndReopening) {
     EXPECT_NEAR(box.height, drawn.height, 1e-6);
 }
 
+TEST_F(Die, EachCopyHoldsAShapeAPieceWithTheLocksCutInItsLid) {
+    struct Case {
+        DieStyle style;
+        DieMode mode;
+        bool lock;
+        int pieces;      ///< Members of a copy.
+        int rectangles;  ///< Of them, pieces that are plain rectangles, drawn as such.
+    };
+    const Case cases[] = {{DieStyle::DoubleTuck, DieMode::Normal, true, 15, 4},
+                          {DieStyle::TuckLock, DieMode::Normal, true, 14, 4},
+                          {DieStyle::DoubleTuck, DieMode::Simple, false, 13, 13},
+                          {DieStyle::DoubleTuck, DieMode::Simple, true, 15, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.style) << " " << int(c.mode) << " " << c.lock);
+        document.ActivePage().Shapes().All().Delete();
+        DieOptions options;
+        options.style = c.style;
+        options.mode = c.mode;
+        options.safetyLock = c.lock;
+        DieImposition imposition;
+        imposition.enabled = true;
+        imposition.columns = imposition.rows = "1";
+        const DieResult result = drawDie(document, options, imposition);
+        ASSERT_EQ(result.die.Shapes().Count(), 1);
+        const HostShape copy = result.die.Shapes().Item(1);
+        ASSERT_EQ(copy.Shapes().Count(), c.pieces);
+        int rectangles = 0, withCuts = 0;
+        for (const HostShape& piece : copy.Shapes().All().Items()) {
+            rectangles += piece.Type() == ShapeType::Rectangle;
+            if (piece.Type() == ShapeType::Curve) withCuts += piece.Curve().SubPaths().Count() > 1;
+        }
+        EXPECT_EQ(rectangles, c.rectangles);
+        // The lid, and the bottom lid of a double tuck, carry the lock's cut.
+        EXPECT_EQ(withCuts, c.lock ? (c.style == DieStyle::DoubleTuck ? 2 : 1) : 0);
+    }
+}
+
+TEST_F(Die, TheOneCurveOfAllPiecesTakesNoPiecesName) {
+    for (const DieStyle style : {DieStyle::TuckLock, DieStyle::TuckFlat}) {
+        DieOptions options;
+        options.style = style;
+        const DieResult result = drawDie(document, options);
+        ASSERT_EQ(result.die.Type(), ShapeType::Curve);
+        EXPECT_EQ(result.die.Name(), "");
+    }
+}
+
 TEST_F(Die, ARefusedFieldDrawsNothing) {
     DieOptions options;
     options.sizes[2] = "高";

@@ -163,22 +163,27 @@ TEST(DiePlan, TheSafetyLockCutsATongueUnderTheHingeAndAddsItsTabs) {
     struct Case {
         DieStyle style;
         DieMode mode;
-        std::size_t pieces;  ///< The thirteen, the cuts and the tabs.
+        std::size_t pieces;  ///< The thirteen and the tabs: each cut is one shape with its lid.
         bool openCut;
     };
-    const Case cases[] = {{DieStyle::DoubleTuck, DieMode::Normal, 17, true},
-                          {DieStyle::DoubleTuck, DieMode::Simple, 17, false},
-                          {DieStyle::TuckLock, DieMode::Normal, 15, true},
-                          {DieStyle::TuckFlat, DieMode::Fitted, 15, true}};
+    const Case cases[] = {{DieStyle::DoubleTuck, DieMode::Normal, 15, true},
+                          {DieStyle::DoubleTuck, DieMode::Simple, 15, false},
+                          {DieStyle::TuckLock, DieMode::Normal, 14, true},
+                          {DieStyle::TuckFlat, DieMode::Fitted, 14, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.style) * 10 + int(c.mode));
         DieOptions options = with({}, c.style, c.mode);
         options.safetyLock = true;
         const DiePlan plan = planDie(options);
         EXPECT_EQ(plan.pieces.size(), c.pieces);
-        const DiePiece& cut = piece(plan, "lidCut");
-        EXPECT_EQ(cut.outline.open, c.openCut);
-        const Box slot = cut.outline.bounds();
+        for (const DiePiece& p : plan.pieces) EXPECT_NE(p.role, "lidCut");
+        ASSERT_EQ(piece(plan, "lid").cuts.size(), 1u);
+        const DieOutline& cut = piece(plan, "lid").cuts[0];
+        EXPECT_EQ(cut.open, c.openCut);
+        if (c.style == DieStyle::DoubleTuck) {
+            EXPECT_EQ(piece(plan, "bottomLid").cuts.size(), 1u);
+        }
+        const Box slot = cut.bounds();
         const Box lid = piece(plan, "lid").outline.bounds();
         EXPECT_NEAR(slot.x + slot.width / 2, lid.x + lid.width / 2, 1e-9);  // centred on the lid
         EXPECT_NEAR(slot.y + slot.height, lid.y + lid.height, 1e-9);        // from its top edge down
@@ -256,7 +261,7 @@ TEST(DiePlan, TheFingerNotchIsCutOutOfTheLidsTopEdge) {
     for (const Probe& p : slit)
         EXPECT_EQ(inside(piece(plan, p.role).outline, p.at), p.in)
             << p.role << " " << p.at.x << "," << p.at.y;
-    for (const DiePiece& p : plan.pieces) EXPECT_NE(p.role, "lidCut");
+    EXPECT_TRUE(piece(plan, "lid").cuts.empty());
 
     // Without slits the lid's edge is the top itself; in 简单 the opening is a plain 42 x 2 rectangle.
     options.tuckSlits = false;
@@ -277,12 +282,13 @@ TEST(DiePlan, TheFingerNotchIsCutOutOfTheLidsTopEdge) {
     options.safetyLock = options.fingerNotch = true;
     options.sizes[7] = "170";
     plan = planDie(options);
-    const DiePiece& cut = piece(plan, "lidCut");
-    EXPECT_FALSE(cut.outline.open);
-    EXPECT_EQ(cut.outline.segments.back().to, cut.outline.start);
-    EXPECT_NEAR(cut.outline.bounds().width, 172, 1e-9);
-    EXPECT_NEAR(cut.outline.bounds().height, 9, 1e-6);
-    EXPECT_TRUE(inside(cut.outline, {90, 252}));
+    ASSERT_EQ(piece(plan, "lid").cuts.size(), 1u);
+    const DieOutline& cut = piece(plan, "lid").cuts[0];
+    EXPECT_FALSE(cut.open);
+    EXPECT_EQ(cut.segments.back().to, cut.start);
+    EXPECT_NEAR(cut.bounds().width, 172, 1e-9);
+    EXPECT_NEAR(cut.bounds().height, 9, 1e-6);
+    EXPECT_TRUE(inside(cut, {90, 252}));
 }
 
 TEST(DiePlan, TheFingerNotchOfAnyLockStaysWithinTheLid) {
