@@ -439,7 +439,12 @@ const CommandRegistration split("SplitToPages",
                                     SplitToPagesOptions options;
                                     options.leftToRight =
                                         arguments.empty() || leadingNumber(arguments[0]) == 1;
-                                    tellPageTool(splitToPages(document, options));
+                                    PageToolResult result = splitToPages(document, options);
+                                    // The toolbar's command closes without a word; the palette's page
+                                    // tool is the one that says it is done. Refusals and objects that
+                                    // could not be placed are still told.
+                                    if (result.ran && result.tally.allDone()) result.message.clear();
+                                    tellPageTool(result);
                                 }));
 
 }  // namespace

@@ -84,6 +84,19 @@ TEST_F(Bar, TheInvertedSelectionOutlastsTheClosingStep) {
     EXPECT_FALSE(a.Selected());
 }
 
+TEST_F(Bar, TheToolbarsSplitToPagesSaysNothingWhenDone) {
+    a.Select();
+    entry()->call("AutoPage", {});
+    EXPECT_EQ(prompts.said, std::vector<std::string>{"至少要选择两个物体以上！"});
+    prompts.said.clear();
+    document.ClearSelection();
+    document.SelectShapes({b, a});
+    entry()->call("AutoPage", {});
+    EXPECT_TRUE(prompts.said.empty());
+    EXPECT_EQ(document.Pages().Count(), 2);
+    EXPECT_EQ(document.UndoName(), "拆分到页面");
+}
+
 TEST_F(Bar, WithoutADocumentNoButtonDoesAnything) {
     document.Close();
     for (int button : kButtons) click(button);
