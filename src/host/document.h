@@ -325,6 +325,14 @@ public:
     /// How many steps Undo can take back: a run of commands that took N more steps gives the document
     /// back after N undos.
     int UndoCount() const;
+    /// Changes made until the matching EndUnrecorded (they nest) stay out of the history: no step holds
+    /// them, and Undo and Redo neither take them back nor make them again. For a tool's own scratch work
+    /// that it takes away itself: an overlay of its own, or a name and flags it gives shapes for a while.
+    /// While a shape's name or flags differ from what they were before such a change, every step keeps
+    /// the shape as it was without it, so no Undo brings the change back once the tool has taken it off.
+    /// A failing call still changes nothing.
+    void BeginUnrecorded();
+    void EndUnrecorded();
 
     // Batch state: nothing but flags that tools save and restore. Unmatched restores are ignored.
     /// Saves the batch flag and the selection, to be put back by BatchRestoreState. The active page is

@@ -1,12 +1,31 @@
 #include "addin/sepview/plates.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "addin/colour/colours.h"
 #include "addin/shared/command.h"
 #include "addin/shared/layers.h"
 
 namespace ovelin {
+
+PreviewStep::PreviewStep(HostDocument document)
+    : document_(document), exceptions_(std::uncaught_exceptions()) {
+    document_.BeginUnrecorded();
+    document_.BeginCommandGroup("");
+}
+
+PreviewStep::~PreviewStep() {
+    try {
+        if (std::uncaught_exceptions() > exceptions_)
+            document_.RollbackCommandGroup();
+        else
+            document_.EndCommandGroup();
+        document_.EndUnrecorded();
+    } catch (const HostError&) {
+        // The document went away meanwhile: nothing of it is left to record.
+    }
+}
 namespace {
 
 struct ProcessPlate {
@@ -197,7 +216,7 @@ void untagBlackOverprint() {
     const HostDocuments documents = application.Documents();
     for (int index = 1; index <= documents.Count(); ++index) {
         HostDocument document = documents.Item(index);
-        UndoScope step(document, "");
+        PreviewStep step(document);
         for (const HostPage& page : document.Pages().Items()) {
             for (HostShape shape : everyShape(page)) {
                 try {
@@ -243,7 +262,7 @@ void removeOverlays() {
     for (int index = 1; index <= documents.Count(); ++index) {
         try {
             HostDocument document = documents.Item(index);
-            UndoScope step(document, "");
+            PreviewStep step(document);
             removeOverlay(document);
         } catch (const HostError&) {
         }
@@ -252,7 +271,7 @@ void removeOverlays() {
 
 HostLayer buildOverlay(HostDocument document, const std::vector<Plate>& plates,
                        const std::set<std::string>& hidden, bool selectionOnly) {
-    UndoScope step(document, "");
+    PreviewStep step(document);
     const Unit unit = document.Unit();
     document.SetUnit(Unit::Millimetre);
     removeOverlay(document);
@@ -304,7 +323,7 @@ HostLayer buildOverlay(HostDocument document, const std::vector<Plate>& plates,
 void setPlateHidden(HostDocument document, const Plate& plate, bool hidden) {
     const HostLayer layer = overlayLayer(document);
     if (layer.IsNull()) return;
-    UndoScope step(document, "分色显示");
+    PreviewStep step(document);
     Unlocked unlocked(layer);
     HostShape cover = findOnLayer(layer, kOverlayPrefix + plate.name);
     if (!cover.IsNull()) {

@@ -12,6 +12,21 @@
 
 namespace ovelin {
 
+/// The preview's own changes to a document (its overlay, the overprint it gives black for a while and
+/// takes back): one group, rolled back when a call in it fails, kept out of the person's history, so that
+/// the preview leaves no step behind and no Undo brings any of it back.
+class PreviewStep {
+public:
+    explicit PreviewStep(HostDocument document);
+    ~PreviewStep();
+    PreviewStep(const PreviewStep&) = delete;
+    PreviewStep& operator=(const PreviewStep&) = delete;
+
+private:
+    HostDocument document_;
+    int exceptions_;
+};
+
 /// One row of the preview: the plate's name as shown (青色, 品红, 黄色, 黑色 or the ink's name) and its
 /// colour's text, at full tint.
 struct Plate {

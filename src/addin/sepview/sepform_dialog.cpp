@@ -319,7 +319,7 @@ void cSepForm::XPBt_Click() {
     // A refresh shows every plate again: the rows start with the open eye and the overlay hides nothing.
     quietly([&] {
         BatchScope batch(document);
-        UndoScope step(document, "");
+        PreviewStep step(document);
         plates_ = collectPlates(document, selectionOnly);
         icons_.assign(plates_.size() + 2, PlateIcon::Shown);
         if (switchedOn()) buildOverlay(document, plates_, {}, selectionOnly);
@@ -384,8 +384,8 @@ void cSepForm::col_List_ItemClick(int row) {
 void cSepForm::selCh_Click() {
     HostApplication application;
     if (!hasDocumentWindow()) return;
-    // The rebuilt overlay is one step, which a refusal leaves empty.
-    UndoScope step(application.ActiveDocument(), "选择分色");
+    // The rebuilt overlay is the preview's own, out of the person's history.
+    PreviewStep step(application.ActiveDocument());
     if (selCh_->value() && application.SelectionRange().Count() == 0) {
         showMessage("请选择对象！", "温馨提示", MessageIcon::None);
         selCh_->setValue(0);
@@ -432,7 +432,7 @@ void cSepForm::Ovc_Ch_Click() {
             if (state == PlateIcon::Shown) state = PlateIcon::Idle;
         showIcons();
         quietly([&] {
-            UndoScope step(document, "");
+            PreviewStep step(document);
             removeOverlay(document);
         });
         HForm::setInterval(500);
@@ -455,7 +455,7 @@ void cSepForm::From_bt_Click() {
         quietly([] {
             HostDocument document = HostApplication().ActiveDocument();
             if (document.IsNull()) return;
-            UndoScope step(document, "");
+            PreviewStep step(document);
             removeOverlay(document);
         });
         suspend();

@@ -119,7 +119,7 @@ void HForm::Timer1_Timer() {
     });
     if (suspend) {
         quietly([&] {
-            UndoScope step(document, "");
+            PreviewStep step(document);
             removeOverlay(document);
         });
         preview->suspend();

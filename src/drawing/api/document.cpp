@@ -325,6 +325,10 @@ void HostDocument::EndCommandGroup() {
     state.touch();
 }
 
+void HostDocument::BeginUnrecorded() { stateOf(document_).model.beginAside(); }
+
+void HostDocument::EndUnrecorded() { stateOf(document_).model.endAside(); }
+
 void HostDocument::RollbackCommandGroup() {
     DocumentState& state = stateOf(document_);
     state.model.rollbackGroup();

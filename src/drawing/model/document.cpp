@@ -597,6 +597,18 @@ Document::Edit Document::apply(Edit edit) {
 }
 
 void Document::record(Edit edit) {
+    if (asideDepth_ > 0) {
+        noteAside(edit);
+        // Kept in the open group only so that a failing call can still be rolled back.
+        if (openGroups_.empty()) return;
+        edit.aside = true;
+        current_.undo.push_back(std::move(edit));
+        return;
+    }
+    if (!marks_.empty() || !madeAside_.empty()) {
+        withoutAside(edit);
+        if (edit.type == Edit::Type::SetShape || edit.type == Edit::Type::SetLook) settleMark(edit.id);
+    }
     redoSteps_.clear();
     if (openGroups_.empty()) {
         Step step;
@@ -605,6 +617,68 @@ void Document::record(Edit edit) {
     } else {
         current_.undo.push_back(std::move(edit));
     }
+}
+
+void Document::noteAside(const Edit& undo) {
+    if (undo.type == Edit::Type::Detach) {
+        // The undo of an attachment: the node came into the drawing aside.
+        madeAside_.insert(undo.id);
+        return;
+    }
+    if (undo.type != Edit::Type::SetShape && undo.type != Edit::Type::SetLook) return;
+    const Shape& now = *node(undo.id, NodeKind::Shape).shape;
+    auto [mark, fresh] = marks_.try_emplace(undo.id);
+    if (fresh) {
+        // The values before this first change aside: those the undo holds.
+        if (undo.type == Edit::Type::SetShape) {
+            mark->second.cleanName = undo.held<Shape>().name;
+            mark->second.cleanFlags = flagsOf(undo.held<Shape>());
+        } else {
+            mark->second.cleanName = now.name;
+            mark->second.cleanFlags = undo.index;
+        }
+    }
+    mark->second.asideName = now.name;
+    mark->second.asideFlags = flagsOf(now);
+    if (mark->second.asideName == mark->second.cleanName &&
+        mark->second.asideFlags == mark->second.cleanFlags)
+        marks_.erase(mark);
+}
+
+void Document::withoutAside(Edit& edit) const {
+    if (edit.type == Edit::Type::Children && edit.value && !madeAside_.empty()) {
+        std::erase_if(edit.held<std::vector<NodeId>>(), [&](NodeId id) { return madeAside_.contains(id); });
+        return;
+    }
+    const auto found = marks_.find(edit.id);
+    if (found == marks_.end()) return;
+    const AsideMark& mark = found->second;
+    // A flag as made aside becomes the flag as it was; flags the aside left alone stay as held.
+    const std::uint32_t marked = mark.cleanFlags ^ mark.asideFlags;
+    const auto clean = [&](std::uint32_t flags) {
+        const std::uint32_t asMadeAside = ~(flags ^ mark.asideFlags) & marked;
+        return (flags & ~asMadeAside) | (mark.cleanFlags & asMadeAside);
+    };
+    if (edit.type == Edit::Type::SetShape) {
+        Shape& held = edit.held<Shape>();
+        if (mark.cleanName != mark.asideName && held.name == mark.asideName) held.name = mark.cleanName;
+        setFlags(held, clean(flagsOf(held)));
+    } else if (edit.type == Edit::Type::SetLook) {
+        edit.index = clean(edit.index);
+    }
+}
+
+void Document::settleMark(NodeId id) {
+    const auto found = marks_.find(id);
+    if (found == marks_.end()) return;
+    AsideMark& mark = found->second;
+    const Shape& now = *node(id, NodeKind::Shape).shape;
+    if (now.name != mark.asideName) mark.cleanName = mark.asideName = now.name;
+    // Flags the person's edit set differently from the aside are theirs now.
+    const std::uint32_t taken = flagsOf(now) ^ mark.asideFlags;
+    mark.cleanFlags = (mark.cleanFlags & ~taken) | (flagsOf(now) & taken);
+    mark.asideFlags = flagsOf(now);
+    if (mark.cleanName == mark.asideName && mark.cleanFlags == mark.asideFlags) marks_.erase(found);
 }
 
 void Document::checkParent(NodeId parent, NodeKind child) const {
@@ -770,6 +844,7 @@ void Document::endGroup() {
     if (openGroups_.empty()) return;
     openGroups_.pop_back();
     if (!openGroups_.empty()) return;
+    std::erase_if(current_.undo, [](const Edit& edit) { return edit.aside; });
     if (!current_.undo.empty()) undoSteps_.push_back(std::move(current_));
     current_ = {};
 }
@@ -778,8 +853,20 @@ void Document::rollbackGroup() {
     if (openGroups_.empty()) return;
     const size_t start = openGroups_.back();
     while (current_.undo.size() > start) {
+        const Edit& last = current_.undo.back();
+        const bool markedAside =
+            last.aside && (last.type == Edit::Type::SetShape || last.type == Edit::Type::SetLook);
+        const NodeId id = last.id;
         apply(std::move(current_.undo.back()));
         current_.undo.pop_back();
+        // A mark made aside that the rollback took off, or changed back part of the way.
+        if (const auto found = markedAside ? marks_.find(id) : marks_.end(); found != marks_.end()) {
+            const Shape& now = *node(id, NodeKind::Shape).shape;
+            found->second.asideName = now.name;
+            found->second.asideFlags = flagsOf(now);
+            if (now.name == found->second.cleanName && flagsOf(now) == found->second.cleanFlags)
+                marks_.erase(found);
+        }
     }
     endGroup();
 }
@@ -787,7 +874,13 @@ void Document::rollbackGroup() {
 // Each edit, last first, is replaced by the one that takes it back, in the list that held it: a large
 // step's list is neither made again nor written to memory that is new to it.
 Document::Step Document::takeBack(Step step) {
-    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit) *edit = apply(std::move(*edit));
+    const bool marked = !marks_.empty() || !madeAside_.empty();
+    for (auto edit = step.undo.rbegin(); edit != step.undo.rend(); ++edit) {
+        *edit = apply(std::move(*edit));
+        if (!marked) continue;
+        withoutAside(*edit);
+        if (edit->type == Edit::Type::SetShape || edit->type == Edit::Type::SetLook) settleMark(edit->id);
+    }
     std::reverse(step.undo.begin(), step.undo.end());
     return step;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "drawing/model/drawing.h"
@@ -134,6 +135,20 @@ public:
     /// Takes back what the innermost group did and closes it; ignored without one.
     void rollbackGroup();
     int groupDepth() const { return static_cast<int>(openGroups_.size()); }
+    /// Edits made between beginAside and endAside (which nest) change the drawing but stay out of its
+    /// history: no step holds them, and undo and redo neither take them back nor make them again. They
+    /// are a tool's scratch work that it takes away itself, such as a preview's overlay or the marks it
+    /// puts on shapes for a while. A failing call made aside is still rolled back with its group.
+    ///
+    /// While a shape's name or flags differ from what they were before anything was made aside, the
+    /// history keeps the shape as it is without that: every value a step holds of it has the name and
+    /// flags as they were, where it has them as made aside. So an undo never brings such a mark back,
+    /// whenever the mark is taken off. The marks end where the person's own edits set those values.
+    void beginAside() { ++asideDepth_; }
+    void endAside() {
+        if (asideDepth_ > 0) --asideDepth_;
+    }
+    bool aside() const { return asideDepth_ > 0; }
     /// Close any open groups first. False when there was nothing to take back or redo.
     bool undo();
     bool redo();
@@ -228,6 +243,7 @@ private:
             Children
         };
         Type type = Type::SetShape;
+        bool aside = false;  ///< Made aside: dropped from the step when its group closes.
         std::uint32_t index = 0;
         NodeId id = 0;
         NodeId other = 0;
@@ -276,6 +292,17 @@ private:
     /// Applies a step's edits, last first, and returns the step that takes them back.
     Step takeBack(Step step);
     void record(Edit edit);
+    /// A shape's name and flags as they were before they were changed aside, and as made aside.
+    struct AsideMark {
+        std::string cleanName, asideName;
+        std::uint32_t cleanFlags = 0, asideFlags = 0;
+    };
+    /// Notes what an edit made aside (the edit that takes it back, just applied) did to marks.
+    void noteAside(const Edit& undo);
+    /// Puts the values as they were before anything was made aside into an edit the history keeps.
+    void withoutAside(Edit& edit) const;
+    /// After the person's edit of a marked shape: the values it set are no longer marks.
+    void settleMark(NodeId id);
     void checkParent(NodeId parent, NodeKind child) const;
     /// Where `id` stands among `siblings`, starting near `hint`, which it updates; none when absent.
     std::optional<size_t> placeAmongSiblings(const std::vector<NodeId>& siblings, NodeId id,
@@ -299,6 +326,9 @@ private:
     std::vector<Step> redoSteps_;
     Step current_;
     std::vector<size_t> openGroups_;  ///< For each open group, where its edits start in current_.
+    int asideDepth_ = 0;
+    std::unordered_map<NodeId, AsideMark> marks_;
+    std::unordered_set<NodeId> madeAside_;  ///< Nodes attached aside: no list the history keeps holds them.
     std::uint64_t revision_ = 0;
     std::uint64_t pagesRevision_ = 0;
     /// The nodes each change touched, by the revision it made, oldest first; `forgotten_` is the last

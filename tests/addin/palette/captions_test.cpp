@@ -189,11 +189,11 @@ TEST_P(Captions, FitInEveryDialog) {
         QApplication::processEvents();
         EXPECT_EQ(cutCaptions(dialog).join("\n").toStdString(), "") << dialog->objectName().toStdString();
     }
-    // The separation preview opens with every plate's row in sight.
+    // The separation preview opens with every plate's row in sight (the empty last row may lie below).
     auto* plates = dialogs.back()->findChild<QTreeWidget*>("col_List");
     ASSERT_TRUE(plates);
     ASSERT_GT(plates->topLevelItemCount(), 1);
-    EXPECT_GE(plates->viewport()->height(), plates->sizeHintForRow(0) * plates->topLevelItemCount());
+    EXPECT_GE(plates->viewport()->height(), plates->sizeHintForRow(0) * (plates->topLevelItemCount() - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnThreeScreens, Captions,

@@ -174,7 +174,12 @@ TEST_F(Plates, BlackOverprintsWhileOpenAndEveryDocumentGetsItBack) {
     HostShape frame = rect(50, 50, app.CreateCMYKColor(100, 0, 0, 0));
     HostShape inside = rect(55, 55, black);
     inside.AddToPowerClip(frame);
-    collectPlates(document, false);
+    const std::string before = document.UndoName();
+    {
+        PreviewStep step(document);
+        collectPlates(document, false);
+    }
+    EXPECT_EQ(document.UndoName(), before) << "the preview's own changes are no step";
     EXPECT_TRUE(plain.OverprintFill());
     EXPECT_NE(plain.Name().find(kFillTag), std::string::npos);
     EXPECT_TRUE(outlined.OverprintFill() && outlined.OverprintOutline());
@@ -185,19 +190,19 @@ TEST_F(Plates, BlackOverprintsWhileOpenAndEveryDocumentGetsItBack) {
     // Another document becomes active, as when the person switches: closing still cleans the first.
     HostDocument other = app.CreateDocument(50, 50);
     other.Activate();
-    const std::string before = document.UndoName();
     untagBlackOverprint();
-    EXPECT_EQ(document.UndoName(), "") << "one step for all of a document's shapes";
-    document.Undo();
     EXPECT_EQ(document.UndoName(), before);
-    EXPECT_TRUE(plain.OverprintFill());
-    document.Redo();
     EXPECT_FALSE(plain.OverprintFill());
     EXPECT_EQ(plain.Name(), "底色");
     EXPECT_TRUE(already.OverprintFill()) << "it overprinted before";
     EXPECT_FALSE(outlined.OverprintFill() || outlined.OverprintOutline());
     EXPECT_FALSE(inside.OverprintFill());
     EXPECT_EQ(inside.Name(), "");
+    // The person's last step comes back out of the clip, and with it no overprint.
+    document.Undo();
+    EXPECT_FALSE(inside.OverprintFill());
+    EXPECT_EQ(inside.Name(), "");
+    EXPECT_TRUE(plain.Exists());
 }
 
 TEST_F(Plates, OnlyTheOverlayIsTakenForOne) {

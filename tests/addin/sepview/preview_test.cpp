@@ -170,6 +170,39 @@ TEST_F(Preview, ARefreshShowsEveryPlateAgainAndTheWindowFitsItsPlates) {
     EXPECT_LT(below, list->sizeHintForRow(0) + 4);
 }
 
+TEST_F(Preview, LeavesNoStepSoUndoTakesBackThePersonsOwnEdits) {
+    cyan.Move(1, 0);
+    cSepForm* preview = openPreview();
+    ASSERT_TRUE(black.OverprintFill());
+    auto* list = static_cast<ListView*>(findControl("cSepForm.col_List"));
+    setAsUser(list, "青色");
+    black.Move(0, 2);  // the person works while the preview is open
+    clickAsUser(findControl("cSepForm.XPBt"));
+    setAsUser(list, "黑色");
+    clickAsUser(findControl("cSepForm.From_bt"));  // collapsed and expanded again
+    clickAsUser(findControl("cSepForm.From_bt"));
+    clickAsUser(findControl("cSepForm.From_bt1"));
+    ASSERT_EQ(cSepForm::instance(), nullptr);
+    (void)preview;
+
+    // Each undo takes back one of the person's edits, and none brings back the overlay or the overprint.
+    const auto untouched = [&] {
+        EXPECT_TRUE(overlayLayer(first).IsNull());
+        EXPECT_FALSE(black.OverprintFill());
+        EXPECT_EQ(black.Name(), "字");
+    };
+    first.Undo();
+    EXPECT_NEAR(black.GetBoundingBox().y, 10, 1e-9);
+    untouched();
+    first.Undo();
+    EXPECT_NEAR(cyan.GetBoundingBox().x, 10, 1e-9);
+    untouched();
+    first.Redo();
+    first.Redo();
+    EXPECT_NEAR(black.GetBoundingBox().y, 12, 1e-9);
+    untouched();
+}
+
 TEST_F(Preview, DetachedItStandsFreeSizedToItsPlates) {
     cSepForm* preview = openPreview();
     preview->Image2_DblClick();
@@ -181,7 +214,7 @@ TEST_F(Preview, DetachedItStandsFreeSizedToItsPlates) {
     EXPECT_TRUE(preview->isVisible());
 }
 
-TEST_F(Preview, TheOnlySelectedSwitchIsOneStepAndTheMessagesNameThePlatesAndProjects) {
+TEST_F(Preview, TheOnlySelectedSwitchLeavesNoStepAndTheMessagesNameThePlatesAndProjects) {
     cSepForm* preview = openPreview();
     test::RecordingPrompter told;
     const std::string before = first.UndoName();
@@ -190,7 +223,7 @@ TEST_F(Preview, TheOnlySelectedSwitchIsOneStepAndTheMessagesNameThePlatesAndProj
     EXPECT_EQ(first.UndoName(), before);
     black.Select();
     setAsUser(findControl("cSepForm.selCh"), "1");
-    EXPECT_EQ(first.UndoName(), "选择分色");
+    EXPECT_EQ(first.UndoName(), before);
     const Box covered = overlayLayer(first).FindShape("Malvor_黑色").GetBoundingBox();
     EXPECT_NEAR(covered.width, black.GetBoundingBox().width, 1e-6);  // the selection alone
 

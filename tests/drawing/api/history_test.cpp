@@ -74,5 +74,93 @@ TEST(HostHistory, RandomCallsUndoAndRedoExactly) {
     }
 }
 
+class Unrecorded : public HostFixture {
+protected:
+    /// A scratch change, as a preview makes it: one group kept out of the history.
+    template <class Change>
+    void aside(Change&& change) {
+        document.BeginUnrecorded();
+        document.BeginCommandGroup("");
+        change();
+        document.EndCommandGroup();
+        document.EndUnrecorded();
+    }
+};
+
+TEST_F(Unrecorded, LeavesNoStepAndUndoTakesBackThePersonsOwn) {
+    HostShape mine = layer.CreateRectangle(10, 10, 50, 50);
+    ASSERT_TRUE(document.CanUndo());
+    const std::string last = document.UndoName();
+    HostLayer scratch;
+    aside([&] {
+        scratch = document.MasterPage().CreateLayer("辅助");
+        scratch.CreateRectangle(0, 0, 100, 100).SetName("盖");
+        mine.SetOverprintFill(true);
+        mine.SetName("mine#标");
+    });
+    EXPECT_EQ(document.UndoName(), last);
+    aside([&] {
+        scratch.Delete();
+        mine.SetOverprintFill(false);
+        mine.SetName("");
+    });
+    EXPECT_EQ(document.UndoName(), last);
+    document.Undo();
+    EXPECT_FALSE(mine.Exists()) << "the person's rectangle is what the undo took";
+    document.Redo();
+    EXPECT_TRUE(mine.Exists());
+    EXPECT_FALSE(mine.OverprintFill());
+    EXPECT_EQ(mine.Name(), "");
+    EXPECT_TRUE(document.MasterPage().Layers().Find("辅助").IsNull());
+}
+
+TEST_F(Unrecorded, NoUndoBringsBackAMarkThePersonsEditsSawOnTheShape) {
+    // The mark goes on aside, the person works on the shape, the mark comes off aside: each undo and
+    // redo of the person's steps gives the shape as it would be without the mark.
+    HostShape mine = layer.CreateRectangle(10, 10, 50, 50);
+    mine.SetName("框");
+    aside([&] {
+        mine.SetOverprintFill(true);
+        mine.SetName("框#标");
+    });
+    mine.Move(5, 0);                                                  // keeps flags with it
+    mine.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));  // keeps look and flags
+    mine.SetOverprintOutline(true);                                   // the person's own flag
+    aside([&] {
+        mine.SetOverprintFill(false);
+        mine.SetName("框");
+    });
+    for (int step = 0; step < 3; ++step) {
+        document.Undo();
+        EXPECT_FALSE(mine.OverprintFill()) << step;
+        EXPECT_EQ(mine.Name(), "框") << step;
+    }
+    EXPECT_FALSE(mine.OverprintOutline());
+    EXPECT_NEAR(mine.GetBoundingBox().x, 10, 1e-9);
+    for (int step = 0; step < 3; ++step) {
+        document.Redo();
+        EXPECT_FALSE(mine.OverprintFill()) << step;
+        EXPECT_EQ(mine.Name(), "框") << step;
+    }
+    EXPECT_TRUE(mine.OverprintOutline()) << "what the person set stays theirs";
+    EXPECT_NEAR(mine.GetBoundingBox().x, 15, 1e-9);
+}
+
+TEST_F(Unrecorded, AFailingCallAsideStillChangesNothing) {
+    HostShape mine = layer.CreateRectangle(10, 10, 50, 50);
+    const std::string last = document.UndoName();
+    document.BeginUnrecorded();
+    document.BeginCommandGroup("");
+    mine.SetOverprintFill(true);
+    EXPECT_THROW(mine.SetSize(-5, 0), HostError);
+    document.RollbackCommandGroup();
+    document.EndUnrecorded();
+    EXPECT_FALSE(mine.OverprintFill());
+    EXPECT_EQ(document.UndoName(), last);
+    mine.Move(1, 1);
+    document.Undo();
+    EXPECT_FALSE(mine.OverprintFill());
+}
+
 }  // namespace
 }  // namespace ovelin
