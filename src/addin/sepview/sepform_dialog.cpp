@@ -226,10 +226,11 @@ void cSepForm::fitToPlates() {
         layout()->invalidate();
     };
     relayout();
-    const int needed = minimumSizeHint().height();
+    const QSize needed = minimumSizeHint();
     col_List_->setMinimumHeight(0);
     relayout();
-    resize(257, std::max(22 * plates + 117, needed));
+    // 257 wide, or as wide as a large font needs the title and the switches.
+    resize(std::max(257, needed.width()), std::max(22 * plates + 117, needed.height()));
 }
 
 cSepForm::~cSepForm() {
