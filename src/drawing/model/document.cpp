@@ -625,6 +625,12 @@ void Document::noteAside(const Edit& undo) {
         madeAside_.insert(undo.id);
         return;
     }
+    if (undo.type == Edit::Type::Attach) {
+        // Taken out aside again: the lists kept from now on cannot hold it, and those kept before were
+        // kept without it.
+        madeAside_.erase(undo.id);
+        return;
+    }
     if (undo.type != Edit::Type::SetShape && undo.type != Edit::Type::SetLook) return;
     const Shape& now = *node(undo.id, NodeKind::Shape).shape;
     auto [mark, fresh] = marks_.try_emplace(undo.id);

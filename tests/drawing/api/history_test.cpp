@@ -146,6 +146,26 @@ TEST_F(Unrecorded, NoUndoBringsBackAMarkThePersonsEditsSawOnTheShape) {
     EXPECT_NEAR(mine.GetBoundingBox().x, 15, 1e-9);
 }
 
+TEST_F(Unrecorded, AShapeMadeAsideComesBackWithNoListOfThePersons) {
+    HostShape a = layer.CreateRectangle(10, 10, 20, 20);
+    HostShape b = layer.CreateRectangle(30, 10, 40, 20);
+    HostShape scratch;
+    aside([&] { scratch = layer.CreateRectangle(0, 0, 100, 100); });
+    HostShapeRange both;
+    both.Add(a);
+    both.Add(b);
+    both.Combine();  // takes its members out of the layer's list, which held the scratch shape too
+    aside([&] { scratch.Delete(); });
+    document.Undo();
+    EXPECT_TRUE(a.Exists());
+    EXPECT_TRUE(b.Exists());
+    EXPECT_FALSE(scratch.Exists());
+    EXPECT_EQ(layer.Shapes().Count(), 2);
+    document.Redo();
+    document.Undo();
+    EXPECT_EQ(layer.Shapes().Count(), 2);
+}
+
 TEST_F(Unrecorded, AFailingCallAsideStillChangesNothing) {
     HostShape mine = layer.CreateRectangle(10, 10, 50, 50);
     const std::string last = document.UndoName();
