@@ -38,7 +38,7 @@ PageToolResult sameSize(HostDocument document, SizeMode mode, const SameSizeOpti
         result.icon = MessageIcon::None;
         return result;
     };
-    if (!W || !H) return refuse("宽度和高度请输入数字！");
+    if (!W || !H) return result;  // a box that holds no number: the tool does nothing and says nothing
     if (*W < 1 && *H < 1) return refuse("宽度或高度不能为0");
     // A size the shapes take must be above 0; the other one is not used.
     const bool usesWidth = mode != SizeMode::Height, usesHeight = mode != SizeMode::Width;
