@@ -53,8 +53,9 @@ drawing::Scene viewScene(const drawing::Drawing& drawing, size_t pageIndex, Disp
 namespace {
 
 constexpr int kTile = PageRaster::kTileSize;
-/// Tiles along a side of a frame.
-constexpr int kTilesAFrame = 16;
+/// Tiles along a side of a frame: few enough that MuPDF's single floats place every pixel of it to a
+/// thousandth of a pixel.
+constexpr int kTilesAFrame = 64;
 /// Pixels of antialiasing around what a shape reaches.
 constexpr int kBlur = 2;
 /// Tiles kept beyond those in view, before those out of view go.
@@ -132,7 +133,7 @@ PageRaster::~PageRaster() = default;
 
 void PageRaster::follow(const HostPage& page, double zoom, DisplayMode mode) {
     const drawing::Document& document = modelOf(page.Document());
-    const Key key{&document, page.Id(), zoom, mode};
+    const Key key{&document, page.Id(), mode};
     if (!(key == key_) || !scene_) {
         key_ = key;
         scene_ =
@@ -140,6 +141,12 @@ void PageRaster::follow(const HostPage& page, double zoom, DisplayMode mode) {
         kept_.clear();
         stale_.clear();
         followed_ = false;
+    }
+    // The shapes and what they write stay for another zoom; the tiles do not.
+    if (zoom != zoom_) {
+        zoom_ = zoom;
+        kept_.clear();
+        stale_.clear();
     }
     if (followed_ && document.revision() == revision_) return;
     // The shapes on a layer that the changes touched, themselves or inside them; the lists of the layers
@@ -170,16 +177,17 @@ void PageRaster::follow(const HostPage& page, double zoom, DisplayMode mode) {
 void PageRaster::renderInto(const QRect& pixels, const std::vector<std::pair<int, int>>& tiles) {
     // Every pixel is rendered as part of the frame it lies in, so that it comes out the same whatever
     // else was rendered with it: frames are squares of tiles.
-    constexpr int kFrame = kTile * kTilesAFrame;
-    for (int frameRow = floorDiv(pixels.top(), kFrame); frameRow <= floorDiv(pixels.bottom(), kFrame);
-         ++frameRow)
-        for (int frameColumn = floorDiv(pixels.left(), kFrame);
-             frameColumn <= floorDiv(pixels.right(), kFrame); ++frameColumn) {
-            const QRect frame(frameColumn * kFrame, frameRow * kFrame, kFrame, kFrame);
+    // The page centre lies in the middle of a frame, so that a view of the page mostly lies in one.
+    constexpr int kFrame = kTile * kTilesAFrame, kHalf = kFrame / 2;
+    for (int frameRow = floorDiv(pixels.top() + kHalf, kFrame);
+         frameRow <= floorDiv(pixels.bottom() + kHalf, kFrame); ++frameRow)
+        for (int frameColumn = floorDiv(pixels.left() + kHalf, kFrame);
+             frameColumn <= floorDiv(pixels.right() + kHalf, kFrame); ++frameColumn) {
+            const QRect frame(frameColumn * kFrame - kHalf, frameRow * kFrame - kHalf, kFrame, kFrame);
             const QRect part = pixels.intersected(frame);
             if (part.isEmpty()) continue;
             const drawing::InkRaster inks = scene_->render(
-                boxOf(frame, key_.zoom), key_.zoom * kMmPerInch,
+                boxOf(frame, zoom_), zoom_ * kMmPerInch,
                 {part.left() - frame.left(), part.top() - frame.top(), part.width(), part.height()});
             if (inks.width != part.width() || inks.height != part.height())
                 throw HostError("绘制画面：画面大小不符");
@@ -239,33 +247,25 @@ std::vector<PageRaster::Tile> PageRaster::tiles(const HostPage& page, const QRec
     }
     stale_.clear();
 
-    // Tiles not kept yet, row by row: a run of them is rendered at once, and where no shape reaches a tile
-    // it is paper.
-    for (int row = firstRow; row <= lastRow; ++row) {
-        std::vector<std::pair<int, int>> run;
-        const auto flush = [&] {
-            if (run.empty()) return;
-            QRect part;
-            for (const auto& tile : run) part |= tileRect(tile);
-            renderInto(part, run);
-            run.clear();
-        };
+    // Tiles not kept yet are rendered at once, each frame of them in one piece; where no shape reaches a
+    // tile it is paper.
+    std::vector<std::pair<int, int>> missing;
+    QRect part;
+    const std::optional<Box> extent = scene_->extent();
+    for (int row = firstRow; row <= lastRow; ++row)
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const std::pair<int, int> tile{column, row};
-            if (kept_.contains(tile)) {
-                flush();
-                continue;
-            }
+            if (kept_.contains(tile)) continue;
             const Box box = boxOf(tileRect(tile), zoom).grown(kBlur / zoom);
-            if (!scene_->reaches(box)) {
+            if (!(extent && extent->touches(box) && scene_->reaches(box))) {
                 kept_[tile] = {};
-                flush();
                 continue;
             }
-            run.push_back(tile);
+            missing.push_back(tile);
+            part |= tileRect(tile);
         }
-        flush();
-    }
+    // Beyond all that the shapes reach is paper, which the tiles start as.
+    if (!missing.empty() && extent) renderInto(part.intersected(pixelsOf(*extent, zoom)), missing);
 
     const size_t inSight = size_t(lastColumn - firstColumn + 1) * size_t(lastRow - firstRow + 1);
     if (kept_.size() > std::max(kMostKept, 2 * inSight))

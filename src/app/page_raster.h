@@ -62,7 +62,6 @@ private:
     struct Key {
         const void* document = nullptr;
         HostId page = 0;
-        double zoom = 0;
         DisplayMode mode = DisplayMode::Normal;
         bool operator==(const Key&) const = default;
     };
@@ -70,12 +69,14 @@ private:
         QImage image;  ///< Null while the tile is blank.
     };
 
-    /// Starts anew for another page, zoom or mode, and takes in what changed since the last look.
+    /// Starts anew for another page or mode, and with new tiles for another zoom; takes in what changed
+    /// since the last look.
     void follow(const HostPage& page, double zoom, DisplayMode mode);
     /// Renders the rectangle of the grid and lays it into the kept tiles it covers, made where missing.
     void renderInto(const QRect& pixels, const std::vector<std::pair<int, int>>& tiles);
 
     Key key_;
+    double zoom_ = 0;
     std::uint64_t revision_ = 0;
     bool followed_ = false;
     std::unique_ptr<drawing::LiveScene> scene_;

@@ -207,6 +207,8 @@ void Driver::step() {
         if (!words.isEmpty()) execute(words);
         QApplication::processEvents();
         window_.sync();
+        // The canvas's reaction is part of the command's time: it shows the result before the line is done.
+        if (Canvas* canvas = window_.activeCanvas()) canvas->repaint();
     } catch (const std::exception& error) {
         print({{"error", error.what()}, {"line", number}});
         failed = true;

@@ -242,7 +242,10 @@ double overreachOf(const Shape& shape, double scale) {
 
 std::optional<Box> reachOf(const Shape& shape) {
     std::optional<Box> box = paintedBoundsOf(shape);
-    if (!box) return box;
+    // The writer leaves out what lies nowhere (not a number, or endless).
+    if (!box || !std::isfinite(box->x) || !std::isfinite(box->y) || !std::isfinite(box->right()) ||
+        !std::isfinite(box->top()))
+        return std::nullopt;
     double reach = overreachOf(shape, shape.transform.meanScale());
     // Underlines and strike-throughs may lie outside the glyphs.
     if (shape.text) reach += std::max(box->width, box->height) / 4;
@@ -257,6 +260,7 @@ std::vector<Box> LiveScene::update(const std::vector<KeyedShape>& shapes,
     std::vector<Box> changed;
     const auto mark = [&](const std::optional<Box>& box) {
         if (box) changed.push_back(*box);
+        extent_.reset();
     };
     const auto unchanged = [&](const Entry& entry, const Shape& now) {
         return mayHaveChanged && !mayHaveChanged->contains(entry.key) ? true : entry.value == now;
@@ -343,6 +347,15 @@ std::vector<Box> LiveScene::update(const std::vector<KeyedShape>& shapes,
     index_.clear();
     for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
     return changed;
+}
+
+const std::optional<Box>& LiveScene::extent() const {
+    if (!extent_) {
+        std::optional<Box> total;
+        for (const Entry& entry : entries_) unite(total, entry.reach);
+        extent_ = total;
+    }
+    return *extent_;
 }
 
 bool LiveScene::reaches(const Box& box) const {

@@ -98,6 +98,8 @@ public:
     size_t size() const { return entries_.size(); }
     /// Whether any shape's ink may reach into the box.
     bool reaches(const Box& box) const;
+    /// The box that holds all that the shapes reach; none when they paint nothing.
+    const std::optional<Box>& extent() const;
     /// Renders the pixels `part` of `frame`, a box of the scene's space rendered at `dpi`: the same pixels
     /// for any part of one frame. Throws HostError.
     InkRaster render(const Box& frame, double dpi, const PixelArea& part);
@@ -112,7 +114,8 @@ private:
     };
     std::function<Shape(const Shape&)> view_;
     std::vector<Entry> entries_;
-    std::unordered_map<std::uint64_t, size_t> index_;  ///< Of `entries_`, by key.
+    std::unordered_map<std::uint64_t, size_t> index_;   ///< Of `entries_`, by key.
+    mutable std::optional<std::optional<Box>> extent_;  ///< Measured when first asked for after a change.
     ContentPieceWriter pieces_;
 };
 
