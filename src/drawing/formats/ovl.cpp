@@ -193,6 +193,7 @@ private:
                     {"lens", s.isLens},
                     {"locked", s.locked},
                     {"contentsLocked", s.contentsLocked}};
+        if (s.overprintsZeros) out["overprintsZeros"] = true;
         if (s.path) out["path"] = path(s.path.pointer());
         if (s.text) out["text"] = text(s.text.pointer());
         if (s.bitmap) out["bitmap"] = bitmap(s.bitmap.pointer());
@@ -745,6 +746,7 @@ private:
         const json& overprint = array(member(value, "overprint"), 2, 2);
         s.overprintsFill = boolean(overprint[0]);
         s.overprintsOutline = boolean(overprint[1]);
+        if (const json* zeros = optionalMember(value, "overprintsZeros")) s.overprintsZeros = boolean(*zeros);
         s.isLens = boolean(member(value, "lens"));
         s.locked = boolean(member(value, "locked"));
         s.contentsLocked = boolean(member(value, "contentsLocked"));

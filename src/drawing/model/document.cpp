@@ -17,7 +17,7 @@ bool holdsMembers(const Shape& shape) { return shape.contents != nullptr; }
 std::uint32_t flagsOf(const Shape& shape) {
     return std::uint32_t{shape.overprintsFill} | std::uint32_t{shape.overprintsOutline} << 1 |
            std::uint32_t{shape.isLens} << 2 | std::uint32_t{shape.locked} << 3 |
-           std::uint32_t{shape.contentsLocked} << 4;
+           std::uint32_t{shape.contentsLocked} << 4 | std::uint32_t{shape.overprintsZeros} << 5;
 }
 
 void setFlags(Shape& shape, std::uint32_t flags) {
@@ -26,6 +26,7 @@ void setFlags(Shape& shape, std::uint32_t flags) {
     shape.isLens = flags & 4;
     shape.locked = flags & 8;
     shape.contentsLocked = flags & 16;
+    shape.overprintsZeros = flags & 32;
 }
 
 // Whether the two differ at most in their flags, fill, outline and transform; contents are not looked at.

@@ -161,8 +161,8 @@ bool Shape::operator==(const Shape& other) const {
            path == other.path && text == other.text && bitmap == other.bitmap && embedded == other.embedded &&
            fill == other.fill && outline == other.outline && transparency == other.transparency &&
            overprintsFill == other.overprintsFill && overprintsOutline == other.overprintsOutline &&
-           isLens == other.isLens && locked == other.locked && contentsLocked == other.contentsLocked &&
-           dataFields == other.dataFields;
+           overprintsZeros == other.overprintsZeros && isLens == other.isLens && locked == other.locked &&
+           contentsLocked == other.contentsLocked && dataFields == other.dataFields;
 }
 
 Shape makeCurve(Path path, ShapeType type) { return {.type = type, .path = share(std::move(path))}; }

@@ -27,6 +27,9 @@ struct Shape {
     ShapeType type = ShapeType::Curve;
     bool overprintsFill = false;  ///< For a bitmap: its pixels.
     bool overprintsOutline = false;
+    /// Overprint mode 0, as a PDF gives it unless it asks for mode 1: an overprinting CMYK colour's zero
+    /// components knock out too. Ours overprint in mode 1, where they leave the inks below alone.
+    bool overprintsZeros = false;
     bool isLens = false;
     bool locked = false;
     bool contentsLocked = true;  ///< Whether clip contents follow when their container is transformed.

@@ -257,6 +257,7 @@ public:
     /// Adds a painted shape to the innermost level.
     void add(Shape shape) {
         if (opFlag_) return;
+        shape.overprintsZeros = overprintsZeros && (shape.overprintsFill || shape.overprintsOutline);
         if (++count_ > kMostShapes) return giveUp("too many objects");
         levels_.back().members.push_back(std::move(shape));
     }
@@ -334,6 +335,8 @@ public:
     void shade(const fz_shade& shade, const Matrix& ctm, Box area, float alpha, bool overprint);
 
     fz_cookie cookie{};
+    /// Whether what is painted now overprints in mode 0.
+    bool overprintsZeros = false;
     Path scratch;  ///< The path that MuPDF's walker fills, mapped by `walkMatrix`.
     Matrix walkMatrix;
     /// Of a shading's function, sized at the first shading: a page without any need not clear 70 kB.
@@ -593,9 +596,11 @@ void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, co
         Shape& last = siblings.back();
         if (last.type == ShapeType::Curve && !last.contents && last.outline.type == OutlineType::None &&
             last.fill.type != FillType::None && last.transform == transform &&
-            last.transparency == transparency && last.path && last.path->subPaths == path.subPaths) {
+            last.transparency == transparency && last.path && last.path->subPaths == path.subPaths &&
+            (!overprint || !last.overprintsFill || last.overprintsZeros == overprintsZeros)) {
             last.outline = std::move(outline);
             last.overprintsOutline = overprint;
+            last.overprintsZeros = (last.overprintsFill || overprint) && overprintsZeros;
             return;
         }
     }
@@ -840,6 +845,7 @@ void fillPath(fz_context* context, fz_device* device, const fz_path* path, int e
     if (builder.skipping()) return;
     const RawColour raw = readColour(context, space, colour);
     walk(context, builder, path, ctm);
+    builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.fill(raw, evenOdd, alpha, params.op); });
 }
 
@@ -852,6 +858,7 @@ void strokePath(fz_context* context, fz_device* device, const fz_path* path, con
     if (builder.skipping()) return;
     const RawColour raw = readColour(context, space, colour);
     walk(context, builder, path, ctm);
+    builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.stroke(raw, *stroke, matrixOf(ctm), alpha, params.op); });
 }
 
@@ -876,6 +883,7 @@ void fillText(fz_context* context, fz_device* device, const fz_text* text, fz_ma
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     const RawColour raw = readColour(context, space, colour);
+    builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), &raw, nullptr, nullptr, alpha, params.op); });
 }
 
@@ -889,6 +897,7 @@ void strokeText(fz_context* context, fz_device* device, const fz_text* text, con
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     const RawColour raw = readColour(context, space, colour);
+    builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), nullptr, &raw, stroke, alpha, params.op); });
 }
 
@@ -912,6 +921,7 @@ void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
         float full[FZ_MAX_COLORS] = {1};
         ink = readColour(context, image->colorspace, full);
     }
+    builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.image(image, matrixOf(ctm), alpha, params.op, ink); });
 }
 
@@ -922,6 +932,7 @@ void fillImageMask(fz_context* context, fz_device* device, fz_image* image, fz_m
     builder.touched(fz_transform_rect(fz_unit_rect, ctm));
     if (builder.skipping()) return;
     const RawColour raw = readColour(context, space, colour);
+    builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.mask(image, matrixOf(ctm), raw, alpha, params.op); });
 }
 
@@ -949,6 +960,7 @@ void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matri
                 return;
             area = both;
         }
+        builder.overprintsZeros = params.op && !params.opm;
         builder.shade(*shade, matrixOf(ctm), area, alpha, params.op);
     });
 }

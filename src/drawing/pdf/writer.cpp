@@ -408,6 +408,7 @@ private:
     PaintState stateFor(const Shape& shape, bool outline, const Matrix& matrix, const Box& area) {
         PaintState state;
         state.overprint = outline ? shape.overprintsOutline : shape.overprintsFill;
+        state.overprintZeros = shape.overprintsZeros;
         const Transparency& t = shape.transparency;
         const bool applies = t.target == TransparencyTarget::FillAndOutline ||
                              (t.target == TransparencyTarget::Outline) == outline;

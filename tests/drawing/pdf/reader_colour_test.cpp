@@ -172,5 +172,47 @@ TEST(ReaderColour, PublishedItPrintsAsTheSourceAndKeepsItsProfiles) {
     EXPECT_LE(moved.outside, 0.002);
 }
 
+TEST(ReaderColour, OverprintKeepsItsModeAsPdfMeansIt) {
+    // Over cyan: magenta overprinting in mode 0 knocks the cyan out, in mode 1 it does not; white
+    // overprinting in mode 1 disappears, in mode 0 it knocks out; grey overprinting knocks out cyan, magenta
+    // and yellow whatever the mode.
+    const std::string resources =
+        "<</ExtGState <</Z <</OP true /op true /OPM 0>> /One <</OP true /op true /OPM 1>>>>>>";
+    const std::string file =
+        pdfOf({FixturePage{"0.6 0 0 0 k 0 0 200 100 re f "
+                           "/Z gs 0 1 0 0 k 10 10 30 30 re f "
+                           "/One gs 0 1 0 0 k 50 10 30 30 re f "
+                           "0 0 0 0 k 90 10 30 30 re f "
+                           "/Z gs 0 0 0 0 k 130 10 30 30 re f "
+                           "/One gs 0.5 g 10 60 30 30 re f",
+                           resources}});
+    Reading reading = readPdf(file, "色.pdf");
+    const std::vector<Shape> shapes = shapesOf(reading);
+    ASSERT_EQ(shapes.size(), 6u);
+    EXPECT_TRUE(shapes[1].overprintsZeros);
+    EXPECT_FALSE(shapes[2].overprintsZeros);
+    EXPECT_EQ(shapes[5].fill.colour.type, ColorType::Gray);
+
+    const std::string written = unclipped(file);
+    EXPECT_LE(platesApart(file, written).outside, 0.002);
+    const test::Plates plates = test::separateWithGhostscript(written, 72);
+    const auto at = [](double x, double y) { return Point{x * kMmPerPoint, y * kMmPerPoint}; };
+    EXPECT_LT(plates.at("Cyan", at(25, 25)), 5);
+    EXPECT_GT(plates.at("Cyan", at(65, 25)), 55);
+    EXPECT_GT(plates.at("Cyan", at(105, 25)), 55);
+    EXPECT_LT(plates.at("Cyan", at(145, 25)), 5);
+    EXPECT_LT(plates.at("Cyan", at(25, 75)), 5);
+    EXPECT_GT(plates.at("Black", at(25, 75)), 40);
+
+    // A colour changed keeps the shape's mode: the mode-0 square in yellow still knocks the cyan out, and
+    // nothing else moves.
+    const std::string changed = unclipped(
+        file, [](std::vector<Shape>& shapes) { shapes[1].fill = Fill::uniform(Colour::cmyk(0, 0, 100, 0)); });
+    const Apart moved = platesApart(
+        written, changed, Box{9 * kMmPerPoint, 9 * kMmPerPoint, 32 * kMmPerPoint, 32 * kMmPerPoint});
+    EXPECT_LE(moved.outside, 0.002);
+    EXPECT_LT(test::separateWithGhostscript(changed, 72).at("Cyan", at(25, 25)), 5);
+}
+
 }  // namespace
 }  // namespace ovelin::drawing
