@@ -59,7 +59,7 @@ constexpr int kTilesAFrame = 64;
 /// Pixels of antialiasing around what a shape reaches.
 constexpr int kBlur = 2;
 /// Tiles kept beyond those in view, before those out of view go.
-constexpr size_t kMostKept = 400;
+constexpr size_t kMostKept = 160;
 /// Changed places taken one by one; beyond them the view is rendered anew.
 constexpr size_t kMostChanges = 64;
 

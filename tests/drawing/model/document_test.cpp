@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -140,6 +141,35 @@ TEST(Document, LetsGoOfImportedContentsThatNothingChangedAndReadsThemAgainWithTh
     EXPECT_TRUE(document.alive(copied[0].first));
     EXPECT_EQ(beneath(document, copy), copied);
     EXPECT_EQ(beneath(document, frame), read);
+}
+
+TEST(Document, TellsWhichNodesItsChangesTouchedWhileItRemembers) {
+    Document document;
+    const NodeId layer = firstLayer(document);
+    const NodeId group = document.insertShape(layer, 0, makeGroup({rectangle("a"), rectangle("b", 20)}));
+    const NodeId lone = document.insertShape(layer, 1, rectangle("c", 40));
+    const NodeId member = document.children(group).at(1);
+    const auto touched = [&](std::uint64_t since) {
+        std::vector<NodeId> ids = document.touchedSince(since).value();
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    std::uint64_t seen = document.revision();
+    EXPECT_TRUE(touched(seen).empty());
+    Shape moved = document.shape(member);
+    moved.transform = Matrix::translation({1, 1});
+    document.setShape(member, moved);
+    EXPECT_EQ(touched(seen), (std::vector<NodeId>{group, member})) << "the member and the group it lies in";
+    seen = document.revision();
+    document.remove(lone);
+    EXPECT_EQ(touched(seen), (std::vector<NodeId>{layer, lone}));
+    document.undo();
+    EXPECT_EQ(touched(seen), (std::vector<NodeId>{layer, lone})) << "an undo touches what it puts back";
+    // Thousands of changes later the first ones are forgotten, and it says so.
+    for (int i = 0; i < 5000; ++i) document.setFlag(lone, &Shape::locked, i % 2 == 0);
+    EXPECT_FALSE(document.touchedSince(seen));
+    EXPECT_EQ(touched(document.revision() - 1), (std::vector<NodeId>{layer, lone}));
 }
 
 TEST(Document, GroupsNestAndAnEmptyOneLeavesNoStep) {
