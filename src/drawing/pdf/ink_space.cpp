@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -101,6 +102,39 @@ void prepareScreenColours() {
     }
 }
 
+namespace {
+
+/// Converts `count` pixels, a run of equal ones once: most of a view is bare paper, and much of the rest
+/// flat colour, and each pixel through the transform costs a tenth of a microsecond.
+void convertRuns(cmsHTRANSFORM transform, const uint8_t* cmyk, uint8_t* rgb, size_t count) {
+    constexpr size_t kBatch = 4096;
+    uint32_t distinct[kBatch];
+    size_t runEnds[kBatch];
+    uint8_t converted[kBatch * 3];
+    const auto pixelAt = [cmyk](size_t i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, cmyk + 4 * i, 4);
+        return pixel;
+    };
+    for (size_t from = 0; from < count;) {
+        size_t runs = 0, at = from;
+        while (at < count && runs < kBatch) {
+            const uint32_t pixel = pixelAt(at);
+            size_t end = at + 1;
+            while (end < count && pixelAt(end) == pixel) ++end;
+            distinct[runs] = pixel;
+            runEnds[runs++] = end;
+            at = end;
+        }
+        cmsDoTransform(transform, distinct, converted, static_cast<cmsUInt32Number>(runs));
+        for (size_t run = 0, pixel = from; run < runs; ++run)
+            for (; pixel < runEnds[run]; ++pixel) std::memcpy(rgb + 3 * pixel, converted + 3 * run, 3);
+        from = at;
+    }
+}
+
+}  // namespace
+
 void cmykPixelsToRgb(std::span<const uint8_t> cmyk, std::span<uint8_t> rgb) {
     const cmsHTRANSFORM transform = pixelTransform(false);
     const size_t pixels = cmyk.size() / 4;
@@ -110,9 +144,7 @@ void cmykPixelsToRgb(std::span<const uint8_t> cmyk, std::span<uint8_t> rgb) {
     const size_t each = parts > 0 ? (pixels + parts - 1) / parts : 0;
     shareOut(parts, parts, [&](size_t part) {
         const size_t from = part * each, count = std::min(pixels, from + each) - std::min(pixels, from);
-        if (count > 0)
-            cmsDoTransform(transform, cmyk.data() + from * 4, rgb.data() + from * 3,
-                           static_cast<cmsUInt32Number>(count));
+        if (count > 0) convertRuns(transform, cmyk.data() + from * 4, rgb.data() + from * 3, count);
     });
 }
 

@@ -326,13 +326,17 @@ std::string assemble(fz_context* context, pdf_document* document, bool compress)
         rows += static_cast<char>(entry.field3 >> 8 & 0xFF);
         rows += static_cast<char>(entry.field3 & 0xFF);
     }
-    // The file's identifier, from what it holds.
-    fz_md5 md5;
-    unsigned char digest[16];
-    fz_md5_init(&md5);
-    fz_md5_update(&md5, reinterpret_cast<const unsigned char*>(out.data()), out.size());
-    fz_md5_final(&md5, digest);
-    const std::string id = pdfHexString(std::string_view(reinterpret_cast<const char*>(digest), 16));
+    // The file's identifier, from what it holds: two checksums of the body, its length and its objects'
+    // places, which are quick where a digest of a large file takes tens of milliseconds.
+    const auto* body = reinterpret_cast<const Bytef*>(out.data());
+    const uint32_t words[4] = {
+        static_cast<uint32_t>(crc32_z(0, body, out.size())),
+        static_cast<uint32_t>(adler32_z(1, body, out.size())), static_cast<uint32_t>(out.size()),
+        static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(rows.data()), rows.size()))};
+    std::string digest;
+    for (const uint32_t word : words)
+        for (int shift = 24; shift >= 0; shift -= 8) digest += static_cast<char>(word >> shift & 0xFF);
+    const std::string id = pdfHexString(digest);
     pdf_obj* trailer = pdf_trailer(context, document);
     std::string dictionary = "<</Type/XRef/Size " + std::to_string(xref.size()) + "/W[1 5 2]";
     for (pdf_obj* key : {PDF_NAME(Root), PDF_NAME(Info)})

@@ -149,6 +149,26 @@ TEST(Render, HiddenInksLeaveTheScreenAndTheComposite) {
     EXPECT_EQ(hidden[2], 255);
 }
 
+TEST(Render, ScreenColoursOfManyPixelsAreThoseOfEachAlone) {
+    // Runs of paper and of flat colour, single pixels between them, and more colours than one batch holds.
+    std::vector<uint8_t> cmyk;
+    uint32_t seed = 7;
+    const auto next = [&seed] { return seed = seed * 1664525 + 1013904223; };
+    while (cmyk.size() < 4 * 30000) {
+        const uint32_t value = next() % 4 == 0 ? 0 : next();
+        const size_t run = next() % 3 == 0 ? 1 + next() % 40 : 1;
+        for (size_t i = 0; i < run; ++i)
+            for (int channel = 0; channel < 4; ++channel) cmyk.push_back(uint8_t(value >> (8 * channel)));
+    }
+    std::vector<uint8_t> together(cmyk.size() / 4 * 3);
+    cmykPixelsToRgb(cmyk, together);
+    for (size_t i = 0; i < cmyk.size() / 4; ++i) {
+        uint8_t alone[3];
+        cmykPixelsToRgb(std::span(cmyk).subspan(4 * i, 4), alone);
+        ASSERT_TRUE(std::equal(alone, alone + 3, together.begin() + 3 * i)) << "pixel " << i;
+    }
+}
+
 TEST(Render, TheCompositeLaysEachInkOverThePaperThatIsLeft) {
     const Ink cyan{"Cyan", {100, 0, 0, 0}}, magenta{"Magenta", {0, 100, 0, 0}},
         yellow{"Yellow", {0, 0, 100, 0}}, black{"Black", {0, 0, 0, 100}};
