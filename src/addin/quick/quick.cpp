@@ -281,9 +281,10 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
                 attempt(tally, [&] {
                     text.ConvertToCurves();
                     ++converted;
-                    // A text of blanks draws nothing, and leaves nothing behind.
-                    const bool empty = text.Type() == ShapeType::Group ? text.Shapes().Count() == 0
-                                                                       : text.Curve().SubPaths().Count() == 0;
+                    // A text of blanks draws nothing, and leaves nothing behind. One that became a group
+                    // holds two curves at least, made only when something looks inside.
+                    const bool empty =
+                        text.Type() == ShapeType::Curve && text.Curve().SubPaths().Count() == 0;
                     if (empty) text.Delete();
                 });
             if (progress) progress(page.Index(), converted, total);

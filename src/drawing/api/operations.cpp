@@ -320,6 +320,47 @@ void deleteShape(DocumentState& document, NodeId id) {
     std::erase(document.selection, id);
 }
 
+namespace {
+
+/// What the curves of a text take from it where its characters have no look of their own.
+struct TextLook {
+    Fill fill;
+    Outline outline;
+    bool overprintsFill = false;
+    bool overprintsOutline = false;
+};
+
+/// The curves a text becomes: one for each glyph that shows, where it stood, holding the outline that all
+/// characters showing that glyph at that size share, and one for each run's underlines.
+std::vector<Shape> glyphCurves(const Text& text, const TextLook& look) {
+    std::vector<Shape> curves;
+    const auto& styles = text.story().runs;
+    size_t most = 0;
+    for (const GlyphRun& run : text.layout().runs) most += run.glyphs.size() + 1;
+    curves.reserve(most);
+    for (const GlyphRun& run : text.layout().runs) {
+        const CharacterStyle* style = run.styleRun < styles.size() ? &styles[run.styleRun].style : nullptr;
+        Shape piece{.overprintsFill = look.overprintsFill, .overprintsOutline = look.overprintsOutline};
+        piece.fill = style && style->fill ? *style->fill : look.fill;
+        piece.outline = style && style->outline ? *style->outline : look.outline;
+        for (const PlacedGlyph& placed : run.glyphs) {
+            Shared<Path> outline = sharedOutline(run.font, placed.glyph, run.emToShape);
+            if (outline->subPaths.empty()) continue;
+            piece.path = std::move(outline);
+            piece.transform = Matrix::translation(placed.origin);
+            curves.push_back(piece);
+        }
+        if (!run.decoration.subPaths.empty()) {
+            piece.path = share(run.decoration);
+            piece.transform = {};
+            curves.push_back(std::move(piece));
+        }
+    }
+    return curves;
+}
+
+}  // namespace
+
 void convertToCurves(DocumentState& document, NodeId id) {
     Document& model = document.model;
     const Shape& shape = model.shape(id);
@@ -338,35 +379,40 @@ void convertToCurves(DocumentState& document, NodeId id) {
     }
     case ShapeType::Text: {
         const Shape value = model.value(id);
-        const auto& runs = value.text->story().runs;
-        const bool ownStyles = std::any_of(runs.begin(), runs.end(), [](const StyleRun& run) {
-            return run.style.fill.has_value() || run.style.outline.has_value();
-        });
+        const TextLook look{shape.fill, shape.outline, shape.overprintsFill, shape.overprintsOutline};
+        const std::vector<Shape> curves = glyphCurves(*value.text, look);
         Shape changed = shape;
-        changed.type = ShapeType::Curve;
         changed.text = nullptr;
-        if (!ownStyles) {
-            changed.path = share(edgeOf(value));
+        if (curves.size() <= 1) {
+            // One glyph, or none, is one curve where the text stood.
+            changed.type = ShapeType::Curve;
+            if (curves.empty()) {
+                changed.path = share(edgeOf(value));
+            } else {
+                changed.path = curves[0].path;
+                changed.transform = curves[0].transform.then(shape.transform);
+                changed.fill = curves[0].fill;
+                changed.outline = curves[0].outline;
+            }
             model.setShape(id, std::move(changed));
             return;
         }
-        // Characters with a look of their own become curves of their own, in a group in the text's place.
+        // A group of one curve a character, made when something looks inside: until then only the text
+        // that they are made of is kept, and written, its glyphs each once.
         changed.type = ShapeType::Group;
         changed.path = nullptr;
         changed.fill = {};
         changed.outline = {};
-        model.setShape(id, changed);
-        for (const GlyphRun& run : value.text->layout().runs) {
-            Path outline = outlineOf(run);
-            if (outline.subPaths.empty()) continue;  // blanks draw nothing and leave nothing
-            const CharacterStyle& style = runs.at(run.styleRun).style;
-            Shape piece = makeCurve(std::move(outline));
-            piece.fill = style.fill.value_or(shape.fill);
-            piece.outline = style.outline.value_or(shape.outline);
-            piece.overprintsFill = shape.overprintsFill;
-            piece.overprintsOutline = shape.overprintsOutline;
-            model.insertShape(id, model.children(id).size(), piece);
-        }
+        // The outlines are held here, so that each stays the one object of its glyph while the curves
+        // are let go and made again, as a writer does.
+        std::vector<Shared<Path>> outlines;
+        for (const Shape& curve : curves)
+            if (std::find(outlines.begin(), outlines.end(), curve.path) == outlines.end())
+                outlines.push_back(curve.path);
+        changed.contents = std::make_shared<const Contents>(
+            nullptr,
+            [text = value.text, look, outlines = std::move(outlines)] { return glyphCurves(*text, look); });
+        model.setShapeWithContents(id, std::move(changed));
         return;
     }
     default: return;

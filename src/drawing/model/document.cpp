@@ -397,8 +397,7 @@ size_t Document::release(NodeId id) {
     const Node* found = find(id);
     if (!found || found->dropped) return 0;
     size_t released = 0;
-    if (found->kind == NodeKind::Shape && found->original && found->original->source() && !found->pending &&
-        !found->children.empty()) {
+    if (found->kind == NodeKind::Shape && found->original && !found->pending && !found->children.empty()) {
         NodeId next = found->children.front();
         const NodeId first = next;
         if (untouchedBeneath(id, next) && found->original->forget()) {
@@ -491,6 +490,30 @@ Document::Edit Document::apply(Edit edit) {
         std::swap(*target.shape, edit.held<Shape>());
         invalidate(edit.id);
         return edit;
+    case Edit::Type::SetContents: {
+        Members& held = edit.held<Members>();
+        std::swap(*target.shape, held.shape);
+        std::swap(target.pending, held.pending);
+        std::swap(target.original, held.original);
+        std::swap(target.children, held.children);
+        const bool holds = target.holdsContents;
+        target.holdsContents = held.holdsContents;
+        held.holdsContents = holds;
+        target.childrenTouched = true;
+        for (NodeId child : held.children) {
+            Node& leaving = mutableNode(child);
+            leaving.parent = 0;
+            leaving.attached = false;
+        }
+        for (size_t i = 0; i < target.children.size(); ++i) {
+            Node& coming = mutableNode(target.children[i]);
+            coming.parent = edit.id;
+            coming.attached = true;
+            coming.placeHint = static_cast<std::uint32_t>(i);
+        }
+        invalidate(edit.id);
+        return edit;
+    }
     case Edit::Type::SetLook: {
         Shape& shape = *target.shape;
         const std::uint32_t flags = flagsOf(shape);
@@ -710,6 +733,14 @@ void Document::setShape(NodeId id, Shape shape) {
         return;
     }
     record(apply({.type = Edit::Type::SetShape, .id = id, .value = hold(std::move(shape))}));
+}
+
+void Document::setShapeWithContents(NodeId id, Shape shape) {
+    node(id, NodeKind::Shape);
+    Members members{.holdsContents = holdsMembers(shape)};
+    members.pending = members.original = std::move(shape.contents);
+    members.shape = std::move(shape);
+    record(apply({.type = Edit::Type::SetContents, .id = id, .value = hold(std::move(members))}));
 }
 
 void Document::setFlag(NodeId id, bool Shape::*flag, bool value) {

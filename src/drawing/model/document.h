@@ -97,6 +97,9 @@ public:
     /// Sets a shape's own properties; the members or contents it holds stay as they are, and the
     /// `contents` of `shape` are ignored.
     void setShape(NodeId id, Shape shape);
+    /// Sets a shape to one with members or contents of its own in place of any it held: `shape.contents`,
+    /// which become nodes only when first asked for. One edit, which an undo takes back whole.
+    void setShapeWithContents(NodeId id, Shape shape);
     /// Sets one of a shape's flags (`&Shape::locked`, `&Shape::overprintsFill` ...), which reads and keeps
     /// no more of the shape than its flags.
     void setFlag(NodeId id, bool Shape::*flag, bool value);
@@ -213,6 +216,15 @@ private:
         Outline outline;
     };
 
+    /// A shape with what it holds, as a node keeps it: members or contents not yet made nodes, or nodes.
+    struct Members {
+        Shape shape;
+        std::shared_ptr<const Contents> pending;
+        std::shared_ptr<const Contents> original;
+        std::vector<NodeId> children;
+        bool holdsContents = false;
+    };
+
     /// A value an edit holds apart; its edit's type tells which.
     struct Held {
         virtual ~Held() = default;
@@ -232,8 +244,10 @@ private:
         /// SetShape, SetPage and SetLayer put their held value in place; Children a whole list of children.
         /// SetLook sets a shape's flags, kept in `index`, with a held Look its fill and outline, and with a
         /// `transform` its transform: the many changes that set only those carry no whole shape.
+        /// SetContents puts a held Members in place: the shape with what it holds.
         enum class Type : std::uint8_t {
             SetShape,
+            SetContents,
             SetLook,
             SetPage,
             SetLayer,

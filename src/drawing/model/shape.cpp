@@ -44,7 +44,6 @@ void Contents::parseClaimed(std::unique_lock<std::mutex>& lock) const {
     }
     lock.lock();
     shapes_ = std::move(made);
-    if (!source_) parse_ = nullptr;  // kept where the shapes may be let go and parsed again
     claimed_ = false;
     parsed_.store(true, std::memory_order_release);
     parsingDone().notify_all();
@@ -68,7 +67,7 @@ const std::vector<Shape>& Contents::shapes() const {
 
 bool Contents::forget() const {
     std::lock_guard lock(parsingLock());
-    if (!source_ || !parse_ || claimed_) return false;
+    if (!parse_ || claimed_) return false;
     parsed_.store(false, std::memory_order_release);
     std::vector<Shape>().swap(shapes_);
     return true;
@@ -150,7 +149,7 @@ std::optional<Box> Contents::bounds(const Matrix& matrix) const {
 
 bool Contents::operator==(const Contents& other) const {
     if (this == &other) return true;
-    if (!isParsed() && !other.isParsed() && source_ == other.source_) return true;
+    if (!isParsed() && !other.isParsed() && source_ && source_ == other.source_) return true;
     return source_ == other.source_ && shapes() == other.shapes();
 }
 

@@ -65,7 +65,8 @@ struct Shape {
 class Contents {
 public:
     explicit Contents(std::vector<Shape> shapes) : shapes_(std::move(shapes)), parsed_(true) {}
-    /// The contents of an imported page, which `parse` turns into shapes when they are first asked for.
+    /// Contents made when they are first asked for, and again after they were let go: an imported page's,
+    /// which `parse` reads from `source`, or shapes that `parse` makes of others, with no source.
     Contents(std::shared_ptr<const PdfFragment> source, std::function<std::vector<Shape>()> parse)
         : source_(std::move(source)), parse_(std::move(parse)) {}
 
@@ -74,9 +75,9 @@ public:
     bool isParsed() const { return parsed_.load(std::memory_order_acquire); }
     /// Parses them when they are first asked for, or waits for the thread that reads them ahead.
     const std::vector<Shape>& shapes() const;
-    /// Lets go of the shapes of contents that can be parsed again (an imported page's), which are parsed
-    /// anew when next asked for; true also when they were not parsed. False, keeping them, when they cannot
-    /// be parsed again or a thread parses them now. Only while nobody holds a reference into `shapes()`.
+    /// Lets go of the shapes of contents that are made when asked for, which are made anew when next asked
+    /// for; true also when they were not made. False, keeping them, for contents given as shapes or while a
+    /// thread parses them. Only while nobody holds a reference into `shapes()`.
     bool forget() const;
 
     /// Parses those of these contents that are not parsed yet, in their order, on threads of its own while

@@ -119,8 +119,13 @@ public:
     void countUses(const std::vector<Shape>& shapes) {
         for (const Shape& shape : shapes) {
             if (shape.contents && !shape.contents->source()) {
-                if (++contentsUses_[shape.contents.get()] == 1 && shape.contents->isParsed())
+                // Ours may be made when asked for, as the curves of a text are: made for the count, they
+                // go again, to be made once more where they are painted.
+                if (++contentsUses_[shape.contents.get()] == 1) {
+                    const bool made = !shape.contents->isParsed();
                     countUses(shape.contents->shapes());
+                    if (made) shape.contents->forget();
+                }
             }
             if (shape.path && !shape.bitmap) ++pathUses_[shape.path.get()];
         }
@@ -941,6 +946,14 @@ private:
 
     /// Members written once as a form when they appear more than once under rigid placements.
     void paintMembers(const Contents& contents, const Matrix& matrix, Content& content) {
+        // Members made to be painted go again once they are: a book's texts as curves would otherwise
+        // hold every glyph of the book as a shape at once.
+        const bool made = !contents.isParsed() && !contents.source();
+        paintMembersOnce(contents, matrix, content);
+        if (made) contents.forget();
+    }
+
+    void paintMembersOnce(const Contents& contents, const Matrix& matrix, Content& content) {
         const auto uses = contentsUses_.find(&contents);
         if (uses == contentsUses_.end() || uses->second < 2 || !isRigid(matrix)) {
             paintAll(contents.shapes(), matrix, content);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 #include "drawing/text/installed_font.h"
 
@@ -424,6 +425,59 @@ const TextLayout& Text::layout() const {
 }
 
 TextLayout layoutStory(const Story& story) { return Layouter(story).layout(); }
+
+namespace {
+
+/// A glyph at one size and slant. The font is held weakly: its address alone could be another font's later.
+struct OutlineKey {
+    const Font* font;
+    uint32_t glyph;
+    double a, b, c, d;
+
+    bool operator==(const OutlineKey&) const = default;
+};
+
+struct OutlineKeyHash {
+    size_t operator()(const OutlineKey& key) const {
+        size_t hash =
+            std::hash<const void*>()(key.font) ^ (std::hash<uint32_t>()(key.glyph) * 0x9E3779B97F4A7C15u);
+        for (double part : {key.a, key.b, key.c, key.d}) hash = hash * 31 + std::hash<double>()(part);
+        return hash;
+    }
+};
+
+struct KnownOutline {
+    std::weak_ptr<const Font> font;
+    std::weak_ptr<const Path> path;
+};
+
+}  // namespace
+
+Shared<Path> sharedOutline(const std::shared_ptr<const Font>& font, uint32_t glyph, const Matrix& emToShape) {
+    static std::mutex lock;
+    static std::unordered_map<OutlineKey, KnownOutline, OutlineKeyHash> known;
+    static size_t prunedAt = 0;
+    const OutlineKey key{font.get(), glyph, emToShape.a, emToShape.b, emToShape.c, emToShape.d};
+    {
+        const std::lock_guard guard(lock);
+        if (const auto found = known.find(key); found != known.end() && found->second.font.lock() == font)
+            if (std::shared_ptr<const Path> path = found->second.path.lock()) return path;
+    }
+    Matrix shape = emToShape;
+    shape.e = shape.f = 0;
+    auto made = std::make_shared<const Path>(font->outline(glyph).transformed(shape));
+    const std::lock_guard guard(lock);
+    KnownOutline& entry = known[key];
+    if (entry.font.lock() == font)
+        if (std::shared_ptr<const Path> path = entry.path.lock()) return path;  // another thread was first
+    entry = {font, made};
+    // The glyphs no shape holds any more go now and then, at a cost that the growth pays for.
+    if (known.size() > 2 * prunedAt + 1024) {
+        std::erase_if(known, [](const auto& each) { return each.second.path.expired(); });
+        prunedAt = known.size();
+    }
+    return made;
+}
 
 Path outlineOf(const GlyphRun& run) {
     Path path{.fillRule = FillRule::NonZero};

@@ -96,4 +96,9 @@ TextLayout layoutStory(const Story& story);
 /// The glyphs and underlines of a run as one path in the shape's own space.
 Path outlineOf(const GlyphRun& run);
 
+/// One glyph of a font at the size and slant `emToShape` gives it, with its origin at (0, 0): the same
+/// object for every character that shows it, while any shape holds it, so that texts turned into curves
+/// share their glyphs in memory and in the files written. Any thread.
+Shared<Path> sharedOutline(const std::shared_ptr<const Font>& font, uint32_t glyph, const Matrix& emToShape);
+
 }  // namespace ovelin::drawing

@@ -124,7 +124,7 @@ TEST_F(DevCommands, TextGoesToCurvesAndComesBackAtItsSize) {
     text.Select();
     const double width = text.Width(), height = text.Height();
     ASSERT_TRUE(textToCurvesWithRecord(document));
-    EXPECT_EQ(text.Type(), ShapeType::Curve);
+    EXPECT_EQ(text.Type(), ShapeType::Group);  // of a curve for each character
     const auto record = readTextRecord(text.DataFields().Item(1).Value());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->text, "盒#1");

@@ -517,7 +517,8 @@ TEST_F(Quick, TextToCurvesLeavesNothingWhereGlyphsDrawNothing) {
     ASSERT_EQ(styled.Type(), ShapeType::Group);
     ASSERT_EQ(styled.Shapes().Count(), 2);
     for (const HostShape& piece : styled.Shapes().All().Items()) EXPECT_GT(piece.GetBoundingBox().width, 1);
-    EXPECT_EQ(plain.Type(), ShapeType::Curve);
+    ASSERT_EQ(plain.Type(), ShapeType::Group);  // one curve a character that shows
+    EXPECT_EQ(plain.Shapes().Count(), 2);
     EXPECT_EQ(document.ActivePage().Shapes().Count(), 2);
 }
 

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <algorithm>
+
 namespace ovelin {
 namespace {
 
@@ -63,8 +65,41 @@ TEST_F(Texts, TextMeasuresItsGlyphsAndBecomesCurves) {
     EXPECT_NEAR(box.x, 50, 2);
     EXPECT_NEAR(box.y, 100, 3);  // the baseline is near the bottom of the glyphs
     shape.ConvertToCurves();
-    EXPECT_EQ(shape.Type(), ShapeType::Curve);
+    // A curve for each character, in a group where the text stood.
+    EXPECT_EQ(shape.Type(), ShapeType::Group);
+    EXPECT_EQ(shape.Shapes().Count(), 2);
     expectBox(shape.GetBoundingBox(), box.x, box.y, box.width, box.height);
+    HostShape one = layer.CreateArtisticText(0, 0, "A", 12);
+    one.ConvertToCurves();
+    EXPECT_EQ(one.Type(), ShapeType::Curve);
+}
+
+TEST_F(Texts, CurvesOfOneGlyphShareItsOutlineUntilOneIsEdited) {
+    HostShape shape = layer.CreateArtisticText(10, 10, "中中文", 20);
+    shape.ConvertToCurves();
+    const auto outline = [&](const HostShape& curve) {
+        return drawing::api::Access::documentOf(document)->model.shape(drawing::api::Access::id(curve)).path;
+    };
+    std::vector<HostShape> curves = shape.Shapes().All().Items();
+    ASSERT_EQ(curves.size(), 3u);
+    std::sort(curves.begin(), curves.end(), [](const HostShape& a, const HostShape& b) {
+        return a.GetBoundingBox().x < b.GetBoundingBox().x;
+    });
+    // The two 中 are one outline in two places; 文 has its own.
+    EXPECT_EQ(outline(curves[0]).get(), outline(curves[1]).get());
+    EXPECT_NE(outline(curves[1]).get(), outline(curves[2]).get());
+    EXPECT_NEAR(curves[1].GetBoundingBox().x - curves[0].GetBoundingBox().x, 20 * 25.4 / 72, 0.01);
+    const Box second = curves[1].GetBoundingBox();
+    curves[0].Curve().Nodes().Item(1).Move(1, 0);
+    EXPECT_NE(outline(curves[0]).get(), outline(curves[1]).get());
+    expectBox(curves[1].GetBoundingBox(), second.x, second.y, second.width, second.height);
+    document.Undo();
+    EXPECT_EQ(outline(curves[0]).get(), outline(curves[1]).get());
+    document.Undo();
+    EXPECT_EQ(shape.Type(), ShapeType::Text);
+    EXPECT_EQ(shape.Text().Range().Text(), "中中文");
+    document.Redo();
+    EXPECT_EQ(shape.Shapes().Count(), 3);
 }
 
 TEST_F(Texts, ParagraphTextHasAFrame) {
