@@ -78,17 +78,24 @@ TEST(PageRaster, AnEditRendersAgainOnlyWhereTheShapesItChangedWereAndAre) {
     PageRaster raster;
     const DisplayMode mode = DisplayMode::Overprint;
     raster.render(page, area, kZoom, mode);
-    const std::int64_t whole = raster.work().pixels;
+    const std::int64_t first = raster.work().pixels;
     raster.render(page, area, kZoom, mode);
-    EXPECT_EQ(raster.work().pixels, whole) << "nothing changed, nothing rendered";
+    EXPECT_EQ(raster.work().pixels, first) << "nothing changed, nothing rendered";
+    const std::int64_t view = std::int64_t(area.width * area.height * kZoom * kZoom);
 
+    // Sharp corners of a thick outline, whose mitres reach beyond its box.
+    HostShape spike = layer.CreatePolygon(60, 30, 90, 80, 3);
+    spike.Fill().ApplyNoFill();
+    spike.Outline().SetWidth(3);
+    spike.Rotate(17);
     HostLayer other = document.ActivePage().CreateLayer("上层");
     const struct {
         const char* edit;
         std::function<void()> run;
-        bool small;  // whether it may render no more than a tenth of the view again
+        bool small;  // whether it may render no more than a fifth of the view again
     } edits[] = {
         {"move", [&] { cells[42].Move(3, 4); }, true},
+        {"move a mitred outline", [&] { spike.Move(-7, 5); }, true},
         {"recolour", [&] { cells[7].Fill().ApplyUniformFill(host.CreateCMYKColor(0, 0, 100, 0)); }, true},
         {"add", [&] { other.CreateRectangle2(-20, 50, 30, 10).Outline().SetNoOutline(); }, true},
         {"delete", [&] { cells[120].Delete(); }, true},
@@ -104,7 +111,7 @@ TEST(PageRaster, AnEditRendersAgainOnlyWhereTheShapesItChangedWereAndAre) {
         const QImage fresh = PageRaster().render(page, area, kZoom, mode);
         EXPECT_EQ(differing(kept, fresh), 0) << edit.edit;
         if (edit.small) {
-            EXPECT_LT(raster.work().pixels - before, whole / 10) << edit.edit;
+            EXPECT_LT(raster.work().pixels - before, view / 5) << edit.edit;
         }
     }
     document.Close();

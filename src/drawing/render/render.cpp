@@ -225,16 +225,17 @@ namespace {
 
 /// Beyond its painted box, how far a shape's ink may reach: mitred corners and square caps of its
 /// outlines, and the decorations of its text.
-double overreachOf(const Shape& shape, double scale) {
+double overreachOf(const Shape& shape, double parentScale) {
+    // The most the shape's transform stretches a length, however it is turned.
+    const Matrix& m = shape.transform;
+    const double scale = parentScale * std::hypot(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
     double reach = 0;
     if (shape.outline.type != OutlineType::None)
         reach = std::max(0.0, shape.outline.width) * (shape.outline.scalesWithShape ? scale : 1) *
                 std::max(shape.outline.miterLimit, 1.5) / 2;
-    if (shape.contents && shape.contents->isParsed()) {
-        const double inner = scale * shape.transform.meanScale();
+    if (shape.contents && shape.contents->isParsed())
         for (const Shape& member : shape.contents->shapes())
-            reach = std::max(reach, overreachOf(member, inner));
-    }
+            reach = std::max(reach, overreachOf(member, scale));
     return reach;
 }
 
@@ -246,7 +247,7 @@ std::optional<Box> reachOf(const Shape& shape) {
     if (!box || !std::isfinite(box->x) || !std::isfinite(box->y) || !std::isfinite(box->right()) ||
         !std::isfinite(box->top()))
         return std::nullopt;
-    double reach = overreachOf(shape, shape.transform.meanScale());
+    double reach = overreachOf(shape, 1);
     // Underlines and strike-throughs may lie outside the glyphs.
     if (shape.text) reach += std::max(box->width, box->height) / 4;
     return box->grown(reach);
