@@ -32,8 +32,11 @@ struct RawColour {
     float values[FZ_MAX_COLORS] = {};
     const char* names[FZ_MAX_COLORS] = {};
     float equivalent[4] = {};  ///< Of the one ink in use, at full tint, for separations.
-    int ink = -1;              ///< That ink; -1 when no single one is.
-    int profile = -1;          ///< The number of the ICC profile that measures the values; -1 for none.
+    /// Of every ink at full tint, for DeviceN spaces of several spots or of spots and process inks.
+    float equivalents[FZ_MAX_COLORS][4] = {};
+    bool severalInks = false;
+    int ink = -1;      ///< That ink; -1 when no single one is.
+    int profile = -1;  ///< The number of the ICC profile that measures the values; -1 for none.
     bool unreadable = false;
 };
 
@@ -72,6 +75,14 @@ RawColour readColour(fz_context* context, fz_colorspace* space, const float* val
             !isProcessInk(raw.names[i], process))
             ++used, raw.ink = i;
     }
+    raw.severalInks = used > 1 || (used == 1 && raw.n > 1);
+    if (raw.severalInks)
+        for (int i = 0; i < raw.n; ++i) {
+            float full[FZ_MAX_COLORS] = {};
+            full[i] = 1;
+            fz_convert_color(context, space, full, fz_device_cmyk(context), raw.equivalents[i], nullptr,
+                             fz_default_color_params);
+        }
     if (used != 1) raw.ink = -1;
     if (raw.ink >= 0) {
         float full[FZ_MAX_COLORS] = {};
@@ -84,10 +95,20 @@ RawColour readColour(fz_context* context, fz_colorspace* space, const float* val
     return raw;
 }
 
-/// What a raw colour is in our terms.
-struct ReadColour {
-    enum class Kind { Colour, Invisible, Inexpressible } kind = Kind::Inexpressible;
+/// One shape of those that paint a colour of several inks, one above the other.
+struct InkPart {
     Colour colour;
+    bool overprint = false;
+    bool zeros = false;    ///< Overprinting in mode 0.
+    bool removes = false;  ///< Takes its colour's inks out of what lies below.
+};
+
+/// What a raw colour is in our terms. A colour of process inks and spots, or of several spots, is Split:
+/// painted by several shapes, one a part, that print as the one colour does.
+struct ReadColour {
+    enum class Kind { Colour, Invisible, Inexpressible, Split } kind = Kind::Inexpressible;
+    Colour colour;
+    std::vector<InkPart> parts;
 };
 
 double percent(float value) { return std::clamp(static_cast<double>(value), 0.0, 1.0) * 100; }
@@ -344,6 +365,10 @@ public:
 
 private:
     ReadColour separationColour(const RawColour& raw, bool overprint);
+    ReadColour splitColour(const RawColour& raw, bool overprint);
+    /// Adds `shape` once for each part of a split colour, each with the part's colour as its fill or its
+    /// outline; false, having added nothing, where the parts cannot stand for the colour.
+    bool addParts(const Shape& shape, const ReadColour& colour, bool outline, float alpha);
     std::optional<Shape> maskedByFountain(Level& level) const;
 
     const PdfFragment& page_;
@@ -396,6 +421,62 @@ Transparency transparencyOf(float alpha, TransparencyTarget target) {
 
 }  // namespace
 
+ReadColour PageBuilder::splitColour(const RawColour& raw, bool overprint) {
+    using Kind = ReadColour::Kind;
+    // Each ink as a shape of its own: the process inks first, knocking out what lies below unless the
+    // colour overprints, then each spot overprinting them. Overprinting, the inks that the space names are
+    // painted, zero or not, and the others left alone.
+    Cmyk process{};
+    bool named[4] = {};
+    int processNamed = 0;
+    std::vector<int> spots;
+    for (int i = 0; i < raw.n; ++i) {
+        const std::string name = raw.names[i];
+        int component = 0;
+        if (name == "None") continue;
+        if (name == "All") return {};
+        if (isProcessInk(raw.names[i], component)) {
+            process[component] = percent(raw.values[i]);
+            named[component] = true;
+            ++processNamed;
+        } else {
+            spots.push_back(i);
+        }
+    }
+    if (!raw.severalInks && !spots.empty()) return {};
+    ReadColour read{.kind = Kind::Split};
+    const Colour cmyk = Colour::cmyk(process[0], process[1], process[2], process[3]);
+    if (!overprint) {
+        read.parts.push_back({.colour = cmyk});
+    } else if (processNamed == 4) {
+        read.parts.push_back({.colour = cmyk, .overprint = true, .zeros = true});
+    } else if (processNamed > 0) {
+        Cmyk zero{};
+        bool anyZero = false, anyInk = false;
+        for (int i = 0; i < 4; ++i) {
+            if (!named[i]) continue;
+            if (process[i] > 0)
+                anyInk = true;
+            else
+                zero[i] = 100, anyZero = true;
+        }
+        if (anyZero)
+            read.parts.push_back(
+                {.colour = Colour::cmyk(zero[0], zero[1], zero[2], zero[3]), .removes = true});
+        if (anyInk) read.parts.push_back({.colour = cmyk, .overprint = true});
+    }
+    for (const int i : spots) {
+        if (!overprint && raw.values[i] == 0) continue;
+        const std::string name = raw.names[i];
+        Shared<Ink>& ink = inks_[name];
+        const float* e = raw.equivalents[i];
+        if (!ink) ink = share(Ink{name, {percent(e[0]), percent(e[1]), percent(e[2]), percent(e[3])}});
+        read.parts.push_back({.colour = Colour::spot(ink, percent(raw.values[i])), .overprint = true});
+    }
+    if (read.parts.empty()) return {Kind::Invisible};
+    return read;
+}
+
 ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
     using Kind = ReadColour::Kind;
     // Process inks named in a separation or DeviceN space print as CMYK; one spot ink prints as itself.
@@ -426,8 +507,9 @@ ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
         ++named;
         processNamed += isProcessInk(raw.names[i], component);
     }
-    if (overprint && named > 0 && !(named == 1 && processNamed == 0) && !(named == 4 && processNamed == 4))
-        return {};
+    const bool oneColour =
+        !overprint || named == 0 || (named == 1 && processNamed == 0) || (named == 4 && processNamed == 4);
+    if (!oneColour || spotsInUse > 1 || (spotsInUse == 1 && processInUse)) return splitColour(raw, overprint);
     if (spotsInUse == 0) {
         if (raw.n == 1 && std::strcmp(raw.names[0], "None") == 0) return {Kind::Invisible};
         return {Kind::Colour, Colour::cmyk(process[0], process[1], process[2], process[3])};
@@ -563,12 +645,42 @@ Outline outlineOf(const fz_stroke_state& stroke, Colour colour, double scale, bo
 
 }  // namespace
 
+bool PageBuilder::addParts(const Shape& shape, const ReadColour& colour, bool outline, float alpha) {
+    // Each part blends with the ones before it: transparent, they would not print as the one colour.
+    if (alpha < 1 && colour.parts.size() > 1) return false;
+    for (const InkPart& part : colour.parts) {
+        Shape piece = shape;
+        if (outline) {
+            piece.outline.colour = part.colour;
+            piece.overprintsOutline = part.overprint;
+        } else {
+            piece.fill = Fill::uniform(part.colour);
+            piece.overprintsFill = part.overprint;
+        }
+        piece.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
+        if (part.removes) {
+            if (outline || shape.type != ShapeType::Curve) return false;
+            piece.transparency = {.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
+        }
+        const bool zeros = overprintsZeros;
+        overprintsZeros = part.zeros;
+        add(std::move(piece));
+        overprintsZeros = zeros;
+    }
+    return true;
+}
+
 void PageBuilder::fill(const RawColour& raw, bool evenOdd, float alpha, bool overprint) {
     const ReadColour colour = colourOf(raw, overprint);
     if (colour.kind == ReadColour::Kind::Invisible) return;
     if (colour.kind == ReadColour::Kind::Inexpressible)
         return cannotExpress("a colour of no ink we can name");
     scratch.fillRule = evenOdd ? FillRule::EvenOdd : FillRule::NonZero;
+    if (colour.kind == ReadColour::Kind::Split) {
+        if (!addParts(makeCurve(std::move(scratch)), colour, false, alpha))
+            cannotExpress("a colour of several inks that is transparent");
+        return;
+    }
     Shape shape = makeCurve(std::move(scratch));
     shape.fill = Fill::uniform(colour.colour);
     shape.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
@@ -590,6 +702,14 @@ void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, co
     Outline outline = outlineOf(stroke, colour.colour, scale.value_or(1), !scale);
     const Transparency transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
 
+    if (colour.kind == ReadColour::Kind::Split) {
+        Shape shape = makeCurve(std::move(path));
+        shape.transform = transform;
+        shape.outline = std::move(outline);
+        if (!addParts(shape, colour, true, alpha))
+            cannotExpress("a colour of several inks that is transparent");
+        return;
+    }
     // A fill and a stroke of one path, one after the other, are one shape.
     std::vector<Shape>& siblings = members();
     if (!siblings.empty()) {
@@ -616,22 +736,27 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
                        const RawColour* outline, const fz_stroke_state* stroke, float alpha, bool overprint) {
     Shape shape = makeText(Text(Story{}));
     shape.fill = {};
+    ReadColour split;
     if (fill) {
         const ReadColour colour = colourOf(*fill, overprint);
+        if (colour.kind == ReadColour::Kind::Split) split = colour;
         if (colour.kind == ReadColour::Kind::Inexpressible)
             return cannotExpress("a colour of no ink we can name");
         if (colour.kind == ReadColour::Kind::Invisible) return;
-        shape.fill = Fill::uniform(colour.colour);
+        if (colour.kind != ReadColour::Kind::Split) shape.fill = Fill::uniform(colour.colour);
         shape.overprintsFill = overprint;
     }
     if (outline) {
         const ReadColour colour = colourOf(*outline, overprint);
+        if (colour.kind == ReadColour::Kind::Split) split = colour;
         if (colour.kind == ReadColour::Kind::Inexpressible)
             return cannotExpress("a colour of no ink we can name");
         if (colour.kind == ReadColour::Kind::Invisible) return;
         shape.outline = outlineOf(*stroke, colour.colour, ctm.meanScale(), false);
         shape.overprintsOutline = overprint;
     }
+    if (split.kind == ReadColour::Kind::Split && fill && outline)
+        return cannotExpress("text of several inks");
     shape.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
 
     Story story;
@@ -675,6 +800,11 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
         for (PlacedGlyph& glyph : run.glyphs) glyph.origin = glyph.origin - *first;
     shape.text = share(Text(std::move(story), std::move(layout)));
     shape.transform = Matrix::translation(*first);
+    if (split.kind == ReadColour::Kind::Split) {
+        if (!addParts(shape, split, outline != nullptr, alpha))
+            cannotExpress("a colour of several inks that is transparent");
+        return;
+    }
     add(std::move(shape));
 }
 
@@ -706,7 +836,7 @@ void PageBuilder::mask(fz_image* image, const Matrix& ctm, const RawColour& raw,
     const ReadColour colour = colourOf(raw, overprint);
     if (colour.kind == ReadColour::Kind::Invisible) return;
     auto imported = ImportedImage::of(image);
-    if (colour.kind == ReadColour::Kind::Inexpressible || !imported ||
+    if (colour.kind != ReadColour::Kind::Colour || !imported ||
         imported->format().mode != ImageMode::BlackAndWhite)
         return cannotExpress("a mask of inks we cannot hold");
     // Its black pixels print in the outline's colour, the white ones not at all.

@@ -214,5 +214,56 @@ TEST(ReaderColour, OverprintKeepsItsModeAsPdfMeansIt) {
     EXPECT_LT(test::separateWithGhostscript(changed, 72).at("Cyan", at(25, 25)), 5);
 }
 
+TEST(ReaderColour, ColoursOfSeveralInksBecomeOneShapeAnInk) {
+    // Over magenta, with gold and silver below: colours of process inks and spots, or of several spots,
+    // painted by one operator each.
+    const std::string tint = "/FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /N 1";
+    const std::string spaces =
+        "/Gold [/Separation /Gold /DeviceCMYK <<" + tint +
+        " /C1 [0 0.2 1 0]>>] "
+        "/Silver [/Separation /Silver /DeviceCMYK <<" +
+        tint +
+        " /C1 [0 0 0 0.3]>>] "
+        "/CG [/DeviceN [/Cyan /Gold] /DeviceCMYK 1 0 R] /GS [/DeviceN [/Gold /Silver] /DeviceCMYK 1 0 R] "
+        "/CM [/DeviceN [/Cyan /Magenta] /DeviceCMYK 1 0 R] /GN [/DeviceN [/Gold /None] /DeviceCMYK 1 0 R] "
+        "/KG [/DeviceN [/Black /Gold] /DeviceCMYK 1 0 R]";
+    const std::string resources =
+        "<</ColorSpace <<" + spaces +
+        ">> /ExtGState <</Over <</OP true /op true /OPM 1>>>> /Font <</F1 2 0 R>>>>";
+    const struct {
+        std::string name;
+        std::string content;
+        size_t parts;  ///< The shapes that the painting becomes.
+    } cases[] = {
+        {"process and spot", "/CG cs 0.7 0.4 scn 20 20 40 40 re f", 2},
+        {"two spots, overprinting, one at zero", "/Over gs /GS cs 0.8 0 scn 20 20 40 40 re f", 2},
+        {"process inks overprinting, one at zero", "/Over gs /CM cs 0 0.6 scn 20 20 40 40 re f", 2},
+        {"a spot and None", "/GN cs 0.5 1 scn 20 20 40 40 re f", 1},
+        {"outline", "/CG CS 0.5 1 SCN 6 w 20 20 40 40 re S", 2},
+        {"text", "BT /F1 40 Tf /KG cs 1 0.5 scn 20 30 Td (Ink) Tj ET", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder builder;
+        builder.addStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", "{pop 0 0 0}");
+        const int font = test::addTrueTypeFont(
+            builder, readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
+            "LiberationSans");
+        ASSERT_EQ(font, 4);
+        const std::string below =
+            "0 1 0 0 k 0 0 200 100 re f /Gold cs 0.5 scn 0 0 100 50 re f /Silver cs 1 scn 0 50 100 50 re f ";
+        const std::string file = pdfOf({FixturePage{below + c.content, resources}}, {}, builder);
+        Reading reading = readPdf(file, "色.pdf");
+        const std::vector<Shape> shapes = shapesOf(reading);
+        ASSERT_EQ(shapes.size(), 3 + c.parts);
+        for (const Shape& shape : shapes) EXPECT_NE(shape.type, ShapeType::Embedded);
+        // The fixture's font draws through MuPDF's stand-in, unlike Ghostscript: text is compared by its
+        // shapes.
+        if (c.name != "text") {
+            EXPECT_LE(platesApart(file, unclipped(file)).outside, 0.002);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ovelin::drawing

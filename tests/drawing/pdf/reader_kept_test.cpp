@@ -105,9 +105,10 @@ TEST(ReaderKept, AnOperatorOurShapesCannotExpressStaysByItselfWithItsState) {
     EXPECT_NEAR(bounds.x, (20 + 30 - 100) * kMm, 0.01);
     EXPECT_NEAR(bounds.right(), (20 + 40 - 100) * kMm, 0.01);
     EXPECT_EQ(shapes[2].type, ShapeType::Curve);
-    // Overprinting cyan and magenta alone leaves yellow and black below alone: no colour of ours says so.
-    EXPECT_EQ(shapes[3].type, ShapeType::Embedded);
-    EXPECT_THAT(shapes[3].embedded->content, HasSubstr("/Over gs"));
+    // Overprinting cyan and magenta alone leaves yellow and black below alone, as our CMYK does that
+    // overprints in mode 1.
+    EXPECT_EQ(shapes[3].type, ShapeType::Curve);
+    EXPECT_TRUE(shapes[3].overprintsFill);
 
     EXPECT_LE(platesApart(file, unclipped(file)), 0.002);
 }

@@ -88,8 +88,13 @@ TEST(ReaderParse, FillsKeepTheirColourModelInkAndOverprint) {
         EXPECT_EQ(shapes[0].overprintsFill, c.overprint);
     }
     EXPECT_TRUE(parse("/Nothing cs 1 scn 10 20 30 40 re f", kInks, builder).empty());
-    // Process and spot ink at once: no colour of ours holds it, so it stays as it came.
-    EXPECT_TRUE(keptAsContent(parse("/Mixed cs 0.5 0.5 scn 10 20 30 40 re f", kInks, builder)));
+    // Process and spot ink at once: a CMYK shape that knocks out, and the spot overprinting it.
+    const std::vector<Shape> mixed = parse("/Mixed cs 0.5 0.5 scn 10 20 30 40 re f", kInks, builder);
+    ASSERT_EQ(mixed.size(), 2u);
+    expectColour(mixed[0].fill.colour, Colour::cmyk(50, 0, 0, 0));
+    EXPECT_FALSE(mixed[0].overprintsFill);
+    expectColour(mixed[1].fill.colour, Colour::spot(gold, 50));
+    EXPECT_TRUE(mixed[1].overprintsFill);
 }
 
 TEST(ReaderParse, PathsAreInMillimetresAgainstThePageCentre) {
