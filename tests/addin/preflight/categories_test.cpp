@@ -18,18 +18,18 @@ namespace ovelin {
 namespace {
 
 // A page of what our shapes cannot express: a function shading under a clip, kept as a mesh, and
-// cyan and magenta overprinting alone, kept as an embedded object; and a curve whose first subpath is a
+// colour by a profile that is no profile, kept as an embedded object; and a curve whose first subpath is a
 // point closed on itself, which has a node and no segment.
 std::string pageOfKeptContent() {
     test::PdfBuilder builder;
-    builder.addStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", "{0 0}");
+    builder.addStream("/N 4 /Alternate /DeviceCMYK", std::string(128, '\0'));
     const std::string resources =
         "<</Shading <</Fn <</ShadingType 1 /ColorSpace /DeviceCMYK /Domain [0 1 0 1] /Matrix [40 0 0 20 0 0]"
         " /Function <</FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0 0] /C1 [0 1 0 0] /N 1>>>>>>"
-        " /ColorSpace <</CM [/DeviceN [/Cyan /Magenta] /DeviceCMYK 1 0 R]>>"
+        " /ColorSpace <</P [/ICCBased 1 0 R]>>"
         " /ExtGState <</Over <</OP true /op true /OPM 1>>>>>>";
     return test::pdfOf({test::FixturePage{"q 30 10 m 60 10 l 60 50 l h W n /Fn sh Q "
-                                          "/Over gs /CM cs 1 0.5 scn 100 10 40 40 re f "
+                                          "/P cs 1 0.5 0 0 scn 100 10 40 40 re f "
                                           "0 0 0 1 k 150 10 m h 150 10 m 170 10 l 170 30 l h f",
                                           resources}},
                        {}, builder);
