@@ -346,5 +346,49 @@ TEST(Drive, ReachesTheControlsOfAModalDialogAndClosesIt) {
     EXPECT_EQ(run.lines.back()["line"], 8);
 }
 
+TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges) {
+    const test::ScratchFolder folder;
+    const std::string job =
+        "new 210 297 3\nrect a 10 10 50 30\ntext t 20 60 24 页码1\nrect b 150 20 40 30 rgb:200,30,40\nbitmap "
+        "b\n"
+        "call CToolShow\n";
+    std::string book = "new 210 297 16\n";
+    for (int page = 1; page <= 16; ++page)
+        book += "page " + std::to_string(page) + "\nrect p" + std::to_string(page) + " 20 20 170 257\n";
+    book += "page 1\ncall CToolShow\nset Comb_Sp(0) 骑马订底面拼2P\n";
+    const struct {
+        const std::string& document;
+        const char* press;
+        const char* box;  // the box the refusal names
+    } cases[] = {
+        {job, "select a\nset XPFrame1(21).Text_C(1) 1e9\nclick Button_Copy", "复制份数"},
+        {job, "select a\nset XPFrame1(21).Text_C(1) 100000\nclick Button_Copy", "复制份数"},
+        {job, "select t\nset XPFrame1(41).Text_C(13) 1e9\nclick Button_QPN(0)", "复制"},
+        {job, "select a\nset SP_LN 1e9\nset SP_TN 1\nclick Button_SpeS", "列数"},
+        {book, "set Sp_b(0) 1e9\nclick bt_Sps(4)", "出血"},
+        {book, "set Sp_b(1) 1e9\nclick bt_Sps(4)", "订边"},
+        {job, "select a\nset Mark_T(1) 1e9\nclick DoMarkCrop(0)", "线长"},
+        {job, "set Text_Cbmpdpi 1e9\nclick Command_BmpCovn(0)", "分辨率"},
+        {job, "set Fd_T(8) 1e9\nclick tb_Pfd(0)", "细边框"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = drive(c.document + "dump\n" + c.press + "\ndump\n", folder.path());
+        ASSERT_EQ(run.status, 0) << c.press << "\n" << run.lines.back();
+        const auto dumps = run.with("pages");
+        ASSERT_EQ(dumps.size(), 2u) << c.press;
+        EXPECT_EQ(dumps[0], dumps[1]) << c.press << ": nothing may change";
+        // The message after the first dump names the box and the limit.
+        std::vector<std::string> said;
+        bool after = false;
+        for (const json& line : run.lines) {
+            if (line.contains("pages")) after = true;
+            if (after && line.contains("message")) said.push_back(line["message"]);
+        }
+        ASSERT_EQ(said.size(), 1u) << c.press;
+        EXPECT_EQ(said[0].rfind(std::string("“") + c.box + "”太大：", 0), 0u) << said[0];
+        EXPECT_NE(said[0].find_first_of("0123456789"), std::string::npos) << said[0];
+    }
+}
+
 }  // namespace
 }  // namespace ovelin

@@ -399,14 +399,34 @@ void Driver::execute(const QStringList& words) {
         HostShape shape = namedShapes(words.mid(1)).front();
         HostShape bitmap = shape.ConvertToBitmap({.resolution = 72});
         bitmap.SetName(words[1].toStdString());
-    } else if (command == "press" && words.size() == 2 && words[1] == "--sweep") {
+    } else if (command == "press" && words.size() == 3 && words[1] == "--sweep" && words[2] == "--pages") {
         AutomationObject* addIn = window_.addIn();
         if (!addIn) throw ScriptError("插件没有加载");
+        addIn->call("CToolShow", {});
+        print({{"pages", sweptPages()}});
+    } else if (command == "press" && words.size() >= 2 && words[1] == "--sweep") {
+        AutomationObject* addIn = window_.addIn();
+        if (!addIn) throw ScriptError("插件没有加载");
+        SweepOptions options;
+        // press --sweep [PAGE...] [--memory MB] [--before LINE...]
+        bool before = false;
+        for (qsizetype i = 2; i < words.size(); ++i) {
+            if (words[i] == "--before")
+                before = true;
+            else if (words[i] == "--memory" && i + 1 < words.size())
+                options.memoryLimit = std::size_t(whole(words[++i])) << 20;
+            else
+                (before ? options.before : options.only).push_back(words[i].toStdString());
+        }
+        options.runLine = [this](const std::string& line) {
+            const QStringList lineWords = QProcess::splitCommand(QString::fromStdString(line));
+            if (!lineWords.isEmpty()) execute(lineWords);
+        };
         ownDialogs_ = true;
         // What tools are told to write lands in the working folder, where it is checked and removed.
         prompter_.answerInto(std::filesystem::current_path().string());
         const auto outcome = sweepControls(
-            activeDocument(), {}, [this](const nlohmann::ordered_json& line) { print(line); },
+            activeDocument(), options, [this](const nlohmann::ordered_json& line) { print(line); },
             [addIn](const std::string& member, const std::vector<std::string>& arguments) {
                 addIn->call(member, arguments);
             },

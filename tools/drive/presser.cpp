@@ -111,13 +111,19 @@ private:
 };
 
 /// Controls whose press ends the program, and so the run: the palette's uninstall closes the host. And
-/// the palette's undo and redo, which take back steps that the run did not make.
-const char* const kEndsTheRun[] = {"Auto_BT(1)", "From_bt(3)", "From_bt(4)"};
+/// the undo and redo buttons of the palette and of the numbering window, which take back steps that the
+/// run did not make. A name with its window before a "." is that window's only.
+const char* const kEndsTheRun[] = {"Auto_BT(1)", "From_bt(3)", "From_bt(4)", "NO_Dag.Button_SpeS(3)"};
+
+bool endsTheRun(const QWidget* widget) {
+    const QString name = widget->objectName(), qualified = widget->window()->objectName() + "." + name;
+    for (const char* ends : kEndsTheRun)
+        if (name == ends || qualified == ends) return true;
+    return false;
+}
 
 bool pressable(QWidget* widget) {
-    if (widget->objectName().isEmpty() || !widget->isEnabled()) return false;
-    for (const char* name : kEndsTheRun)
-        if (widget->objectName() == name) return false;
+    if (widget->objectName().isEmpty() || !widget->isEnabled() || endsTheRun(widget)) return false;
     if (qobject_cast<QAbstractButton*>(widget)) return true;
     if (auto* list = qobject_cast<QListWidget*>(widget)) return list->count() > 0;
     if (auto* tree = qobject_cast<QTreeWidget*>(widget)) return tree->topLevelItemCount() > 0;
@@ -331,6 +337,9 @@ PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, c
 
 namespace {
 
+/// The name that stands for the host's toolbar among the pages a sweep may be limited to.
+const char* const kToolbar = "工具栏";
+
 const std::vector<std::string> kSweepTexts = {"",    " ",   "abc",   "-1",  "0",  "0.5",
                                               "2.5", "1e9", "1e308", "nan", "９", "3mm"};
 
@@ -349,9 +358,7 @@ bool isPushed(QWidget* widget) {
     if (!button || button->isCheckable() || widget->objectName().isEmpty() ||
         widget->objectName().startsWith("qt_"))
         return false;
-    for (const char* name : kEndsTheRun)
-        if (widget->objectName() == name) return false;
-    return true;
+    return !endsTheRun(widget);
 }
 
 /// The page that holds `widget`: the innermost page of a stack or of tabs, else its window.
@@ -363,7 +370,8 @@ QWidget* pageOf(QWidget* widget) {
 
 /// A page's name for the table: its tab's caption where it has one, else its own name.
 std::string pageName(QWidget* page) {
-    if (page->isWindow()) return "";
+    if (page->isWindow()) return "窗口";
+    if (!page->accessibleName().isEmpty()) return page->accessibleName().toStdString();
     if (auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget()))
         if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
             return tabs->tabText(tabs->indexOf(page)).remove('&').toStdString();
@@ -437,7 +445,8 @@ class Sweeper {
 public:
     Sweeper(HostDocument document, const SweepOptions& options, const PressReport& report,
             const AddInCall& call, const std::function<int()>& messages)
-        : document_(document),
+        : only_(options.only),
+          document_(document),
           options_(options),
           report_(report),
           call_(call),
@@ -465,6 +474,9 @@ private:
     /// cannot be had back.
     bool recover();
     void runInDialog(QDialog* dialog);
+    bool named(const std::string& name) const {
+        return std::find(only_.begin(), only_.end(), name) != only_.end();
+    }
     Target* find(const QString& window) {
         for (Target& target : targets_)
             if (target.window == window) return &target;
@@ -482,6 +494,9 @@ private:
     }
     std::set<std::filesystem::path> files() const;
 
+    std::vector<std::string> only_;
+    /// The run names windows that are no pages of the palette.
+    bool findingWindows_ = false;
     HostDocument document_;
     const SweepOptions& options_;
     const PressReport& report_;
@@ -524,6 +539,11 @@ std::set<std::filesystem::path> Sweeper::files() const {
 
 void Sweeper::prepare() {
     if (HostApplication().ActiveDocument() != document_) document_.Activate();
+    if (!options_.before.empty() && options_.runLine) {
+        for (const std::string& line : options_.before) options_.runLine(line);
+        QApplication::processEvents();
+        baseSteps_ = document_.UndoCount();
+    }
     if (document_.ActivePage().Index() != startPage_) document_.Pages().Item(startPage_).Activate();
     document_.ClearSelection();
     std::vector<HostShape> alive;
@@ -531,6 +551,8 @@ void Sweeper::prepare() {
         if (shape.Exists()) alive.push_back(shape);
     if (!alive.empty()) document_.SelectShapes(alive);
     if (CD_Form* palette = CD_Form::instance(); !palette || !palette->isVisible()) call_("CToolShow", {});
+    // The host's commands act only while its window is in front.
+    if (QWidget* host = CD_Form::hostWindow()) host->activateWindow();
 }
 
 void Sweeper::list(Target& target, QWidget* window) {
@@ -547,6 +569,12 @@ void Sweeper::list(Target& target, QWidget* window) {
         (box ? boxes : buttons)[page].push_back(widget);
     }
     for (QWidget* page : pages) {
+        if (!only_.empty() && target.window == "CD_Form" && !named(pageName(page))) {
+            // A run for named windows presses the other pages' buttons once, to find the way to them.
+            if (findingWindows_)
+                for (QWidget* button : buttons[page]) target.tasks.push_back({{}, -1, button->objectName()});
+            continue;
+        }
         for (QWidget* box : boxes[page]) {
             const std::string row = rowOf(target, box);
             if (!cells_.count(row)) {
@@ -597,6 +625,12 @@ json Sweeper::perform(Target& target, const Task& task, QWidget* window, std::st
         lastText_ = task.text;
         ++pressed_;
         if (messages_() > before) mark(lastRow_, lastText_, "拒");
+        // A box that its options keep disabled cannot be typed into, nor its page's buttons told.
+        if (line.contains("refused")) {
+            std::string& cell = cells_[lastRow_][size_t(lastText_)];
+            if (cell == "·") cell = "×";
+            return line;
+        }
         // Typing is a press of its own: its handlers may change the document too.
         if (fault) {
             report_(line);
@@ -727,6 +761,8 @@ void Sweeper::runInDialog(QDialog* dialog) {
 }
 
 SweepOutcome Sweeper::run() {
+    if (!options_.before.empty() && options_.runLine)
+        for (const std::string& line : options_.before) options_.runLine(line);
     start_ = dumpDocument(document_);
     baseSteps_ = document_.UndoCount();
     originX_ = document_.DrawingOriginX();
@@ -742,9 +778,13 @@ SweepOutcome Sweeper::run() {
     dialogs.start(5);
 
     call_("CToolShow", {});
+    const std::vector<std::string> pages = sweptPages();
+    for (const std::string& name : only_)
+        if (std::find(pages.begin(), pages.end(), name) == pages.end()) findingWindows_ = true;
     targets_.push_back({"CD_Form", {}, false});
     // The host's own commands that open the add-in's windows beside the palette.
-    for (const char* member : {"eSepShow", "PchShow"}) targets_.push_back({"", {{"", member}}, false});
+    if (only_.empty() || named(kToolbar) || findingWindows_)
+        for (const char* member : {"eSepShow", "PchShow"}) targets_.push_back({"", {{"", member}}, false});
     SweepOutcome outcome;
     const auto fail = [&](std::string fault) {
         outcome.fault = std::move(fault);
@@ -782,7 +822,11 @@ SweepOutcome Sweeper::run() {
             continue;
         }
         Target* target = &targets_[t];
-        for (int openings = 0;; ++openings) {
+        // What a page opens is gone through in a run of its own, named after its window.
+        if (t > 0 && !only_.empty() && !named(target->window.toStdString())) continue;
+        // A window that closes is opened again by its route, as long as each opening gets something done.
+        size_t openedAt = size_t(-1);
+        for (;;) {
             if (target->listed && target->next >= target->tasks.size()) break;
             prepare();
             if (target->modal) {
@@ -820,7 +864,9 @@ SweepOutcome Sweeper::run() {
             QWidget* window = nullptr;
             for (QWidget* shown : addInWindows())
                 if (shown->objectName() == target->window) window = shown;
-            if (!window && !target->route.empty() && openings < 3) {
+            if (!target->modal && target->next == openedAt) break;
+            openedAt = target->next;
+            if (!window && !target->route.empty()) {
                 for (const Step& step : target->route) {
                     json line;
                     if (step.window.isEmpty()) {
@@ -882,6 +928,19 @@ SweepOutcome Sweeper::run() {
 }  // namespace
 
 const std::vector<std::string>& sweepTexts() { return kSweepTexts; }
+
+std::vector<std::string> sweptPages() {
+    std::vector<std::string> names;
+    CD_Form* palette = CD_Form::instance();
+    if (!palette) return names;
+    for (QWidget* widget : palette->findChildren<QWidget*>()) {
+        if (widget->window() != palette->window() || !(isBox(widget) || isPushed(widget))) continue;
+        const std::string name = pageName(pageOf(widget));
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    names.push_back(kToolbar);
+    return names;
+}
 
 SweepOutcome sweepControls(HostDocument document, const SweepOptions& options, const PressReport& report,
                            const AddInCall& call, const std::function<int()>& messages) {

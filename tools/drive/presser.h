@@ -48,7 +48,20 @@ struct SweepOptions {
     std::string folder;
     /// Resident memory past which the run stops.
     std::size_t memoryLimit = std::size_t(2) << 30;
+    /// The pages of the palette to go through (as sweptPages names them), and the windows and dialogs (by
+    /// name) that the palette opens, which it finds by pressing every button of the other pages once;
+    /// empty for all. Every press keeps a little of the document's history, so that a whole sweep is run
+    /// in parts.
+    std::vector<std::string> only;
+    /// Driver lines run before each press (choosing a book scheme), for a page whose buttons its own
+    /// last run leaves disabled. What they change stays; the press is measured from after them.
+    std::vector<std::string> before;
+    std::function<void(const std::string&)> runLine;
 };
+
+/// The names of the palette's pages that have boxes or buttons, and "工具栏" for the host's own commands
+/// that open the add-in's windows.
+std::vector<std::string> sweptPages();
 
 /// The texts the sweep types into every box.
 const std::vector<std::string>& sweepTexts();

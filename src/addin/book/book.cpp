@@ -9,6 +9,7 @@
 #include "addin/book/geometry.h"
 #include "addin/shared/command.h"
 #include "addin/shared/layers.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/progress.h"
@@ -324,6 +325,23 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
     SheetMeasures measures{unitBox.width,        unitBox.height,     options.bleedMade ? 0 : checked->bleed,
                            checked->bindingEdge, checked->columnGap, checked->rowGap};
     const SheetLayout layout = layoutSheet(*scheme.grid, measures);
+    {
+        // The box whose value made the sheet too large for a PDF.
+        const std::pair<const char*, double> boxes[] = {
+            {"出血", checked->bleed},
+            {"订边", checked->bindingEdge},
+            {"间距", std::max(checked->columnGap, checked->rowGap)}};
+        const auto* largest = std::max_element(
+            std::begin(boxes), std::end(boxes),
+            [](const auto& a, const auto& b) { return std::abs(a.second) < std::abs(b.second); });
+        // Marks and labels stand as far out as the values say, on the sheet or beyond it.
+        std::string refusal = refuseLength(largest->first, std::abs(largest->second));
+        if (refusal.empty()) refusal = refusePageSize(largest->first, layout.width, layout.height);
+        if (!refusal.empty()) {
+            result.message = refusal;
+            return result;
+        }
+    }
     FurnitureOptions furniture{checked->bleed,       options.bleedMade,  options.gripper,
                                options.spineNumbers, options.foldMarks,  options.colours,
                                checked->bindingEdge, checked->columnGap, checked->rowGap};

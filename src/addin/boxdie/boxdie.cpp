@@ -166,6 +166,7 @@ HostShape sizeLabel(HostDocument document, const DieOptions& options) {
     }
     const std::string text =
         "尺寸" + options.sizes[0] + "x" + options.sizes[1] + "x" + options.sizes[2] + "mm";
+    CommandScope command(document, "尺寸标注");  // made and placed, one step
     HostShape label = document.ActiveLayer().CreateArtisticText(-1, 1, text, 40, "方正大黑简体");
     const Box box = selection.GetBoundingBox();
     const Box own = label.GetBoundingBox();

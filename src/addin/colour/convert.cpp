@@ -3,6 +3,8 @@
 #include "addin/colour/colours.h"
 #include "addin/preflight/psd.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
+#include "addin/shared/walk.h"
 
 namespace ovelin {
 namespace {
@@ -102,6 +104,22 @@ std::string conversionMessage(ConversionKind kind) {
     case ConversionKind::Bitmaps: break;
     }
     return "图片转换完毕！";
+}
+
+std::string conversionRefusal(HostDocument document, const ConversionOptions& options) {
+    // Only bitmaps painted anew take the resolution; converting the pixels as they are keeps theirs.
+    if (options.kind != ConversionKind::Bitmaps || options.keepResolution) return {};
+    std::vector<HostPage> pages{document.ActivePage()};
+    if (options.allPages) pages = document.Pages().Items();
+    for (const HostPage& page : pages)
+        for (const HostShape& shape : deepShapes(page)) {
+            if (shape.Type() != ShapeType::Bitmap) continue;
+            const Box box = shape.GetBoundingBox();
+            if (std::string refusal = refuseBitmap("分辨率", box.width, box.height, options.resolution);
+                !refusal.empty())
+                return refusal;
+        }
+    return {};
 }
 
 Tally convertColourModes(HostDocument document, const ConversionOptions& options) {

@@ -24,6 +24,9 @@ struct ConversionOptions {
     bool allPages = true;
 };
 
+/// Empty when every bitmap that the conversion paints anew fits at the resolution; else the refusal.
+std::string conversionRefusal(HostDocument document, const ConversionOptions& options);
+
 /// One undo step named after the kind. Shapes on which a host call fails are skipped and counted.
 Tally convertColourModes(HostDocument document, const ConversionOptions& options);
 

@@ -64,7 +64,7 @@ public:
         options.kind = index == 0   ? ConversionKind::Bitmaps
                        : index == 1 ? ConversionKind::Cmyk
                                     : ConversionKind::Gray;
-        options.resolution = int(std::min(resolution, 10000LL));
+        options.resolution = int(std::min<long long>(resolution, 1 << 30));
         options.keepResolution = Check_Yl_->value() != 0;
         options.allPages = Option_CbmpA_->value() != 0;
         if (index == 0) {
@@ -79,6 +79,11 @@ public:
                                                    : SourceMode::All;
         } else {
             options.target = index == 1 ? ImageMode::CMYK : ImageMode::Gray;
+        }
+        if (const std::string refusal = conversionRefusal(application.ActiveDocument(), options);
+            !refusal.empty()) {
+            showMessage(refusal, "温馨提示", MessageIcon::None);
+            return;
         }
         const Tally tally = convertColourModes(application.ActiveDocument(), options);
         std::string message = conversionMessage(options.kind);

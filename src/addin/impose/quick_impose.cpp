@@ -1,8 +1,10 @@
 #include "addin/impose/quick_impose.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -12,6 +14,14 @@ namespace {
 QuickResult refused(const std::string& message, MessageIcon icon = MessageIcon::None) {
     showMessage(message, "温馨提示", icon);
     return {message, {}};
+}
+
+/// A grid of more objects than one command makes, named by the box that asks for too many.
+std::string refuseGrid(double columns, double rows) {
+    const double across = std::max(std::abs(columns), 1.0), down = std::max(std::abs(rows), 1.0);
+    if (std::string refusal = refuseShapes("列数", across); !refusal.empty()) return refusal;
+    if (std::string refusal = refuseShapes("行数", down); !refusal.empty()) return refusal;
+    return refuseShapes(across >= down ? "列数" : "行数", across * down);
 }
 
 void moveCorner(HostShape shape, Point corner) {
@@ -29,6 +39,9 @@ QuickResult imposeMixed(HostDocument document, const QuickGridBoxes& boxes,
     if (selection.Count() < 2) return refused("请选择2个以上物件！");
     const auto columnsText = strictNumber(boxes.columns.empty() ? "x" : boxes.columns);
     const auto rowsText = strictNumber(boxes.rows.empty() ? "x" : boxes.rows);
+    if (columnsText && rowsText)
+        if (const std::string refusal = refuseGrid(*columnsText, *rowsText); !refusal.empty())
+            return refused(refusal);
     const int columns = static_cast<int>(std::trunc(leadingNumber(boxes.columns)));
     const int rows = static_cast<int>(std::trunc(leadingNumber(boxes.rows)));
     if (!columnsText || !rowsText || (columns == 0 && rows == 0)) return refused("请设置好拼版数！");
@@ -65,6 +78,8 @@ QuickResult imposeRepeated(HostDocument document, const QuickGridBoxes& boxes,
     const auto rowsText = strictNumber(boxes.rows.empty() ? "x" : boxes.rows);
     if (!columnsText || !rowsText || (std::trunc(*columnsText) == 0 && std::trunc(*rowsText) == 0))
         return refused("请设置好拼版数", MessageIcon::Information);
+    if (const std::string refusal = refuseGrid(*columnsText, *rowsText); !refusal.empty())
+        return refused(refusal, MessageIcon::Information);
     document.SetUnit(Unit::Millimetre);
     const int columns = static_cast<int>(std::floor(*columnsText));
     const int rows = static_cast<int>(roundHalfEven(*rowsText));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -248,6 +249,23 @@ MarksResult drawCropMarks(HostDocument document, const MarkOptions& options) {
         return result;
     }
     const MarkValues& v = options.values;
+    {
+        // Marks stand up to bleed, offset and length beyond the artwork, all of it on one page.
+        const std::pair<const char*, double> boxes[] = {
+            {"出血", v.bleed}, {"线长", v.length}, {"偏移", v.offset}, {"线粗", v.lineWidth}};
+        const Box around = selection.GetBoundingBox();
+        double reach = 0;
+        for (const auto& [box, value] : boxes) reach += std::abs(value);
+        for (const auto& [box, value] : boxes) {
+            std::string refusal = refuseLength(box, std::abs(value));
+            if (refusal.empty() && std::abs(value) * 4 >= reach)
+                refusal = refusePageSize(box, around.width + 2 * reach, around.height + 2 * reach);
+            if (!refusal.empty()) {
+                showMessage(refusal);
+                return result;
+            }
+        }
+    }
     if (options.fitPage && fitPageToSelection(document)) {
         selection = document.SelectionRange();
         attempt(result.tally, [&] {

@@ -8,6 +8,7 @@
 #include "addin/quick/quick.h"
 #include "addin/shared/command.h"
 #include "addin/shared/layers.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/pages.h"
 #include "addin/shared/progress.h"
@@ -386,6 +387,15 @@ PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options)
     HostPage sourcePage = document.ActivePage();
     const int current = sourcePage.Index();
     const int pageCount = document.Pages().Count();
+    if (options.copies > 0 && !options.useInterval) {
+        const double added = std::max(0.0, double(roundHalfEven(current + options.copies)) - pageCount);
+        std::string refusal = refusePages("复制份数", added);
+        if (refusal.empty()) refusal = refuseShapes("复制份数", std::round(options.copies) * source.Count());
+        if (!refusal.empty()) {
+            result.message = refusal;
+            return result;
+        }
+    }
     const int last = options.copies > 0 && !options.useInterval
                          ? static_cast<int>(roundHalfEven(current + options.copies))
                          : pageCount;
@@ -467,6 +477,12 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
     HostPage templatePage = document.ActivePage();
     const int current = templatePage.Index();
     const int pageCount = document.Pages().Count();
+    if (options.copies > 1 && options.interval <= 1) {
+        const double added = std::max(0.0, double(roundHalfEven(current + options.copies)) - pageCount);
+        std::string refusal = refusePages("复制", added);
+        if (refusal.empty()) refusal = refuseShapes("复制", std::round(options.copies) * template_.Count());
+        if (!refusal.empty()) return refuse(refusal);
+    }
     const int last = options.copies > 1 && options.interval <= 1
                          ? static_cast<int>(roundHalfEven(current + options.copies))
                          : pageCount;

@@ -218,6 +218,7 @@ void CD_Form::buildPages(QLayout* layout) {
     for (int i = 0; i < kPages; ++i) {
         auto* scroll = new QScrollArea(pages_);
         scroll->setObjectName(indexedName("Frame1", i));
+        scroll->setAccessibleName(kPageButtons[i].caption);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

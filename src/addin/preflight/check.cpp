@@ -544,6 +544,10 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
     }
     if (options.scope == "当前页")
         options.limits[13] = options.limits[14] = formatNumber(document.ActivePage().Index());
+    if (const std::string refusal = options.refusal(); !refusal.empty()) {
+        showMessage(refusal, "温馨提示", MessageIcon::None);
+        return {};
+    }
     // The limits that must be numbers are refused before anything is looked at.
     for (const int box : {3, 4, 5, 6, 7}) {
         if (!options.strict(box)) {

@@ -1,5 +1,8 @@
 #include "addin/preflight/options.h"
 
+#include <cmath>
+
+#include "addin/shared/limits.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 #include "platform/settings.h"
@@ -33,6 +36,12 @@ void readBoxes(std::array<int, N>& boxes, size_t count, const std::optional<std:
 }  // namespace
 
 double PreflightOptions::lenient(int box) const { return leadingNumber(limits[static_cast<size_t>(box)]); }
+
+std::string PreflightOptions::refusal() const {
+    // The repaired width of hairlines, from the check's box and from the findings' own.
+    if (std::string refusal = refuseLength("细边框", std::abs(lenient(8))); !refusal.empty()) return refusal;
+    return refuseLength("线宽", std::abs(lenient(12)));
+}
 
 std::optional<double> PreflightOptions::strict(int box) const {
     return strictNumber(limits[static_cast<size_t>(box)]);

@@ -7,6 +7,7 @@
 
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 
@@ -33,8 +34,22 @@ HostBitmapOptions repairBitmap(const PreflightOptions& options, ImageMode mode) 
     bitmap.mode = mode;
     bitmap.transparentBackground = options.repairs(13);
     bitmap.antiAliasing = options.repairs(12);
-    bitmap.resolution = static_cast<int>(std::clamp<long long>(roundHalfEven(options.lenient(11)), 0, 10000));
+    // Too high a resolution is refused before the repair (bitmapRefusal), never quietly lowered.
+    bitmap.resolution =
+        static_cast<int>(std::clamp<long long>(roundHalfEven(options.lenient(11)), 0, 1 << 30));
     return bitmap;
+}
+
+/// Whether the repair of the category paints shapes anew as bitmaps at the chosen resolution.
+bool paintsBitmaps(const std::string& k) {
+    return endsWith(k, "位图") || k == "网状效果" || k == "透明效果" || k == "精确剪裁" || k == "●射线(" ||
+           k == "◎" || k == "填充渐变" || k == "超大节点";
+}
+
+/// Empty when `shape` fits in a bitmap at the chosen resolution; else the refusal, which names the box.
+std::string bitmapRefusal(const PreflightOptions& options, const HostShape& shape) {
+    const Box box = shape.GetBoundingBox();
+    return refuseBitmap("分辨率", box.width, box.height, double(roundHalfEven(options.lenient(11))));
 }
 
 class Repairer {
@@ -117,13 +132,14 @@ private:
     bool rasterise(HostShape shape, std::optional<ImageMode> mode = std::nullopt) {
         const HostBitmapOptions options = repairBitmap(o_, mode.value_or(mode_));
         if (options.resolution <= 0) return false;  // refused before the shape is changed
+        if (!bitmapRefusal(o_, shape).empty()) return false;
         shape.ConvertToBitmap(options).SetName("");
         return true;
     }
 
     bool rasteriseWithoutFill(HostShape shape) {
         const HostBitmapOptions options = repairBitmap(o_, mode_);
-        if (options.resolution <= 0) return false;
+        if (options.resolution <= 0 || !bitmapRefusal(o_, shape).empty()) return false;
         HostShape made = shape.ConvertToBitmap(options);
         if (o_.repairs(14)) made.Fill().ApplyNoFill();
         return true;
@@ -305,6 +321,20 @@ RepairOutcome repairFindings(HostDocument active, PreflightResults& results, con
     RepairOutcome outcome;
     if (results.document.IsNull() || !(results.document == active)) {
         outcome.message = "检查结果不是当前文档的，请重新查找！";
+        return outcome;
+    }
+    // What the repair would make too large for the program or a PDF is refused before anything changes.
+    std::string refusal = options.refusal();
+    for (size_t i = 0; refusal.empty() && paintsBitmaps(key) && i < rows.size(); ++i) {
+        if (rows[i]->marked() || !listedUnder(*rows[i], key)) continue;
+        try {
+            if (const HostShape shape = locate(active, rows[i]->locator); !shape.IsNull())
+                refusal = bitmapRefusal(options, shape);
+        } catch (const HostError&) {
+        }
+    }
+    if (!refusal.empty()) {
+        outcome.message = refusal;
         return outcome;
     }
     outcome.ran = true;

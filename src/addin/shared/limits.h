@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the program and a PDF can hold. A value whose result would pass one of these is refused before
+// anything changes, with a short message that names the box and the limit. Values within them are the
+// tools' own business, however odd.
+
+namespace ovelin {
+
+/// PDF's largest page, 200 inches (14,400 units), in millimetres: no page, sheet or length on one larger.
+inline constexpr double kLargestPageMm = 5080;
+/// The largest bitmap: pixels a side, and pixels in all.
+inline constexpr double kLargestBitmapSide = 30000;
+inline constexpr double kLargestBitmapPixels = 500e6;
+/// What one command makes at most.
+inline constexpr double kMostPagesMade = 10000;
+inline constexpr double kMostShapesMade = 100000;
+
+/// Empty when one command may make `count` pages; else "“<box>”太大：一次最多生成 10000 页".
+std::string refusePages(std::string_view box, double count);
+/// The same for shapes: "“<box>”太大：一次最多生成 100000 个对象".
+std::string refuseShapes(std::string_view box, double count);
+/// Empty when a page or sheet of `width` by `height` mm fits in a PDF; else
+/// "“<box>”太大：页面不能超过 5080 毫米".
+std::string refusePageSize(std::string_view box, double width, double height);
+/// Empty when a length of `length` mm fits on a PDF page; else "“<box>”太大：不能超过 5080 毫米".
+std::string refuseLength(std::string_view box, double length);
+/// Empty when a bitmap of `width` by `height` mm at `dpi` fits; else
+/// "“<box>”太大：位图每边不能超过 30000 像素，总共不能超过 5 亿像素".
+std::string refuseBitmap(std::string_view box, double width, double height, double dpi);
+
+}  // namespace ovelin
