@@ -54,12 +54,15 @@ MessageAnswer WindowPrompter::show(const Message& message) {
                    {QMessageBox::Cancel, "取消", MessageAnswer::Cancel}};
         break;
     }
-    // As wide as its title, which the window's frame would cut otherwise: the title bar also holds
-    // the frame's buttons.
+    // As wide as its title, which the window's frame would cut otherwise: the frame also holds its
+    // buttons, and adds the program's name where the title lacks it.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QString shown = box.windowTitle();
+        const QString program = QGuiApplication::applicationDisplayName();
+        if (!program.isEmpty() && !shown.contains(program)) shown += " — " + program;
         QFont font = box.font();
         font.setBold(true);
-        const int wanted = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 120;
+        const int wanted = QFontMetrics(font).horizontalAdvance(shown) + 120;
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
                       0, 1, grid->columnCount());
     }

@@ -394,6 +394,8 @@ TEST_F(Window, UndoAndRedoNameTheirStepAndNoTwoCommandsShareACaption) {
 }
 
 TEST(WindowPrompter, AMessageBoxIsWideEnoughForItsTitle) {
+    const QString program = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName("印前Ovelin");
     MainWindow window;
     WindowPrompter prompter(window);
     const std::string title = "用本功能文件不能少于两页，请先插入页面再拼版";
@@ -402,11 +404,13 @@ TEST(WindowPrompter, AMessageBoxIsWideEnoughForItsTitle) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_TRUE(box);
         width = box->width();
-        needed = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+        // The window system adds the program's name to the title.
+        needed = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle() + " — 印前Ovelin");
         box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(prompter.show({"好", title, MessageIcon::Information, MessageButtons::Ok}), MessageAnswer::Ok);
     EXPECT_GT(width, needed + 60);
+    QApplication::setApplicationDisplayName(program);
 }
 
 }  // namespace
