@@ -1,6 +1,7 @@
 #include "drawing/pdf/writer.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <charconv>
@@ -1094,6 +1095,56 @@ bool standsAlone(const Shape& shape) {
 
 const PdfOptions kSceneOptions{.processColours = ProcessColours::Separated, .compress = false};
 
+/// The trim box of the source page that a page was opened from: when the page holds one imported page as
+/// it came, its frame the page itself (the import makes the page the size of its source's bleed box),
+/// and that source page has a trim box within it. In millimetres from the page's lower-left corner.
+std::optional<Box> sourceTrimOf(const Drawing& drawing, const Page& page, const Size& size) {
+    const Box whole{-size.width / 2, -size.height / 2, size.width, size.height};
+    const auto near = [](const Box& a, const Box& b) {
+        constexpr double kClose = 1e-3;
+        return std::abs(a.x - b.x) < kClose && std::abs(a.y - b.y) < kClose &&
+               std::abs(a.right() - b.right()) < kClose && std::abs(a.top() - b.top()) < kClose;
+    };
+    const Shape* opened = nullptr;
+    for (const Layer* layer : pageLayers(drawing, page, LayerUse::Print))
+        for (const Shape& shape : layer->shapes) {
+            if (!shape.isClip() || !shape.path || !shape.contents->source() ||
+                shape.contents->source()->content.size() > 0)
+                continue;
+            const std::optional<Box> frame = boundsOf(shape);
+            if (!frame || !near(*frame, whole)) continue;
+            if (opened) return std::nullopt;  // Two pages over each other: neither is the page.
+            opened = &shape;
+        }
+    if (!opened) return std::nullopt;
+    const PdfFragment& fragment = *opened->contents->source();
+    std::optional<Box> trim;
+    withMupdf("读取页面框", [&](fz_context* context) {
+        pdf_obj* dictionary = static_cast<pdf_obj*>(fragment.source->pageObject(context, fragment.page));
+        pdf_obj* box = pdf_dict_get_inheritable(context, dictionary, PDF_NAME(TrimBox));
+        if (!pdf_is_array(context, box)) return;
+        const fz_rect rect = pdf_to_rect(context, box);
+        if (fz_is_empty_rect(rect)) return;
+        const Matrix toPage = fragment.toShape.then(opened->transform);
+        std::optional<Box> mapped;
+        for (const Point corner : {Point{rect.x0, rect.y0}, Point{rect.x1, rect.y0}, Point{rect.x0, rect.y1},
+                                   Point{rect.x1, rect.y1}})
+            unite(mapped, Box::between(toPage.map(corner), toPage.map(corner)));
+        trim = mapped;
+    });
+    if (!trim) return std::nullopt;
+    // To whole ten-thousandths, within the page, and counted from its lower-left corner.
+    const auto tidy = [](double mm) { return std::round(mm * 1e4) / 1e4; };
+    const double x0 = tidy(std::max(trim->x, whole.x) - whole.x),
+                 y0 = tidy(std::max(trim->y, whole.y) - whole.y);
+    const double x1 = tidy(std::min(trim->right(), whole.right()) - whole.x),
+                 y1 = tidy(std::min(trim->top(), whole.top()) - whole.y);
+    if (!(x1 > x0 && y1 > y0)) return std::nullopt;
+    const Box inPage{x0, y0, x1 - x0, y1 - y0};
+    if (near(inPage, {0, 0, size.width, size.height})) return std::nullopt;
+    return inPage;
+}
+
 int writeInfo(PdfOutput& out, const PdfOptions& options) {
     std::string info = "<< /Producer " + pdfTextString("印前Ovelin");
     if (!options.author.empty()) info += " /Author " + pdfTextString(options.author);
@@ -1163,7 +1214,10 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
         const Size size = pageSize(drawing, page);
         if (!(size.width > 0 && size.height > 0)) throw HostError("页面尺寸无效");
         const Bleed bleed = bleedOf(drawing, page, size, options.bleed);
-        const Box trim{bleed.left, bleed.bottom, size.width, size.height};
+        Box trim{bleed.left, bleed.bottom, size.width, size.height};
+        // A page opened from a PDF goes out with the trim its source gave it, inside the page.
+        if (const std::optional<Box> source = sourceTrimOf(drawing, page, size))
+            trim = {bleed.left + source->x, bleed.bottom + source->y, source->width, source->height};
         const Box media{0, 0, size.width + bleed.left + bleed.right, size.height + bleed.bottom + bleed.top};
         Content content;
         content.toDefault = Matrix::translation({size.width / 2 + bleed.left, size.height / 2 + bleed.bottom})

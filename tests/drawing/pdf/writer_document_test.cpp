@@ -8,6 +8,7 @@
 
 #include "drawing/pdf/output.h"
 #include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
 #include "drawing/pdf/writer.h"
 #include "host/error.h"
 #include "platform/files.h"
@@ -143,6 +144,47 @@ TEST(WriterDocument, TheBleedLimitComesFromThePdfSettings) {
     const auto pages = pageBoxes(writePdf(drawing, {.lastPage = 1, .bleed = 0}));
     ASSERT_EQ(pages.size(), 1u);
     expectBox(pages[0].at("MediaBox"), {0, 0, 60, 40});
+}
+
+TEST(WriterDocument, APageOpenedFromAPdfKeepsItsSourcesTrim) {
+    const double mm = kMmPerPoint;
+    struct Case {
+        const char* entries;
+        Box media, trim;  ///< Expected, in points from the published page's lower-left corner.
+    };
+    const Case cases[] = {
+        {"/MediaBox [0 0 300 200] /TrimBox [10 20 290 190]", {0, 0, 300, 200}, {10, 20, 280, 170}},
+        {"/MediaBox [0 0 320 220] /BleedBox [10 10 310 210] /TrimBox [20 20 300 200]",
+         {0, 0, 300, 200},
+         {10, 10, 280, 180}},
+        // Turned clockwise, the trim turns with the page.
+        {"/MediaBox [0 0 300 200] /TrimBox [10 20 290 190] /Rotate 90", {0, 0, 200, 300}, {20, 10, 170, 280}},
+        {"/MediaBox [0 0 300 200]", {0, 0, 300, 200}, {0, 0, 300, 200}},
+        // A trim box beyond the page is cut by it.
+        {"/MediaBox [0 0 300 200] /TrimBox [-10 20 290 250]", {0, 0, 300, 200}, {0, 20, 290, 180}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        const Reading reading = readPdf(
+            test::pdfOf({test::FixturePage{"0 0 1 0 k 0 0 400 400 re f", "<<>>", c.entries}}), "job.pdf");
+        const std::string pdf = writePdf(reading.drawing);
+        EXPECT_EQ(test::qpdfProblems(pdf), "");
+        const auto pages = pageBoxes(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto inMm = [mm](const Box& points) {
+            return Box{points.x * mm, points.y * mm, points.width * mm, points.height * mm};
+        };
+        expectBox(pages[0].at("MediaBox"), inMm(c.media));
+        expectBox(pages[0].at("BleedBox"), inMm(c.media));
+        expectBox(pages[0].at("TrimBox"), inMm(c.trim));
+    }
+    // Placed elsewhere than as it was opened, a page is artwork: the trim is the page it is on.
+    Reading reading = readPdf(
+        test::pdfOf({test::FixturePage{"", "<<>>", "/MediaBox [0 0 300 200] /TrimBox [10 20 290 190]"}}),
+        "job.pdf");
+    Shape& placed = reading.drawing.pages[0].layers[0].shapes[0];
+    placed.transform = placed.transform.then(Matrix::translation({5, 0}));
+    expectBox(pageBoxes(writePdf(reading.drawing))[0].at("TrimBox"), {0, 0, 300 * mm, 200 * mm});
 }
 
 TEST(WriterDocument, NumbersAreShortAndFreeOfFloatNoise) {
