@@ -173,26 +173,19 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
         labelText.Move(f.labelX - labelText.LocationX(), f.labelY - labelText.LocationY());
         marks.Add(labelText);
     });
-    // The four registration marks, circles and arms, are one curve of 0.1 mm.
-    if (!f.registration.empty()) {
+    // Each registration mark is a group of its own: a circle crossed by a long and a short arm, 0.1 mm.
+    for (const RegistrationMark& m : f.registration) {
         attempt(tally, [&] {
-            HostCurve curve = layer.Page().Document().CreateCurve();
-            constexpr double k = 0.5523;  // a quarter circle's control distance, per radius
-            for (const RegistrationMark& m : f.registration) {
-                HostSubPath circle = curve.CreateSubPath(m.x + 1, m.y);
-                circle.AppendCurveSegment(m.x, m.y + 1, m.x + 1, m.y + k, m.x + k, m.y + 1);
-                circle.AppendCurveSegment(m.x - 1, m.y, m.x - k, m.y + 1, m.x - 1, m.y + k);
-                circle.AppendCurveSegment(m.x, m.y - 1, m.x - 1, m.y - k, m.x - k, m.y - 1);
-                circle.AppendCurveSegment(m.x + 1, m.y, m.x + k, m.y - 1, m.x + 1, m.y - k);
-                const double longX = m.horizontal ? 12 : 0, longY = m.horizontal ? 0 : 12;
-                curve.CreateSubPath(m.x - longX, m.y - longY).AppendLineSegment(m.x + longX, m.y + longY);
-                const double shortX = m.horizontal ? 0 : 1.5, shortY = m.horizontal ? 1.5 : 0;
-                curve.CreateSubPath(m.x - shortX, m.y - shortY).AppendLineSegment(m.x + shortX, m.y + shortY);
-            }
-            HostShape shape = layer.CreateCurve(curve);
-            shape.Fill().ApplyNoFill();
-            registrationOutline(shape, 0.1);
-            marks.Add(shape);
+            const double longX = m.horizontal ? 12 : 0, longY = m.horizontal ? 0 : 12;
+            const double shortX = m.horizontal ? 0 : 1.5, shortY = m.horizontal ? 1.5 : 0;
+            HostShapeRange pieces;
+            pieces.Add(layer.CreateEllipse2(m.x, m.y, 1, 1));
+            pieces.Add(layer.CreateLineSegment(m.x - longX, m.y - longY, m.x + longX, m.y + longY));
+            pieces.Add(layer.CreateLineSegment(m.x - shortX, m.y - shortY, m.x + shortX, m.y + shortY));
+            HostShape mark = pieces.Group();
+            mark.Fill().ApplyNoFill();
+            registrationOutline(mark, 0.1);
+            marks.Add(mark);
         });
     }
     if (!f.colourBar.empty()) {

@@ -231,7 +231,8 @@ TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
     EXPECT_FALSE(find(document, 5, "p24").IsNull());
 }
 
-// Each crop and corner mark is a line of its own in the sheet's mark group, so that one can be picked out;
+// Each crop and corner mark is a line of its own in the sheet's mark group, and each registration mark a
+// group of its own, so that one can be picked out;
 // the colour bar stands 5 mm right of the sheet label, measured from where the label is.
 TEST(ImposeBook, EveryMarkIsItsOwnLineAndTheColourBarFollowsTheLabel) {
     HostDocument document = book(8);
@@ -246,7 +247,7 @@ TEST(ImposeBook, EveryMarkIsItsOwnLineAndTheColourBarFollowsTheLabel) {
     ASSERT_FALSE(label.IsNull());
     const HostShape marks = label.ParentGroup();
     ASSERT_FALSE(marks.IsNull());
-    int lines = 0;
+    int lines = 0, registration = 0;
     HostShape bar;
     for (const HostShape& shape : marks.Shapes().All().Items()) {
         const Box box = shape.GetBoundingBox();
@@ -254,7 +255,12 @@ TEST(ImposeBook, EveryMarkIsItsOwnLineAndTheColourBarFollowsTheLabel) {
             std::min(box.width, box.height) < 1e-6)
             ++lines;
         if (shape.Type() == ShapeType::Group && std::abs(box.width - 5) < 1e-6) bar = shape;
+        // A registration mark: its circle and its two arms.
+        if (shape.Type() == ShapeType::Group && shape.Shapes().Count() == 3 &&
+            std::abs(std::max(box.width, box.height) - 24) < 1e-6)
+            ++registration;
     }
+    EXPECT_EQ(registration, 4);
     // Three column edges and five row edges, a pair each, and the eight corner marks.
     EXPECT_EQ(lines, 2 * 3 + 2 * 5 + 8);
     ASSERT_FALSE(bar.IsNull());
