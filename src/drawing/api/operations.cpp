@@ -328,6 +328,10 @@ struct TextLook {
     Outline outline;
     bool overprintsFill = false;
     bool overprintsOutline = false;
+    bool overprintsZeros = false;
+    /// The text's own stretch, which the curves take into their outlines: they are then only moved, and a
+    /// writer draws each glyph from one outline however the text was sized.
+    Matrix scale;
 };
 
 /// The curves a text becomes: one for each glyph that shows, where it stood, holding the outline that all
@@ -340,18 +344,20 @@ std::vector<Shape> glyphCurves(const Text& text, const TextLook& look) {
     curves.reserve(most);
     for (const GlyphRun& run : text.layout().runs) {
         const CharacterStyle* style = run.styleRun < styles.size() ? &styles[run.styleRun].style : nullptr;
-        Shape piece{.overprintsFill = look.overprintsFill, .overprintsOutline = look.overprintsOutline};
+        Shape piece{.overprintsFill = look.overprintsFill,
+                    .overprintsOutline = look.overprintsOutline,
+                    .overprintsZeros = look.overprintsZeros};
         piece.fill = style && style->fill ? *style->fill : look.fill;
         piece.outline = style && style->outline ? *style->outline : look.outline;
         for (const PlacedGlyph& placed : run.glyphs) {
-            Shared<Path> outline = sharedOutline(run.font, placed.glyph, run.emToShape);
+            Shared<Path> outline = sharedOutline(run.font, placed.glyph, run.emToShape.then(look.scale));
             if (outline->subPaths.empty()) continue;
             piece.path = std::move(outline);
-            piece.transform = Matrix::translation(placed.origin);
+            piece.transform = Matrix::translation(look.scale.map(placed.origin));
             curves.push_back(piece);
         }
         if (!run.decoration.subPaths.empty()) {
-            piece.path = share(run.decoration);
+            piece.path = share(run.decoration.transformed(look.scale));
             piece.transform = {};
             curves.push_back(std::move(piece));
         }
@@ -379,7 +385,22 @@ void convertToCurves(DocumentState& document, NodeId id) {
     }
     case ShapeType::Text: {
         const Shape value = model.value(id);
-        const TextLook look{shape.fill, shape.outline, shape.overprintsFill, shape.overprintsOutline};
+        // An upright stretch goes into the outlines, the rest stays the shape's; only where nothing else
+        // lies in the text's own space: fountains, patterns and outlines that scale with it.
+        const Matrix& own = shape.transform;
+        const auto plain = [](const Fill& fill, const Outline& outline) {
+            return (fill.type == FillType::None || fill.type == FillType::Uniform) &&
+                   (outline.type == OutlineType::None || !outline.scalesWithShape);
+        };
+        bool upright = own.b == 0 && own.c == 0 && own.a > 0 && own.d > 0 && plain(shape.fill, shape.outline) &&
+                       (shape.transparency.type == TransparencyType::None ||
+                        shape.transparency.type == TransparencyType::Uniform);
+        for (const StyleRun& run : value.text->story().runs)
+            upright = upright && plain(run.style.fill.value_or(Fill{}), run.style.outline.value_or(Outline{}));
+        const Matrix scale = upright ? Matrix::scaling(own.a, own.d) : Matrix{};
+        const Matrix placed = upright ? Matrix::translation({own.e, own.f}) : own;
+        const TextLook look{shape.fill,           shape.outline,          shape.overprintsFill,
+                            shape.overprintsOutline, shape.overprintsZeros, scale};
         const std::vector<Shape> curves = glyphCurves(*value.text, look);
         Shape changed = shape;
         changed.text = nullptr;
@@ -390,7 +411,7 @@ void convertToCurves(DocumentState& document, NodeId id) {
                 changed.path = share(edgeOf(value));
             } else {
                 changed.path = curves[0].path;
-                changed.transform = curves[0].transform.then(shape.transform);
+                changed.transform = curves[0].transform.then(placed);
                 changed.fill = curves[0].fill;
                 changed.outline = curves[0].outline;
             }
@@ -400,6 +421,7 @@ void convertToCurves(DocumentState& document, NodeId id) {
         // A group of one curve a character, made when something looks inside: until then only the text
         // that they are made of is kept, and written, its glyphs each once.
         changed.type = ShapeType::Group;
+        changed.transform = placed;
         changed.path = nullptr;
         changed.fill = {};
         changed.outline = {};

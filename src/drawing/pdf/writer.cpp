@@ -133,7 +133,61 @@ public:
     }
 
     void paintAll(const std::vector<Shape>& shapes, const Matrix& parent, Content& content) {
-        for (const Shape& shape : shapes) paint(shape, parent, content);
+        for (size_t at = 0; at < shapes.size();) {
+            size_t end = at + 1;
+            if (isPlacedForm(shapes[at], parent))
+                while (end < shapes.size() && isPlacedForm(shapes[end], parent) &&
+                       sameFillLook(shapes[end], shapes[at]))
+                    ++end;
+            if (end > at + 1) {
+                paintPlacedForms(shapes, at, end, parent, content);
+            } else {
+                paint(shapes[at], parent, content);
+            }
+            at = end;
+        }
+    }
+
+    /// A shape that fills a path many shapes share, only moved from where that path stands, in one colour
+    /// and without outline: what the characters of a text become as curves. A run of them with one look is
+    /// written as one colour and a move from each to the next, rather than every one on its own.
+    bool isPlacedForm(const Shape& shape, const Matrix& parent) const {
+        if (shape.type == ShapeType::Guideline || shape.hasMembers() || shape.contents || shape.embedded ||
+            shape.bitmap || shape.text || !shape.path || shape.fill.type != FillType::Uniform ||
+            shape.fill.colour.type == ColorType::None || shape.outline.type != OutlineType::None ||
+            shape.transparency.type != TransparencyType::None)
+            return false;
+        const Matrix matrix = shape.transform.then(parent);
+        if (matrix.a != 1 || matrix.b != 0 || matrix.c != 0 || matrix.d != 1 || !std::isfinite(matrix.e) ||
+            !std::isfinite(matrix.f))
+            return false;
+        const auto uses = pathUses_.find(shape.path.get());
+        return uses != pathUses_.end() && uses->second >= 2;
+    }
+
+    static bool sameFillLook(const Shape& shape, const Shape& other) {
+        return shape.fill == other.fill && shape.overprintsFill == other.overprintsFill &&
+               shape.overprintsZeros == other.overprintsZeros;
+    }
+
+    void paintPlacedForms(const std::vector<Shape>& shapes, size_t from, size_t to, const Matrix& parent,
+                          Content& content) {
+        const Shape& first = shapes[from];
+        content << "q\n";
+        applyState(stateFor(first, false, first.transform.then(parent), {}), false, content);
+        content << colourOps(first.fill.colour, false, content);
+        // Each move is from where the one before was written, so that rounding never adds up.
+        Point written;
+        for (size_t at = from; at < to; ++at) {
+            const Shape& shape = shapes[at];
+            const Matrix matrix = shape.transform.then(parent);
+            const int form = sharedPathForm(shape, *shape.path, matrix);
+            const std::string dx = pdfNumber(matrix.e - written.x), dy = pdfNumber(matrix.f - written.y);
+            written.x += std::stod(dx);
+            written.y += std::stod(dy);
+            content << "1 0 0 1 " + dx + " " + dy + " cm\n" + content.use(ResourceKind::XObject, form) + " Do\n";
+        }
+        content << "Q\n";
     }
     void paintOne(const Shape& shape, Content& content) { paint(shape, {}, content); }
 

@@ -480,6 +480,24 @@ TEST_F(Quick, AllTextToCurvesOnAnImportedPdfLeavesNoTextAndTheSamePlates) {
     }
 }
 
+TEST_F(Quick, CurvesOfTextWriteEachGlyphOnce) {
+    // Two sizes of the same character: one outline for each size, however often it shows.
+    layer.CreateArtisticText(10, 200, "中中中中中中", 24);
+    layer.CreateArtisticText(10, 100, "中中中", 24).Fill().ApplyUniformFill(app.CreateCMYKColor(100, 0, 0, 0));
+    layer.CreateArtisticText(10, 50, "中中", 12);
+    EXPECT_EQ(allTextToCurves(document, true), 3);
+    test::ScratchFolder folder;
+    const auto path = folder.path() / "glyphs.pdf";
+    document.PublishToPdf(path.string());
+    int forms = 0, uses = 0;
+    for (const std::string& object : test::qpdfObjects(fileBytes(path))) {
+        if (object.find("/Subtype /Form") != std::string::npos) ++forms;
+        for (size_t at = object.find(" Do"); at != std::string::npos; at = object.find(" Do", at + 1)) ++uses;
+    }
+    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(uses, 11);
+}
+
 TEST_F(Quick, TextToCurvesCountsFirstThenTellsEachPage) {
     document.InsertPages(1, false, 0);
     document.Pages().Item(1).ActiveLayer().CreateArtisticText(10, 10, "一", 12);
