@@ -251,10 +251,10 @@ std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
     for (const Finding* finding : findings) {
         if (finding->page != headed) {
             headed = finding->page;
-            rows.push_back({" ", std::nullopt, nullptr});
-            rows.push_back({pageHeader(headed), std::nullopt, nullptr});
+            rows.push_back({" ", nullptr, nullptr});
+            rows.push_back({pageHeader(headed), nullptr, nullptr});
         }
-        rows.push_back({finding->shownText(), finding->locator, finding});
+        rows.push_back({finding->shownText(), &finding->locator, finding});
     }
     return rows;
 }

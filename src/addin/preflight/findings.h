@@ -189,7 +189,8 @@ bool listedUnder(const Finding& finding, const std::string& key);
 /// The lists a run shows.
 struct DetailRow {
     std::string text;
-    std::optional<Locator> locator;  ///< None for the blank row and the page header.
+    /// The finding's, which lives as long as the store; none for the blank row and the page header.
+    const Locator* locator = nullptr;
     const Finding* finding = nullptr;
 };
 /// For each page in order, a blank row, its header and the rows of the findings that `take` accepts.
