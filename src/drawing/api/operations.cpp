@@ -392,15 +392,18 @@ void convertToCurves(DocumentState& document, NodeId id) {
             return (fill.type == FillType::None || fill.type == FillType::Uniform) &&
                    (outline.type == OutlineType::None || !outline.scalesWithShape);
         };
-        bool upright = own.b == 0 && own.c == 0 && own.a > 0 && own.d > 0 && plain(shape.fill, shape.outline) &&
+        bool upright = own.b == 0 && own.c == 0 && own.a > 0 && own.d > 0 &&
+                       plain(shape.fill, shape.outline) &&
                        (shape.transparency.type == TransparencyType::None ||
                         shape.transparency.type == TransparencyType::Uniform);
         for (const StyleRun& run : value.text->story().runs)
-            upright = upright && plain(run.style.fill.value_or(Fill{}), run.style.outline.value_or(Outline{}));
+            upright =
+                upright && plain(run.style.fill.value_or(Fill{}), run.style.outline.value_or(Outline{}));
         const Matrix scale = upright ? Matrix::scaling(own.a, own.d) : Matrix{};
         const Matrix placed = upright ? Matrix::translation({own.e, own.f}) : own;
-        const TextLook look{shape.fill,           shape.outline,          shape.overprintsFill,
-                            shape.overprintsOutline, shape.overprintsZeros, scale};
+        const TextLook look{
+            shape.fill, shape.outline, shape.overprintsFill, shape.overprintsOutline, shape.overprintsZeros,
+            scale};
         const std::vector<Shape> curves = glyphCurves(*value.text, look);
         Shape changed = shape;
         changed.text = nullptr;

@@ -185,7 +185,8 @@ public:
             const std::string dx = pdfNumber(matrix.e - written.x), dy = pdfNumber(matrix.f - written.y);
             written.x += std::stod(dx);
             written.y += std::stod(dy);
-            content << "1 0 0 1 " + dx + " " + dy + " cm\n" + content.use(ResourceKind::XObject, form) + " Do\n";
+            content << "1 0 0 1 " + dx + " " + dy + " cm\n" + content.use(ResourceKind::XObject, form) +
+                           " Do\n";
         }
         content << "Q\n";
     }

@@ -483,7 +483,9 @@ TEST_F(Quick, AllTextToCurvesOnAnImportedPdfLeavesNoTextAndTheSamePlates) {
 TEST_F(Quick, CurvesOfTextWriteEachGlyphOnce) {
     // Two sizes of the same character: one outline for each size, however often it shows.
     layer.CreateArtisticText(10, 200, "中中中中中中", 24);
-    layer.CreateArtisticText(10, 100, "中中中", 24).Fill().ApplyUniformFill(app.CreateCMYKColor(100, 0, 0, 0));
+    layer.CreateArtisticText(10, 100, "中中中", 24)
+        .Fill()
+        .ApplyUniformFill(app.CreateCMYKColor(100, 0, 0, 0));
     layer.CreateArtisticText(10, 50, "中中", 12);
     EXPECT_EQ(allTextToCurves(document, true), 3);
     test::ScratchFolder folder;
