@@ -492,7 +492,11 @@ bool cSepForm::eventFilter(QObject* watched, QEvent* event) {
             move(mouse->globalPosition().toPoint() - *dragFrom_);
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease) dragFrom_.reset();
+        if (event->type() == QEvent::MouseButtonRelease) {
+            dragFrom_.reset();
+            // Dropped over the host's menu bar or toolbars, it comes to rest beside them.
+            CD_Form::keepInHost(this, true, Qt::LeftEdge);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -506,6 +510,11 @@ void cSepForm::Image2_DblClick() {
     const int rows = int(plates_.size());
     resizeAtLeast(QSize(257, twipsToPixels((rows + 2) * 345.0 + 1095)));
     move(twipsToPixels(600), twipsToPixels(1500));
+    // On its own, yet not over the host's menu bar and toolbars.
+    if (QWidget* host = CD_Form::hostWindow(); host && !CD_Form::hostFreeArea().isEmpty()) {
+        const QRect area = CD_Form::hostFreeArea().translated(host->mapToGlobal(QPoint(0, 0)));
+        move(keptWithin(QRect(pos(), size()), area).topLeft());
+    }
     if (CD_Form* palette = CD_Form::instance()) {
         palette->jcbutton7_Click(0);
         if (QWidget* fifth = palette->findChild<QWidget*>("jcbutton7(4)")) fifth->setEnabled(false);

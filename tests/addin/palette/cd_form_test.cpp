@@ -266,6 +266,20 @@ TEST_F(Palette, TheSeparationPreviewOpensBesideThePageOppositeThePalette) {
     preview = host.findChild<QWidget*>("cSepForm");
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->pos(), QPoint(area.left() + 40, area.top()));
+
+    // Dragged by its title over the toolbar, it comes to rest below it.
+    QWidget* title = preview->findChild<QWidget*>("Label1");
+    ASSERT_TRUE(title);
+    const auto mouse = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, title->mapFromGlobal(QPointF(global)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(title, &event);
+    };
+    const QPoint grip = title->mapToGlobal(QPoint(5, 5));
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grip - QPoint(0, area.top() + 20), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip - QPoint(0, area.top() + 20), Qt::NoButton);
+    EXPECT_EQ(preview->pos(), QPoint(area.left() + 40, area.top()));
     runCommand("CloseSeparationPreview");
 }
 
