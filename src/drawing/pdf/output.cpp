@@ -585,7 +585,6 @@ std::string PdfOutput::save(bool compress) {
                 pdf_dict_put_drop(context, pdf_trailer(context, document), PDF_NAME(Info),
                                   pdf_new_indirect(context, document, info_, 0));
             }
-            assembled = assemble(context, document, compress);
         }
         fz_always(context) {
             fz_drop_buffer(context, buffer);
@@ -594,6 +593,10 @@ std::string PdfOutput::save(bool compress) {
             for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
         }
         fz_catch(context) { fz_rethrow(context); }
+    });
+    // Apart from the building above, so that nothing of the file's text is in the way of its error handling.
+    withMupdf(kTask, [&](fz_context* context) {
+        assembled = assemble(context, static_cast<pdf_document*>(document_), compress);
     });
     return assembled;
 }
