@@ -408,14 +408,21 @@ void Driver::execute(const QStringList& words) {
         AutomationObject* addIn = window_.addIn();
         if (!addIn) throw ScriptError("插件没有加载");
         SweepOptions options;
-        // press --sweep [PAGE...] [--memory MB] [--before LINE...]
+        // press --sweep [PAGE...] [--memory MB] [--part K/N] [--before LINE...]
         bool before = false;
         for (qsizetype i = 2; i < words.size(); ++i) {
             if (words[i] == "--before")
                 before = true;
             else if (words[i] == "--memory" && i + 1 < words.size())
                 options.memoryLimit = std::size_t(whole(words[++i])) << 20;
-            else
+            else if (words[i] == "--part" && i + 1 < words.size()) {
+                const QStringList part = words[++i].split('/');
+                if (part.size() != 2) throw ScriptError("用法：--part K/N");
+                options.part = whole(part[0]) - 1;
+                options.parts = whole(part[1]);
+                if (options.parts < 1 || options.part < 0 || options.part >= options.parts)
+                    throw ScriptError("用法：--part K/N");
+            } else
                 (before ? options.before : options.only).push_back(words[i].toStdString());
         }
         options.runLine = [this](const std::string& line) {
@@ -439,12 +446,15 @@ void Driver::execute(const QStringList& words) {
         for (const auto& row : outcome.table) table.push_back(row);
         print({{"texts", sweepTexts()}, {"boxes", table}, {"pressed", outcome.pressed}});
     } else if (command == "press") {
-        expect(words, 2, 2, "press SEED COUNT | press --sweep");
+        expect(words, 2, 3, "press SEED COUNT [PAGE] | press --sweep");
         AutomationObject* addIn = window_.addIn();
         if (!addIn) throw ScriptError("插件没有加载");
         ownDialogs_ = true;
         const auto outcome = pressAtRandom(
-            activeDocument(), {.seed = std::uint32_t(whole(words[1])), .presses = whole(words[2])},
+            activeDocument(),
+            {.seed = std::uint32_t(whole(words[1])),
+             .presses = whole(words[2]),
+             .page = words.size() > 3 ? words[3].toStdString() : ""},
             [this](const nlohmann::ordered_json& line) { print(line); },
             [addIn](const std::string& member, const std::vector<std::string>& arguments) {
                 addIn->call(member, arguments);

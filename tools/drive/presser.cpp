@@ -40,6 +40,9 @@ using json = nlohmann::ordered_json;
 /// Box texts that a tool must take without harm, with some that it should take gladly.
 const char* const kTexts[] = {"", "abc", "-1", "0", "1e9", "100000", "1", "3", "10", "0.5", "25"};
 
+QWidget* pageOf(QWidget* widget);
+std::string pageName(QWidget* page);
+
 /// Resident memory of this process, in bytes.
 std::size_t residentBytes() {
     std::FILE* file = std::fopen("/proc/self/statm", "r");
@@ -301,7 +304,11 @@ PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, c
         const auto windows = addInWindows();
         std::vector<QWidget*> controls;
         for (QWidget* window : windows) {
-            const auto more = controlsOf(window);
+            auto more = controlsOf(window);
+            // Limited to one page of the palette, with the windows beside it.
+            if (!options.page.empty() && window == CD_Form::instance())
+                std::erase_if(more,
+                              [&](QWidget* control) { return pageName(pageOf(control)) != options.page; });
             controls.insert(controls.end(), more.begin(), more.end());
         }
         if (controls.empty()) return {"没有可以按的控件", outcome.pressed};
@@ -469,6 +476,10 @@ private:
     json press(QWidget* control, const QString& value, bool typed);
     /// The checks after a press made at the top; a fault, or empty.
     std::string afterPress(json& line);
+    /// A box that its page's options keep disabled is enabled by ticking or choosing one of them, which
+    /// is put back when the sweep goes on to the next box.
+    void enableBox(QWidget* box);
+    void restoreOptions();
     void lookForDialog();
     /// Closes what a faulty press left open and takes back its steps; false when the starting document
     /// cannot be had back.
@@ -494,6 +505,9 @@ private:
     }
     std::set<std::filesystem::path> files() const;
 
+    int boxNumber_ = 0;
+    QString enabledFor_;
+    std::vector<std::pair<QPointer<QAbstractButton>, QPointer<QAbstractButton>>> changedOptions_;
     std::vector<std::string> only_;
     /// The run names windows that are no pages of the palette.
     bool findingWindows_ = false;
@@ -576,6 +590,8 @@ void Sweeper::list(Target& target, QWidget* window) {
             continue;
         }
         for (QWidget* box : boxes[page]) {
+            // A large page goes in parts, box by box in turn.
+            if (target.window == "CD_Form" && boxNumber_++ % options_.parts != options_.part) continue;
             const std::string row = rowOf(target, box);
             if (!cells_.count(row)) {
                 rows_.push_back(row);
@@ -587,7 +603,7 @@ void Sweeper::list(Target& target, QWidget* window) {
                     target.tasks.push_back({box->objectName(), text, button->objectName()});
             }
         }
-        if (boxes[page].empty())
+        if (boxes[page].empty() && (target.window != "CD_Form" || options_.part == 0))
             for (QWidget* button : buttons[page]) target.tasks.push_back({{}, -1, button->objectName()});
     }
     report_({{"sweep", target.window.toStdString()}, {"tasks", target.tasks.size()}});
@@ -686,6 +702,9 @@ std::string Sweeper::afterPress(json& line) {
         std::filesystem::remove(file, error);
         if (!wrong.empty()) return wrong;
     }
+    // The plate preview marks the shapes it shows, outside the history, until it closes: it closes
+    // before the document is compared (and opens again from its route when its own turn comes).
+    call_("Form_Ul", {"True"});
     const int steps = document_.UndoCount() - baseSteps_;
     if (steps < 0) return "撤消了运行之前的步骤";
     if (steps > 0 || wrote || line.contains("made")) mark(lastRow_, lastText_, "收");
@@ -701,6 +720,60 @@ std::string Sweeper::afterPress(json& line) {
         }
     }
     return {};
+}
+
+void Sweeper::enableBox(QWidget* box) {
+    if (!box) return;
+    enabledFor_ = box->objectName();
+    if (box->isEnabled()) return;
+    QWidget* page = pageOf(box);
+    for (QAbstractButton* option : page->findChildren<QAbstractButton*>()) {
+        if (!option->isCheckable() || !option->isEnabled() || option->objectName().isEmpty()) continue;
+        // For an option of a group, the one to choose again afterwards.
+        QAbstractButton* before = option;
+        if (option->autoExclusive()) {
+            if (option->isChecked()) continue;
+            before = nullptr;
+            for (QAbstractButton* sibling : option->parentWidget()->findChildren<QAbstractButton*>())
+                if (sibling->autoExclusive() && sibling->isChecked()) before = sibling;
+            if (!before) continue;
+        }
+        const int steps = document_.UndoCount();
+        try {
+            bringIntoView(option);
+            clickAsUser(option);
+        } catch (const std::exception&) {
+            continue;
+        }
+        QApplication::processEvents();
+        // An option that does something to the document is no switch for a box.
+        if (document_.UndoCount() != steps) {
+            while (document_.UndoCount() > steps) document_.Undo();
+        }
+        if (box->isEnabled()) {
+            changedOptions_.push_back({option, before});
+            return;
+        }
+        try {
+            clickAsUser(before);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void Sweeper::restoreOptions() {
+    for (auto it = changedOptions_.rbegin(); it != changedOptions_.rend(); ++it) {
+        QAbstractButton* back = it->second ? it->second.data() : nullptr;
+        if (!back) continue;
+        try {
+            bringIntoView(back);
+            clickAsUser(back);
+        } catch (const std::exception&) {
+        }
+    }
+    changedOptions_.clear();
+    enabledFor_.clear();
+    QApplication::processEvents();
 }
 
 bool Sweeper::recover() {
@@ -750,10 +823,17 @@ void Sweeper::runInDialog(QDialog* dialog) {
             while (open && open->isVisible() && toward_->next < toward_->tasks.size()) {
                 const Task task = toward_->tasks[toward_->next++];
                 progressed_ = true;
+                if (task.box != enabledFor_) {
+                    restoreOptions();
+                    if (!task.box.isEmpty()) enableBox(dialog->findChild<QWidget*>(task.box));
+                }
                 json line = perform(*toward_, task, dialog);
                 report_(line);
                 if (line.contains("escaped")) return;
             }
+            // The dialog's options go with it; the next opening starts from its own.
+            changedOptions_.clear();
+            enabledFor_.clear();
             return;
         }
     }
@@ -886,6 +966,10 @@ SweepOutcome Sweeper::run() {
             if (!target->listed) list(*target, window);
             while (target->next < target->tasks.size() && window->isVisible()) {
                 const Task task = target->tasks[target->next++];
+                if (task.box != enabledFor_) {
+                    restoreOptions();
+                    if (!task.box.isEmpty()) enableBox(window->findChild<QWidget*>(task.box));
+                }
                 std::string typingFault;
                 json line = perform(*target, task, window, &typingFault);
                 if (!typingFault.empty() && !noteFault(typingFault)) return fail(typingFault);

@@ -20,6 +20,9 @@ struct PressOptions {
     int presses = 100;
     /// Longest a single press may take before the run counts as hung and the process stops.
     int secondsPerPress = 120;
+    /// Only the controls of this page of the palette (as sweptPages names it), and of the windows beside
+    /// it; empty for all.
+    std::string page;
 };
 
 /// What went wrong, or empty when nothing did.
@@ -53,6 +56,9 @@ struct SweepOptions {
     /// empty for all. Every press keeps a little of the document's history, so that a whole sweep is run
     /// in parts.
     std::vector<std::string> only;
+    /// Of the palette's boxes, every `parts`-th from number `part`: a large page in several runs.
+    int part = 0;
+    int parts = 1;
     /// Driver lines run before each press (choosing a book scheme), for a page whose buttons its own
     /// last run leaves disabled. What they change stays; the press is measured from after them.
     std::vector<std::string> before;
