@@ -210,6 +210,14 @@ private:
                 if (richBlack(fill, line, fillNow, lineNow)) type = outline.Type();
             }
         }
+        // Text in RGB is RGB vector art too: its characters print through a conversion like any fill.
+        if (o_.find[20] == 1 && range.Length() > 0) {
+            const HostColor fill = shape_.Fill().UniformColor();
+            const HostColor line = type == OutlineType::None ? HostColor() : outline.Color();
+            const bool fillRgb = isType(fill, ColorType::RGB), lineRgb = isType(line, ColorType::RGB);
+            if (fillRgb || lineRgb)
+                record(RgbVector, fillRgb && !lineRgb ? "文字填充" : fillRgb ? "文字填充及边框" : "文字边框");
+        }
         corners(outline, type, type == OutlineType::Solid ? outline.Width() : 0);
     }
 

@@ -387,9 +387,18 @@ TEST_F(Preflight, TextsNameTheirFontAndOverflow) {
         layer.CreateParagraphText(10, 10, 20, 14, "一段放不下的很长很长很长很长的文字", 24, "Arial");
     HostShape empty = layer.CreateArtisticText(10, 200, "", 12, "Arial");
     title.Fill().UniformColor().CMYKAssign(100, 100, 100, 100);
+    story.Fill().UniformColor().RGBAssign(0, 0, 255);
     PreflightOptions options;
     PreflightResults results;
     ASSERT_TRUE(runPreflight(document, options, results).ran);
+    // Text in RGB is listed with the RGB vector art, and converting it repairs it.
+    std::vector<Finding*> rgb;
+    for (Finding* finding : results.store.allMutable())
+        if (finding->category == Category::RgbVector) rgb.push_back(finding);
+    ASSERT_EQ(rgb.size(), 1u);
+    EXPECT_EQ(rgb[0]->shownText(), "RGB矢量图(id:" + numberText(double(story.Id())) + "):文字填充");
+    EXPECT_EQ(repairFindings(document, results, options, "RGB矢量图", rgb).repaired, std::vector<bool>{true});
+    EXPECT_TRUE(story.Fill().UniformColor().IsCMYK());
     std::vector<std::string> fonts;
     for (const Finding* finding : results.store.all())
         if (finding->category == Category::Font) fonts.push_back(finding->shownText());
