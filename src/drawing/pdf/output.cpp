@@ -656,6 +656,10 @@ std::string pdfTextString(std::string_view utf8) {
 
 std::string pdfNumber(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
+    // Readers hold a real number up to about 3.4e38; a larger one would overflow below and be written as
+    // "inf", which no reader takes. It could mean nothing more than the largest anyway.
+    constexpr double kLargestReal = std::numeric_limits<float>::max();
+    value = std::clamp(value, -kLargestReal, kLargestReal);
     static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     decimals = std::clamp(decimals, 0, 8);
     const double scaled = std::round(value * kScales[decimals]);

@@ -82,7 +82,8 @@ std::string pdfHexString(std::string_view bytes);
 std::string utf16BigEndian(std::u32string_view characters);
 /// A text string: UTF-16BE with its byte-order mark.
 std::string pdfTextString(std::string_view utf8);
-/// A number without float noise or trailing zeros, with at most `decimals` decimals.
+/// A number without float noise or trailing zeros, with at most `decimals` decimals. What is not finite
+/// is written as 0, and a magnitude beyond the largest real a reader holds (about 3.4e38) as that largest.
 std::string pdfNumber(double value, int decimals = 4);
 
 }  // namespace ovelin::drawing
