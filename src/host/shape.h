@@ -91,7 +91,8 @@ public:
     void SetWidth(double width);
     void SetHeight(double height);
     /// Throws HostError for a size below 0, or of 0 on a side that has extent; a side without extent
-    /// (the height of a level line) keeps its 0.
+    /// (the height of a level line) keeps its 0. Every move, size, turn and mirror throws, and changes
+    /// nothing, when it would carry the shape past 1e37 mm, beyond what a published number can hold.
     void SetSize(double width, double height);
     Size GetSize() const;
     Box GetBoundingBox(bool withOutline = false) const;

@@ -110,7 +110,22 @@ void transformShape(DocumentState& document, NodeId id, const Matrix& matrix) {
 }
 
 void transformShapes(DocumentState& document, const std::vector<NodeId>& ids, const Matrix& matrix) {
+    checkReach(document, ids, matrix);
     for (NodeId id : outermost(document, ids)) transformShape(document, id, matrix);
+}
+
+void checkReach(const DocumentState& document, const std::vector<NodeId>& ids, const Matrix& matrix) {
+    // A published number holds about 3.4e38 points; a shape carried past that could be neither drawn
+    // nor written, and its bounds would read as no number at all.
+    constexpr double kFarthest = 1e37;  // mm
+    const auto box = unitedBounds(document, ids);
+    if (!box) return;
+    for (const Point corner : {Point{box->x, box->y}, Point{box->right(), box->y}, Point{box->x, box->top()},
+                               Point{box->right(), box->top()}}) {
+        const Point to = matrix.map(corner);
+        if (!(std::abs(to.x) <= kFarthest && std::abs(to.y) <= kFarthest))
+            throw HostError("位置或尺寸超出范围");
+    }
 }
 
 namespace {

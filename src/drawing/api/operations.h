@@ -34,6 +34,8 @@ Box pageBox(const DocumentState& document, NodeId page);
 /// Applies `matrix` (layer space) to a shape. Clip contents that are not locked stay where they are.
 void transformShape(DocumentState& document, NodeId id, const Matrix& matrix);
 void transformShapes(DocumentState& document, const std::vector<NodeId>& ids, const Matrix& matrix);
+/// Throws HostError, before anything moves, when `matrix` would carry the shapes past what a page can hold.
+void checkReach(const DocumentState& document, const std::vector<NodeId>& ids, const Matrix& matrix);
 
 /// Back to front, as they are stacked on their page (layer, then place within it).
 std::vector<NodeId> stacked(const DocumentState& document, std::vector<NodeId> ids);

@@ -154,6 +154,10 @@ TEST_F(HostApi, AFailingCallChangesNothing) {
     EXPECT_THROW(HostShape{}.Name(), HostError);
     EXPECT_THROW(rect.AlignToPoint(Align::Left, std::nan(""), 0), HostError);
     EXPECT_THROW(layer.CreateArtisticText(std::nan(""), 0, "x"), HostError);
+    // Sizes and moves that carry a shape past what a page can hold, where its bounds would be no number
+    EXPECT_THROW(rect.SetSize(1e308, 5), HostError);
+    EXPECT_THROW(rect.Move(0, 1e308), HostError);
+    EXPECT_THROW(rect.RotateAbout(30, 1e300, 0), HostError);
     EXPECT_EQ(steps(), before + 2);  // the rectangle made and deleted
     expectBox(rect.GetBoundingBox(), 0, 0, 10, 10);
 }
