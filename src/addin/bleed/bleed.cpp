@@ -6,6 +6,7 @@
 
 #include "addin/bleed/plan.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
@@ -442,6 +443,12 @@ std::optional<std::string> askBleedWidth(const char* key, const char* fallback) 
     const double offered = leadingNumber(stored.empty() ? fallback : stored);
     const auto answer = prompter().input("请输入出血大小(mm)：", "设置出血", formatNumber(offered));
     if (!answer || answer->empty()) return std::nullopt;
+    // A frame or guide beyond a PDF page's reach is refused before anything is drawn.
+    if (const std::string refusal = refuseLength("出血大小", std::abs(leadingNumber(*answer)));
+        !refusal.empty()) {
+        showMessage(refusal, "温馨提示", MessageIcon::Information);
+        return std::nullopt;
+    }
     return answer;
 }
 

@@ -24,6 +24,12 @@ std::string refuseGrid(double columns, double rows) {
     return refuseShapes(across >= down ? "列数" : "行数", across * down);
 }
 
+/// A gap wider than a PDF page would put the copies where no page can show them.
+std::string refuseGaps(double gapX, double gapY) {
+    if (std::string refusal = refuseLength("间距", std::abs(gapX)); !refusal.empty()) return refusal;
+    return refuseLength("间距", std::abs(gapY));
+}
+
 void moveCorner(HostShape shape, Point corner) {
     const Box box = shape.GetBoundingBox();
     shape.Move(corner.x - box.x, corner.y - box.top());
@@ -50,14 +56,15 @@ QuickResult imposeMixed(HostDocument document, const QuickGridBoxes& boxes,
                       : columns > 0 && rows > 0  ? columns * rows
                                                  : 0;
     if (cells != selection.Count()) return refused("请设定的拼版数跟选择物件个数一致！");
+    const double gapX = leadingNumber(boxes.gapX), gapY = leadingNumber(boxes.gapY);
+    if (const std::string refusal = refuseGaps(gapX, gapY); !refusal.empty()) return refused(refusal);
 
     QuickResult result{"", selection};
     {
         CommandScope command(document, "混合拼版");
         std::vector<Box> objects;
         for (const HostShape& shape : selection.Items()) objects.push_back(shape.GetBoundingBox());
-        const auto corners =
-            mixedGridCorners(objects, columns, rows, leadingNumber(boxes.gapX), leadingNumber(boxes.gapY));
+        const auto corners = mixedGridCorners(objects, columns, rows, gapX, gapY);
         const auto shapes = selection.Items();
         for (std::size_t i = 0; i < shapes.size(); ++i) moveCorner(shapes[i], corners[i]);
         if (mark) {
@@ -80,11 +87,14 @@ QuickResult imposeRepeated(HostDocument document, const QuickGridBoxes& boxes,
         return refused("请设置好拼版数", MessageIcon::Information);
     if (const std::string refusal = refuseGrid(*columnsText, *rowsText); !refusal.empty())
         return refused(refusal, MessageIcon::Information);
+    if (const std::string refusal = refuseGaps(leadingNumber(boxes.gapX), leadingNumber(boxes.gapY));
+        !refusal.empty())
+        return refused(refusal, MessageIcon::Information);
+    const double gapX = static_cast<double>(roundHalfEven(leadingNumber(boxes.gapX)));
+    const double gapY = static_cast<double>(roundHalfEven(leadingNumber(boxes.gapY)));
     document.SetUnit(Unit::Millimetre);
     const int columns = static_cast<int>(std::floor(*columnsText));
     const int rows = static_cast<int>(roundHalfEven(*rowsText));
-    const double gapX = static_cast<double>(roundHalfEven(leadingNumber(boxes.gapX)));
-    const double gapY = static_cast<double>(roundHalfEven(leadingNumber(boxes.gapY)));
 
     QuickResult result{"", {}};
     {
