@@ -317,7 +317,10 @@ double grayOf(const Colour& colour) {
     if (colour.type == ColorType::Gray) return v[0];
     if (colour.type == ColorType::BlackAndWhite) return v[0] != 0 ? 255 : 0;
     if (colour.type == ColorType::CMYK && v[0] == 0 && v[1] == 0 && v[2] == 0) return 255 - v[3] * 2.55;
-    const Rgb rgb = rgbOf(colour);
+    // The press's cyan lies outside the screen's gamut: its red reads below 0 and would darken the grey
+    // to black, so the screen colour is clamped first, as for every other model.
+    Rgb rgb = rgbOf(colour);
+    for (double& c : rgb) c = clamp01(c);
     return std::clamp(255 * (kYiq[0][0] * rgb[0] + kYiq[0][1] * rgb[1] + kYiq[0][2] * rgb[2]), 0.0, 255.0);
 }
 

@@ -68,6 +68,8 @@ TEST(ColourConversion, ProcessModelsAgreeOnPlainColours) {
         {Colour::gray(51), ColorType::CMYK, {0, 0, 0, 80}, 1e-9},
         {Colour::cmyk(0, 0, 0, 80), ColorType::Gray, {51}, 1e-9},
         {Colour::rgb(100, 100, 100), ColorType::Gray, {100}, 1e-9},
+        // as light as its luma in the YIQ model, not black for the press's cyan out of the screen's gamut
+        {Colour::cmyk(100, 0, 0, 0), ColorType::Gray, {129.19, 0, 0, 0}, 0.01},
         {model(ColorType::CMY, {255, 0, 127.5}), ColorType::CMYK, {100, 0, 50, 0}, 1e-9},
         {Colour::registration(50), ColorType::CMYK, {50, 50, 50, 50}, 1e-9},
         {spot("Gold", {0, 20, 60, 20}, 50), ColorType::CMYK, {0, 10, 30, 10}, 1e-9},
