@@ -135,6 +135,9 @@ CardSheetPlanned planCardSheet(const CardSheetOptions& options, double width, do
     for (const auto* value : {&options.gapX, &options.gapY, &options.margin})
         if (!*value || !std::isfinite(**value)) return {std::nullopt, "开位和页边请输入数字！"};
     if (copies < 1) return {std::nullopt, "结束编号请输入不小于1的数字！"};
+    // Every copy is a shape group of its own and every page is made at once: a count past what a
+    // job can hold would fill the memory before the first copy appeared.
+    if (copies > kMostCopies) return {std::nullopt, "结束编号不能大于" + std::to_string(kMostCopies) + "！"};
     CardSheet plan;
     plan.across = int(*across);
     plan.down = int(*down);

@@ -59,6 +59,8 @@ struct CardSheetPlanned {
     std::optional<CardSheet> plan;
     std::string error;
 };
+/// The most copies one run makes.
+constexpr long long kMostCopies = 32767;
 CardSheetPlanned planCardSheet(const CardSheetOptions& options, double width, double height,
                                long long copies);
 

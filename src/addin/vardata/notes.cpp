@@ -7,6 +7,7 @@
 #include "addin/importexport/publish.h"
 #include "addin/quick/quick.h"
 #include "addin/shared/command.h"
+#include "addin/shared/names.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -29,7 +30,7 @@ ProofLabel firmLabel(std::string_view path, std::string_view fileName, std::stri
     if (first == std::string_view::npos) return {};
     std::string_view rest = path.substr(first + originals.size());
     rest = rest.substr(0, rest.find(originals));
-    std::string product = removeAll(removeAll(std::string(fileName), ".cdr"), ".CDR");
+    std::string product = removeAll(documentBaseName(fileName), ".CDR");
     if (!contains(fileName, "彩盒")) product += "彩盒";
     std::string text = "客户订单号：" + removeAll(std::string(rest), "\\");
     text += "\r\n客户名称：银岭坊(市场部-设计组) ";
@@ -49,7 +50,7 @@ ProofLabel folderLabel(std::string_view path, std::string_view key, std::string_
     const std::string_view customer = rest.substr(0, rest.find('\\'));
     if (customer.empty()) return {};
     std::string text(customer);
-    text += "：" + removeAll(std::string(fileName), ".cdr") + "     远泽印刷     " + std::string(date);
+    text += "：" + documentBaseName(fileName) + "     远泽印刷     " + std::string(date);
     return {ProofForm::Folder, text};
 }
 
@@ -90,7 +91,7 @@ std::string proofDate(int year, int month, int day) {
 }
 
 std::string impositionJobName(std::string_view fileName) {
-    return removeAll(removeAll(std::string(fileName), ".cdr"), ".CDR");
+    return removeAll(documentBaseName(fileName), ".CDR");
 }
 
 std::string impositionSize(bool selected, double width, double height) {

@@ -60,6 +60,8 @@ TEST(VarDataPlanTest, RefusesBoxesThatGiveNoGrid) {
         {grid(0, 5), 10},
         {grid(4, 0), 10},
         {grid(4, 5), 0},
+        {grid(4, 5), kMostCopies + 1},
+        {grid(4, 5), 1'000'000'000},
         {grid(-1, 5), 10},
         {noGap, 10},
         {noMargin, 10},

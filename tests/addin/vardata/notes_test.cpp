@@ -31,6 +31,11 @@ TEST(ProofLabel, FollowsTheFolderConvention) {
          "客户订单号：SO1\r\n客户名称：银岭坊(市场部-设计组) \r\n产品名称：盒A彩盒\r\n印刷厂： 远泽印刷\r\n"
          "日期：07-05-2021"},
         {"D:\\工作\\禾\\顾客甲\\", "杯套.cdr", ProofForm::Folder, "顾客甲：杯套     远泽印刷     07-05-2021"},
+        // Our own documents lose their extension as .cdr files do.
+        {"D:\\银岭坊\\原文件\\SO8812\\", "盒A.ovl", ProofForm::Firm,
+         "客户订单号：SO8812\r\n客户名称：银岭坊(市场部-设计组) \r\n产品名称：盒A彩盒\r\n印刷厂： "
+         "远泽印刷\r\n"
+         "日期：07-05-2021"},
         // The folder form keeps an upper-case extension; 禾 is looked for before 林生.
         {"D:\\林生\\乙\\禾\\顾客丙\\子\\", "杯套.CDR", ProofForm::Folder,
          "顾客丙：杯套.CDR     远泽印刷     07-05-2021"},
@@ -109,6 +114,7 @@ TEST(ImpositionNote, PiecesFollowTheOptions) {
 
 TEST(ImpositionNote, JobNameDropsTheExtensions) {
     EXPECT_EQ(impositionJobName("盒.cdr.CDR"), "盒");
+    EXPECT_EQ(impositionJobName("盒.ovl"), "盒");
     EXPECT_EQ(impositionJobName("盒.pdf"), "盒.pdf");
 }
 
@@ -184,7 +190,7 @@ TEST(ProofLabel, FramesThePageAndStandsAboveTheArtwork) {
             EXPECT_NEAR(l.x + l.width, r.x + r.width, 0.01);
             EXPECT_NEAR(l.y + l.height, r.y + r.height, 0.01);
         } else {
-            EXPECT_THAT(label.Text().FullRange().Text(), testing::StartsWith("顾客甲：杯套.ovl"));
+            EXPECT_THAT(label.Text().FullRange().Text(), testing::StartsWith("顾客甲：杯套     远泽印刷"));
             EXPECT_NEAR(l.x, r.x + 3, 0.01);
             EXPECT_NEAR(l.y, r.y + r.height + 2, 0.01);
         }
