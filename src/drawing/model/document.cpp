@@ -377,11 +377,14 @@ bool Document::untouchedBeneath(NodeId id, NodeId& next) const {
     return true;
 }
 
-void Document::dropBeneath(NodeId id) {
+void Document::dropBeneath(NodeId id, Garbage& garbage) {
     Node& container = *const_cast<Node*>(find(id));
     for (NodeId child : container.children) {
-        dropBeneath(child);
+        dropBeneath(child, garbage);
         Node& member = *const_cast<Node*>(find(child));
+        garbage.owned.push_back(std::move(member.shape));
+        if (member.cachedValue) garbage.owned.push_back(std::move(member.cachedValue));
+        if (member.original) garbage.contents.push_back(std::move(member.original));
         const NodeId parent = member.parent;
         const std::uint32_t place = member.placeHint;
         member = Node{};
@@ -402,7 +405,9 @@ size_t Document::release(NodeId id) {
         const NodeId first = next;
         if (untouchedBeneath(id, next) && found->original->forget()) {
             Node& container = mutableNode(id);
-            dropBeneath(id);
+            Garbage garbage;
+            dropBeneath(id, garbage);
+            disposeLater(std::move(garbage));
             container.pending = container.original;
             container.reusedFirst = first;
             container.reusedCount = static_cast<std::uint32_t>(next - first);

@@ -294,7 +294,7 @@ private:
     /// Whether the shapes beneath `id` are as they were read and hold the ids from `next` on in order;
     /// counts them into `next`.
     bool untouchedBeneath(NodeId id, NodeId& next) const;
-    void dropBeneath(NodeId id);
+    void dropBeneath(NodeId id, Garbage& garbage);
     NodeId build(const Shape& shape);
     NodeId buildCopy(NodeId source);
     void expand(NodeId id) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <thread>
 #include <unordered_set>
 
@@ -69,9 +71,78 @@ bool Contents::forget() const {
     std::lock_guard lock(parsingLock());
     if (!parse_ || claimed_) return false;
     parsed_.store(false, std::memory_order_release);
-    std::vector<Shape>().swap(shapes_);
+    Garbage garbage;
+    garbage.shapes.swap(shapes_);
+    disposeLater(std::move(garbage));
     return true;
 }
+
+namespace {
+
+class Disposer {
+public:
+    static Disposer& instance() {
+        // Never destroyed: its thread may still be at work while the program ends, which waits for it.
+        static Disposer* made = [] {
+            auto* disposer = new Disposer;
+            std::atexit([] { waitForDisposal(); });
+            return disposer;
+        }();
+        return *made;
+    }
+
+    void add(Garbage garbage) {
+        {
+            std::lock_guard guard(lock_);
+            queue_.push_back(std::move(garbage));
+            ++pending_;
+            if (!started_) {
+                try {
+                    std::thread([this] { work(); }).detach();
+                    started_ = true;
+                } catch (const std::system_error&) {
+                    // No thread to be had: the caller lets go of it itself.
+                    Garbage here = std::move(queue_.back());
+                    queue_.pop_back();
+                    --pending_;
+                    return;
+                }
+            }
+        }
+        wake_.notify_one();
+    }
+
+    void wait() {
+        std::unique_lock guard(lock_);
+        done_.wait(guard, [this] { return pending_ == 0; });
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::unique_lock guard(lock_);
+            wake_.wait(guard, [this] { return !queue_.empty(); });
+            Garbage garbage = std::move(queue_.front());
+            queue_.pop_front();
+            guard.unlock();
+            garbage = {};
+            guard.lock();
+            if (--pending_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::deque<Garbage> queue_;
+    size_t pending_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace
+
+void disposeLater(Garbage garbage) { Disposer::instance().add(std::move(garbage)); }
+
+void waitForDisposal() { Disposer::instance().wait(); }
 
 class Contents::ReadingAhead {
 public:
@@ -91,6 +162,8 @@ public:
         }
         parsingDone().notify_all();
         for (std::thread& thread : threads_) thread.join();
+        // What the walk let go of is gone by the time it ends.
+        waitForDisposal();
     }
     ReadingAhead(const ReadingAhead&) = delete;
     ReadingAhead& operator=(const ReadingAhead&) = delete;

@@ -109,6 +109,18 @@ private:
     mutable std::optional<std::optional<Box>> ownBounds_;
 };
 
+/// What is let go of in bulk: shapes and contents that nobody else may reach any more.
+struct Garbage {
+    std::vector<Shape> shapes;
+    std::vector<std::unique_ptr<Shape>> owned;
+    std::vector<std::shared_ptr<const Contents>> contents;
+};
+/// Destroys `garbage` on a thread of its own, so that letting go of a page's shapes costs the caller
+/// nothing; before the program ends, all that was handed over is gone.
+void disposeLater(Garbage garbage);
+/// Waits until all that was handed to `disposeLater` is gone.
+void waitForDisposal();
+
 Shape makeCurve(Path path, ShapeType type = ShapeType::Curve);
 Shape makeGroup(std::vector<Shape> members);
 Shape makeText(Text text);
