@@ -216,7 +216,7 @@ void ColourListPanel::Command_sp_Click(int index) {
                                                     : index == 1 ? ListAction::TrapOutline
                                                                  : ListAction::Overprint);
     if ((index == 1) && options.addOutline && options.outlineWidth < 0) {
-        showMessage("轮廓宽度不是数字");
+        showMessage(strictNumber(Text_Csp_[1]->value()) ? "轮廓宽度不能小于0" : "轮廓宽度不是数字");
         return;
     }
     Tally tally;

@@ -42,5 +42,25 @@ TEST_F(ColourListPanel, CollectsFiltersAndConvertsTheTickedRows) {
     (void)red;
 }
 
+TEST_F(ColourListPanel, ATrapWidthThatCannotBeUsedIsRefusedForWhatItIs) {
+    HostShape red = document.ActiveLayer().CreateRectangle2(10, 10, 10, 10);
+    red.Fill().ApplyUniformFill(application.CreateCMYKColor(0, 100, 100, 0));
+    ASSERT_NE(CD_Form::load(), nullptr);
+    clickAsUser(findControl("Bt_Fc(0)"));
+    setAsUser(findControl("C_Ovp(0)"), "1");
+    setAsUser(findControl("C_Ovp(6)"), "1");
+    const struct {
+        const char* width;
+        const char* said;
+    } cases[] = {{"abc", "轮廓宽度不是数字"}, {"3mm", "轮廓宽度不是数字"}, {"-1", "轮廓宽度不能小于0"}};
+    for (const auto& c : cases) {
+        prompts.said.clear();
+        setAsUser(findControl("Text_Csp(1)"), c.width);
+        clickAsUser(findControl("Command_sp(1)"));
+        EXPECT_EQ(prompts.said, std::vector<std::string>{c.said}) << c.width;
+        EXPECT_EQ(red.Name(), "") << c.width;
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
