@@ -356,6 +356,11 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
     for (int page = 1; page <= 16; ++page)
         book += "page " + std::to_string(page) + "\nrect p" + std::to_string(page) + " 20 20 170 257\n";
     book += "page 1\ncall CToolShow\nset Comb_Sp(0) 骑马订底面拼2P\n";
+    // Two fronts side by side make a sheet wider than a PDF page.
+    std::string wide = "new 3000 100 4\n";
+    for (int page = 1; page <= 4; ++page)
+        wide += "page " + std::to_string(page) + "\nrect w" + std::to_string(page) + " 0 0 3000 100\n";
+    wide += "page 1\ncall CToolShow\n";
     const struct {
         const std::string& document;
         const char* press;
@@ -367,6 +372,10 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         {job, "select a\nset SP_LN 1e9\nset SP_TN 1\nclick Button_SpeS", "列数"},
         {job, "select a\nset SP_LN 2\nset SP_TN 1\nset SP_OffL 1e308\nclick Button_SpeS", "间距"},
         {job, "select a b\nset SP_LN 2\nset SP_TN 0\nset SP_offT 1e9\nclick Button_Spa", "间距"},
+        {job, "select a b\nset aSp_Ch(3) 0\nset aSp_N(5) 1e308\nclick aSp_Bt(7)", "间距"},
+        {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_N(2) 1e9\nclick aSp_Bt(0)", "开位"},
+        {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_Ch(5) 0\nset aSp_N(6) 1e308\nclick aSp_Bt(0)", "间距"},
+        {wide, "set aSp_N(0) 2\nset aSp_N(1) 1\nclick aSp_Bt(0)", "左右"},
         {job, "select a\nanswer 1e9\ncall CreateBend", "出血大小"},
         {job, "select a\nanswer -1e308\ncall CreateGuide", "出血大小"},
         {book, "set Sp_b(0) 1e9\nclick bt_Sps(4)", "出血"},

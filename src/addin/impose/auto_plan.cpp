@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -75,6 +76,12 @@ std::optional<ImposeRefusal> checkGrid(const AutoImposeOptions& options) {
     if (options.columns > kMostAcross || options.rows > kMostAcross ||
         options.columns * options.rows > kMostCells)
         return ImposeRefusal{"左右或上下拼版数过大，请核对后再进行！"};
+    // A gap wider than a PDF page leaves no sheet that a PDF can hold.
+    const std::pair<const char*, double> gaps[] = {
+        {"开位", options.gapX}, {"开位", options.gapY}, {"间距", options.distance}};
+    for (const auto& [box, gap] : gaps)
+        if (std::string refusal = refuseLength(box, std::abs(gap)); !refusal.empty())
+            return ImposeRefusal{refusal};
     return std::nullopt;
 }
 
@@ -87,6 +94,15 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
     plan.columns = static_cast<int>(roundHalfEven(options.columns));
     plan.rows = static_cast<int>(roundHalfEven(options.rows));
     plan.cell = cell;
+    const double gridWidth = plan.columns * cell.width + (plan.columns - 1) * options.gapX;
+    const double gridHeight = plan.rows * cell.height + (plan.rows - 1) * options.gapY;
+    Size sheet{gridWidth + 2 * kMargin, gridHeight + 2 * kMargin};
+    if (!options.separateBacks) {
+        if (options.leftRight)
+            sheet.width += gridWidth + options.distance;
+        else
+            sheet.height += gridHeight + options.distance;
+    }
     const int cells = plan.columns * plan.rows;
     double copies = 0;
     for (const PageListRow& row : pageList)
@@ -97,6 +113,10 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
     if (sheetCount < 1)
         return {std::nullopt, ImposeRefusal{"设定的拼版数【" + formatNumber(cells) + "】大于实际【" +
                                             formatNumber(plan.totalCopies) + "】拼数，请核对后再进行！"}};
+    if (std::string refusal =
+            refusePageSize(sheet.width > sheet.height ? "左右" : "上下", sheet.width, sheet.height);
+        !refusal.empty())
+        return {std::nullopt, ImposeRefusal{refusal}};
 
     // Fronts and backs, counted among the document's own pages; sheets already made stay out.
     const CopiesAsked copiesAsked(pageList);
@@ -146,15 +166,6 @@ PlanOrRefusal planAutoImposition(const AutoImposeOptions& options, const std::ve
         if (plan.roles[i].side == FaceSide::Back)
             backPageOfNumber[plan.roles[i].number] = static_cast<int>(i) + 1;
 
-    const double gridWidth = plan.columns * cell.width + (plan.columns - 1) * options.gapX;
-    const double gridHeight = plan.rows * cell.height + (plan.rows - 1) * options.gapY;
-    Size sheet{gridWidth + 2 * kMargin, gridHeight + 2 * kMargin};
-    if (!options.separateBacks) {
-        if (options.leftRight)
-            sheet.width += gridWidth + options.distance;
-        else
-            sheet.height += gridHeight + options.distance;
-    }
     const int firstNumber = [&] {
         const int last = pages.empty() ? 0 : lastSheetNumber(pages.back().name);
         return last > 0 ? last + 1 : 1;

@@ -5,6 +5,7 @@
 #include "addin/marks/marks.h"
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/pages.h"
 #include "platform/prompts.h"
 
@@ -24,6 +25,10 @@ std::string imposeManually(HostDocument document, const ManualImposeOptions& opt
     if (selection.Count() == 0) {
         showMessage("请选取对象！", kImposeRefusalTitle, MessageIcon::None);
         return "请选取对象！";
+    }
+    if (std::string refusal = refuseLength("间距", std::abs(options.spacing)); !refusal.empty()) {
+        showMessage(refusal, "温馨提示", MessageIcon::Information);
+        return refusal;
     }
     {
         CommandScope command(document, "拼版");
