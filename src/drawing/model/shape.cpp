@@ -93,7 +93,14 @@ public:
 
     void add(Garbage garbage) {
         {
-            std::lock_guard guard(lock_);
+            std::unique_lock guard(lock_);
+            // A thread that falls behind, on a busy machine, would hold all that it has yet to destroy:
+            // past a few pages the caller destroys its own.
+            if (queue_.size() >= kMostQueued) {
+                guard.unlock();
+                garbage = {};
+                return;
+            }
             queue_.push_back(std::move(garbage));
             ++pending_;
             if (!started_) {
@@ -131,6 +138,7 @@ private:
         }
     }
 
+    static constexpr size_t kMostQueued = 8;
     std::mutex lock_;
     std::condition_variable wake_, done_;
     std::deque<Garbage> queue_;
