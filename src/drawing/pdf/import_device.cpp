@@ -75,7 +75,7 @@ RawColour readColour(fz_context* context, fz_colorspace* space, const float* val
             !isProcessInk(raw.names[i], process))
             ++used, raw.ink = i;
     }
-    raw.severalInks = used > 1 || (used == 1 && raw.n > 1);
+    raw.severalInks = raw.n > 1;
     if (raw.severalInks)
         for (int i = 0; i < raw.n; ++i) {
             float full[FZ_MAX_COLORS] = {};
@@ -354,6 +354,8 @@ public:
     } pendingJpx;
     void mask(fz_image* image, const Matrix& ctm, const RawColour& raw, float alpha, bool overprint);
     void shade(const fz_shade& shade, const Matrix& ctm, Box area, float alpha, bool overprint);
+    void addFountain(const std::vector<Colour>& colours, const fz_shade& shade, const Matrix& ctm,
+                     const Box& area, float alpha, bool overprint);
 
     fz_cookie cookie{};
     /// Whether what is painted now overprints in mode 0.
@@ -388,6 +390,9 @@ private:
     std::string reason_;
     std::map<std::string, Shared<Ink>> inks_;
     std::map<int, Shared<ColourProfile>> profiles_;
+    /// Whether colours of several inks split into a part for every ink they name, zero or not, as the
+    /// samples of one shading must, so that their parts line up.
+    bool everyInk_ = false;
 };
 
 namespace {
@@ -466,7 +471,7 @@ ReadColour PageBuilder::splitColour(const RawColour& raw, bool overprint) {
         if (anyInk) read.parts.push_back({.colour = cmyk, .overprint = true});
     }
     for (const int i : spots) {
-        if (!overprint && raw.values[i] == 0) continue;
+        if (!overprint && raw.values[i] == 0 && !everyInk_) continue;
         const std::string name = raw.names[i];
         Shared<Ink>& ink = inks_[name];
         const float* e = raw.equivalents[i];
@@ -509,7 +514,8 @@ ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
     }
     const bool oneColour =
         !overprint || named == 0 || (named == 1 && processNamed == 0) || (named == 4 && processNamed == 4);
-    if (!oneColour || spotsInUse > 1 || (spotsInUse == 1 && processInUse)) return splitColour(raw, overprint);
+    if (!oneColour || spotsInUse > 1 || (spotsInUse == 1 && processInUse) || (everyInk_ && named > 1))
+        return splitColour(raw, overprint);
     if (spotsInUse == 0) {
         if (raw.n == 1 && std::strcmp(raw.names[0], "None") == 0) return {Kind::Invisible};
         return {Kind::Colour, Colour::cmyk(process[0], process[1], process[2], process[3])};
@@ -862,10 +868,37 @@ double componentGap(const Colour& actual, const Colour& from, const Colour& to, 
 }  // namespace
 
 void PageBuilder::shade(const fz_shade& shade, const Matrix& ctm, Box area, float alpha, bool overprint) {
+    std::vector<ReadColour> read;
+    read.reserve(samples.size());
+    everyInk_ = true;
+    for (const RawColour& raw : samples) read.push_back(colourOf(raw, overprint));
+    everyInk_ = false;
+    if (read.front().kind == ReadColour::Kind::Split) {
+        // A shading of several inks is a fountain an ink, each part's the same in every sample.
+        const std::vector<InkPart>& first = read.front().parts;
+        for (const ReadColour& sample : read) {
+            if (sample.kind != ReadColour::Kind::Split || sample.parts.size() != first.size())
+                return cannotExpress("a shading in colours we cannot name");
+            for (size_t p = 0; p < first.size(); ++p)
+                if (sample.parts[p].colour.ink != first[p].colour.ink || sample.parts[p].removes ||
+                    sample.parts[p].colour.type != first[p].colour.type)
+                    return cannotExpress("a shading in colours we cannot name");
+        }
+        if (alpha < 1 && first.size() > 1)
+            return cannotExpress("a shading of several inks that is transparent");
+        const bool zeros = overprintsZeros;
+        for (size_t p = 0; p < first.size(); ++p) {
+            std::vector<Colour> colours;
+            for (const ReadColour& sample : read) colours.push_back(sample.parts[p].colour);
+            overprintsZeros = first[p].zeros;
+            addFountain(colours, shade, ctm, area, alpha, first[p].overprint);
+        }
+        overprintsZeros = zeros;
+        return;
+    }
     std::vector<Colour> colours;
     colours.reserve(samples.size());
-    for (const RawColour& raw : samples) {
-        const ReadColour colour = colourOf(raw, overprint);
+    for (const ReadColour& colour : read) {
         if (colour.kind != ReadColour::Kind::Colour)
             return cannotExpress("a shading in colours we cannot name");
         if (!colours.empty() &&
@@ -874,6 +907,11 @@ void PageBuilder::shade(const fz_shade& shade, const Matrix& ctm, Box area, floa
             return cannotExpress("a shading that changes inks");
         colours.push_back(colour.colour);
     }
+    addFountain(colours, shade, ctm, area, alpha, overprint);
+}
+
+void PageBuilder::addFountain(const std::vector<Colour>& colours, const fz_shade& shade, const Matrix& ctm,
+                              const Box& area, float alpha, bool overprint) {
     // Keep the samples that a straight blend between their neighbours cannot stand for.
     const double tolerance =
         colours.front().type == ColorType::RGB || colours.front().type == ColorType::Gray ? 1 : 0.4;

@@ -229,7 +229,11 @@ TEST(ReaderColour, ColoursOfSeveralInksBecomeOneShapeAnInk) {
         "/KG [/DeviceN [/Black /Gold] /DeviceCMYK 1 0 R]";
     const std::string resources =
         "<</ColorSpace <<" + spaces +
-        ">> /ExtGState <</Over <</OP true /op true /OPM 1>>>> /Font <</F1 2 0 R>>>>";
+        ">> /ExtGState <</Over <</OP true /op true /OPM 1>>>> /Font <</F1 4 0 R>>"
+        " /Shading <</Sh <</ShadingType 2 /ColorSpace [/DeviceN [/Cyan /Gold] /DeviceCMYK 1 0 R]"
+        " /Coords [20 0 60 0] /Function <</FunctionType 2 /Domain [0 1] /C0 [0 1] /C1 [1 0] /N 1>>>>"
+        " /Sh2 <</ShadingType 2 /ColorSpace [/DeviceN [/Gold /Silver] /DeviceCMYK 1 0 R]"
+        " /Coords [20 0 60 0] /Function <</FunctionType 2 /Domain [0 1] /C0 [0 1] /C1 [1 0] /N 1>>>>>>>>";
     const struct {
         std::string name;
         std::string content;
@@ -241,6 +245,8 @@ TEST(ReaderColour, ColoursOfSeveralInksBecomeOneShapeAnInk) {
         {"a spot and None", "/GN cs 0.5 1 scn 20 20 40 40 re f", 1},
         {"outline", "/CG CS 0.5 1 SCN 6 w 20 20 40 40 re S", 2},
         {"text", "BT /F1 40 Tf /KG cs 1 0.5 scn 20 30 Td (Ink) Tj ET", 2},
+        {"shading", "q 20 20 40 40 re W n /Sh sh Q", 1},
+        {"shading of two spots, overprinting", "/Over gs q 20 20 40 40 re W n /Sh2 sh Q", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,12 +262,17 @@ TEST(ReaderColour, ColoursOfSeveralInksBecomeOneShapeAnInk) {
         Reading reading = readPdf(file, "色.pdf");
         const std::vector<Shape> shapes = shapesOf(reading);
         ASSERT_EQ(shapes.size(), 3 + c.parts);
-        for (const Shape& shape : shapes) EXPECT_NE(shape.type, ShapeType::Embedded);
-        // The fixture's font draws through MuPDF's stand-in, unlike Ghostscript: text is compared by its
-        // shapes.
-        if (c.name != "text") {
-            EXPECT_LE(platesApart(file, unclipped(file)).outside, 0.002);
+        std::function<void(const std::vector<Shape>&)> noneKept = [&](const std::vector<Shape>& list) {
+            for (const Shape& shape : list) {
+                EXPECT_NE(shape.type, ShapeType::Embedded);
+                if (shape.contents) noneKept(shape.contents->shapes());
+            }
+        };
+        noneKept(shapes);
+        if (c.name.starts_with("shading")) {
+            EXPECT_EQ(shapes.back().contents->shapes().size(), 2u);  // a fountain an ink
         }
+        EXPECT_LE(platesApart(file, unclipped(file)).outside, 0.002);
     }
 }
 
