@@ -17,8 +17,9 @@ inline void shareOut(size_t count, size_t threads, const std::function<void(size
     const auto take = [&] {
         for (size_t k = next++; k < count; k = next++) work(k);
     };
-    const size_t helpers =
-        std::min({threads, size_t{std::max(std::thread::hardware_concurrency(), 1u)}, count}) - (count > 0);
+    // Asked once: the system reads it from files each time, which the view's many small shares felt.
+    static const size_t processors = std::max(std::thread::hardware_concurrency(), 1u);
+    const size_t helpers = std::min({threads, processors, count}) - (count > 0);
     std::vector<std::thread> running;
     try {
         for (size_t t = 0; t < helpers; ++t) running.emplace_back(take);
