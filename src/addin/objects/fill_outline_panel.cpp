@@ -28,8 +28,8 @@ public:
             if (tip) made->setToolTip(tip);
             grid->addWidget(made, row, column);
         };
-        add(0, "边→填", "轮廓上填充色", 0, 0);
-        add(1, "填→边", "填充上轮廓色", 0, 1);
+        add(0, "填→边", "轮廓上填充色", 0, 0);
+        add(1, "边→填", "填充上轮廓色", 0, 1);
         add(2, "⇄", "掉转填充边色", 0, 2);
         add(4, "叠印填充", nullptr, 0, 3);
         add(3, "包肥", kRimTip, 1, 0);

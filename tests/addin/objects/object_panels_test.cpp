@@ -103,5 +103,25 @@ TEST_F(ObjectPanels, TextToolsFromTheirButtons) {
     EXPECT_EQ(document.UndoName(), "字体风格");
 }
 
+TEST_F(ObjectPanels, TheColourButtonsMoveTheColourTheWayTheirArrowsPoint) {
+    const auto button = [&](const QString& caption) {
+        for (int index = 0; index < 8; ++index)
+            if (static_cast<MultiButton*>(control(QString("Bt_Fb(%1)").arg(index)))->text() == caption)
+                return control(QString("Bt_Fb(%1)").arg(index));
+        ADD_FAILURE() << caption.toStdString();
+        return control("Bt_Fb(0)");
+    };
+    HostShape shape = rect("a", 10, 10);
+    shape.Fill().ApplyUniformFill(application.CreateCMYKColor(0, 100, 100, 0));
+    shape.Outline().SetProperties({.width = 0.2, .color = application.CreateCMYKColor(100, 0, 0, 0)});
+    shape.Select();
+    clickAsUser(button("填→边"));
+    EXPECT_EQ(shape.Outline().Color().ToString(), "CMYK,USER,0,100,100,0,0");
+    shape.Outline().Color().CMYKAssign(100, 0, 0, 0);
+    shape.Select();
+    clickAsUser(button("边→填"));
+    EXPECT_EQ(shape.Fill().UniformColor().ToString(), "CMYK,USER,100,0,0,0,0");
+}
+
 }  // namespace
 }  // namespace ovelin
