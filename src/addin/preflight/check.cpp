@@ -6,6 +6,7 @@
 
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/progress.h"
 #include "platform/prompts.h"
@@ -313,11 +314,14 @@ private:
             entry(CroppedBitmap, "", false);
             flagged = true;
         }
-        // A resampling to no resolution at all is refused: the bitmap stays and the entry is not marked.
+        // A resampling to no resolution at all, or to more pixels than a bitmap holds, is refused: the
+        // bitmap stays and the entry is not marked.
         const auto resample = [&](double wanted) {
-            const long long dpi = roundHalfEven(wanted);
+            const long long dpi = std::min<long long>(roundHalfEven(wanted), 10000);
             if (dpi <= 0) return false;
-            rasterise(mode, static_cast<int>(std::min<long long>(dpi, 10000)));
+            const Box box = shape_.GetBoundingBox();
+            if (!refuseBitmap("", box.width, box.height, static_cast<double>(dpi)).empty()) return false;
+            rasterise(mode, static_cast<int>(dpi));
             return true;
         };
         if (o_.finds(2) && (rx < limits_.lenient[2] || ry < limits_.lenient[2])) {

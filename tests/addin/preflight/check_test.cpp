@@ -192,6 +192,35 @@ TEST_F(Preflight, ARedrawnBitmapKeepsItsValues) {
     EXPECT_EQ(checked, 2);
 }
 
+// Resampling during the check to more pixels than a bitmap holds leaves the picture as it is and its
+// finding unrepaired; a resolution it can hold still resamples.
+TEST_F(Preflight, ResamplesOnlyToABitmapThatCanBeHeld) {
+    HostShape large = layer.CreateRectangle(0, 0, 300, 200);
+    large.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 50, 50, 0));
+    large = large.ConvertToBitmap({.resolution = 20});
+    PreflightOptions options;
+    options.scope = "全部页";
+    options.repair[1] = 1;
+    const struct {
+        const char* resolution;
+        bool repaired;
+    } cases[] = {{"1e9", false}, {"1e308", false}, {"60", true}};
+    for (const auto& c : cases) {
+        options.limits[9] = c.resolution;
+        PreflightResults results;
+        ASSERT_TRUE(runPreflight(document, options, results).ran) << c.resolution;
+        const HostShape bitmap = layer.FindShape("", ShapeType::Bitmap);
+        EXPECT_EQ(bitmap.Bitmap().ResolutionX(), c.repaired ? 60 : 20) << c.resolution;
+        int low = 0;
+        for (const Finding* finding : results.store.allMutable())
+            if (finding->category == Category::LowResolution) {
+                ++low;
+                EXPECT_EQ(finding->repaired, c.repaired) << c.resolution;
+            }
+        EXPECT_EQ(low, 1) << c.resolution;
+    }
+}
+
 TEST_F(Preflight, RepairsTheChosenCategoryAndLocatesThroughClips) {
     HostShape hairline = box(0, app.CreateCMYKColor(0, 0, 0, 0));
     hairline.Outline().SetWidth(0.001);
