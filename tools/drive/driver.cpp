@@ -430,8 +430,11 @@ void Driver::execute(const QStringList& words) {
             if (!lineWords.isEmpty()) execute(lineWords);
         };
         ownDialogs_ = true;
-        // What tools are told to write lands in the working folder, where it is checked and removed.
-        prompter_.answerInto(std::filesystem::current_path().string());
+        // What tools are told to write lands in the folder 扫描 of the working folder, where it is checked
+        // and removed.
+        options.folder = (std::filesystem::current_path() / "扫描").string();
+        std::filesystem::create_directories(options.folder);
+        prompter_.answerInto(options.folder);
         const auto outcome = sweepControls(
             activeDocument(), options, [this](const nlohmann::ordered_json& line) { print(line); },
             [addIn](const std::string& member, const std::vector<std::string>& arguments) {
@@ -444,7 +447,10 @@ void Driver::execute(const QStringList& words) {
             throw ScriptError("第 " + std::to_string(outcome.pressed) + " 次按下后：" + outcome.fault);
         json table = json::array();
         for (const auto& row : outcome.table) table.push_back(row);
-        print({{"texts", sweepTexts()}, {"boxes", table}, {"pressed", outcome.pressed}});
+        print({{"texts", sweepTexts()},
+               {"boxes", table},
+               {"pressed", outcome.pressed},
+               {"pdfs", outcome.pdfs}});
     } else if (command == "press") {
         expect(words, 2, 3, "press SEED COUNT [PAGE] | press --sweep");
         AutomationObject* addIn = window_.addIn();

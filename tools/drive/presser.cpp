@@ -503,9 +503,11 @@ private:
         std::string& cell = cells_[row][size_t(text)];
         if (cell != "收") cell = outcome;
     }
-    std::set<std::filesystem::path> files() const;
+    /// The files in the folder, with when each was last written.
+    std::map<std::filesystem::path, std::filesystem::file_time_type> files() const;
 
     int boxNumber_ = 0;
+    int pdfsChecked_ = 0;
     QString enabledFor_;
     std::vector<std::pair<QPointer<QAbstractButton>, QPointer<QAbstractButton>>> changedOptions_;
     std::vector<std::string> only_;
@@ -523,7 +525,7 @@ private:
     int startPage_ = 1;
     std::vector<HostShape> startSelection_;
     std::vector<HostDocument> startDocuments_;
-    std::set<std::filesystem::path> startFiles_;
+    std::map<std::filesystem::path, std::filesystem::file_time_type> startFiles_;
 
     std::deque<Target> targets_;
     /// The route of what is being pressed now, for the dialogs that it opens.
@@ -541,13 +543,13 @@ private:
     int pressed_ = 0;
 };
 
-std::set<std::filesystem::path> Sweeper::files() const {
-    std::set<std::filesystem::path> found;
+std::map<std::filesystem::path, std::filesystem::file_time_type> Sweeper::files() const {
+    std::map<std::filesystem::path, std::filesystem::file_time_type> found;
     std::error_code error;
     if (options_.folder.empty()) return found;
     for (auto it = std::filesystem::recursive_directory_iterator(options_.folder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        if (it->is_regular_file(error)) found.insert(it->path());
+        if (it->is_regular_file(error)) found[it->path()] = it->last_write_time(error);
     return found;
 }
 
@@ -693,11 +695,14 @@ std::string Sweeper::afterPress(json& line) {
         }
     }
     bool wrote = false;
-    for (const auto& file : files()) {
-        if (startFiles_.count(file)) continue;
+    // New files, and files written over.
+    for (const auto& [file, written] : files()) {
+        if (const auto known = startFiles_.find(file); known != startFiles_.end() && known->second == written)
+            continue;
         wrote = true;
         const bool pdf = QString::fromStdString(file.extension().string()).toLower() == ".pdf";
         const std::string wrong = pdf ? checkPdf(file) : "";
+        pdfsChecked_ += pdf;
         std::error_code error;
         std::filesystem::remove(file, error);
         if (!wrong.empty()) return wrong;
@@ -1006,6 +1011,7 @@ SweepOutcome Sweeper::run() {
         outcome.table.push_back(line);
     }
     outcome.pressed = pressed_;
+    outcome.pdfs = pdfsChecked_;
     return outcome;
 }
 

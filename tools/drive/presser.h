@@ -78,6 +78,7 @@ struct SweepOutcome {
     /// One row a box: its window, page and name, and per text "拒" (refused with a message), "收" (the
     /// value was taken: something was made or written) or "·" (nothing happened).
     std::vector<std::vector<std::string>> table;
+    int pdfs = 0;  ///< PDF files written and checked.
 };
 
 /// `messages` counts the message boxes shown so far.
