@@ -45,9 +45,9 @@ QuickResult imposeMixed(HostDocument document, const QuickGridBoxes& boxes,
     if (selection.Count() < 2) return refused("请选择2个以上物件！");
     const auto columnsText = strictNumber(boxes.columns.empty() ? "x" : boxes.columns);
     const auto rowsText = strictNumber(boxes.rows.empty() ? "x" : boxes.rows);
-    if (columnsText && rowsText)
-        if (const std::string refusal = refuseGrid(*columnsText, *rowsText); !refusal.empty())
-            return refused(refusal);
+    if (const std::string refusal = refuseGrid(leadingNumber(boxes.columns), leadingNumber(boxes.rows));
+        !refusal.empty())
+        return refused(refusal);
     const int columns = static_cast<int>(std::trunc(leadingNumber(boxes.columns)));
     const int rows = static_cast<int>(std::trunc(leadingNumber(boxes.rows)));
     if (!columnsText || !rowsText || (columns == 0 && rows == 0)) return refused("请设置好拼版数！");

@@ -571,6 +571,14 @@ PageToolResult mergeToGrid(HostDocument document, const GridOptions& options) {
     PageToolResult result;
     if (document.IsNull()) return result;
     document.SetUnit(Unit::Millimetre);
+    // One page of the grid holds every page: it must fit in a PDF, and the counts in a whole number.
+    std::string refusal = refuseNumber("左右列数", std::abs(options.columns), kMostPagesMade);
+    if (refusal.empty()) refusal = refuseNumber("下上行数", std::abs(options.rows), kMostPagesMade);
+    if (refusal.empty()) refusal = refuseLength("间隔", std::abs(options.spacing));
+    if (!refusal.empty()) {
+        result.message = refusal;
+        return result;
+    }
     const int columns = static_cast<int>(std::trunc(options.columns));
     const int rows = static_cast<int>(std::trunc(options.rows));
     ActiveAtEnd atEnd;

@@ -30,6 +30,10 @@ std::string refuseLength(std::string_view box, double length) {
     return within(length, kLargestPageMm) ? "" : named(box) + "不能超过 5080 毫米";
 }
 
+std::string refuseNumber(std::string_view box, double value, double most) {
+    return within(value, most) ? "" : named(box) + "不能超过 " + std::to_string(static_cast<long long>(most));
+}
+
 std::string refuseBitmap(std::string_view box, double width, double height, double dpi) {
     const double across = width / 25.4 * dpi, down = height / 25.4 * dpi;
     return within(across, kLargestBitmapSide) && within(down, kLargestBitmapSide) &&

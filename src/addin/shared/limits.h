@@ -27,6 +27,8 @@ std::string refuseShapes(std::string_view box, double count);
 std::string refusePageSize(std::string_view box, double width, double height);
 /// Empty when a length of `length` mm fits on a PDF page; else "“<box>”太大：不能超过 5080 毫米".
 std::string refuseLength(std::string_view box, double length);
+/// Empty when a count of rows, columns or the like is at most `most`; else "“<box>”太大：不能超过 <most>".
+std::string refuseNumber(std::string_view box, double value, double most);
 /// Empty when a bitmap of `width` by `height` mm at `dpi` fits; else
 /// "“<box>”太大：位图每边不能超过 30000 像素，总共不能超过 5 亿像素".
 std::string refuseBitmap(std::string_view box, double width, double height, double dpi);
