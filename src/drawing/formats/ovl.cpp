@@ -207,6 +207,10 @@ private:
         json out = json::array({code(c.type)});
         for (const double component : c.components) out.push_back(finite(component));
         if (c.ink) out.push_back(ink(c.ink.pointer()));
+        // A colour of a profile of its own keeps it, written once however many colours it measures.
+        if (c.profile)
+            out.push_back({{"profile", addBlob(std::shared_ptr<const std::string>(c.profile.pointer(),
+                                                                                  &c.profile->bytes))}});
         return out;
     }
 
@@ -768,10 +772,20 @@ private:
     }
 
     Colour colour(const json& value) {
-        array(value, 5, 6);
+        array(value, 5, 7);
         Colour c{colorType(value[0]),
                  {number(value[1]), number(value[2]), number(value[3]), number(value[4])}};
-        if (value.size() == 6) c.ink = pick(inks_, value[5]);
+        for (size_t i = 5; i < value.size(); ++i) {
+            if (!value[i].is_object()) {
+                c.ink = pick(inks_, value[i]);
+                continue;
+            }
+            const int components = c.type == ColorType::Gray ? 1 : c.type == ColorType::CMYK ? 4 : 3;
+            auto& known = profiles_[string(member(value[i], "profile"))];
+            if (!known) known = ColourProfile::of(blob(member(value[i], "profile")), components);
+            if (!known || known->model != c.type) damaged("颜色的描述文件有误");
+            c.profile = known;
+        }
         return c;
     }
 
@@ -966,6 +980,7 @@ private:
     size_t blobCount_ = 0;
     int depth_ = 0;
     std::vector<Shared<Ink>> inks_;
+    std::map<std::string, std::shared_ptr<const ColourProfile>> profiles_;  ///< By blob name.
     std::vector<Shared<Path>> paths_;
     std::vector<std::shared_ptr<const PdfSource>> sources_;
     std::vector<std::shared_ptr<const PdfFragment>> fragments_;

@@ -52,6 +52,21 @@ TEST(Ovl, ASmallDrawingComesBackEqualAndShared) {
     EXPECT_EQ(shapes[2].contents->shapes()[0].path.get(), shapes[0].path.get());
 }
 
+TEST(Ovl, ColoursOfAProfileOfTheirOwnKeepItOnce) {
+    const test::ScratchFolder folder;
+    Drawing drawing = smallDrawing();
+    Colour red = Colour::rgb(200, 10, 10);
+    red.profile = ColourProfile::of(readFile("/usr/share/color/icc/ghostscript/default_rgb.icc"), 3);
+    ASSERT_TRUE(red.profile);
+    std::vector<Shape>& shapes = drawing.pages[0].layers[1].shapes;
+    shapes[0].fill = shapes[1].fill = Fill::uniform(red);
+    const Drawing back = reopened(drawing, folder / "稿件.ovl");
+    const std::vector<Shape>& again = back.pages[0].layers[1].shapes;
+    EXPECT_EQ(again[0].fill.colour, red);
+    ASSERT_TRUE(again[0].fill.colour.profile);
+    EXPECT_EQ(again[0].fill.colour.profile.get(), again[1].fill.colour.profile.get());
+}
+
 TEST(Ovl, RandomDrawingsComeBackExactly) {
     const test::ScratchFolder folder;
     for (unsigned seed = 1; seed <= 40; ++seed) {
