@@ -383,7 +383,7 @@ void ImposePanel::aSp_Bt_Click(int index) {
         const auto selected = pListV_->currentItem();
         if (!copies || !selected) break;
         const int row = pListV_->indexOfTopLevelItem(selected);
-        const std::string text = formatNumber(static_cast<long long>(std::trunc(*copies)));
+        const std::string text = formatNumber(std::trunc(*copies));
         if (row >= 0 && row < static_cast<int>(copyStore_.size())) copyStore_[row] = text;
         selected->setText(1, QString::fromStdString(text));
         break;

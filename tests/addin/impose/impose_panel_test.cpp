@@ -63,6 +63,23 @@ TEST_F(ImposeFromThePalette, CopiesStayWithTheirRows) {
     EXPECT_EQ(list->cell(1, 1), "1");
 }
 
+// A count no whole number holds stays that large in the list, and the imposition refuses it as too many.
+TEST_F(ImposeFromThePalette, AHugeCopyCountIsRefusedAsTooMany) {
+    ASSERT_TRUE(form());
+    clickAsUser(control("aSp_Bt(8)"));
+    auto* list = static_cast<ListView*>(control("pListV"));
+    setAsUser(list, "1");
+    setAsUser(control("aSp_N(4)"), "1e308");
+    clickAsUser(control("aSp_Bt(1)"));
+    EXPECT_FALSE(list->cell(0, 1).startsWith("-")) << list->cell(0, 1).toStdString();
+    setAsUser(control("aSp_N(0)"), "2");
+    setAsUser(control("aSp_N(1)"), "2");
+    clickAsUser(control("aSp_Bt(0)"));
+    ASSERT_FALSE(prompts.said.empty());
+    EXPECT_EQ(prompts.said.back(), "拼数过大，请核对后再进行！");
+    EXPECT_EQ(document.Pages().Count(), 8);
+}
+
 TEST_F(ImposeFromThePalette, AManualBackGoesOnANewPageThatIsActiveAfterwards) {
     HostLayer layer = document.Pages().Item(1).ActiveLayer();
     HostShape face = layer.Shapes().Item(1);
