@@ -100,7 +100,7 @@ bool centreGuides(HostDocument document) {
     HostShape shape = document.ActiveShape();
     if (shape.IsNull()) return false;
     const Box box = shape.GetBoundingBox();
-    CommandScope command(document, "中心辅助线");  // both guides, one step
+    UndoScope step(document, "中心辅助线");  // both guides, one step; the shape stays active
     document.ActiveLayer().CreateGuide(box.x + box.width / 2, 0, 90);
     document.ActiveLayer().CreateGuide(0, box.y + box.height / 2, 0);
     return true;

@@ -188,6 +188,9 @@ TEST_F(BoxDialog, TheDevelopersButtonsLieOutOfSightButWork) {
     EXPECT_TRUE(prompts.said[0].starts_with("d11:1\rd12:0\rd21:0\rd22:1\rtx:")) << prompts.said[0];
     press("Command12");
     EXPECT_EQ(document.MasterPage().GuidesLayer().Shapes().Count(), 2);
+    // The guides leave the shape active, so the next experiment still has it.
+    press("Command7");
+    EXPECT_GE(document.ActivePage().Shapes().FindShapes("", ShapeType::Ellipse).Count(), 19 * 19);
 }
 
 }  // namespace
