@@ -235,7 +235,8 @@ public:
     void SetClosed(bool value);
     double Length() const;
     Box GetBoundingBox() const;
-    /// A new subpath starting at (x, y); returns it.
+    /// A new subpath starting at (x, y); returns it. Here and wherever a curve takes a point, a
+    /// coordinate that is no number or lies past 1e37 mm throws HostError and changes nothing.
     HostSubPath CreateSubPath(double x, double y);
     /// A new subpath of straight lines through the points, in one edit; closed back to the first point
     /// when asked. Throws HostError for fewer than two points or a point that is not a number.

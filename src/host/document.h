@@ -63,7 +63,8 @@ public:
                               bool recursive = true, const std::string& query = "") const;
 
     // New shapes go on top of this layer (or, while a clip is being edited on it, into that clip). They
-    // are not selected. Coordinates are the API's; a size below 0 throws HostError.
+    // are not selected. Coordinates are the API's; a size below 0, or a coordinate past 1e37 mm, throws
+    // HostError.
     /// From corner (x1, y1) to corner (x2, y2), either way round; radii in document units, clockwise from
     /// the top-left corner.
     HostShape CreateRectangle(double x1, double y1, double x2, double y2, double radiusTopLeft = 0,

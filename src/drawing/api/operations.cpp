@@ -12,7 +12,7 @@ namespace ovelin::drawing::api {
 
 void requireFinite(std::initializer_list<double> values) {
     for (double value : values)
-        if (!std::isfinite(value)) throw HostError("数值无效");
+        if (!(std::abs(value) <= kFarthest)) throw HostError("数值无效");
 }
 
 void checkShape(const DocumentState& document, NodeId id) {
@@ -115,9 +115,6 @@ void transformShapes(DocumentState& document, const std::vector<NodeId>& ids, co
 }
 
 void checkReach(const DocumentState& document, const std::vector<NodeId>& ids, const Matrix& matrix) {
-    // A published number holds about 3.4e38 points; a shape carried past that could be neither drawn
-    // nor written, and its bounds would read as no number at all.
-    constexpr double kFarthest = 1e37;  // mm
     const auto box = unitedBounds(document, ids);
     if (!box) return;
     for (const Point corner : {Point{box->x, box->y}, Point{box->right(), box->y}, Point{box->x, box->top()},

@@ -12,7 +12,11 @@
 
 namespace ovelin::drawing::api {
 
-/// Throws HostError unless every value is a finite number.
+/// How far from the page a shape may reach, in millimetres. A published number holds about 3.4e38
+/// points; a shape past this could be neither drawn nor written, and its bounds would read as no number.
+constexpr double kFarthest = 1e37;
+
+/// Throws HostError unless every value is a finite number within kFarthest.
 void requireFinite(std::initializer_list<double> values);
 
 /// Throws HostError unless `id` is a shape that exists.

@@ -512,8 +512,8 @@ HostShape place(const DocumentRef& document, NodeId layer, Shape shape) {
 }
 
 Box boxBetween(const DocumentState& state, NodeId page, double x1, double y1, double x2, double y2) {
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        throw HostError("坐标无效");
+    for (const double value : {x1, y1, x2, y2})
+        if (!(std::abs(value) <= kFarthest)) throw HostError("坐标无效");
     return Box::between(state.toLayer(page, {x1, y1}), state.toLayer(page, {x2, y2}));
 }
 

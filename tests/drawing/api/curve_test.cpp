@@ -21,6 +21,21 @@ TEST_F(Curves, FreeCurvesBuildShapes) {
     EXPECT_EQ(shape.Curve().IsOnCurve(10, 40), PointPlace::Outside);
 }
 
+TEST_F(Curves, PointsBeyondAnyPageAreRefusedAndChangeNothing) {
+    // Each number is finite, but a shape through them would have bounds that are no number.
+    HostCurve curve = document.CreateCurve();
+    EXPECT_THROW(curve.CreateSubPath(-1e308, 0), HostError);
+    HostSubPath path = curve.CreateSubPath(0, 0);
+    EXPECT_THROW(path.AppendLineSegment(1e308, 0), HostError);
+    EXPECT_THROW(path.AppendCurveSegment(10, 0, 1e300, 0, 5, 0), HostError);
+    EXPECT_EQ(path.Nodes().Count(), 1);
+    path.AppendLineSegment(1e9, 0);  // far, but a number a page can still hold
+    EXPECT_DOUBLE_EQ(curve.Length(), 1e9);
+    EXPECT_THROW(layer.CreateRectangle(0, 0, 1e308, 10), HostError);
+    EXPECT_THROW(layer.CreateLineSegment(-1e300, 0, 0, 0), HostError);
+    EXPECT_EQ(document.ActivePage().Shapes().Count(), 0);
+}
+
 TEST_F(Curves, AShapesCurveIsLive) {
     HostShape line = layer.CreateLineSegment(0, 0, 100, 0);
     HostSubPath path = line.Curve().SubPaths().Item(1);
