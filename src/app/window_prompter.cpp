@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <filesystem>
 
 #include "app/main_window.h"
@@ -102,11 +103,28 @@ std::vector<std::string> WindowPrompter::chooseFiles(const FileQuestion& questio
                        : question.many ? QFileDialog::ExistingFiles
                                        : QFileDialog::ExistingFile);
     if (!question.fileName.empty()) dialog.selectFile(qs(question.fileName));
-    if (dialog.exec() != QDialog::Accepted) return {};
-    std::vector<std::string> chosen;
-    for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
-    if (!chosen.empty()) lastFolder_ = std::filesystem::path(chosen.front()).parent_path().string();
-    return chosen;
+    if (question.saving) {
+        // A name typed without its extension gets the first filter's, so that the question whether to
+        // replace a file asks about the file that would be written. We ask it ourselves, in a box as wide
+        // as its title.
+        const QRegularExpressionMatch suffix = QRegularExpression(R"(\(\*\.(\w+))").match(filters.value(0));
+        if (suffix.hasMatch()) dialog.setDefaultSuffix(suffix.captured(1));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    while (dialog.exec() == QDialog::Accepted) {
+        std::vector<std::string> chosen;
+        for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
+        if (chosen.empty()) return {};
+        const std::filesystem::path first(chosen.front());
+        std::error_code ignored;
+        if (question.saving && std::filesystem::exists(first, ignored) &&
+            show({first.filename().string() + " 已存在，要替换它吗？", question.title, MessageIcon::Warning,
+                  MessageButtons::YesNo}) != MessageAnswer::Yes)
+            continue;  // back to the dialog, as it was
+        lastFolder_ = first.parent_path().string();
+        return chosen;
+    }
+    return {};
 }
 
 std::optional<std::string> WindowPrompter::chooseFolder(const std::string& title, const std::string& folder) {

@@ -152,8 +152,9 @@ focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "job.pdf"
 xdotool key --clearmodifiers Return
-until_true "the question whether to replace job.pdf" test "$(windows "^发布为 PDF")" -ge 2
-question=$(xdotool search --onlyvisible --name "^发布为 PDF" | grep -vx "$dialog" | head -1)
+other() { xdotool search --onlyvisible --name "^发布为 PDF" | grep -vx "$dialog" | head -1; }
+until_true "the question whether to replace job.pdf" test -n "$(other)"
+question=$(other)
 focus "$question"
 xdotool key --clearmodifiers alt+y
 refusal=$(window "^出错啦")

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -411,6 +412,48 @@ TEST(WindowPrompter, AMessageBoxIsWideEnoughForItsTitle) {
     EXPECT_EQ(prompter.show({"好", title, MessageIcon::Information, MessageButtons::Ok}), MessageAnswer::Ok);
     EXPECT_GT(width, needed + 60);
     QApplication::setApplicationDisplayName(program);
+}
+
+TEST(WindowPrompter, ASavingDialogAddsTheExtensionAndAsksBeforeReplacingAFile) {
+    const test::ScratchFolder folder;
+    writeFile(folder / "job.pdf", "customer");
+    MainWindow window;
+    WindowPrompter prompter(window);
+    const FileQuestion question{.title = "发布为 PDF",
+                                .folder = folder.path().string(),
+                                .fileName = "job-印前.pdf",
+                                .filters = {"PDF 文件 (*.pdf)"},
+                                .saving = true};
+    // Types NAME into the dialog and accepts it; a box asking about it gets ANSWER.
+    std::vector<QString> asked;
+    const auto answer = [&](std::vector<std::pair<QString, QMessageBox::StandardButton>> steps) {
+        auto pending = std::make_shared<decltype(steps)>(std::move(steps));
+        auto* timer = new QTimer(&window);
+        QObject::connect(timer, &QTimer::timeout, [&asked, pending, timer] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (pending->empty() || !modal) return;
+            const auto [text, button] = pending->front();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                pending->erase(pending->begin());
+                dialog->selectFile(text);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                pending->erase(pending->begin());
+                asked.push_back(box->windowTitle() + ":" + box->text());
+                box->button(button)->click();
+            }
+            if (pending->empty()) timer->deleteLater();
+        });
+        timer->start(10);
+    };
+    answer({{"名片", {}}});
+    EXPECT_EQ(prompter.chooseFiles(question), std::vector<std::string>{(folder / "名片.pdf").string()});
+    EXPECT_TRUE(asked.empty());
+    // Replacing: No goes back to the dialog, Yes takes the file.
+    answer({{"job", {}}, {"", QMessageBox::No}, {"job.pdf", {}}, {"", QMessageBox::Yes}});
+    EXPECT_EQ(prompter.chooseFiles(question), std::vector<std::string>{(folder / "job.pdf").string()});
+    EXPECT_EQ(asked, (std::vector<QString>{"发布为 PDF:job.pdf 已存在，要替换它吗？",
+                                           "发布为 PDF:job.pdf 已存在，要替换它吗？"}));
 }
 
 }  // namespace
