@@ -5,6 +5,7 @@
 # proposes; publishing onto the PDF itself is refused. qpdf and Ghostscript judge the sheet.
 # Usage: first_job_window.sh BUILD_DIR
 set -euo pipefail
+export LC_ALL=C.UTF-8
 
 build=$(realpath "$1")
 work=$(mktemp -d)
@@ -85,10 +86,30 @@ scroll_to() {
     done
     fail "the wheel did not bring $control into sight"
 }
-# The window system adds the program's name to a window's title where it is missing: names are matched
-# from their start.
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1 || fail "no window named $1"; }
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+# The windows the window manager holds, as it lists them: no walk over the window tree, which a window
+# closing meanwhile would break. The window system adds the program's name to a title that lacks it, so
+# titles are matched from their start.
+named() {
+    local id
+    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+        xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p' |
+            grep -q "$1" && echo "$id"
+    done
+    return 0
+}
+window() {
+    local id
+    for _ in $(seq 300); do
+        id=$(named "$1" | tail -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no window named $1"
+}
+windows() { named "$1" | wc -l; }
 gone() { until_true "window $1 to close" test "$(windows "$1")" = 0; }
 # A window in front with the keyboard's focus, ready for keys.
 focus() { xdotool windowactivate --sync "$1" || xdotool windowfocus --sync "$1"; }
@@ -152,7 +173,7 @@ focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "job.pdf"
 xdotool key --clearmodifiers Return
-other() { xdotool search --onlyvisible --name "^发布为 PDF" | grep -vx "$dialog" | head -1; }
+other() { named "^发布为 PDF" | grep -vx "$dialog" | head -1; }
 until_true "the question whether to replace job.pdf" test -n "$(other)"
 question=$(other)
 focus "$question"
