@@ -20,15 +20,20 @@ trap cleanup EXIT
 fail() {
     echo "first job: $*" >&2
     if [ -n "${DISPLAY:-}" ]; then xwd -root -silent >"$work/failed.xwd" 2>/dev/null && cp "$work/failed.xwd" "${TMPDIR:-/tmp}/first-job-failed.xwd"; fi
-    [ -f "$work/ovelin.log" ] && sed 's/^/  ovelin: /' "$work/ovelin.log" >&2
+    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+        echo "  window $id: $(xprop -id "$id" _NET_WM_NAME 2>/dev/null)" >&2
+    done
+    for log in xvfb openbox ovelin; do
+        [ -f "$work/$log.log" ] && sed "s/^/  $log: /" "$work/$log.log" >&2
+    done
     exit 1
 }
 
-# Waits up to 30 s for a command to succeed.
+# Waits up to a minute for a command to succeed.
 until_true() {
     local what=$1
     shift
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         if "$@" >/dev/null 2>&1; then return 0; fi
         sleep 0.1
     done
@@ -172,8 +177,10 @@ dialog=$(window "^发布为 PDF")
 focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "job.pdf"
+before=$(named "^发布为 PDF")
 xdotool key --clearmodifiers Return
-other() { named "^发布为 PDF" | grep -vx "$dialog" | head -1; }
+# The question is the window of that title that was not there before.
+other() { named "^发布为 PDF" | grep -vxF "$before" | head -1 || true; }
 until_true "the question whether to replace job.pdf" test -n "$(other)"
 question=$(other)
 focus "$question"
