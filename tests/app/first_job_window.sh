@@ -177,14 +177,23 @@ dialog=$(window "^发布为 PDF")
 focus "$dialog"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "job.pdf"
-before=$(named "^发布为 PDF")
 xdotool key --clearmodifiers Return
-# The question is the window of that title that was not there before.
-other() { named "^发布为 PDF" | grep -vxF "$before" | head -1 || true; }
-until_true "the question whether to replace job.pdf" test -n "$(other)"
-question=$(other)
-focus "$question"
-xdotool key --clearmodifiers alt+y
+# The dialog hides once it has taken the name, and the question of the same title stays. A Return that
+# only closed the list of names the dialog offered while typing is pressed again.
+answered=""
+for tick in $(seq 600); do
+    shown=$(named "^发布为 PDF")
+    [ -n "$(named "^出错啦")" ] && break
+    if [ -z "$answered" ] && [ -n "$shown" ] && ! grep -qxF "$dialog" <<<"$shown"; then
+        focus "$(head -1 <<<"$shown")"
+        xdotool key --clearmodifiers alt+y
+        answered=yes
+    elif [ -z "$answered" ] && [ $((tick % 30)) = 0 ] && grep -qxF "$dialog" <<<"$shown"; then
+        focus "$dialog"
+        xdotool key --clearmodifiers Return
+    fi
+    sleep 0.1
+done
 refusal=$(window "^出错啦")
 focus "$refusal"
 xdotool key --clearmodifiers Return
