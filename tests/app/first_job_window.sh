@@ -175,8 +175,8 @@ gone "^发布为 PDF"
 xdotool key --clearmodifiers ctrl+shift+p
 dialog=$(window "^发布为 PDF")
 focus "$dialog"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "job.pdf"
+# Into its name box once it is laid out, which is after it has offered its own name.
+type_into fileNameEdit "job.pdf"
 xdotool key --clearmodifiers Return
 # The dialog hides once it has taken the name, and the question of the same title stays. A Return that
 # only closed the list of names the dialog offered while typing is pressed again.

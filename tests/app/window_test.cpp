@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -435,7 +436,11 @@ TEST(WindowPrompter, ASavingDialogAddsTheExtensionAndAsksBeforeReplacingAFile) {
             const auto [text, button] = pending->front();
             if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 pending->erase(pending->begin());
-                dialog->selectFile(text);
+                // Typed into the name box and taken at once, before the dialog has read its folder and
+                // selects its proposal anew.
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->setText(text);
                 QMetaObject::invokeMethod(dialog, "accept");
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 pending->erase(pending->begin());
