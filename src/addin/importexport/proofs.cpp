@@ -104,6 +104,7 @@ ProofResult exportProofs(HostDocument document, const ProofOptions& options) {
                 // The extent of the page's objects: exported as a selection of all of them.
                 HostPage source = document.Pages().Item(page);
                 if (!(document.ActivePage() == source)) source.Activate();
+                if (source.Shapes().Count() == 0) throw HostError("页面上没有对象");
                 document.SelectRanges({source.Shapes().All()});
                 area = ExportRange::Selection;
             }

@@ -134,6 +134,12 @@ TEST_F(Proofs, ObjectSizeTakesTheObjectsExtent) {
     EXPECT_EQ(jpg.SizeWidth(), 100);
     EXPECT_EQ(jpg.SizeHeight(), 50);
     EXPECT_EQ(jpg.Mode(), ImageMode::Gray);
+    // A page without objects has no extent: named for what it is, the others still written.
+    document.InsertPages(1, false, 1);
+    const ProofResult two = exportProofs(document, run);
+    ASSERT_EQ(two.written.size(), 1u) << proofMessage(two);
+    ASSERT_EQ(two.failed.size(), 1u);
+    EXPECT_NE(two.failed.front().find("_2.jpg（页面上没有对象）"), std::string::npos) << two.failed.front();
 }
 
 TEST_F(Proofs, AFolderThatCannotBeWrittenIsNamed) {
