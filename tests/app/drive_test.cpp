@@ -356,6 +356,8 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
     for (int page = 1; page <= 16; ++page)
         book += "page " + std::to_string(page) + "\nrect p" + std::to_string(page) + " 20 20 170 257\n";
     book += "page 1\ncall CToolShow\nset Comb_Sp(0) 骑马订底面拼2P\n";
+    const std::string plates =
+        "setting CTP \"660*550 45,1e9*550 45\"\nnew 210 297\nrect a 10 10 50 30\ncall CToolShow\nselect a\n";
     // Two fronts side by side make a sheet wider than a PDF page.
     std::string wide = "new 3000 100 4\n";
     for (int page = 1; page <= 4; ++page)
@@ -376,6 +378,12 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_N(2) 1e9\nclick aSp_Bt(0)", "开位"},
         {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_Ch(5) 0\nset aSp_N(6) 1e308\nclick aSp_Bt(0)", "间距"},
         {wide, "set aSp_N(0) 2\nset aSp_N(1) 1\nclick aSp_Bt(0)", "左右"},
+        {plates, "set CTP_Ty \"660*550 45\"\nset Mark_T(4) 1e9\nclick DoMarkCrop(1)", "咬口"},
+        {plates, "set CTP_Ty \"660*550 45\"\nset Check_Md(5) 0\nset Mark_T(5) -1e9\nclick DoMarkCrop(1)",
+         "拉归"},
+        {plates, "set CTP_Ty \"1e9*550 45\"\nclick DoMarkCrop(1)", "CTP板材"},
+        {plates, "set CTP_Ty \"660*550 45\"\nset Add_La(5) 1\nset Mark_T(4) 1e9\nclick DoMarkCrop(0)",
+         "咬口"},
         {job, "select a\nanswer 1e9\ncall CreateBend", "出血大小"},
         {job, "select a\nanswer -1e308\ncall CreateGuide", "出血大小"},
         {book, "set Sp_b(0) 1e9\nclick bt_Sps(4)", "出血"},

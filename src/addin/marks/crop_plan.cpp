@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "addin/shared/limits.h"
 #include "addin/shared/names.h"
 #include "addin/shared/numbers.h"
 
@@ -144,6 +145,13 @@ std::optional<Size> plateSize(const std::string& plate) {
     const auto star = size.find('*');
     const std::string second = size.substr(star + 1);
     return Size{leadingNumber(size.substr(0, star)), leadingNumber(second.substr(0, second.find('*')))};
+}
+
+std::string refuseCtp(Size plate, double gripperMargin, double sideLay) {
+    if (std::string refusal = refusePageSize("CTP板材", plate.width, plate.height); !refusal.empty())
+        return refusal;
+    if (std::string refusal = refuseLength("咬口", std::abs(gripperMargin)); !refusal.empty()) return refusal;
+    return refuseLength("拉归", std::abs(sideLay));
 }
 
 }  // namespace ovelin

@@ -2,6 +2,7 @@
 
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 
@@ -51,6 +52,11 @@ bool positionOnCtpPlate(HostDocument document, const CtpOptions& options) {
     const auto plate = plateSize(options.plate);
     if (!plate) {
         showMessage("请选择板材！");
+        return false;
+    }
+    if (const std::string refusal = refuseCtp(*plate, options.gripperMargin, options.sideLay);
+        !refusal.empty()) {
+        showMessage(refusal);
         return false;
     }
     CommandScope command(document, "CTP");

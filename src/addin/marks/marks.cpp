@@ -265,6 +265,11 @@ MarksResult drawCropMarks(HostDocument document, const MarkOptions& options) {
                 return result;
             }
         }
+        if (const auto plate = plateSize(options.plate); options.ctp && plate)
+            if (const std::string refusal = refuseCtp(*plate, options.gripperMargin, 0); !refusal.empty()) {
+                showMessage(refusal);
+                return result;
+            }
     }
     if (options.fitPage && fitPageToSelection(document)) {
         selection = document.SelectionRange();
