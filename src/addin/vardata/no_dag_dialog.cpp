@@ -44,6 +44,9 @@ NO_Dag* NO_Dag::instance() { return theDialog; }
 NO_Dag* NO_Dag::open() {
     if (!theDialog) {
         theDialog = new NO_Dag(CD_Form::hostWindow());
+        // 关闭 only hides it; its close box unloads it, which stores the boxes, and the next open
+        // starts again from what was stored.
+        theDialog->setAttribute(Qt::WA_DeleteOnClose, true);
         if (const auto stored = readSetting(kSetting)) theDialog->restore(*stored);
     }
     theDialog->show();

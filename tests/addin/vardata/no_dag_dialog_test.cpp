@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <fstream>
 
@@ -59,6 +60,21 @@ TEST_F(NoDagTest, KeepsItsBoxesFieldForField) {
         }
         EXPECT_EQ(readSetting("No_F"), c.written) << c.what;
     }
+}
+
+TEST_F(NoDagTest, ItsCloseBoxUnloadsItWhileTheCloseButtonOnlyHides) {
+    NO_Dag* dialog = NO_Dag::open();
+    setAsUser(control(*dialog, "SP_LN"), "1 2");
+    clickAsUser(control(*dialog, "Button_SpeS(1)"));
+    EXPECT_EQ(NO_Dag::instance(), dialog);
+    EXPECT_EQ(readSetting("No_F"), std::nullopt) << "关闭 writes nothing yet";
+    dialog->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(NO_Dag::instance(), nullptr);
+    EXPECT_EQ(readSetting("No_F"), "12 5 2 2 0 3 3 0.1 7 1");
+    dialog = NO_Dag::open();
+    EXPECT_EQ(static_cast<TextBox*>(control(*dialog, "SP_LN"))->value(), "12");
+    delete dialog;
 }
 
 TEST_F(NoDagTest, LoadsATableAndKeepsItWhenTheNextOneIsDamaged) {
