@@ -27,7 +27,7 @@ std::string imposeManually(HostDocument document, const ManualImposeOptions& opt
         return "请选取对象！";
     }
     if (std::string refusal = refuseLength("间距", std::abs(options.spacing)); !refusal.empty()) {
-        showMessage(refusal, "温馨提示", MessageIcon::Information);
+        showMessage(refusal, kImposeRefusalTitle, MessageIcon::None);
         return refusal;
     }
     {

@@ -108,6 +108,23 @@ TEST_F(ImposeFromThePalette, AManualBackGoesOnANewPageThatIsActiveAfterwards) {
     EXPECT_EQ(cyan, 1);  // the face found its back; the face without one stands in for itself
 }
 
+TEST_F(ImposeFromThePalette, AManualSpacingBeyondAPageIsRefusedLikeTheOtherRefusals) {
+    HostLayer layer = document.Pages().Item(1).ActiveLayer();
+    HostShapeRange layout;
+    layout.Add(layer.Shapes().Item(1));
+    layout.Add(layer.CreateRectangle2(100, 0, 90, 54));
+    layout.CreateSelection();
+    const std::string before = document.UndoName();
+    setAsUser(control("aSp_Ch(3)"), "0");  // the back on the same page, so the spacing counts
+    setAsUser(control("aSp_N(5)"), "1e9");
+    clickAsUser(control("aSp_Bt(7)"));
+    ASSERT_EQ(prompts.said.size(), 1u);
+    EXPECT_EQ(prompts.said[0], "“间距”太大：不能超过 5080 毫米");
+    EXPECT_EQ(prompts.titles[0], "出错啦^_^！");
+    EXPECT_EQ(layer.Shapes().Count(), 2);
+    EXPECT_EQ(document.UndoName(), before);
+}
+
 TEST_F(ImposeFromThePalette, StepAndRepeatCutsTheColumnsAndRoundsTheRowsToEven) {
     const struct {
         const char *columns, *rows;
