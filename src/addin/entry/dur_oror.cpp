@@ -1,5 +1,7 @@
 #include "addin/entry/dur_oror.h"
 
+#include <cmath>
+
 #include "addin/entry/commands.h"
 #include "addin/palette/cd_form.h"
 #include "addin/shared/numbers.h"
@@ -78,7 +80,13 @@ std::optional<std::string> DurOror::call(std::string_view member, const std::vec
     if (member == "Form_Ul") return Form_Ul(automationFlag(argument(arguments, member))), std::nullopt;
     if (member == "App_Qt") return App_Qt(automationFlag(argument(arguments, member))), std::nullopt;
     if (member == "Bld") {
-        Bld(static_cast<int>(roundHalfEven(leadingNumber(argument(arguments, member)))));
+        // The toolbar's number is a 16-bit integer: anything else is refused before a command could run
+        // under a number it wrapped round to.
+        const auto number = strictNumber(argument(arguments, member));
+        const long long index = number ? roundHalfEven(*number) : 0;
+        if (!number || !std::isfinite(*number) || index < -32768 || index > 32767)
+            throw AutomationError("Bld 要一个 16 位整数：" + argument(arguments, member));
+        Bld(static_cast<int>(index));
         return std::nullopt;
     }
     if (member == "eSepShow") return eSepShow(), std::nullopt;

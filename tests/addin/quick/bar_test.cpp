@@ -84,6 +84,24 @@ TEST_F(Bar, TheInvertedSelectionOutlastsTheClosingStep) {
     EXPECT_FALSE(a.Selected());
 }
 
+TEST_F(Bar, TheToolbarsQuickCommandTakesOnlyA16BitNumber) {
+    // 4294967296 + 5 wrapped round to command 5 (fit to page); a word that is no number ran command 0.
+    a.Select();
+    for (const char* number : {"4294967301", "abc", "", "5x", "nan", "1e308"}) {
+        SCOPED_TRACE(number);
+        prompts.said.clear();
+        const std::string undo = document.UndoName();
+        EXPECT_THROW(entry()->call("Bld", {number}), AutomationError);
+        EXPECT_EQ(document.UndoName(), undo);
+        EXPECT_TRUE(prompts.said.empty());
+        EXPECT_DOUBLE_EQ(document.ActivePage().Width(), 210);
+    }
+    entry()->call("Bld", {"32767"});  // a number past the table does nothing
+    EXPECT_DOUBLE_EQ(document.ActivePage().Width(), 210);
+    entry()->call("Bld", {"5"});
+    EXPECT_DOUBLE_EQ(document.ActivePage().Width(), 40);
+}
+
 TEST_F(Bar, TheToolbarsSplitToPagesSaysNothingWhenDone) {
     a.Select();
     entry()->call("AutoPage", {});
