@@ -224,7 +224,9 @@ void BookPanel::boxKeyUp(int index) {
     if (!pages || std::trunc(*pages) <= 0) boxes_[4]->setValue("0");
     if (index == 4) {
         const auto count = strictNumber(boxes_[4]->value()), thickness = strictNumber(boxes_[3]->value());
-        if (count && thickness) spine_->setText(QString::fromStdString(spineCaption(*count, *thickness)));
+        // A width that no number holds (a thickness of 1e308) is no width: the caption keeps its last one.
+        if (count && thickness && std::isfinite(spineWidth(*count, *thickness)))
+            spine_->setText(QString::fromStdString(spineCaption(*count, *thickness)));
     }
     applyGapRule();
 }

@@ -220,6 +220,9 @@ TEST(BookPanel, TheSpineFollowsThePageCountAsItIsTyped) {
     set(panel, "Sp_b(4)", "x");
     set(panel, "Sp_b(0)", "3");  // a key in any box
     EXPECT_EQ(panel.boxes()[4]->value(), "0");
+    set(panel, "Sp_b(3)", "1e308");
+    set(panel, "Sp_b(4)", "100");
+    EXPECT_EQ(caption(), "书脊1.5mm");  // no width can be that wide
 }
 
 TEST(BookPanel, TheFoldSwitchRefillsTheSchemeList) {
