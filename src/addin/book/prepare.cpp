@@ -6,6 +6,7 @@
 
 #include "addin/shared/command.h"
 #include "addin/shared/layers.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/progress.h"
 #include "platform/prompts.h"
@@ -42,6 +43,12 @@ PrepareResult prepareBookPages(HostDocument document, const PrepareOptions& opti
     if (*bleed < 0 || *bleed >= pageWidth) {
         document.SetUnit(unit);
         result.message = "出血应不小于0且小于页面宽度！";
+        return result;
+    }
+    // The middle leaves move furthest: one step for each leaf from the cover.
+    if (std::string refused = refuseLength("纸厚", document.Pages().Count() / 2 * *step); !refused.empty()) {
+        document.SetUnit(unit);
+        result.message = std::move(refused);
         return result;
     }
 

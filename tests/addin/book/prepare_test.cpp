@@ -61,7 +61,7 @@ TEST(PrepareBookPages, RefusesNumbersThatCannotServe) {
     const struct {
         const char* bleed;
         const char* thickness;
-    } cases[] = {{"abc", "0"}, {"216", "0"}, {"-1", "0"}, {"3", "厚"}};
+    } cases[] = {{"abc", "0"}, {"216", "0"}, {"-1", "0"}, {"3", "厚"}, {"3", "1e9"}, {"3", "1e308"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.bleed) + " " + c.thickness);
         Agreeing answers;
