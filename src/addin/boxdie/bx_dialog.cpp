@@ -512,7 +512,11 @@ private:
 QPointer<Bx_Form> theDialog;
 
 const CommandRegistration show("ShowBoxDieDialog", [](const CommandArguments&) {
-    if (!theDialog) theDialog = new Bx_Form(CD_Form::hostWindow());
+    if (!theDialog) {
+        theDialog = new Bx_Form(CD_Form::hostWindow());
+        // Its close box unloads it: the next open starts again from the initial sizes and options.
+        theDialog->setAttribute(Qt::WA_DeleteOnClose, true);
+    }
     theDialog->show();
     theDialog->raise();
 });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,6 +53,20 @@ TEST_F(BoxDialog, DrawsTheDieAndRefusesAFieldThatIsNoSize) {
     press("tb_Box");
     ASSERT_EQ(document.ActivePage().Shapes().Count(), 1);
     EXPECT_EQ(document.UndoName(), "生成盒模");
+}
+
+TEST_F(BoxDialog, ItsCloseBoxUnloadsItAndTheNextOpenStartsAfresh) {
+    setAsUser(field(0), "300");
+    press("Box_S(3)");
+    dialog->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialog = nullptr;
+    ASSERT_TRUE(runCommand("ShowBoxDieDialog"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "Bx_Form" && top->isVisible()) dialog = top;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(field(0)->text(), "180");
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(findControl("Box_S(0)", dialog))->isChecked());
 }
 
 TEST_F(BoxDialog, TheHalfFlatStyleTakesHalfTheWidthForItsFlaps) {
