@@ -43,6 +43,9 @@ struct Form {
         for (const char* row : {"文字", "位图"}) list->addRow(row);
         QObject::connect(list, &ListBox::rowClicked, count("Fd_List(0)"));
         QObject::connect(list, &ListBox::rowChecked, count("Fd_List(0).checked"));
+        auto* rows = add<RowList>(layout, "Fd_List(1)");
+        rows->setRows(3, [](int row) { return "行 " + QString::number(row + 1); });
+        QObject::connect(rows, &RowList::rowClicked, count("Fd_List(1)"));
         auto* tree = add<TreeView>(layout, "TreeView1");
         tree->addNode("小字", tree->addNode("全部"));
         QObject::connect(tree, &TreeView::nodeClicked, count("TreeView1"));
@@ -80,6 +83,8 @@ TEST(Controls, SettingFromCodeRunsNoHandler) {
     form.get<ComboBox>("Sp_b")->chooseText("A3");
     form.get<ListBox>("Fd_List(0)")->setChecked(1, true);
     form.get<ListBox>("Fd_List(0)")->setCurrentRow(1);
+    form.get<RowList>("Fd_List(1)")->setCurrentRow(2);
+    form.get<RowList>("Fd_List(1)")->rowsChanged();
     form.get<TreeView>("TreeView1")->setCurrentItem(form.get<TreeView>("TreeView1")->findNode("小字"));
     form.get<ListView>("ListView1")->setChecked(0, true);
     form.get<Swatch>("cmFind")->setColour(QColor(Qt::red));
@@ -103,6 +108,7 @@ TEST(Controls, ActingAsAUserRunsEachHandlerOnce) {
         {"Off_T(0)", "2.5", "Off_T(0)"},
         {"Sp_b", "B5", "Sp_b"},
         {"Fd_List(0)", "位图", "Fd_List(0)"},
+        {"Fd_List(1)", "行 2", "Fd_List(1)"},
         {"TreeView1", "小字", "TreeView1"},
         {"ListView1", "PANTONE 185 C", "ListView1"},
         {"cmFind", nullptr, "cmFind"},
@@ -115,6 +121,7 @@ TEST(Controls, ActingAsAUserRunsEachHandlerOnce) {
     EXPECT_EQ(form.get<TextBox>("Off_T(0)")->text(), "2.5");
     EXPECT_EQ(form.get<ComboBox>("Sp_b")->currentIndex(), 2);
     EXPECT_EQ(form.get<ListBox>("Fd_List(0)")->currentRow(), 1);
+    EXPECT_EQ(form.get<RowList>("Fd_List(1)")->currentRow(), 1);
 
     // Already so: left alone.
     setAsUser(form.get<CheckBox>("Check_Md(10)"), "1");
@@ -134,13 +141,13 @@ TEST(Controls, WhatAPersonCannotDoIsAnError) {
         const char* control;
         const char* value;
     } cases[] = {
-        {"Check_Md(10)", "1"},   // disabled
-        {"Rd_ty(0)", "0"},       // an option is cleared by choosing another
-        {"Sp_b", "A0"},          // no such row
-        {"Fd_List(0)", "矢量"},  // no such row
-        {"Off_T(0)", nullptr},   // a text box is not clicked
-        {"jcbutton1(0)", "1"},   // not a toggle
-        {"Check_Md(11)", "1"},   // no such control
+        {"Check_Md(10)", "1"},                            // disabled
+        {"Rd_ty(0)", "0"},                                // an option is cleared by choosing another
+        {"Sp_b", "A0"},                                   // no such row
+        {"Fd_List(0)", "矢量"},                           // no such row
+        {"Fd_List(1)", "行 4"},   {"Off_T(0)", nullptr},  // a text box is not clicked
+        {"jcbutton1(0)", "1"},                            // not a toggle
+        {"Check_Md(11)", "1"},                            // no such control
         {"CD_Form.Nothing", "1"},
     };
     for (const auto& c : cases)
@@ -219,6 +226,42 @@ TEST(Controls, RowsAddedTogetherAreThoseAddedOneByOne) {
                       single.item(row)->data(Qt::CheckStateRole));
         }
     }
+}
+
+TEST(Controls, ARowListMakesOnlyTheRowsItShows) {
+    std::vector<QString> texts(1'000'000);
+    for (size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(i);
+    long long asked = 0;
+    RowList list;
+    list.resize(200, 300);
+    list.setRows(int(texts.size()), [&](int row) {
+        ++asked;
+        return texts[size_t(row)];
+    });
+    list.show();
+    list.scrollToBottom();
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.repaint();
+    EXPECT_GT(asked, 0);
+    EXPECT_LT(asked, 1000);  // the rows painted, two screens of them, and one measured
+    EXPECT_EQ(list.count(), 1'000'000);
+    EXPECT_EQ(list.rowText(999'999), "999999");
+    EXPECT_EQ(list.rowText(1'000'000), "");
+    EXPECT_EQ(list.findRow("5"), 5);
+    EXPECT_EQ(list.findRow("a"), -1);
+
+    // A text that changed reads anew; new rows leave none current.
+    list.setCurrentRow(5);
+    texts[5] = "五√";
+    list.rowsChanged();
+    EXPECT_EQ(list.model()->index(5, 0).data().toString(), "五√");
+    list.setRows({"甲", "乙"});
+    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_EQ(list.rowText(1), "乙");
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.findRow(""), -1);
 }
 
 TEST(TextBox, SelectsAllItsTextWhenItGetsTheFocus) {

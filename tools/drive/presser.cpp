@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QProcess>
 #include <QStackedWidget>
@@ -128,7 +128,7 @@ bool endsTheRun(const QWidget* widget) {
 bool pressable(QWidget* widget) {
     if (widget->objectName().isEmpty() || !widget->isEnabled() || endsTheRun(widget)) return false;
     if (qobject_cast<QAbstractButton*>(widget)) return true;
-    if (auto* list = qobject_cast<QListWidget*>(widget)) return list->count() > 0;
+    if (auto* list = qobject_cast<QListView*>(widget)) return list->model() && list->model()->rowCount() > 0;
     if (auto* tree = qobject_cast<QTreeWidget*>(widget)) return tree->topLevelItemCount() > 0;
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->count() > 0 || combo->isEditable();
     return qobject_cast<QLineEdit*>(widget) != nullptr && widget->parentWidget() &&
@@ -161,8 +161,10 @@ QString rowText(QWidget* control, std::mt19937& random) {
         if (combo->count() == 0) return kTexts[random() % std::size(kTexts)];
         return combo->itemText(int(random() % unsigned(combo->count())));
     }
-    if (auto* list = qobject_cast<QListWidget*>(control))
-        return list->item(int(random() % unsigned(list->count())))->text();
+    if (auto* list = qobject_cast<QListView*>(control)) {
+        const QAbstractItemModel* rows = list->model();
+        return rows->index(int(random() % unsigned(rows->rowCount())), 0).data().toString();
+    }
     if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
         QTreeWidgetItem* item = tree->topLevelItem(int(random() % unsigned(tree->topLevelItemCount())));
         while (item->childCount() > 0 && random() % 2)

@@ -544,7 +544,8 @@ void checkShape(HostShape shape, int page, const PreflightOptions& options, Find
     checkOne(shape, page, options, Limits(options), store);
 }
 
-PreflightRun runPreflight(HostDocument document, PreflightOptions& options, PreflightResults& results) {
+PreflightRun runPreflight(HostDocument document, PreflightOptions& options, PreflightResults& results,
+                          const std::function<void()>& replacing) {
     options.write();
     const int pageCount = document.Pages().Count();
     if (options.scope == "自定页") {
@@ -569,6 +570,7 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
         }
     }
     const auto start = std::chrono::steady_clock::now();
+    if (replacing) replacing();
     results = PreflightResults{document, {}, pageCount, {}, 0};
     int first = 1, last = pageCount;
     if (options.scope != "全部页") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ struct PreflightRun {
     std::string message;  ///< The closing message.
 };
 
-/// Runs the check; shows the refusals and the closing message ("检查结果").
-PreflightRun runPreflight(HostDocument document, PreflightOptions& options, PreflightResults& results);
+/// Runs the check; shows the refusals and the closing message ("检查结果"). `replacing` is called once
+/// the run goes ahead, just before `results` are emptied: whatever shows the findings lets go of them.
+PreflightRun runPreflight(HostDocument document, PreflightOptions& options, PreflightResults& results,
+                          const std::function<void()>& replacing = {});
 
 /// Classifies one shape and what it holds into `store`; for tests and the run.
 void checkShape(HostShape shape, int page, const PreflightOptions& options, FindingStore& store);

@@ -235,6 +235,11 @@ std::string pageHeader(int page) { return "==============第" + numberText(page)
 
 }  // namespace
 
+std::string DetailRow::text() const {
+    if (finding) return finding->shownText();
+    return header > 0 ? pageHeader(header) : " ";
+}
+
 std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
                                   bool (*take)(const Finding&, const std::string&), const std::string& key) {
     std::vector<DetailRow> rows;
@@ -251,10 +256,10 @@ std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
     for (const Finding* finding : findings) {
         if (finding->page != headed) {
             headed = finding->page;
-            rows.push_back({" ", nullptr, nullptr});
-            rows.push_back({pageHeader(headed), nullptr, nullptr});
+            rows.push_back({nullptr, 0});
+            rows.push_back({nullptr, headed});
         }
-        rows.push_back({finding->shownText(), &finding->locator, finding});
+        rows.push_back({finding, 0});
     }
     return rows;
 }

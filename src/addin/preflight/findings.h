@@ -186,12 +186,17 @@ bool belongsTo(const Finding& finding, const std::string& token);
 /// "射线", "●射线(" for the radial shapes, "CMYK位图" and the like for the bitmaps of a mode).
 bool listedUnder(const Finding& finding, const std::string& key);
 
-/// The lists a run shows.
+/// A row of the lists a run shows: a finding's, a page's header, or the blank row before a header. It
+/// holds no text: a book's lists have a row for each of hundreds of thousands of findings, and their
+/// texts are made only for the rows shown.
 struct DetailRow {
-    std::string text;
-    /// The finding's, which lives as long as the store; none for the blank row and the page header.
-    const Locator* locator = nullptr;
+    /// Lives as long as the store; none for the blank row and the page header.
     const Finding* finding = nullptr;
+    int header = 0;  ///< The page whose header this is; 0 for the other rows.
+
+    /// The finding's shown text, as it reads now, "==============第 3 页==============" or " ".
+    std::string text() const;
+    const Locator* locator() const { return finding ? &finding->locator : nullptr; }
 };
 /// For each page in order, a blank row, its header and the rows of the findings that `take` accepts.
 std::vector<DetailRow> detailRows(const FindingStore& store, int pages,

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <span>
 
 #include "addin/palette/about_dialog.h"
@@ -65,7 +66,7 @@ PreflightPanel::PreflightPanel(CD_Form& form) : QWidget(form.page(8)), form_(for
     tb_Pfd_.on(&MultiButton::clicked, [this](int index) { tb_Pfd_Click(index); });
     connect(cbScope_, &QComboBox::activated, this, [this] { cbScope_Click(); });
     connect(CFbmptype_, &QComboBox::activated, this, [this] { CFbmptype_Click(); });
-    connect(Fd_List_[0], &ListBox::rowClicked, this, [this](int row) {
+    connect(Fd_List_[0], &RowList::rowClicked, this, [this](int row) {
         showCategory(Fd_List_[0]->rowText(row), true);
         // The tree shows the same category, so that a repair works on what is listed.
         if (QTreeWidgetItem* node = TreeView1_->findNode(Fd_List_[0]->rowText(row)))
@@ -73,7 +74,7 @@ PreflightPanel::PreflightPanel(CD_Form& form) : QWidget(form.page(8)), form_(for
     });
     connect(TreeView1_, &TreeView::nodeClicked, this,
             [this](QTreeWidgetItem* node) { showCategory(node->text(0), false); });
-    connect(Fd_List_[1], &ListBox::rowClicked, this, [this](int row) { locateRow(row); });
+    connect(Fd_List_[1], &RowList::rowClicked, this, [this](int row) { locateRow(row); });
 }
 
 void PreflightPanel::buildChecks() {
@@ -141,16 +142,16 @@ void PreflightPanel::buildResults() {
     TreeView1_->setObjectName("TreeView1");
     TreeView1_->setHeaderHidden(true);
     summaryColumn->addWidget(TreeView1_);
-    summaryColumn->addWidget(Fd_List_.add(0, new ListBox(summary)));
+    summaryColumn->addWidget(Fd_List_.add(0, new RowList(summary)));
     Fd_List_[0]->setMaximumHeight(90);
     column->addWidget(summary);
 
     auto* details = new Frame("明细列表", results_);
     details->setObjectName("XPFrame1(11)");
     auto* detailGrid = new QGridLayout(details);
-    detailGrid->addWidget(Fd_List_.add(1, new ListBox(details)), 0, 0, 1, 4);
+    detailGrid->addWidget(Fd_List_.add(1, new RowList(details)), 0, 0, 1, 4);
     Fd_List_[1]->setToolTip("单击列表，显示对象所在位置，按“Shift”+单击，显示选择对象");
-    Fd_List_.add(2, new ListBox(details))->hide();
+    Fd_List_.add(2, new RowList(details))->hide();
     tb_Pfd_.add(1, new MultiButton("修 改", details));
     tb_Pfd_[1]->setToolTip("自动修复有一定风险！请认真核对！！！");
     tb_Pfd_.add(2, new MultiButton("重新查找", details));
@@ -269,12 +270,12 @@ void PreflightPanel::tb_Pfd_Click(int index) {
 
 void PreflightPanel::check() {
     PreflightOptions options = readOptions();
-    if (!runPreflight(HostApplication().ActiveDocument(), options, checked_).ran) return;
+    // The lists let go of the findings they show before a run that goes ahead replaces them.
+    const auto letGo = [this] { clearDetailRows(); };
+    if (!runPreflight(HostApplication().ActiveDocument(), options, checked_, letGo).ran) return;
     showOptions(options);
     fillSummary();
-    Fd_List_[1]->clear();
-    Fd_List_[2]->clear();
-    rows_.clear();
+    clearDetailRows();
     if (options.repairs(20)) {
         rows_ = allDetailRows(checked_.store, checked_.pages);
         showDetailRows();
@@ -288,28 +289,33 @@ void PreflightPanel::check() {
 }
 
 void PreflightPanel::showDetailRows() {
+    const int count = int(std::min<size_t>(rows_.size(), size_t(std::numeric_limits<int>::max())));
+    Fd_List_[1]->setRows(count, [this](int row) { return qs(rows_[size_t(row)].text()); });
     // The hidden list holds each row's locator, row for row beside the shown one.
-    QStringList shown, located;
-    shown.reserve(qsizetype(rows_.size()));
-    located.reserve(qsizetype(rows_.size()));
-    for (const DetailRow& row : rows_) {
-        shown.push_back(qs(row.text));
+    Fd_List_[2]->setRows(count, [this](int row) {
+        const DetailRow& shown = rows_[size_t(row)];
         // A locator is written in digits and ASCII marks only.
-        located.push_back(row.locator ? QString::fromLatin1(row.locator->text()) : shown.back());
-    }
-    Fd_List_[1]->addRows(shown);
-    Fd_List_[2]->addRows(located);
+        return shown.locator() ? QString::fromLatin1(shown.locator()->text()) : qs(shown.text());
+    });
+}
+
+void PreflightPanel::clearDetailRows() {
+    Fd_List_[1]->clear();
+    Fd_List_[2]->clear();
+    rows_.clear();
+    rows_.shrink_to_fit();
 }
 
 void PreflightPanel::fillSummary() {
-    Fd_List_[0]->clear();
     TreeView1_->clear();
+    QStringList summary;
     QTreeWidgetItem* radial = nullptr;
     for (const std::string& row : checked_.summary.rows) {
-        Fd_List_[0]->addRow(qs(row));
+        summary.push_back(qs(row));
         QTreeWidgetItem* node = TreeView1_->addNode(qs(row));
         if (row.find("射线") != std::string::npos) radial = node;
     }
+    Fd_List_[0]->setRows(std::move(summary));
     if (!radial) return;
     // Under the radial row: the radial transparencies of bitmaps and of other shapes.
     long long bitmaps = 0, shapes = 0;
@@ -327,9 +333,7 @@ void PreflightPanel::showCategory(const QString& text, bool fromSummary) {
     categoryText_ = text;
     const CategoryKey key = categoryKey(text.toStdString());
     category_ = key.key;
-    Fd_List_[1]->clear();
-    Fd_List_[2]->clear();
-    rows_.clear();
+    clearDetailRows();
     const bool everything = text.startsWith("显示全部查找结果");
     if (key.key.empty()) {
         tb_Pfd_[1]->hide();
@@ -424,19 +428,17 @@ void PreflightPanel::locateRow(int row) {
     if (row < 0 || row >= int(rows_.size())) return;
     HostDocument document = HostApplication().ActiveDocument();
     if (document.IsNull() || !(document == checked_.document)) return;
-    const std::string& text = rows_[size_t(row)].text;
-    const Finding* finding = rows_[size_t(row)].finding;
+    const DetailRow& shown = rows_[size_t(row)];
+    const Finding* finding = shown.finding;
     // Whether a row is done is the finding's to say: a spot or a font may carry "√" in its name.
     if (Rp_Ch_[18]->value() <= 0) tb_Pfd_[1]->setEnabled(finding && !finding->marked());
-    if (text.find("===") != std::string::npos) {
+    if (shown.header > 0) {
         // A page header goes to its page.
-        const auto first = text.find("第"), last = text.find("页");
-        const int page = static_cast<int>(leadingNumber(text.substr(first + 3, last - first - 3)));
-        if (page >= 1 && page <= document.Pages().Count()) document.Pages().Item(page).Activate();
+        if (shown.header <= document.Pages().Count()) document.Pages().Item(shown.header).Activate();
         return;
     }
-    if (!rows_[size_t(row)].locator || (finding && finding->marked())) return;
-    const Locator& locator = *rows_[size_t(row)].locator;
+    if (!shown.locator() || (finding && finding->marked())) return;
+    const Locator& locator = *shown.locator();
     HostShape shape = locate(document, locator);
     if (shape.IsNull()) {
         document.ClearSelection();
@@ -470,11 +472,9 @@ void PreflightPanel::repair() {
         return;
     }
     std::vector<Finding*> chosen;
-    std::vector<int> chosenRows;
     const auto take = [&](int row) {
         if (row < 0 || row >= int(rows_.size()) || !rows_[size_t(row)].finding) return;
         chosen.push_back(const_cast<Finding*>(rows_[size_t(row)].finding));
-        chosenRows.push_back(row);
     };
     if (options.repairs(18)) {
         for (int row = 0; row < int(rows_.size()); ++row) take(row);
@@ -516,12 +516,8 @@ void PreflightPanel::repair() {
         showMessage(outcome.message, "温馨提示", MessageIcon::Information);
         return;
     }
-    for (size_t i = 0; i < chosenRows.size(); ++i) {
-        if (!outcome.repaired[i]) continue;
-        const int row = chosenRows[i];
-        rows_[size_t(row)].text = rows_[size_t(row)].finding->shownText();
-        Fd_List_[1]->item(row)->setText(qs(rows_[size_t(row)].text));
-    }
+    // The rows read their findings, which now say what was repaired.
+    Fd_List_[1]->rowsChanged();
     if (outcome.notRepaired == 0)
         if (QTreeWidgetItem* node = TreeView1_->currentItem()) node->setText(0, node->text(0) + "√");
     showMessage(outcome.message, "温馨提示", MessageIcon::Information);

@@ -43,8 +43,10 @@ private:
     void check();
     void repair();
     void fillSummary();
-    /// Fills the detail list and its hidden twin from rows_.
+    /// Shows rows_ in the detail list and its hidden twin.
     void showDetailRows();
+    /// Empties both, and rows_, before the findings they show go.
+    void clearDetailRows();
 
     CD_Form& form_;
     QWidget* results_ = nullptr;
@@ -52,7 +54,7 @@ private:
     ControlArray<CheckBox> Rp_Ch_{"Rp_Ch"};
     ControlArray<TextBox> Fd_T_{"Fd_T"};
     ControlArray<MultiButton> tb_Pfd_{"tb_Pfd"};
-    ControlArray<ListBox> Fd_List_{"Fd_List"};
+    ControlArray<RowList> Fd_List_{"Fd_List"};
     ComboBox* cbScope_ = nullptr;
     ComboBox* CFbmptype_ = nullptr;
     TreeView* TreeView1_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/controls/controls.h"
 
+#include <QAbstractListModel>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTimer>
@@ -109,6 +110,71 @@ int ListBox::findRow(const QString& text) const {
     for (int row = 0; row < count(); ++row)
         if (item(row)->text() == text) return row;
     return -1;
+}
+
+/// The rows of a RowList: a count and the function that makes a row's text.
+class RowList::Rows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void set(int count, std::function<QString(int)> text) {
+        beginResetModel();
+        count_ = text ? std::max(count, 0) : 0;
+        text_ = std::move(text);
+        endResetModel();
+    }
+    void changed() {
+        if (count_ > 0) emit dataChanged(index(0), index(count_ - 1), {Qt::DisplayRole});
+    }
+    int count() const { return count_; }
+    QString text(int row) const { return row >= 0 && row < count_ ? text_(row) : QString(); }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count_; }
+    QVariant data(const QModelIndex& at, int role) const override {
+        if (role != Qt::DisplayRole || !at.isValid()) return {};
+        return text(at.row());
+    }
+
+private:
+    int count_ = 0;
+    std::function<QString(int)> text_;
+};
+
+RowList::RowList(QWidget* parent) : QListView(parent), rows_(new Rows(this)) {
+    setModel(rows_);
+    // One line of text a row: the view measures one row, not each of them, and asks only for the
+    // texts it paints.
+    setUniformItemSizes(true);
+    setEditTriggers(NoEditTriggers);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& at) { emit rowClicked(at.row()); });
+}
+
+void RowList::setRows(int count, std::function<QString(int)> text) { rows_->set(count, std::move(text)); }
+
+void RowList::setRows(QStringList rows) {
+    const int count = int(rows.size());
+    rows_->set(count, [rows = std::move(rows)](int row) { return rows[row]; });
+}
+
+void RowList::rowsChanged() { rows_->changed(); }
+
+int RowList::count() const { return rows_->count(); }
+
+QString RowList::rowText(int row) const { return rows_->text(row); }
+
+int RowList::findRow(const QString& text) const {
+    for (int row = 0; row < count(); ++row)
+        if (rows_->text(row) == text) return row;
+    return -1;
+}
+
+int RowList::currentRow() const {
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+void RowList::setCurrentRow(int row) {
+    setCurrentIndex(row >= 0 && row < count() ? rows_->index(row) : QModelIndex());
 }
 
 TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {

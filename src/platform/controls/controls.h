@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -104,6 +106,40 @@ signals:
 private:
     bool checkable_ = false;
     bool quiet_ = false;
+};
+
+/// A list of rows that holds no item for a row: it knows how many rows there are and how to make the
+/// text of one, and makes it only when the row is shown or asked for. For lists of one row a finding,
+/// which run to hundreds of thousands: an item a row cost more than the findings themselves.
+class RowList : public QListView {
+    Q_OBJECT
+
+public:
+    explicit RowList(QWidget* parent = nullptr);
+
+    /// `count` rows, row i reading `text(i)`, which must hold for as long as the list shows them.
+    /// No row is current afterwards.
+    void setRows(int count, std::function<QString(int)> text);
+    /// These rows, kept by the list.
+    void setRows(QStringList rows);
+    void clear() { setRows(0, {}); }
+    /// The rows' texts may read differently now; their number is the same.
+    void rowsChanged();
+
+    int count() const;
+    QString rowText(int row) const;
+    /// The first row with exactly this text, or -1.
+    int findRow(const QString& text) const;
+    /// -1 when none.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+signals:
+    void rowClicked(int row);
+
+private:
+    class Rows;
+    Rows* rows_;
 };
 
 /// A tree of text nodes.

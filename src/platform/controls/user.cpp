@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -109,6 +110,16 @@ void setAsUser(QWidget* control, const QString& value) {
         if (items.isEmpty()) noRow(control, value);
         list->setCurrentItem(items.front());
         emit list->itemClicked(items.front());
+    } else if (auto* view = qobject_cast<QListView*>(control)) {
+        // A list over a model of its own: the row is known by its text, made when asked.
+        QAbstractItemModel* rows = view->model();
+        const QModelIndexList found =
+            rows && rows->rowCount() > 0
+                ? rows->match(rows->index(0, 0), Qt::DisplayRole, value, 1, Qt::MatchExactly)
+                : QModelIndexList();
+        if (found.isEmpty()) noRow(control, value);
+        view->setCurrentIndex(found.front());
+        emit view->clicked(found.front());
     } else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
         // A row is known by the text of any of its columns, the first that has it.
         QList<QTreeWidgetItem*> items;

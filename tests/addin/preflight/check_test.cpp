@@ -38,7 +38,7 @@ protected:
     std::vector<std::string> texts(const PreflightResults& results) {
         std::vector<std::string> shown;
         for (const DetailRow& row : allDetailRows(results.store, results.pages))
-            if (row.finding) shown.push_back(row.text);
+            if (row.finding) shown.push_back(row.text());
         return shown;
     }
 };

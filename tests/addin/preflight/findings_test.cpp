@@ -44,14 +44,14 @@ TEST(PreflightStore, SlotOrderThenScanOrder) {
     const auto rows = allDetailRows(store, 5);
     const std::vector<std::string> texts = [&] {
         std::vector<std::string> t;
-        for (const DetailRow& row : rows) t.push_back(row.text);
+        for (const DetailRow& row : rows) t.push_back(row.text());
         return t;
     }();
     EXPECT_EQ(texts, (std::vector<std::string>{
                          " ", "==============第 1 页==============", "细线边框(id: 1):", " ",
                          "==============第 5 页==============", "超大节点(id: 2):", "细线边框(id: 3):"}));
-    EXPECT_FALSE(rows[1].locator);
-    EXPECT_EQ(rows[2].locator->text(), " 1@ 1, 1");
+    EXPECT_FALSE(rows[1].locator());
+    EXPECT_EQ(rows[2].locator()->text(), " 1@ 1, 1");
 }
 
 TEST(PreflightStore, SummaryCountsByRecordNotByText) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "addin/palette/about_dialog.h"
 #include "platform/controls/button.h"
 #include "platform/settings.h"
@@ -16,7 +18,7 @@ protected:
     PreflightPages() : PaletteTest({.pages = 2, .palette = false}) {}
     QStringList rows(const char* list) {
         QStringList texts;
-        auto* box = static_cast<ListBox*>(control(list));
+        auto* box = static_cast<RowList*>(control(list));
         for (int i = 0; i < box->count(); ++i) texts << box->rowText(i);
         return texts;
     }
@@ -139,6 +141,39 @@ TEST_F(PreflightPages, ChecksListsLocatesAndRepairs) {
     setAsUser(control("Fd_T(14)"), "9");
     clickAsUser(control("tb_Pfd(0)"));
     EXPECT_EQ(prompts.said.back(), "请转入正确查找页码！");
+}
+
+TEST_F(PreflightPages, TheListsLetGoOfTheFindingsARunReplaces) {
+    HostShape hairline = document.ActiveLayer().CreateRectangle(0, 0, 10, 10);
+    hairline.Outline().SetWidth(0.001);
+    runOnAllPages();
+    setAsUser(control("Fd_List(0)"), summaryRow("显示全部查找结果"));
+    const QStringList shown = rows("Fd_List(1)");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(rows("Fd_List(2)")[2], " 1@ 1, " + QString::number(hairline.Id()));
+
+    // A refused run keeps what is shown; one that goes ahead has emptied the lists by the time it closes,
+    // as their rows are the findings it replaced.
+    struct Watching : test::RecordingPrompter {
+        std::function<void()> seen;
+        MessageAnswer show(const Message& message) override {
+            seen();
+            return RecordingPrompter::show(message);
+        }
+    } watching;
+    std::vector<int> counts;
+    watching.seen = [&] { counts.push_back(static_cast<RowList*>(control("Fd_List(1)"))->count()); };
+    setAsUser(control("cbScope(2)"), "自定页");
+    setAsUser(control("Fd_T(13)"), "3");
+    clickAsUser(control("tb_Pfd(2)"));
+    EXPECT_EQ(rows("Fd_List(1)"), shown);
+    setAsUser(control("cbScope(2)"), "全部页");
+    clickAsUser(control("tb_Pfd(2)"));
+    EXPECT_EQ(watching.said, (std::vector<std::string>{"请转入正确查找页码！", watching.said.back()}));
+    EXPECT_EQ(counts, (std::vector<int>{3, 0}));
+    EXPECT_EQ(rows("Fd_List(1)"), shown);  // the new findings, listed as the run lists them
+    setAsUser(control("Fd_List(1)"), shown[2]);
+    EXPECT_EQ(document.SelectionRange().Item(1), hairline);
 }
 
 }  // namespace
