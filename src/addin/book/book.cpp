@@ -100,6 +100,19 @@ std::optional<Checked> check(HostDocument document, const BookOptions& options, 
     return c;
 }
 
+// The length box whose value lies furthest out: the one that would make a sheet too large for a PDF.
+std::pair<const char*, double> largestLength(const Checked& c) {
+    const std::pair<const char*, double> boxes[] = {
+        {"出血", c.bleed}, {"订边", c.bindingEdge}, {"间距", std::max(c.columnGap, c.rowGap)}};
+    return *std::max_element(std::begin(boxes), std::end(boxes), [](const auto& a, const auto& b) {
+        return std::abs(a.second) < std::abs(b.second);
+    });
+}
+
+std::string tooFewPages(const BookScheme& scheme) {
+    return "页数不足一手（每手" + formatNumber(signaturePages(scheme)) + "页），未拼版！";
+}
+
 void registration(HostShape shape, bool mono) {
     if (!mono) shape.Fill().UniformColor().SetRegistration();
 }
@@ -273,6 +286,17 @@ int bookSignaturePages(const BookOptions& options) {
     return scheme ? signaturePages(*scheme) : 0;
 }
 
+std::string bookRefusal(HostDocument document, const BookOptions& options) {
+    if (document.IsNull()) return {};
+    std::string failure;
+    const auto checked = check(document, options, failure);
+    if (!checked) return failure;
+    if (!options.sewn && checked->last - checked->first + 1 < signaturePages(*checked->scheme))
+        return tooFewPages(*checked->scheme);
+    const auto largest = largestLength(*checked);
+    return refuseLength(largest.first, std::abs(largest.second));
+}
+
 std::string sheetLabel(const std::string& fileName, const std::string& date, const BookOptions& options,
                        int number, const std::string& side) {
     return fileName + "  " + date + "  " + (options.fold == BookFold::Accordion ? "[风琴折]" : "") +
@@ -303,7 +327,7 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
     BookRequest request{&scheme, count, options.heads, checked->firstNumber, checked->locks};
     const BookPlan plan = planBook(request);
     if (plan.sheets.empty()) {
-        result.message = "页数不足一手（每手" + formatNumber(signaturePages(scheme)) + "页），未拼版！";
+        result.message = tooFewPages(scheme);
         return result;
     }
 
@@ -319,17 +343,10 @@ BookResult imposeBook(HostDocument document, const BookOptions& options) {
                            checked->bindingEdge, checked->columnGap, checked->rowGap};
     const SheetLayout layout = layoutSheet(*scheme.grid, measures);
     {
-        // The box whose value made the sheet too large for a PDF.
-        const std::pair<const char*, double> boxes[] = {
-            {"出血", checked->bleed},
-            {"订边", checked->bindingEdge},
-            {"间距", std::max(checked->columnGap, checked->rowGap)}};
-        const auto* largest = std::max_element(
-            std::begin(boxes), std::end(boxes),
-            [](const auto& a, const auto& b) { return std::abs(a.second) < std::abs(b.second); });
+        const auto largest = largestLength(*checked);
         // Marks and labels stand as far out as the values say, on the sheet or beyond it.
-        std::string refusal = refuseLength(largest->first, std::abs(largest->second));
-        if (refusal.empty()) refusal = refusePageSize(largest->first, layout.width, layout.height);
+        std::string refusal = refuseLength(largest.first, std::abs(largest.second));
+        if (refusal.empty()) refusal = refusePageSize(largest.first, layout.width, layout.height);
         if (!refusal.empty()) {
             result.message = refusal;
             return result;

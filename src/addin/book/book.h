@@ -62,6 +62,10 @@ BookRange bookRange(const BookOptions& options, int pages);
 /// Pages per signature of the scheme named in the options, 0 when it names none.
 int bookSignaturePages(const BookOptions& options);
 
+/// What would refuse the imposition before anything changes, read from the boxes and the document
+/// alone: empty when nothing does. The panel asks it before it asks about pages left over.
+std::string bookRefusal(HostDocument document, const BookOptions& options);
+
 /// Imposes the book in one undo step "拼书版". Checks every box before it changes anything.
 BookResult imposeBook(HostDocument document, const BookOptions& options);
 

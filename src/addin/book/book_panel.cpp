@@ -421,15 +421,15 @@ void BookPanel::startImposition() {
         showMessage("请选择拼版方式！", "温馨提示", MessageIcon::Warning);
         return;
     }
-    // The range is checked before the person is asked about it, and the question counts the pages
-    // that will be imposed.
+    // The boxes and the range are checked before the person is asked about them, and the question
+    // counts the pages that will be imposed.
+    if (const std::string refusal = bookRefusal(document, options); !refusal.empty()) {
+        showMessage(refusal, "温馨提示", MessageIcon::Warning);
+        return;
+    }
     double pages = document.Pages().Count();
     if (!options.allPages) {
         const BookRange range = bookRange(options, document.Pages().Count());
-        if (!range.refusal.empty() && !options.sewn) {
-            showMessage(range.refusal, "温馨提示", MessageIcon::Warning);
-            return;
-        }
         pages = range.refusal.empty() ? range.last - range.first + 1 : 0;
     }
     const int p = pagesPerSide(options.scheme);

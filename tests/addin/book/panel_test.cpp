@@ -137,12 +137,16 @@ HostDocument pagesOf(int pages) {
     return document;
 }
 
-// The range is read before the person is asked about it; each bad range is refused as what it is.
+// The range and the boxes are read before the person is asked about the pages left over; each bad
+// value is refused as what it is.
 TEST(BookPanel, TheRangeIsCheckedBeforeTheQuestion) {
     const struct {
         const char *first, *last;
         std::vector<std::string> said;
+        const char* number = "1";
     } cases[] = {
+        {"1", "5", {"页数不足一手（每手8页），未拼版！"}},
+        {"1", "10", {"版号输入错误！"}, "abc"},
         {"3", "20", {"页码范围超出文件页数（共12页）！"}},
         {"10", "3", {"起始页码不能大于结束页码！"}},
         {"a", "5", {"页码输入错误！"}},
@@ -160,6 +164,7 @@ TEST(BookPanel, TheRangeIsCheckedBeforeTheQuestion) {
         set(panel, "Comb_Sp(0)", "胶装底面拼4P");
         set(panel, "Sp_pg(0)", c.first);
         set(panel, "Sp_pg(1)", c.last);
+        set(panel, "Sp_b(2)", c.number);
         clickAsUser(findControl("bt_Sps(4)", &panel));
         EXPECT_EQ(answers.said, c.said);
         // Every message of the book is titled as the book's messages are.
