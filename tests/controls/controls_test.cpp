@@ -251,6 +251,14 @@ TEST(Controls, ARowListMakesOnlyTheRowsItShows) {
     EXPECT_EQ(list.findRow("5"), 5);
     EXPECT_EQ(list.findRow("a"), -1);
 
+    // A click of the mouse on a row shown tells which row it is.
+    std::vector<int> clicked;
+    QObject::connect(&list, &RowList::rowClicked, [&](int row) { clicked.push_back(row); });
+    const QModelIndex last = list.model()->index(999'998, 0);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(last).center());
+    EXPECT_EQ(clicked, std::vector<int>{999'998});
+    EXPECT_EQ(list.currentRow(), 999'998);
+
     // A text that changed reads anew; new rows leave none current.
     list.setCurrentRow(5);
     texts[5] = "五√";
