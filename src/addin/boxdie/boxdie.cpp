@@ -1,9 +1,11 @@
 #include "addin/boxdie/boxdie.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -66,6 +68,19 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
     DieResult result;
     document.SetUnit(Unit::Millimetre);
     if ((result.refusal = checkDie(options))) return result;
+    if (imposition.enabled && options.mode != DieMode::Fitted) {
+        // The copies are counted before the first piece is drawn: a count past what one command makes
+        // would fill memory, and one past a whole number is no count at all.
+        const double columns = std::abs(leadingNumber(imposition.columns));
+        const double rows = std::abs(leadingNumber(imposition.rows));
+        std::string refusal = refuseShapes("左右", columns);
+        if (refusal.empty()) refusal = refuseShapes("上下", rows);
+        if (refusal.empty()) refusal = refuseShapes("左右、上下", columns * rows);
+        if (!refusal.empty()) {
+            result.refusal = DieRefusal{refusal};
+            return result;
+        }
+    }
     result.plan = planDie(options);
     for (int i = 0; i < 10; ++i) options.sizes[i] = result.plan.sizes[i];
     {

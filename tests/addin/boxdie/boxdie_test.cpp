@@ -137,6 +137,28 @@ TEST_F(Die, ARefusedFieldDrawsNothing) {
     EXPECT_EQ(document.UndoName(), before);
 }
 
+TEST_F(Die, CopiesPastWhatOneCommandMakesAreRefusedBeforeAnythingIsDrawn) {
+    struct Case {
+        const char* columns;
+        const char* rows;
+    };
+    // 1e9 copies filled memory; 1e308 columns of no rows ran for ever; a product of negatives is a count.
+    for (const Case c : {Case{"1e9", "1"}, Case{"1e308", "0"}, Case{"-100000", "-2"}, Case{"400", "300"}}) {
+        SCOPED_TRACE(std::string(c.columns) + " x " + c.rows);
+        DieOptions options;
+        DieImposition imposition;
+        imposition.enabled = true;
+        imposition.columns = c.columns;
+        imposition.rows = c.rows;
+        const std::string before = document.UndoName();
+        const DieResult result = drawDie(document, options, imposition);
+        ASSERT_TRUE(result.refusal);
+        EXPECT_NE(result.refusal->message.find("100000"), std::string::npos) << result.refusal->message;
+        EXPECT_EQ(document.ActivePage().Shapes().Count(), 0);
+        EXPECT_EQ(document.UndoName(), before);
+    }
+}
+
 TEST_F(Die, CopiesFillTheColumnsFromTheBottomUpInOneStep) {
     struct Case {
         DieStyle style;
