@@ -31,6 +31,40 @@ struct HostBitmapOptions {
     int overprintBlackLimit = 95;
 };
 
+/// A colour space that an embedded object paints in: Gray, RGB, CMYK or Lab, or Spot for the named inks of
+/// a Separation or DeviceN space (process ink names such as "Cyan" among them). An indexed space counts as
+/// its base.
+struct HostInkSpace {
+    ColorType type = ColorType::None;
+    bool iccBased = false;          ///< Measured by an ICC profile of that kind.
+    std::vector<std::string> inks;  ///< Of Spot, in the space's order; "None" and "All" left out.
+    bool operator==(const HostInkSpace&) const = default;
+};
+
+/// An image that an embedded object paints, once for each size it is painted at.
+struct HostEmbeddedImage {
+    HostInkSpace space;  ///< None for a stencil mask, which paints in the colour of `HostInkSpace` paint.
+    int width = 0, height = 0;             ///< Pixels.
+    int resolutionX = 0, resolutionY = 0;  ///< Dots per inch as painted, rounded.
+    bool operator==(const HostEmbeddedImage&) const = default;
+};
+
+struct HostEmbeddedFont {
+    std::string name;  ///< Without a subset tag.
+    bool embedded = false;
+    bool type3 = false;
+    bool operator==(const HostEmbeddedFont&) const = default;
+};
+
+/// What an embedded object or mesh prints with, each listed once in the order first met: what its vector
+/// art, text and shadings paint in, its images and its fonts, forms and patterns included and soft masks
+/// left out (they paint no ink).
+struct HostEmbeddedContents {
+    std::vector<HostInkSpace> paint;
+    std::vector<HostEmbeddedImage> images;
+    std::vector<HostEmbeddedFont> fonts;
+};
+
 /// One data field of a shape, a free text kept with it.
 class HostDataField {
 public:
@@ -241,6 +275,9 @@ public:
     HostEffect Effect() const;
     /// Of a symbol; throws HostError otherwise.
     HostSymbol Symbol() const;
+    /// Of an embedded object or mesh: what it prints with, read from its own content once and kept with
+    /// it. Throws HostError for any other shape.
+    HostEmbeddedContents EmbeddedContents() const;
     HostDataFields DataFields() const;
     /// The sub-type of the shape's kind: the number of corners of a polygon, 1 for a rounded rectangle,
     /// 0 otherwise.

@@ -1,5 +1,6 @@
 #include "addin/preflight/check.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -83,7 +84,10 @@ public:
             break;
         case ShapeType::Blend: record(Blend); break;
         case ShapeType::Extrusion: record(Extrusion); break;
-        case ShapeType::Embedded: record(Embedded); break;
+        case ShapeType::Embedded:
+            record(Embedded);
+            inside(shape.EmbeddedContents());
+            break;
         case ShapeType::Contour: record(Contour); break;
         case ShapeType::Dimension:
             if (o_.repairs(9)) shape.Separate().ConvertToCurves();
@@ -184,6 +188,70 @@ private:
             if (o_.repairs(6)) return;
         }
         record(Mesh, "", rasterised_);
+        if (!rasterised_) inside(shape_.EmbeddedContents());
+    }
+
+    /// What an embedded object or mesh prints with, listed under the categories of our own shapes with the
+    /// object as the finding's shape. Nothing in it can be repaired where it stands: no entry is marked.
+    void inside(const HostEmbeddedContents& used) {
+        const auto isProcess = [](const std::string& ink) {
+            return ink == "Cyan" || ink == "Magenta" || ink == "Yellow" || ink == "Black";
+        };
+        std::vector<std::string> spots;
+        const auto spotsOf = [&](const HostInkSpace& space) {
+            for (const std::string& ink : space.inks)
+                if (!isProcess(ink) && std::find(spots.begin(), spots.end(), ink) == spots.end())
+                    spots.push_back(ink);
+        };
+        for (const HostInkSpace& space : used.paint) spotsOf(space);
+        for (const HostEmbeddedImage& image : used.images) spotsOf(image.space);
+        if (o_.finds(7))
+            for (const std::string& ink : spots) record(SpotColour, "内含 " + ink);
+        if (o_.find[20] == 1)
+            for (const HostInkSpace& space : used.paint)
+                if (space.type == ColorType::RGB)
+                    record(RgbVector, space.iccBased ? "内含 ICC RGB" : "内含 RGB");
+        for (const HostEmbeddedImage& image : used.images) insideImage(image);
+        if (o_.finds(13))
+            for (const HostEmbeddedFont& font : used.fonts)
+                record(Font, "内含 " + font.name + (font.type3 ? " Type 3" : font.embedded ? "" : " 未嵌入"));
+    }
+
+    void insideImage(const HostEmbeddedImage& image) {
+        std::string modeText;
+        switch (image.space.type) {
+        case ColorType::RGB:
+            modeText = "RGB位图";
+            store_.count(Counter::RgbBitmaps);
+            break;
+        case ColorType::CMYK:
+            modeText = "CMYK位图";
+            store_.count(Counter::CmykBitmaps);
+            break;
+        case ColorType::Gray:
+            modeText = "灰度位图";
+            store_.count(Counter::GreyBitmaps);
+            break;
+        case ColorType::None:
+            modeText = "黑白位图";
+            store_.count(Counter::BlackAndWhiteBitmaps);
+            break;
+        case ColorType::Lab: modeText = "Lab位图"; break;
+        default: modeText = "专色位图"; break;
+        }
+        if (image.space.iccBased) modeText = "ICC " + modeText;
+        const int rx = image.resolutionX, ry = image.resolutionY;
+        const std::string body = "#" + numberText(rx) + " x" + numberText(ry) + "dpi " + modeText + " 内含";
+        bool flagged = false;
+        if (o_.finds(2) && (rx < limits_.lenient[2] || ry < limits_.lenient[2])) {
+            recordBody(LowResolution, body, false);
+            flagged = true;
+        }
+        if (o_.finds(3) && (rx > limits_.strictOr[3] || ry > limits_.strictOr[3])) {
+            recordBody(HighResolution, body, false);
+            flagged = true;
+        }
+        if (!flagged) recordBody(NormalBitmap, body, false);
     }
 
     void text() {

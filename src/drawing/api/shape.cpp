@@ -4,6 +4,7 @@
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
+#include "drawing/pdf/fragment.h"
 
 namespace ovelin {
 
@@ -791,6 +792,24 @@ HostSymbol HostShape::Symbol() const {
     const NodeId id = single(document_, id_);
     if (document_->model.shape(id).type != ShapeType::Symbol) throw HostError("这个对象不是符号");
     return Access::ofShape<HostSymbol>(document_, id);
+}
+
+HostEmbeddedContents HostShape::EmbeddedContents() const {
+    const NodeId id = single(document_, id_);
+    const Shape& shape = document_->model.shape(id);
+    if (!shape.embedded) throw HostError("这个对象不是嵌入对象");
+    HostEmbeddedContents used = *contentsUsed(*shape.embedded);
+    // Images were measured in the object's own space; a scaled object prints them at another resolution.
+    const Matrix& t = shape.transform;
+    const double scale = std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+    if (scale > 0 && scale != 1)
+        for (HostEmbeddedImage& image : used.images) {
+            image.resolutionX =
+                static_cast<int>(std::min(std::lround(image.resolutionX / scale), 1000000000L));
+            image.resolutionY =
+                static_cast<int>(std::min(std::lround(image.resolutionY / scale), 1000000000L));
+        }
+    return used;
 }
 
 HostDataFields HostShape::DataFields() const {

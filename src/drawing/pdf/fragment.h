@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/geometry.h"
+#include "host/shape.h"
 
 struct fz_context;
 
@@ -57,6 +59,21 @@ struct PdfFragment {
     Matrix toShape;
     /// The area the fragment paints in the shape's own space; for a page, its bleed box.
     Box bounds;
+
+    /// What it prints with, walked once (see contentsUsed); a copy of the fragment starts without.
+    struct UsedCache {
+        UsedCache() = default;
+        UsedCache(const UsedCache&) {}
+        UsedCache& operator=(const UsedCache&) { return *this; }
+        std::mutex lock;
+        std::shared_ptr<const HostEmbeddedContents> value;
+    };
+    mutable UsedCache used;
 };
+
+/// The colour spaces, images and fonts that `fragment` prints with, walking its content and the forms,
+/// patterns and Type 3 glyphs it reaches once; later calls give the same answer. Throws HostError when
+/// MuPDF cannot interpret it.
+std::shared_ptr<const HostEmbeddedContents> contentsUsed(const PdfFragment& fragment);
 
 }  // namespace ovelin::drawing

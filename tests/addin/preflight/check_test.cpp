@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "drawing/api/state.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
@@ -526,6 +528,89 @@ TEST_F(Preflight, TheShapesTroddenOnFollowThePaintingOrderAcrossLayersGroupsAndC
     EXPECT_EQ(under.Count(), 2);
     EXPECT_TRUE(under.Contains(ground));
     EXPECT_TRUE(under.Contains(frame));
+}
+
+}  // namespace
+}  // namespace ovelin
+
+#include "drawing/pdf/reader_fixture.h"
+
+namespace ovelin {
+namespace {
+
+// A page whose one object is a group that blends: an RGB fill, an RGB image, a spot fill and a font that the
+// file only names. It stays as it came, and the check still lists all that is inside.
+std::string blendingGroupPdf() {
+    test::PdfBuilder builder;
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+        std::string("\xFF\x00\x00\x00\x00\xFF", 6));
+    const int tint = builder.add("<</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 0.8 0.1] /N 1>>");
+    const int font = builder.add("<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>");
+    const int form = builder.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /CS /DeviceRGB>>"
+        " /Resources <</XObject <</Im0 " +
+            std::to_string(image) + " 0 R>> /ColorSpace <</CS0 [/Separation /Gold /DeviceCMYK " +
+            std::to_string(tint) + " 0 R]>> /Font <</F1 " + std::to_string(font) +
+            " 0 R>> /ExtGState <</M <</BM /Multiply>>>>>>",
+        "1 0 0 rg 10 10 80 40 re f /M gs q 20 0 0 10 20 20 cm /Im0 Do Q /CS0 cs 1 scn 50 30 60 40 re f"
+        " BT /F1 12 Tf 0 g 120 60 Td (Gold) Tj ET");
+    return test::pdfOf({{"q /G0 gs /Fm0 Do Q", "<</XObject <</Fm0 " + std::to_string(form) +
+                                                   " 0 R>> /ExtGState <</G0 <</ca 0.5 /BM /Multiply>>>>>>"}},
+                       {}, builder);
+}
+
+TEST_F(Preflight, AnEmbeddedObjectListsTheColoursImagesAndFontsInsideItAndIsNotRepairedInPlace) {
+    test::ScratchFolder folder;
+    writeFile(folder / "group.pdf", blendingGroupPdf());
+    layer.ImportFile((folder / "group.pdf").string());
+    HostShape page = layer.Shapes().Item(1);
+    const HostShapeRange taken = page.PowerClip().ExtractShapes();
+    page.Delete();
+    ASSERT_EQ(taken.Count(), 1);
+    const HostShape kept = taken.Item(1);
+    ASSERT_EQ(kept.Type(), ShapeType::Embedded);
+
+    const HostEmbeddedContents used = kept.EmbeddedContents();
+    EXPECT_EQ(used.fonts, (std::vector<HostEmbeddedFont>{{"Helvetica", false, false}}));
+    ASSERT_EQ(used.images.size(), 1u);
+    EXPECT_EQ(used.images[0].space.type, ColorType::RGB);
+    EXPECT_EQ(used.images[0].width, 2);
+    EXPECT_EQ(used.images[0].resolutionX, 7);  // two pixels over 20 points
+    EXPECT_EQ(used.images[0].resolutionY, 7);
+
+    PreflightOptions options;
+    options.scope = "全部页";
+    options.find[20] = 1;
+    options.repair[5] = 1;  // spots to process: not where the spot is inside an embedded object
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    std::map<Category, std::string> found;
+    for (const Finding* finding : results.store.all()) {
+        found[finding->category] += finding->shownText();
+        EXPECT_FALSE(finding->marked()) << finding->shownText();
+        const HostShape located = locate(document, finding->locator);
+        EXPECT_EQ(located, kept) << finding->shownText();
+    }
+    const std::string id = numberText(double(kept.Id()));
+    EXPECT_EQ(found[Category::Embedded], "OLE物体(id:" + id + "):");
+    EXPECT_EQ(found[Category::SpotColour], "文档专色(id:" + id + "):内含 Gold");
+    EXPECT_EQ(found[Category::RgbVector], "RGB矢量图(id:" + id + "):内含 RGB");
+    EXPECT_EQ(found[Category::Font], "文档字体(id:" + id + "):内含 Helvetica 未嵌入");
+    EXPECT_EQ(found[Category::LowResolution], "低精度位图# 7 x 7dpi RGB位图 内含");
+    EXPECT_EQ(results.store.counter(Counter::RgbBitmaps), 1);
+    EXPECT_EQ(found.count(Category::Unused11), 0u);
+
+    // The repairs that cannot reach inside count what they leave as not repaired.
+    for (const std::string key : {"文档专色", "RGB矢量图"}) {
+        std::vector<Finding*> rows;
+        for (Finding* finding : results.store.allMutable())
+            if (finding->shownText().find(key) != std::string::npos) rows.push_back(finding);
+        ASSERT_EQ(rows.size(), 1u);
+        const RepairOutcome outcome = repairFindings(document, results, options, key, rows);
+        EXPECT_EQ(outcome.notRepaired, 1) << key;
+        EXPECT_EQ(kept.Type(), ShapeType::Embedded);
+    }
 }
 
 }  // namespace
