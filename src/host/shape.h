@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/colour.h"
 #include "host/geometry.h"
 #include "host/handles.h"
 #include "host/kinds.h"
@@ -38,6 +39,8 @@ struct HostInkSpace {
     ColorType type = ColorType::None;
     bool iccBased = false;          ///< Measured by an ICC profile of that kind.
     std::vector<std::string> inks;  ///< Of Spot, in the space's order; "None" and "All" left out.
+    /// Of Spot: what each of `inks` alone at full strength stands for in CMYK, 0 to 100.
+    std::vector<HostCmyk> equivalents;
     bool operator==(const HostInkSpace&) const = default;
 };
 

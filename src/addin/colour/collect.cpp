@@ -5,6 +5,7 @@
 
 #include "addin/colour/colours.h"
 #include "addin/shared/command.h"
+#include "addin/shared/walk.h"
 
 namespace ovelin {
 namespace {
@@ -73,6 +74,7 @@ public:
                 described(stop);
             }
         }
+        for (const HostColor& ink : inksInside(shape)) spot(ink, false);
     }
     std::vector<ListColour> take() { return std::move(list_); }
 

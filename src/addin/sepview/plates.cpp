@@ -6,6 +6,7 @@
 #include "addin/colour/colours.h"
 #include "addin/shared/command.h"
 #include "addin/shared/layers.h"
+#include "addin/shared/walk.h"
 
 namespace ovelin {
 
@@ -107,6 +108,7 @@ void scanShape(HostShape shape, SpotList& spots, const HostColor& black) {
         for (int index = 1, count = stops.Count(); index <= count; ++index)
             spots.note(stops.Item(index).Color());
     }
+    for (const HostColor& ink : inksInside(shape)) spots.note(ink);
     if (shape.Type() == ShapeType::Text)
         forEachColour(shape, {.fills = true, .fountains = false, .outlines = true, .characters = true},
                       [&](HostColor colour, ColourPart) { spots.note(colour); });

@@ -43,4 +43,26 @@ std::vector<std::vector<HostShape>> deepFindEach(const HostPage& page,
 
 HostShape deepShapeAt(const HostPage& page, Point point) { return page.ShapeAtPoint(point.x, point.y, true); }
 
+std::vector<HostColor> inksInside(const HostShape& shape) {
+    const ShapeType type = shape.Type();
+    if (type != ShapeType::Embedded && type != ShapeType::Mesh) return {};
+    HostEmbeddedContents used;
+    try {
+        used = shape.EmbeddedContents();
+    } catch (const HostError&) {
+        return {};  // a mesh of our own, or content that does not read: nothing more to name
+    }
+    std::vector<HostColor> inks;
+    std::unordered_set<std::string> seen{"Cyan", "Magenta", "Yellow", "Black"};
+    const HostApplication application;
+    const auto note = [&](const HostInkSpace& space) {
+        for (size_t i = 0; i < space.inks.size(); ++i)
+            if (seen.insert(space.inks[i]).second)
+                inks.push_back(application.CreateSpotColor(space.inks[i], space.equivalents.at(i)));
+    };
+    for (const HostInkSpace& space : used.paint) note(space);
+    for (const HostEmbeddedImage& image : used.images) note(image.space);
+    return inks;
+}
+
 }  // namespace ovelin

@@ -30,4 +30,8 @@ std::vector<std::vector<HostShape>> deepFindEach(const HostPage& page,
 /// and the document stay as they are.
 HostShape deepShapeAt(const HostPage& page, Point point);
 
+/// The spot inks that an embedded object or mesh prints with, each once in the order first met, as solid
+/// spot colours; the process inks of its DeviceN spaces are left out. None for any other shape.
+std::vector<HostColor> inksInside(const HostShape& shape);
+
 }  // namespace ovelin

@@ -49,10 +49,21 @@ HostInkSpace inkSpaceOf(fz_context* context, fz_colorspace* space) {
     case FZ_COLORSPACE_LAB: ink.type = ColorType::Lab; break;
     case FZ_COLORSPACE_SEPARATION: {
         ink.type = ColorType::Spot;
-        for (int i = 0; i < fz_colorspace_n(context, space); ++i) {
+        const int n = std::min(fz_colorspace_n(context, space), int(FZ_MAX_COLORS));
+        for (int i = 0; i < n; ++i) {
             const char* name = fz_colorspace_colorant(context, space, i);
             const std::string_view text = name ? name : "";
-            if (!text.empty() && text != "None" && text != "All") ink.inks.emplace_back(text);
+            if (text.empty() || text == "None" || text == "All") continue;
+            float alone[FZ_MAX_COLORS] = {};
+            alone[i] = 1;
+            float cmyk[4] = {};
+            fz_convert_color(context, space, alone, fz_device_cmyk(context), cmyk, nullptr,
+                             fz_default_color_params);
+            HostCmyk equivalent{};
+            for (int c = 0; c < 4; ++c)
+                equivalent[size_t(c)] = std::round(std::clamp(cmyk[c], 0.f, 1.f) * 1000) / 10;
+            ink.inks.emplace_back(text);
+            ink.equivalents.push_back(equivalent);
         }
         break;
     }

@@ -1,6 +1,8 @@
 #include "addin/preflight/check.h"
+#include "addin/colour/collect.h"
 #include "addin/preflight/repair.h"
 #include "addin/quick/quick.h"
+#include "addin/sepview/plates.h"
 
 #include <gtest/gtest.h>
 
@@ -611,6 +613,14 @@ TEST_F(Preflight, AnEmbeddedObjectListsTheColoursImagesAndFontsInsideItAndIsNotR
         EXPECT_EQ(outcome.notRepaired, 1) << key;
         EXPECT_EQ(kept.Type(), ShapeType::Embedded);
     }
+
+    // The colour list and the plate list name the ink inside, with what it stands for in CMYK.
+    const HostColor gold = app.CreateSpotColor("Gold", {0, 20, 80, 10});
+    const std::vector<ListColour> colours = collectColours(document, {.allPages = true, .allColours = false});
+    EXPECT_EQ(colours, (std::vector<ListColour>{{"Gold", gold.ToString()}}));
+    const std::vector<Plate> plates = collectPlates(document, false);
+    ASSERT_FALSE(plates.empty());
+    EXPECT_EQ(plates.back(), (Plate{"Gold", gold.ToString()}));
 }
 
 }  // namespace
