@@ -201,5 +201,46 @@ TEST(ReaderKept, IccColourStaysAsItCame) {
     EXPECT_EQ(shapes[3].type, ShapeType::Embedded);
 }
 
+// What a kept object prints with is read from its own operators, forms included; the content of a soft
+// mask paints no ink and is left out. The same holds for a whole page as it came.
+TEST(ReaderKept, WhatAKeptObjectPrintsWithIsListedOnce) {
+    test::PdfBuilder builder;
+    const std::string program = readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    const int font =
+        test::addTrueTypeFont(builder, program, "ABCDEF+LiberationSans", " /FirstChar 32 /LastChar 126");
+    const int profile =
+        builder.addStream("/N 3", readFile("/usr/share/color/icc/ghostscript/default_rgb.icc"));
+    const int tint =
+        builder.addStream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", "{ 0 exch 0 }");
+    const std::string inks = "[/DeviceN [/Cyan /Gold] /DeviceCMYK " + std::to_string(tint) + " 0 R]";
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 4 /Height 2 /BitsPerComponent 8 /ColorSpace " + inks,
+        std::string(16, '\x80'));
+    const int mask = builder.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group <</S /Transparency /CS /DeviceRGB>>",
+        "0 1 0 rg 0 0 50 50 re f");
+    const int form = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+                                       "q 72 0 0 72 0 0 cm /Im Do Q 0.5 g BT /F 10 Tf 5 5 Td (Hi) Tj ET");
+    const std::string resources =
+        "<</Font <</F " + std::to_string(font) + " 0 R>> /XObject <</Im " + std::to_string(image) +
+        " 0 R /Fm " + std::to_string(form) + " 0 R>> /ColorSpace <</P [/ICCBased " + std::to_string(profile) +
+        " 0 R]>> /ExtGState <</M <</SMask <</S /Luminosity /G " + std::to_string(mask) + " 0 R>>>>>>>>";
+    const std::string content =
+        "q /M gs 0 0 0 1 k 0 0 10 10 re f Q /P cs 1 0 0 scn 0 0 5 5 re f /Fm Do /Fm Do";
+    const auto source = PdfSource::fromBytes(pdfOf({FixturePage{content, resources}}, {}, builder), "留.pdf");
+
+    for (const std::string& own : {content, std::string()}) {
+        const PdfFragment fragment{source, 0, own, Matrix::scaling(kMm, kMm), {0, 0, 10, 10}};
+        const auto used = contentsUsed(fragment);
+        EXPECT_EQ(used, contentsUsed(fragment)) << "walked once";
+        const HostInkSpace cmyk{ColorType::CMYK}, iccRgb{ColorType::RGB, true}, grey{ColorType::Gray};
+        EXPECT_EQ(used->paint, (std::vector<HostInkSpace>{cmyk, iccRgb, grey})) << own;
+        const HostInkSpace deviceN{
+            ColorType::Spot, false, {"Cyan", "Gold"}, {{{100, 0, 0, 0}}, {{0, 0, 100, 0}}}};
+        EXPECT_EQ(used->images, (std::vector<HostEmbeddedImage>{{deviceN, 4, 2, 4, 2}}));
+        EXPECT_EQ(used->fonts, (std::vector<HostEmbeddedFont>{{"LiberationSans", true, false}}));
+    }
+}
+
 }  // namespace
 }  // namespace ovelin::drawing
