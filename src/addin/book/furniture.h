@@ -67,7 +67,9 @@ struct SheetFurniture {
 
 inline constexpr double kMarkLength = 3;
 inline constexpr double kLabelWidth = 85;
-inline constexpr const char* kGripperText = "咬        口";
+// 咬 and 口 eight half-em blanks apart, as four ideographic blanks: the registration mark and the row's
+// crop marks pass between them whatever width the face gives an ASCII blank.
+inline constexpr const char* kGripperText = "咬\u3000\u3000\u3000\u3000口";
 
 SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, const SheetLayout& layout,
                              const FurnitureOptions& options);

@@ -268,6 +268,34 @@ TEST(ImposeBook, EveryMarkIsItsOwnLineAndTheColourBarFollowsTheLabel) {
     EXPECT_NEAR(bar.GetBoundingBox().x, place.x - 2 + place.width + 5, 0.2);
 }
 
+// The gripper label stands along the side of a four-page sheet, 咬 and 口 eight half-em blanks apart
+// (six em of 7 pt in all), so that the crop marks of the row edges pass between them.
+TEST(ImposeBook, TheGripperLabelSpansSixEm) {
+    HostDocument document = book(8);
+    BookOptions o = options("胶装底面拼4P");
+    o.cropMarks = true;
+    o.gripper = true;
+    o.colours = {false, false, false, false};
+    ASSERT_TRUE(imposeBook(document, o).done);
+    // The label's glyphs, as curves: the one group of the sheet that holds curves alone.
+    HostShape gripper;
+    const auto search = [&](const auto& self, const HostShapeRange& shapes) -> void {
+        for (const HostShape& shape : shapes.Items()) {
+            if (shape.Type() != ShapeType::Group) continue;
+            bool curves = true;
+            for (const HostShape& member : shape.Shapes().All().Items())
+                curves = curves && member.Type() == ShapeType::Curve;
+            if (curves) gripper = shape;
+            self(self, shape.Shapes().All());
+        }
+    };
+    search(search, document.Pages().Item(1).Shapes().All());
+    ASSERT_FALSE(gripper.IsNull());
+    const Box box = gripper.GetBoundingBox();
+    EXPECT_LT(box.width, 3);  // turned, in the margin
+    EXPECT_NEAR(box.height, 6 * 7 * 25.4 / 72, 0.6);
+}
+
 // Printed, the crop marks stand on the page edges and the fold crosses in the gutters, also for a bleed,
 // binding edge and gaps other than the usual ones.
 TEST(ImposeBook, PrintedMarksMeetThePageEdges) {
