@@ -178,7 +178,7 @@ private:
     }
 
     void mesh() {
-        if (!o_.finds(11)) return;
+        if (!o_.finds(11)) return inside(shape_.EmbeddedContents());
         // The transparency is read before the mesh may become a bitmap; the shape is converted once.
         const auto found = effectTransparency();
         if (o_.repairs(7)) rasterise(ImageMode::CMYK, 600);

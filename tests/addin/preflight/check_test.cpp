@@ -623,5 +623,37 @@ TEST_F(Preflight, AnEmbeddedObjectListsTheColoursImagesAndFontsInsideItAndIsNotR
     EXPECT_EQ(plates.back(), (Plate{"Gold", gold.ToString()}));
 }
 
+TEST_F(Preflight, AMeshListsItsInksWhetherOrNotMeshesAreLookedFor) {
+    test::PdfBuilder builder;
+    const int tint = builder.add("<</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0.5 0 0 0] /N 1>>");
+    const int shading = builder.addStream(
+        "/ShadingType 4 /ColorSpace [/Separation /Teal /DeviceCMYK " + std::to_string(tint) +
+            " 0 R] /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 /Decode [0 200 0 100 0 1]",
+        std::string("\x00\x00\x00\xFF\x00\xFF\x00\x80\x00\x00\xFF\x00", 12));
+    test::ScratchFolder folder;
+    writeFile(
+        folder / "mesh.pdf",
+        test::pdfOf({{"/Sh sh", "<</Shading <</Sh " + std::to_string(shading) + " 0 R>>>>"}}, {}, builder));
+    layer.ImportFile((folder / "mesh.pdf").string());
+    HostShape page = layer.Shapes().Item(1);
+    const HostShapeRange taken = page.PowerClip().ExtractShapes();
+    page.Delete();
+    ASSERT_EQ(taken.Count(), 1);
+    ASSERT_EQ(taken.Item(1).Type(), ShapeType::Mesh);
+    for (const int meshes : {0, 1}) {
+        PreflightOptions options;
+        options.scope = "全部页";
+        options.find[11] = meshes;
+        PreflightResults results;
+        ASSERT_TRUE(runPreflight(document, options, results).ran);
+        std::vector<std::string> spots;
+        for (const Finding* finding : results.store.all())
+            if (finding->category == Category::SpotColour) spots.push_back(finding->shownText());
+        EXPECT_EQ(spots, std::vector<std::string>{"文档专色(id:" + numberText(double(taken.Item(1).Id())) +
+                                                  "):内含 Teal"})
+            << meshes;
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
