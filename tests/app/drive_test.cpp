@@ -346,6 +346,27 @@ TEST(Drive, ReachesTheControlsOfAModalDialogAndClosesIt) {
     EXPECT_EQ(run.lines.back()["line"], 8);
 }
 
+TEST(Drive, APairOfQuotesTypesAnEmptyBox) {
+    // The page number's "-" before and after are emptied; a quote tripled is a quote of the word's own.
+    const test::ScratchFolder folder;
+    const Outcome run = drive(
+        "new 210 297 3\ntext t 20 60 24 页码1\ncall CToolShow\nselect t\n"
+        "set XPFrame1(41).Text_C(2) \"\"\nset XPFrame1(41).Text_C(4) \"\"\nclick Button_QPN(0)\n"
+        "text q 20 20 12 \"a \"\"\"b\"\"\" c\"\ndump\n",
+        folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    const json shapes = run.with("pages").at(0)["pages"][0]["shapes"];
+    std::vector<std::string> texts;
+    const auto collect = [&texts](const json& within, const auto& self) -> void {
+        for (const json& shape : within) {
+            if (shape["type"] == 6) texts.push_back(shape["text"]);
+            self(shape["shapes"], self);
+        }
+    };
+    collect(shapes, collect);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a \"b\" c", "1"}));
+}
+
 TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges) {
     const test::ScratchFolder folder;
     const std::string job =

@@ -52,6 +52,38 @@ void expect(const QStringList& words, qsizetype least, qsizetype most, const cha
     if (given < least || given > most) throw ScriptError(std::string("用法：") + usage);
 }
 
+/// A line's words, quoted as QProcess::splitCommand reads them, except that a pair of quotes with nothing
+/// between them is a word of its own: `set Box ""` types an empty box.
+QStringList splitWords(const QString& line) {
+    QStringList words;
+    QString word;
+    bool started = false;  // a word has begun, perhaps with quotes alone
+    bool quoted = false;
+    int quotes = 0;  // consecutive quotes just read; a third is a quote of the word's own
+    for (const QChar c : line) {
+        if (c == '"') {
+            started = true;
+            if (++quotes == 3) {
+                quotes = 0;
+                word += c;
+            }
+            continue;
+        }
+        if (quotes == 1) quoted = !quoted;
+        quotes = 0;
+        if (!quoted && c.isSpace()) {
+            if (started) words += word;
+            word.clear();
+            started = false;
+        } else {
+            word += c;
+            started = true;
+        }
+    }
+    if (started) words += word;
+    return words;
+}
+
 std::string path(const QString& word) {
     return std::filesystem::absolute(word.toStdString()).lexically_normal().string();
 }
@@ -203,7 +235,7 @@ void Driver::step() {
     const auto start = std::chrono::steady_clock::now();
     bool failed = false;
     try {
-        const QStringList words = QProcess::splitCommand(text);
+        const QStringList words = splitWords(text);
         if (!words.isEmpty()) execute(words);
         QApplication::processEvents();
         window_.sync();
@@ -426,7 +458,7 @@ void Driver::execute(const QStringList& words) {
                 (before ? options.before : options.only).push_back(words[i].toStdString());
         }
         options.runLine = [this](const std::string& line) {
-            const QStringList lineWords = QProcess::splitCommand(QString::fromStdString(line));
+            const QStringList lineWords = splitWords(QString::fromStdString(line));
             if (!lineWords.isEmpty()) execute(lineWords);
         };
         ownDialogs_ = true;
