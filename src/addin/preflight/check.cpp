@@ -385,7 +385,7 @@ private:
         // A resampling to no resolution at all, or to more pixels than a bitmap holds, is refused: the
         // bitmap stays and the entry is not marked.
         const auto resample = [&](double wanted) {
-            const long long dpi = std::min<long long>(roundHalfEven(wanted), 10000);
+            const long long dpi = roundHalfEven(wanted);
             if (dpi <= 0) return false;
             const Box box = shape_.GetBoundingBox();
             if (!refuseBitmap("", box.width, box.height, static_cast<double>(dpi)).empty()) return false;

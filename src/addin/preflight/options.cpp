@@ -40,6 +40,15 @@ double PreflightOptions::lenient(int box) const { return leadingNumber(limits[st
 std::string PreflightOptions::refusal() const {
     // The repaired width of hairlines, from the check's box and from the findings' own.
     if (std::string refusal = refuseLength("细边框", std::abs(lenient(8))); !refusal.empty()) return refusal;
+    // The resolutions that low and high resolution bitmaps are painted anew at.
+    if (finds(2) && repairs(1))
+        if (std::string refusal = refuseResolution("低精度", double(roundHalfEven(lenient(9))));
+            !refusal.empty())
+            return refusal;
+    if (finds(3) && repairs(2))
+        if (std::string refusal = refuseResolution("高精度", double(roundHalfEven(lenient(10) - 5)));
+            !refusal.empty())
+            return refusal;
     return refuseLength("线宽", std::abs(lenient(12)));
 }
 

@@ -24,7 +24,8 @@ struct PreflightOptions {
     double lenient(int box) const;
     /// The limit when its text is a number.
     std::optional<double> strict(int box) const;
-    /// Empty when the outline widths that repairs give fit on a PDF page; else the refusal naming the box.
+    /// Empty when the outline widths and the resolutions that repairs give are within what a PDF and a
+    /// bitmap hold; else the refusal naming the box.
     std::string refusal() const;
 
     /// Fills the kept choices from the settings; an empty value leaves its boxes as they are.

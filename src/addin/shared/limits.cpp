@@ -34,7 +34,12 @@ std::string refuseNumber(std::string_view box, double value, double most) {
     return within(value, most) ? "" : named(box) + "不能超过 " + std::to_string(static_cast<long long>(most));
 }
 
+std::string refuseResolution(std::string_view box, double dpi) {
+    return within(dpi, kHighestResolution) ? "" : named(box) + "不能超过 10000 dpi";
+}
+
 std::string refuseBitmap(std::string_view box, double width, double height, double dpi) {
+    if (std::string refusal = refuseResolution(box, dpi); !refusal.empty()) return refusal;
     const double across = width / 25.4 * dpi, down = height / 25.4 * dpi;
     return within(across, kLargestBitmapSide) && within(down, kLargestBitmapSide) &&
                    within(across * down, kLargestBitmapPixels)

@@ -14,6 +14,8 @@ inline constexpr double kLargestPageMm = 5080;
 /// The largest bitmap: pixels a side, and pixels in all.
 inline constexpr double kLargestBitmapSide = 30000;
 inline constexpr double kLargestBitmapPixels = 500e6;
+/// The finest resolution a bitmap is painted at, in dpi.
+inline constexpr double kHighestResolution = 10000;
 /// What one command makes at most.
 inline constexpr double kMostPagesMade = 10000;
 inline constexpr double kMostShapesMade = 100000;
@@ -29,7 +31,9 @@ std::string refusePageSize(std::string_view box, double width, double height);
 std::string refuseLength(std::string_view box, double length);
 /// Empty when a count of rows, columns or the like is at most `most`; else "“<box>”太大：不能超过 <most>".
 std::string refuseNumber(std::string_view box, double value, double most);
-/// Empty when a bitmap of `width` by `height` mm at `dpi` fits; else
+/// Empty when a bitmap may be painted at `dpi`; else "“<box>”太大：不能超过 10000 dpi".
+std::string refuseResolution(std::string_view box, double dpi);
+/// Empty when a bitmap of `width` by `height` mm at `dpi` fits; else the resolution's refusal, or
 /// "“<box>”太大：位图每边不能超过 30000 像素，总共不能超过 5 亿像素".
 std::string refuseBitmap(std::string_view box, double width, double height, double dpi);
 

@@ -205,16 +205,20 @@ TEST_F(Preflight, ResamplesOnlyToABitmapThatCanBeHeld) {
     PreflightOptions options;
     options.scope = "全部页";
     options.repair[1] = 1;
+    // Past the finest resolution a bitmap is painted at, the check is refused before it looks; within it,
+    // a bitmap too large for its pixels is listed and left as it was.
     const struct {
         const char* resolution;
+        bool ran;
         bool repaired;
-    } cases[] = {{"1e9", false}, {"1e308", false}, {"60", true}};
+    } cases[] = {{"1e9", false, false}, {"1e308", false, false}, {"5000", true, false}, {"60", true, true}};
     for (const auto& c : cases) {
         options.limits[9] = c.resolution;
         PreflightResults results;
-        ASSERT_TRUE(runPreflight(document, options, results).ran) << c.resolution;
+        EXPECT_EQ(runPreflight(document, options, results).ran, c.ran) << c.resolution;
         const HostShape bitmap = layer.FindShape("", ShapeType::Bitmap);
         EXPECT_EQ(bitmap.Bitmap().ResolutionX(), c.repaired ? 60 : 20) << c.resolution;
+        if (!c.ran) continue;
         int low = 0;
         for (const Finding* finding : results.store.allMutable())
             if (finding->category == Category::LowResolution) {
