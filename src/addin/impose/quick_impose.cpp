@@ -16,12 +16,13 @@ QuickResult refused(const std::string& message, MessageIcon icon = MessageIcon::
     return {message, {}};
 }
 
-/// A grid of more objects than one command makes, named by the box that asks for too many.
+/// A grid of more objects than one command makes, named by the caption of the box that asks for too
+/// many (左右 across, 上下 down).
 std::string refuseGrid(double columns, double rows) {
     const double across = std::max(std::abs(columns), 1.0), down = std::max(std::abs(rows), 1.0);
-    if (std::string refusal = refuseShapes("列数", across); !refusal.empty()) return refusal;
-    if (std::string refusal = refuseShapes("行数", down); !refusal.empty()) return refusal;
-    return refuseShapes(across >= down ? "列数" : "行数", across * down);
+    if (std::string refusal = refuseShapes("左右", across); !refusal.empty()) return refusal;
+    if (std::string refusal = refuseShapes("上下", down); !refusal.empty()) return refusal;
+    return refuseShapes(across >= down ? "左右" : "上下", across * down);
 }
 
 /// A gap wider than a PDF page would put the copies where no page can show them.
