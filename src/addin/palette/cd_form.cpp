@@ -675,8 +675,10 @@ void CD_Form::AfterFeature(const QString& name) {
 bool CD_Form::dragEvent(QMouseEvent* mouse) {
     switch (mouse->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton)
-            dragFrom_ = mouse->globalPosition().toPoint() - (isWindow() ? frameGeometry().topLeft() : pos());
+        if (mouse->button() == Qt::LeftButton) {
+            pressedAt_ = mouse->globalPosition().toPoint();
+            dragFrom_ = pressedAt_ - (isWindow() ? frameGeometry().topLeft() : pos());
+        }
         return true;
     case QEvent::MouseMove: {
         if (!dragFrom_ || !(mouse->buttons() & Qt::LeftButton)) return false;
@@ -693,7 +695,10 @@ bool CD_Form::dragEvent(QMouseEvent* mouse) {
     case QEvent::MouseButtonRelease:
         if (mouse->button() != Qt::LeftButton || !dragFrom_) return false;
         dragFrom_.reset();
-        endDrag();
+        // A click is no drop: the palette opens against the window's edge, where a drop docks it.
+        if ((mouse->globalPosition().toPoint() - pressedAt_).manhattanLength() >=
+            QApplication::startDragDistance())
+            endDrag();
         return true;
     default: return false;
     }

@@ -135,6 +135,7 @@ private:
     bool slideOut_ = true;
     int slideStep_ = 30;
     std::optional<QPoint> dragFrom_;
+    QPoint pressedAt_;  // where the button went down, on the screen
     bool loaded_ = false;
     bool placed_ = false;       ///< It stands where the operator put it, or has been placed beside the page.
     QSize expanded_{265, 659};  ///< Pixels.

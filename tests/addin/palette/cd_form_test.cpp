@@ -179,6 +179,28 @@ void furnish(QMainWindow& host) {
     QApplication::processEvents();
 }
 
+// The palette opens flush with the window's right edge, where a drop docks it: a click on its title or
+// between its controls that moves nothing is no drop, and leaves it where it is.
+TEST_F(Palette, AClickThatMovesNothingDocksNothing) {
+    furnish(host);
+    document = application.CreateDocument();
+    openPalette();
+    const QPoint before = form()->pos();
+    for (QWidget* target : {control("F_Cap"), static_cast<QWidget*>(form())}) {
+        const QPointF at(5, 5);
+        const QPointF global = target->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        EXPECT_FALSE(form()->docked()) << target->objectName().toStdString();
+        EXPECT_EQ(form()->parentWidget(), &host);
+        EXPECT_EQ(form()->pos(), before);
+    }
+}
+
 TEST_F(Palette, OpensBesideThePageBelowTheMenuAndToolbarsAndStaysThere) {
     furnish(host);
     document = application.CreateDocument();
