@@ -384,6 +384,10 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
     for (int page = 1; page <= 4; ++page)
         wide += "page " + std::to_string(page) + "\nrect w" + std::to_string(page) + " 0 0 3000 100\n";
     wide += "page 1\ncall CToolShow\n";
+    std::string tall = "new 100 3000 2\n";
+    for (int page = 1; page <= 2; ++page)
+        tall += "page " + std::to_string(page) + "\nrect t" + std::to_string(page) + " 0 0 100 3000\n";
+    tall += "page 1\ncall CToolShow\n";
     const struct {
         const std::string& document;
         const char* press;
@@ -400,6 +404,10 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_N(2) 1e9\nclick aSp_Bt(0)", "开位"},
         {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_Ch(5) 0\nset aSp_N(6) 1e308\nclick aSp_Bt(0)", "间距"},
         {wide, "set aSp_N(0) 2\nset aSp_N(1) 1\nclick aSp_Bt(0)", "左右"},
+        // Merged into one page, the pages' contents make one too large for a PDF.
+        {wide, "set Hp_ty(1) 1\nclick MergePagesPanel.Button_QPN(3)", "左右列数"},
+        {tall, "set Hp_ty(1) 1\nset MergePagesPanel.Text_C(9) \"\"\nclick MergePagesPanel.Button_QPN(3)",
+         "下上行数"},
         {plates, "set CTP_Ty \"660*550 45\"\nset Mark_T(4) 1e9\nclick DoMarkCrop(1)", "咬口"},
         {plates, "set CTP_Ty \"660*550 45\"\nset Check_Md(5) 0\nset Mark_T(5) -1e9\nclick DoMarkCrop(1)",
          "拉归"},

@@ -581,6 +581,7 @@ PageToolResult mergeToGrid(HostDocument document, const GridOptions& options) {
     }
     const int columns = static_cast<int>(std::trunc(options.columns));
     const int rows = static_cast<int>(std::trunc(options.rows));
+    HostPage active = document.ActivePage();
     ActiveAtEnd atEnd;
     CommandScope command(document, "合并页面");
     ReferencePointScope topLeft(document, ReferencePoint::TopLeft);
@@ -629,8 +630,21 @@ PageToolResult mergeToGrid(HostDocument document, const GridOptions& options) {
         line.SetPosition(box.x, box.y - options.spacing);
         box = line.GetBoundingBox();
     }
+    // The page fitted round the grid must fit in a PDF; how large it grows is known only once the
+    // pages' contents are laid out, so a grid too large is taken back whole.
+    const double margin = pageMargin();
+    const Box grid = all.GetBoundingBox();
+    refusal = refusePageSize("左右列数", grid.width + 2 * margin, 0);
+    if (refusal.empty()) refusal = refusePageSize("下上行数", 0, grid.height + 2 * margin);
+    if (!refusal.empty()) {
+        command.rollback();
+        if (active.Exists()) active.Activate();
+        result.ran = false;
+        result.message = refusal;
+        return result;
+    }
     document.SelectShapes(all);
-    fitSelectionToPage(document, pageMargin());
+    fitSelectionToPage(document, margin);
     atEnd.page = first;
     return result;
 }
