@@ -2,6 +2,7 @@
 
 #include <mupdf/pdf.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -111,7 +112,19 @@ struct ReadColour {
     std::vector<InkPart> parts;
 };
 
-double percent(float value) { return std::clamp(static_cast<double>(value), 0.0, 1.0) * 100; }
+/// A value as the file wrote it. MuPDF hands colour over in floats, where 0.1 is 0.100000001490116: the
+/// decimal with the fewest digits that reads as the same float is what the file said.
+double decimal(float value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    double read = value;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, read);
+    return read;
+}
+
+double fraction(float value) { return std::clamp(decimal(value), 0.0, 1.0); }
+double percent(float value) { return fraction(value) * 100; }
+double byte(float value) { return fraction(value) * 255; }
 
 }  // namespace
 
@@ -260,16 +273,13 @@ public:
         if (raw.unreadable) return {};
         const float* v = raw.values;
         switch (raw.type) {
-        case FZ_COLORSPACE_GRAY: return {Kind::Colour, Colour::gray(percent(v[0]) * 2.55)};
-        case FZ_COLORSPACE_RGB:
-            return {Kind::Colour,
-                    Colour::rgb(percent(v[0]) * 2.55, percent(v[1]) * 2.55, percent(v[2]) * 2.55)};
-        case FZ_COLORSPACE_BGR:
-            return {Kind::Colour,
-                    Colour::rgb(percent(v[2]) * 2.55, percent(v[1]) * 2.55, percent(v[0]) * 2.55)};
+        case FZ_COLORSPACE_GRAY: return {Kind::Colour, Colour::gray(byte(v[0]))};
+        case FZ_COLORSPACE_RGB: return {Kind::Colour, Colour::rgb(byte(v[0]), byte(v[1]), byte(v[2]))};
+        case FZ_COLORSPACE_BGR: return {Kind::Colour, Colour::rgb(byte(v[2]), byte(v[1]), byte(v[0]))};
         case FZ_COLORSPACE_CMYK:
             return {Kind::Colour, Colour::cmyk(percent(v[0]), percent(v[1]), percent(v[2]), percent(v[3]))};
-        case FZ_COLORSPACE_LAB: return {Kind::Colour, {ColorType::Lab, {v[0], v[1], v[2], 0}}};
+        case FZ_COLORSPACE_LAB:
+            return {Kind::Colour, {ColorType::Lab, {decimal(v[0]), decimal(v[1]), decimal(v[2]), 0}}};
         case FZ_COLORSPACE_SEPARATION: return separationColour(raw, overprint);
         default: return {};
         }

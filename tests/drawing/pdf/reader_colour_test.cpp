@@ -152,6 +152,48 @@ TEST(ReaderColour, IccColourComesInAsItsKindWithItsProfile) {
     EXPECT_GT(moved, 1);  // The file's CMYK is not the press's.
 }
 
+TEST(ReaderColour, ValuesComeInAsTheFileWroteThem) {
+    // Tenths are no binary fractions: read through a float, 0.1 of cyan would be 10.000000149 per cent, which
+    // the check and the colour list show an operator.
+    test::PdfBuilder builder;
+    const int profile = builder.addStream("/N 3", readFile(kRgbProfile));
+    const std::string resources =
+        "<</ColorSpace <</Gold [/Separation /Gold /DeviceCMYK <</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0]"
+        " /C1 [0 0.3 0.9 0.1] /N 1>>] /R [/ICCBased " +
+        std::to_string(profile) + " 0 R]>>>>";
+    Reading reading = readPdf(pdfOf({FixturePage{"0.1 0.2 0.3 0.7 k 0 0 10 10 re f "
+                                                 "0.1 0.7 0.3 rg 20 0 10 10 re f "
+                                                 "0.3 g 40 0 10 10 re f "
+                                                 "/Gold cs 0.7 scn 60 0 10 10 re f "
+                                                 "/R cs 0.9 0.1 0.6 scn 80 0 10 10 re f",
+                                                 resources}},
+                                    {}, builder),
+                              "色.pdf");
+    const std::vector<Shape> shapes = shapesOf(reading);
+    ASSERT_EQ(shapes.size(), 5u);
+    const struct {
+        ColorType type;
+        std::vector<double> components;
+    } expected[] = {
+        {ColorType::CMYK, {10, 20, 30, 70}},
+        {ColorType::RGB, {25.5, 178.5, 76.5}},
+        {ColorType::Gray, {76.5}},
+        {ColorType::Spot, {70}},
+        {ColorType::RGB, {229.5, 25.5, 153}},
+    };
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Colour& colour = shapes[i].fill.colour;
+        EXPECT_EQ(colour.type, expected[i].type);
+        for (size_t c = 0; c < expected[i].components.size(); ++c)
+            EXPECT_DOUBLE_EQ(colour.components[c], expected[i].components[c]) << "component " << c;
+    }
+    // The spot's own CMYK, from its tint function, too.
+    ASSERT_TRUE(shapes[3].fill.colour.ink);
+    EXPECT_DOUBLE_EQ(shapes[3].fill.colour.ink->equivalent[1], 30);
+    EXPECT_DOUBLE_EQ(shapes[3].fill.colour.ink->equivalent[2], 90);
+}
+
 TEST(ReaderColour, PublishedItPrintsAsTheSourceAndKeepsItsProfiles) {
     const std::string file = iccFile();
     const std::string written = unclipped(file);
