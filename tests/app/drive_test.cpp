@@ -384,6 +384,7 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
     for (int page = 1; page <= 4; ++page)
         wide += "page " + std::to_string(page) + "\nrect w" + std::to_string(page) + " 0 0 3000 100\n";
     wide += "page 1\ncall CToolShow\n";
+    const std::string die = "new 210 297\ncall CToolShow\ncall PchShow\n";
     std::string tall = "new 100 3000 2\n";
     for (int page = 1; page <= 2; ++page)
         tall += "page " + std::to_string(page) + "\nrect t" + std::to_string(page) + " 0 0 100 3000\n";
@@ -404,6 +405,9 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_N(2) 1e9\nclick aSp_Bt(0)", "开位"},
         {job, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_Ch(5) 0\nset aSp_N(6) 1e308\nclick aSp_Bt(0)", "间距"},
         {wide, "set aSp_N(0) 2\nset aSp_N(1) 1\nclick aSp_Bt(0)", "左右"},
+        // A die laid out wider or taller than a PDF page names the largest box that makes it so.
+        {die, "set Bx_Form.Bx(0) 1e9\nclick Bx_Form.tb_Box", "长"},
+        {die, "set Bx_Form.Bx(5) 3000\nclick Bx_Form.tb_Box", "插口"},
         // Merged into one page, the pages' contents make one too large for a PDF.
         {wide, "set Hp_ty(1) 1\nclick MergePagesPanel.Button_QPN(3)", "左右列数"},
         {tall, "set Hp_ty(1) 1\nset MergePagesPanel.Text_C(9) \"\"\nclick MergePagesPanel.Button_QPN(3)",

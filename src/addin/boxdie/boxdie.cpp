@@ -1,6 +1,8 @@
 #include "addin/boxdie/boxdie.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -83,6 +85,34 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
     }
     result.plan = planDie(options);
     for (int i = 0; i < 10; ++i) options.sizes[i] = result.plan.sizes[i];
+    // The die is cut from one sheet: laid out, it must fit on a PDF page. A die too wide or too tall
+    // names the largest of the boxes that make it so.
+    double left = 0, bottom = 0, right = 0, top = 0;
+    bool first = true;
+    for (const DiePiece& piece : result.plan.pieces) {
+        if (piece.outline.segments.empty()) continue;
+        const Box b = piece.outline.bounds();
+        left = first ? b.x : std::min(left, b.x);
+        bottom = first ? b.y : std::min(bottom, b.y);
+        right = first ? b.x + b.width : std::max(right, b.x + b.width);
+        top = first ? b.y + b.height : std::max(top, b.y + b.height);
+        first = false;
+    }
+    struct Field {
+        int index;
+        const char* label;
+    };
+    const auto refuse = [&](std::initializer_list<Field> fields, double width, double height) {
+        Field largest = *fields.begin();
+        for (const Field& field : fields)
+            if (!(leadingNumber(options.sizes[field.index]) <= leadingNumber(options.sizes[largest.index])))
+                largest = field;
+        std::string refusal = refuseExtent(largest.label, width, height);
+        if (!refusal.empty()) result.refusal = DieRefusal{refusal, largest.index};
+        return !refusal.empty();
+    };
+    if (refuse({{0, "长"}, {1, "宽"}, {3, "粘位"}}, right - left, 0)) return result;
+    if (refuse({{2, "高"}, {5, "插口"}, {4, "翼仔"}, {8, "扣底 H"}}, 0, top - bottom)) return result;
     {
         CommandScope command(document, "生成盒模");
         HostLayer layer = document.ActiveLayer();

@@ -30,6 +30,12 @@ std::string refuseLength(std::string_view box, double length) {
     return within(length, kLargestPageMm) ? "" : named(box) + "不能超过 5080 毫米";
 }
 
+std::string refuseExtent(std::string_view box, double width, double height) {
+    return within(width, kLargestPageMm) && within(height, kLargestPageMm)
+               ? ""
+               : named(box) + "图形不能超过 5080 毫米";
+}
+
 std::string refuseNumber(std::string_view box, double value, double most) {
     return within(value, most) ? "" : named(box) + "不能超过 " + std::to_string(static_cast<long long>(most));
 }

@@ -29,6 +29,9 @@ std::string refuseShapes(std::string_view box, double count);
 std::string refusePageSize(std::string_view box, double width, double height);
 /// Empty when a length of `length` mm fits on a PDF page; else "“<box>”太大：不能超过 5080 毫米".
 std::string refuseLength(std::string_view box, double length);
+/// Empty when a shape of `width` by `height` mm fits on a PDF page; else
+/// "“<box>”太大：图形不能超过 5080 毫米".
+std::string refuseExtent(std::string_view box, double width, double height);
 /// Empty when a count of rows, columns or the like is at most `most`; else "“<box>”太大：不能超过 <most>".
 std::string refuseNumber(std::string_view box, double value, double most);
 /// Empty when a bitmap may be painted at `dpi`; else "“<box>”太大：不能超过 10000 dpi".
