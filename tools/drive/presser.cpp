@@ -481,6 +481,8 @@ private:
     /// A box that its page's options keep disabled is enabled by ticking or choosing one of them, which
     /// is put back when the sweep goes on to the next box.
     void enableBox(QWidget* box);
+    /// Ticks the option or chooses the list's row of `page` that enables `box`.
+    bool enableByOption(QWidget* box, QWidget* page);
     void restoreOptions();
     void lookForDialog();
     /// Closes what a faulty press left open and takes back its steps; false when the starting document
@@ -512,6 +514,7 @@ private:
     int pdfsChecked_ = 0;
     QString enabledFor_;
     std::vector<std::pair<QPointer<QAbstractButton>, QPointer<QAbstractButton>>> changedOptions_;
+    std::vector<std::pair<QPointer<QComboBox>, QString>> changedChoices_;
     std::vector<std::string> only_;
     /// The run names windows that are no pages of the palette.
     bool findingWindows_ = false;
@@ -734,6 +737,29 @@ void Sweeper::enableBox(QWidget* box) {
     enabledFor_ = box->objectName();
     if (box->isEnabled()) return;
     QWidget* page = pageOf(box);
+    if (enableByOption(box, page)) return;
+    // Two steps away: a button that only fills the panel (opening a folder's list) enables the option
+    // that enables the box. Not in a dialog, whose buttons close it.
+    if (qobject_cast<QDialog*>(box->window())) return;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (!isPushed(button) || !button->isEnabled() || button->window() != box->window()) continue;
+        const int steps = document_.UndoCount(), shown = messages_();
+        try {
+            bringIntoView(button);
+            clickAsUser(button);
+        } catch (const std::exception&) {
+            continue;
+        }
+        QApplication::processEvents();
+        if (document_.UndoCount() != steps || messages_() != shown || !box->window()->isVisible()) {
+            while (document_.UndoCount() > steps) document_.Undo();
+            continue;
+        }
+        if (box->isEnabled() || enableByOption(box, page)) return;
+    }
+}
+
+bool Sweeper::enableByOption(QWidget* box, QWidget* page) {
     for (QAbstractButton* option : page->findChildren<QAbstractButton*>()) {
         if (!option->isCheckable() || !option->isEnabled() || option->objectName().isEmpty()) continue;
         // For an option of a group, the one to choose again afterwards.
@@ -759,13 +785,42 @@ void Sweeper::enableBox(QWidget* box) {
         }
         if (box->isEnabled()) {
             changedOptions_.push_back({option, before});
-            return;
+            return true;
         }
         try {
             clickAsUser(before);
         } catch (const std::exception&) {
         }
     }
+    // A list's row (a page range of 自定页), chosen as a person would, and its own row chosen again after.
+    for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+        if (combo == box || combo->isEditable() || !combo->isEnabled() || combo->objectName().isEmpty())
+            continue;
+        const QString was = combo->currentText();
+        for (int row = 0; row < combo->count(); ++row) {
+            if (row == combo->currentIndex()) continue;
+            const int steps = document_.UndoCount();
+            try {
+                bringIntoView(combo);
+                setAsUser(combo, combo->itemText(row));
+            } catch (const std::exception&) {
+                continue;
+            }
+            QApplication::processEvents();
+            if (document_.UndoCount() != steps) {
+                while (document_.UndoCount() > steps) document_.Undo();
+            }
+            if (box->isEnabled()) {
+                changedChoices_.push_back({combo, was});
+                return true;
+            }
+        }
+        try {
+            if (combo->currentText() != was && !was.isEmpty()) setAsUser(combo, was);
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
 }
 
 void Sweeper::restoreOptions() {
@@ -779,6 +834,15 @@ void Sweeper::restoreOptions() {
         }
     }
     changedOptions_.clear();
+    for (auto it = changedChoices_.rbegin(); it != changedChoices_.rend(); ++it) {
+        if (!it->first) continue;
+        try {
+            bringIntoView(it->first);
+            setAsUser(it->first, it->second);
+        } catch (const std::exception&) {
+        }
+    }
+    changedChoices_.clear();
     enabledFor_.clear();
     QApplication::processEvents();
 }
@@ -840,6 +904,7 @@ void Sweeper::runInDialog(QDialog* dialog) {
             }
             // The dialog's options go with it; the next opening starts from its own.
             changedOptions_.clear();
+            changedChoices_.clear();
             enabledFor_.clear();
             return;
         }
