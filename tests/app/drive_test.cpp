@@ -385,6 +385,8 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         wide += "page " + std::to_string(page) + "\nrect w" + std::to_string(page) + " 0 0 3000 100\n";
     wide += "page 1\ncall CToolShow\n";
     const std::string die = "new 210 297\ncall CToolShow\ncall PchShow\n";
+    const std::string serials =
+        "new 210 297\ntext t 20 60 24 001\ncall CToolShow\nclick Command_F(26)\nselect t\n";
     std::string tall = "new 100 3000 2\n";
     for (int page = 1; page <= 2; ++page)
         tall += "page " + std::to_string(page) + "\nrect t" + std::to_string(page) + " 0 0 100 3000\n";
@@ -408,6 +410,10 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         // A die laid out wider or taller than a PDF page names the largest box that makes it so.
         {die, "set Bx_Form.Bx(0) 1e9\nclick Bx_Form.tb_Box", "长"},
         {die, "set Bx_Form.Bx(5) 3000\nclick Bx_Form.tb_Box", "插口"},
+        // The sheet of numbered cards names what makes it too large for a PDF.
+        {serials, "set NO_Dag.SP_OffL 1e9\nclick NO_Dag.Button_SpeS(0)", "开位"},
+        {serials, "set NO_Dag.Pg_off 1e9\nclick NO_Dag.Button_SpeS(0)", "页边"},
+        {serials, "set NO_Dag.SP_LN 3000\nclick NO_Dag.Button_SpeS(0)", "左右"},
         // Merged into one page, the pages' contents make one too large for a PDF.
         {wide, "set Hp_ty(1) 1\nclick MergePagesPanel.Button_QPN(3)", "左右列数"},
         {tall, "set Hp_ty(1) 1\nset MergePagesPanel.Text_C(9) \"\"\nclick MergePagesPanel.Button_QPN(3)",

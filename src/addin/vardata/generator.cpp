@@ -6,6 +6,7 @@
 #include <map>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/pages.h"
 
@@ -151,6 +152,18 @@ CardSheetPlanned planCardSheet(const CardSheetOptions& options, double width, do
     plan.pageWidth = plan.gridWidth + 2 * plan.margin;
     plan.pageHeight = plan.gridHeight + 2 * plan.margin;
     if (plan.pageWidth <= 0 || plan.pageHeight <= 0) return {std::nullopt, "页边太小，页面没有大小！"};
+    // Each sheet must fit in a PDF. The refusal names what makes it too large: the margin round a grid
+    // that fits, the gaps between cards that fit, or else the count of cards.
+    const auto fits = [](double across, double down) { return refusePageSize("", across, down).empty(); };
+    if (!fits(plan.pageWidth, plan.pageHeight)) {
+        const char* box = "页边";
+        if (!fits(plan.gridWidth, plan.gridHeight)) {
+            const bool wide = !fits(plan.gridWidth, 0);
+            const double cards = wide ? width * plan.across : height * plan.down;
+            box = fits(cards, 0) ? "开位" : wide ? "左右" : "上下";
+        }
+        return {std::nullopt, refusePageSize(box, plan.pageWidth, plan.pageHeight)};
+    }
     plan.pages = int(std::max<long long>(1, (copies + plan.perPage - 1) / plan.perPage));
     return {plan, {}};
 }
