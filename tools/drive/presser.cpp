@@ -515,6 +515,7 @@ private:
     QString enabledFor_;
     std::vector<std::pair<QPointer<QAbstractButton>, QPointer<QAbstractButton>>> changedOptions_;
     std::vector<std::pair<QPointer<QComboBox>, QString>> changedChoices_;
+    std::pair<QPointer<QLineEdit>, QString> typedInto_;
     std::vector<std::string> only_;
     /// The run names windows that are no pages of the palette.
     bool findingWindows_ = false;
@@ -735,6 +736,8 @@ std::string Sweeper::afterPress(json& line) {
 void Sweeper::enableBox(QWidget* box) {
     if (!box) return;
     enabledFor_ = box->objectName();
+    // Its text is put back before the next box, which is then tried beside the page's own values.
+    if (auto* edit = qobject_cast<QLineEdit*>(box)) typedInto_ = {edit, edit->text()};
     if (box->isEnabled()) return;
     QWidget* page = pageOf(box);
     if (enableByOption(box, page)) return;
@@ -824,6 +827,14 @@ bool Sweeper::enableByOption(QWidget* box, QWidget* page) {
 }
 
 void Sweeper::restoreOptions() {
+    if (QLineEdit* edit = typedInto_.first; edit && edit->isEnabled() && edit->text() != typedInto_.second) {
+        try {
+            bringIntoView(edit);
+            setAsUser(edit, typedInto_.second);
+        } catch (const std::exception&) {
+        }
+    }
+    typedInto_ = {};
     for (auto it = changedOptions_.rbegin(); it != changedOptions_.rend(); ++it) {
         QAbstractButton* back = it->second ? it->second.data() : nullptr;
         if (!back) continue;
@@ -905,6 +916,7 @@ void Sweeper::runInDialog(QDialog* dialog) {
             // The dialog's options go with it; the next opening starts from its own.
             changedOptions_.clear();
             changedChoices_.clear();
+            typedInto_ = {};
             enabledFor_.clear();
             return;
         }
