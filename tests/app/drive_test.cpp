@@ -414,6 +414,10 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         {serials, "set NO_Dag.SP_OffL 1e9\nclick NO_Dag.Button_SpeS(0)", "开位"},
         {serials, "set NO_Dag.Pg_off 1e9\nclick NO_Dag.Button_SpeS(0)", "页边"},
         {serials, "set NO_Dag.SP_LN 3000\nclick NO_Dag.Button_SpeS(0)", "左右"},
+        {job,
+         "select a\nset SameSizePanel.Text1(2) 1e9\nset SameSizePanel.Text1(3) 10\nclick "
+         "SameSizePanel.Bt_Csz(0)",
+         "宽度"},
         // Merged into one page, the pages' contents make one too large for a PDF.
         {wide, "set Hp_ty(1) 1\nclick MergePagesPanel.Button_QPN(3)", "左右列数"},
         {tall, "set Hp_ty(1) 1\nset MergePagesPanel.Text_C(9) \"\"\nclick MergePagesPanel.Button_QPN(3)",

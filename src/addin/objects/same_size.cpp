@@ -1,9 +1,11 @@
 #include "addin/objects/same_size.h"
 
 #include <optional>
+#include <utility>
 
 #include "addin/quick/quick.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/progress.h"
 
@@ -33,8 +35,8 @@ PageToolResult sameSize(HostDocument document, SizeMode mode, const SameSizeOpti
     document.SetUnit(Unit::Millimetre);
     const std::optional<double> W = strictNumber(options.width);
     const std::optional<double> H = strictNumber(options.height);
-    const auto refuse = [&](const char* message) {
-        result.message = message;
+    const auto refuse = [&](std::string message) {
+        result.message = std::move(message);
         result.icon = MessageIcon::None;
         return result;
     };
@@ -43,6 +45,10 @@ PageToolResult sameSize(HostDocument document, SizeMode mode, const SameSizeOpti
     // A size the shapes take must be above 0; the other one is not used.
     const bool usesWidth = mode != SizeMode::Height, usesHeight = mode != SizeMode::Width;
     if ((usesWidth && *W <= 0) || (usesHeight && *H <= 0)) return refuse("宽度或高度必须大于0！");
+    if (std::string refusal = usesWidth ? refuseLength("宽度", *W) : ""; !refusal.empty())
+        return refuse(refusal);
+    if (std::string refusal = usesHeight ? refuseLength("高度", *H) : ""; !refusal.empty())
+        return refuse(refusal);
     HostPage start = document.ActivePage();
     const int startIndex = start.Index();
     {
