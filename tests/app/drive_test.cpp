@@ -418,6 +418,10 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
          "select a\nset SameSizePanel.Text1(2) 1e9\nset SameSizePanel.Text1(3) 10\nclick "
          "SameSizePanel.Bt_Csz(0)",
          "宽度"},
+        {job,
+         "click Command_F(18)\nset BedDag.Off_T(0) 1e9\nclick BedDag.XPButton1(0)\nselect a\nclick "
+         "Command_F(13)",
+         "四边出血"},
         // Merged into one page, the pages' contents make one too large for a PDF.
         {wide, "set Hp_ty(1) 1\nclick MergePagesPanel.Button_QPN(3)", "左右列数"},
         {tall, "set Hp_ty(1) 1\nset MergePagesPanel.Text_C(9) \"\"\nclick MergePagesPanel.Button_QPN(3)",

@@ -390,6 +390,18 @@ BleedResult autoBleed(HostDocument document, const BleedOptions& given, const Bl
         showMessage("请选择对象！", "出错啦", MessageIcon::None);
         return {};
     }
+    // The bleed box must fit on a PDF page, and the bitmaps it may paint at the resolution one can be.
+    {
+        const Box box = document.SelectionRange().GetBoundingBox();
+        const double b = std::abs(options.bleed);
+        std::string refusal = refusePageSize("四边出血", box.width + 2 * b, box.height + 2 * b);
+        if (refusal.empty() && (options.wholeToBitmap || options.mergeLetter == 'N'))
+            refusal = refuseResolution("位图精度", options.resolution);
+        if (!refusal.empty()) {
+            showMessage(refusal, "温馨提示", MessageIcon::None);
+            return {};
+        }
+    }
     bool effects = false;
     if (!options.wholeToBitmap) {
         for (const HostShape& shape : selection) effects = holdsSpecialEffects(shape) || effects;
