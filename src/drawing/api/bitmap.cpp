@@ -23,6 +23,11 @@ namespace drawing::api {
 
 Pixels renderPixels(const Scene& scene, ImageMode mode, double dpi, bool transparent) {
     if (!(dpi >= 1 && dpi <= 10000)) throw HostError("分辨率超出范围");
+    // A bitmap is at most 30,000 pixels a side and 500 million in all: past that a picture is no
+    // longer one that memory or a PDF reader holds.
+    const double across = scene.area.width / 25.4 * dpi, down = scene.area.height / 25.4 * dpi;
+    if (!(across <= 30000 && down <= 30000 && across * down <= 500e6))
+        throw HostError("位图太大：每边不能超过 30000 像素，总共不能超过 5 亿像素");
     const InkRaster raster = renderInks(scene, RenderOptions{.dpi = dpi, .alpha = transparent});
     Pixels pixels{.format = {raster.width, raster.height, mode, transparent}};
     const size_t count = static_cast<size_t>(raster.width) * static_cast<size_t>(raster.height);

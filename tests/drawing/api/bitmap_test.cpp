@@ -5,6 +5,18 @@ namespace {
 
 using Bitmaps = HostFixture;
 
+TEST_F(Bitmaps, ABitmapPastWhatOneHoldsIsRefusedAndTheShapeStays) {
+    // A 4 m strip at 300 dpi is 47,000 pixels long: it filled memory before it was painted.
+    HostShape strip = layer.CreateRectangle(0, 0, 4000, 30);
+    EXPECT_THROW(strip.ConvertToBitmap({.mode = ImageMode::CMYK, .resolution = 300}), HostError);
+    EXPECT_TRUE(strip.Exists());
+    EXPECT_EQ(strip.Type(), ShapeType::Rectangle);
+    // 25,000 pixels a side passes the side but not the 500 million in all.
+    HostShape square = layer.CreateRectangle(0, 0, 2116.7, 2116.7);
+    EXPECT_THROW(square.ConvertToBitmap({.mode = ImageMode::Gray, .resolution = 300}), HostError);
+    EXPECT_TRUE(square.Exists());
+}
+
 TEST_F(Bitmaps, ShapesBecomeBitmapsOfTheirLook) {
     HostShape rect = layer.CreateRectangle(10, 10, 35.4, 35.4);
     rect.Outline().SetNoOutline();
