@@ -131,8 +131,11 @@ CardSheetPlanned planCardSheet(const CardSheetOptions& options, double width, do
     };
     const auto across = whole(options.across);
     const auto down = whole(options.down);
-    if (!across || !down || *across < 1 || *down < 1 || *across > 10000 || *down > 10000)
+    if (!across || !down || *across < 1 || *down < 1)
         return {std::nullopt, "左右和上下的排列数量请输入不小于1的数字！"};
+    for (const auto& [box, count] : {std::pair{"左右", *across}, std::pair{"上下", *down}})
+        if (std::string refusal = refuseNumber(box, double(count), 10000); !refusal.empty())
+            return {std::nullopt, refusal};
     for (const auto* value : {&options.gapX, &options.gapY, &options.margin})
         if (!*value || !std::isfinite(**value)) return {std::nullopt, "开位和页边请输入数字！"};
     if (copies < 1) return {std::nullopt, "结束编号请输入不小于1的数字！"};

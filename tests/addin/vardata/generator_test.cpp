@@ -79,6 +79,13 @@ TEST(VarDataPlanTest, RefusesBoxesThatGiveNoGrid) {
     }
 }
 
+TEST(VarDataPlanTest, AGridPastWhatOneSheetHoldsNamesItsBox) {
+    // A count too large is no count below 1: the refusal says which box and how far it may go.
+    EXPECT_EQ(planCardSheet(grid(1e9, 5), 50, 30, 10).error, "“左右”太大：不能超过 10000");
+    EXPECT_EQ(planCardSheet(grid(4, 20000), 50, 30, 10).error, "“上下”太大：不能超过 10000");
+    EXPECT_EQ(planCardSheet(grid(0, 5), 50, 30, 10).error, "左右和上下的排列数量请输入不小于1的数字！");
+}
+
 TEST(VarDataPlanTest, FillsEachSheetRowByRow) {
     const CardSheet plan = *planCardSheet(grid(4, 5), 50, 30, 45).plan;
     struct Case {
