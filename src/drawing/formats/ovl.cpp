@@ -156,7 +156,25 @@ private:
     }
 
     json info(const DocumentInfo& info) {
-        return {{"unit", code(info.unit)}, {"origin", point(info.originShift)}, {"pdf", info.pdfSettings}};
+        json out = {
+            {"unit", code(info.unit)}, {"origin", point(info.originShift)}, {"pdf", info.pdfSettings}};
+        if (!info.outputIntents.empty()) {
+            json intents = json::array();
+            for (const OutputIntent& i : info.outputIntents) {
+                json intent = {{"subtype", i.subtype},
+                               {"identifier", i.identifier},
+                               {"condition", i.condition},
+                               {"registry", i.registry},
+                               {"info", i.info}};
+                if (i.profile) {
+                    intent["profile"] = addBlob(i.profile);
+                    intent["components"] = i.components;
+                }
+                intents.push_back(std::move(intent));
+            }
+            out["outputIntents"] = std::move(intents);
+        }
+        return out;
     }
 
     json page(const Page& page) {
@@ -657,6 +675,19 @@ public:
         const json& settings = member(info, "pdf");
         if (!settings.is_object()) damaged("PDF 设置有误");
         for (const auto& [key, value] : settings.items()) drawing.info.pdfSettings[key] = string(value);
+        if (const json* intents = optionalMember(info, "outputIntents"))
+            for (const json& i : array(*intents)) {
+                OutputIntent& intent = drawing.info.outputIntents.emplace_back();
+                intent.subtype = string(member(i, "subtype"));
+                intent.identifier = string(member(i, "identifier"));
+                intent.condition = string(member(i, "condition"));
+                intent.registry = string(member(i, "registry"));
+                intent.info = string(member(i, "info"));
+                if (const json* profile = optionalMember(i, "profile")) {
+                    intent.profile = std::make_shared<const std::string>(blob(*profile));
+                    intent.components = int(integer(member(i, "components"), 1, 4));
+                }
+            }
         drawing.master = page(member(doc, "master"));
         for (const json& p : array(member(doc, "pages"))) drawing.pages.push_back(page(p));
         return drawing;

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +36,33 @@ struct PageInfo {
     bool operator==(const PageInfo&) const = default;
 };
 
+/// The printing condition that a PDF's colours were made for, as its catalogue names it: what a PDF/X job
+/// tells the printer. Text is UTF-8.
+struct OutputIntent {
+    std::string subtype = "GTS_PDFX";  ///< /S: GTS_PDFX, GTS_PDFA1, ISO_PDFE1...
+    std::string identifier;            ///< /OutputConditionIdentifier, such as "FOGRA39".
+    std::string condition;             ///< /OutputCondition.
+    std::string registry;              ///< /RegistryName.
+    std::string info;                  ///< /Info.
+    /// The bytes of the /DestOutputProfile, null without one, and the components it measures.
+    std::shared_ptr<const std::string> profile;
+    int components = 0;
+
+    bool operator==(const OutputIntent& other) const {
+        return subtype == other.subtype && identifier == other.identifier && condition == other.condition &&
+               registry == other.registry && info == other.info && components == other.components &&
+               (profile == other.profile || (profile && other.profile && *profile == *other.profile));
+    }
+};
+
 /// What a document keeps besides its pages. Changing it is no undo step.
 struct DocumentInfo {
     Unit unit = Unit::Millimetre;
     Point originShift;                               ///< Of the API's origin from a page's lower-left corner.
     std::map<std::string, std::string> pdfSettings;  ///< By option name.
+    /// Those of the first PDF opened that names any; published with the pages, however much of them was
+    /// parsed or changed.
+    std::vector<OutputIntent> outputIntents;
 
     bool operator==(const DocumentInfo&) const = default;
 };

@@ -428,6 +428,8 @@ int PdfOutput::addImportedForm(const std::shared_ptr<const PdfSource>& source, i
 void PdfOutput::addPage(int number) { pages_.push_back(number); }
 void PdfOutput::setInfo(int number) { info_ = number; }
 
+void PdfOutput::setOutputIntents(int number) { outputIntents_ = number; }
+
 std::vector<std::string> PdfOutput::packStreams() const {
     // Streams are compressed before MuPDF writes the file, several at once: for a sheet of marks or a
     // page of pixels, compressing is most of the writing. What does not shrink is left for MuPDF.
@@ -572,6 +574,10 @@ std::string PdfOutput::save(bool compress) {
                 if (maps[index])
                     mergeOptionalContent(context, document, maps[index],
                                          static_cast<pdf_document*>(source->document()));
+            if (outputIntents_)
+                pdf_dict_put_drop(
+                    context, pdf_dict_get(context, pdf_trailer(context, document), PDF_NAME(Root)),
+                    PDF_NAME(OutputIntents), pdf_new_indirect(context, document, outputIntents_, 0));
             for (const Imported& imported : imported_)
                 mergeOutputIntents(context, document, maps[mapOfImport[&imported - imported_.data()]],
                                    static_cast<pdf_document*>(imported.source->document()));

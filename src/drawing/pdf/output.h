@@ -42,6 +42,9 @@ public:
     /// Appends a page object (a dictionary without /Parent).
     void addPage(int number);
     void setInfo(int number);
+    /// The array of output intents that the catalogue names; without one, the first imported page whose
+    /// source names some gives the file those.
+    void setOutputIntents(int number);
 
     /// The finished file, its streams compressed unless it only goes to a renderer. The output is spent
     /// afterwards.
@@ -71,6 +74,7 @@ private:
     std::vector<Imported> imported_;
     std::vector<int> pages_;
     int info_ = 0;
+    int outputIntents_ = 0;
 };
 
 std::string objectRef(int number);

@@ -148,8 +148,64 @@ std::shared_ptr<const Contents> pageContents(std::shared_ptr<const PdfFragment> 
     return std::make_shared<const Contents>(page, [page] { return parseFragment(page); });
 }
 
+namespace {
+
+/// The profile stream of an output intent, null when it has none or it cannot be read.
+fz_buffer* intentProfile(fz_context* context, pdf_obj* intent, int& components) {
+    pdf_obj* profile = pdf_dict_get(context, intent, PDF_NAME(DestOutputProfile));
+    if (!pdf_is_stream(context, profile)) return nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_try(context) { bytes = pdf_load_stream(context, profile); }
+    fz_catch(context) { return nullptr; }
+    components = pdf_dict_get_int(context, profile, PDF_NAME(N));
+    return bytes;
+}
+
+/// The output intents that the file's catalogue names, each with its profile; a damaged one is left out.
+std::vector<OutputIntent> outputIntentsOf(const PdfSource& source) {
+    constexpr int kMost = 8;
+    std::vector<OutputIntent> intents(kMost);
+    fz_buffer* profiles[kMost] = {};
+    int count = 0;
+    try {
+        withMupdf("无法读取“" + source.name() + "”", [&](fz_context* context) {
+            pdf_document* document = static_cast<pdf_document*>(source.document());
+            pdf_obj* list = pdf_dict_getp(context, pdf_trailer(context, document), "Root/OutputIntents");
+            for (int i = 0; i < pdf_array_len(context, list) && count < kMost; ++i) {
+                pdf_obj* intent = pdf_array_get(context, list, i);
+                if (!pdf_is_dict(context, intent)) continue;
+                OutputIntent& made = intents[count];
+                if (const char* subtype = pdf_to_name(context, pdf_dict_get(context, intent, PDF_NAME(S)));
+                    *subtype)
+                    made.subtype = subtype;
+                made.identifier =
+                    pdf_dict_get_text_string(context, intent, PDF_NAME(OutputConditionIdentifier));
+                made.condition = pdf_dict_get_text_string(context, intent, PDF_NAME(OutputCondition));
+                made.registry = pdf_to_text_string(context, pdf_dict_gets(context, intent, "RegistryName"));
+                made.info = pdf_dict_get_text_string(context, intent, PDF_NAME(Info));
+                profiles[count] = intentProfile(context, intent, made.components);
+                ++count;
+            }
+        });
+    } catch (const HostError&) {
+        // Damage around the catalogue leaves the intents read so far: the pages may still open.
+    }
+    intents.resize(count);
+    for (int i = 0; i < count; ++i) {
+        if (!profiles[i]) continue;
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(mupdfContext(), profiles[i], &data);
+        intents[i].profile = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
+        fz_drop_buffer(mupdfContext(), profiles[i]);
+    }
+    return intents;
+}
+
+}  // namespace
+
 Reading readPdf(std::shared_ptr<const PdfSource> source) {
     Reading reading;
+    reading.drawing.info.outputIntents = outputIntentsOf(*source);
     bool repaired = false;
     withMupdf("无法读取“" + source->name() + "”", [&](fz_context* context) {
         repaired = pdf_was_repaired(context, static_cast<pdf_document*>(source->document()));

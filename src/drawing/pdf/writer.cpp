@@ -1254,6 +1254,36 @@ PdfOptions pdfOptionsOf(const DocumentInfo& info) {
     return options;
 }
 
+namespace {
+
+/// The document's output intents as the catalogue's array, each with its profile; 0 without any.
+int writeOutputIntents(PdfOutput& out, const std::vector<OutputIntent>& intents) {
+    if (intents.empty()) return 0;
+    std::string list = "[";
+    for (const OutputIntent& intent : intents) {
+        std::string dictionary = "<< /Type /OutputIntent /S " + pdfName(intent.subtype);
+        const auto text = [&](const char* key, const std::string& value) {
+            if (value.empty()) return;
+            const bool ascii =
+                std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c < 127; });
+            dictionary +=
+                std::string(" /") + key + " " + (ascii ? pdfHexString(value) : pdfTextString(value));
+        };
+        text("OutputConditionIdentifier", intent.identifier);
+        text("OutputCondition", intent.condition);
+        text("RegistryName", intent.registry);
+        text("Info", intent.info);
+        if (intent.profile)
+            dictionary += " /DestOutputProfile " +
+                          objectRef(out.addStream("<< /N " + std::to_string(intent.components) + " >>",
+                                                  intent.profile));
+        list += objectRef(out.add(dictionary + " >>")) + " ";
+    }
+    return out.add(list + "]");
+}
+
+}  // namespace
+
 std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
     const int count = static_cast<int>(drawing.pages.size());
     const int first = std::max(1, options.firstPage);
@@ -1284,6 +1314,8 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
     }
     writer.finish();
     out.setInfo(writeInfo(out, options));
+    if (const int intents = writeOutputIntents(out, drawing.info.outputIntents))
+        out.setOutputIntents(intents);
     return out.save(options.compress);
 }
 

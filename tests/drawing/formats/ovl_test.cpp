@@ -10,8 +10,10 @@
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
+#include "drawing/pdf/writer.h"
 #include "host/error.h"
 #include "platform/files.h"
+#include "support/plates.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin::drawing {
@@ -162,6 +164,41 @@ void saveEdited(const fs::path& from, const fs::path& to, const std::function<vo
         bytes = doc.dump();
     }
     test::writeZip(to, entries);
+}
+
+TEST(Ovl, APdfXJobKeepsItsOutputIntentUnclippedSavedReopenedAndPublished) {
+    const test::ScratchFolder folder;
+    const std::string profile = readFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    test::PdfBuilder builder;
+    const int stream = builder.addStream("/N 4", profile);
+    const int intent = builder.add(
+        "<</Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (FOGRA39)"
+        " /RegistryName (http://www.color.org) /Info <FEFF6D825E037EB8> "
+        "/DestOutputProfile " +
+        std::to_string(stream) + " 0 R>>");
+    const std::string job = test::pdfOf({{"0 0 1 0 k 10 10 50 50 re f"}, {"1 0 0 0 k 0 0 20 20 re f"}}, {},
+                                        builder, "/OutputIntents [" + std::to_string(intent) + " 0 R]");
+    Drawing drawing = readPdf(job, "印刷.pdf").drawing;
+    ASSERT_EQ(drawing.info.outputIntents.size(), 1u);
+    EXPECT_EQ(drawing.info.outputIntents[0].info, "涂布纸");
+    // Every page looked into: its contents are our own shapes, no longer the source's form.
+    for (Page& page : drawing.pages) {
+        std::vector<Shape>& shapes = page.layers.at(0).shapes;
+        shapes = std::vector<Shape>(shapes.at(0).contents->shapes());
+    }
+    const Drawing back = reopened(drawing, folder / "印刷.ovl");
+    EXPECT_EQ(back.info.outputIntents, drawing.info.outputIntents);
+    const std::string pdf = writePdf(back);
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    const std::vector<std::string> objects = test::qpdfObjects(pdf);
+    EXPECT_EQ(test::countObjects(objects, "/OutputIntents"), 1u);
+    EXPECT_EQ(test::countObjects(objects, "/S /GTS_PDFX"), 1u);
+    EXPECT_EQ(test::countObjects(objects, "/OutputConditionIdentifier (FOGRA39)"), 1u);
+    EXPECT_EQ(test::countObjects(objects, profile), 1u) << "the profile, whole";
+    // A file without one publishes without one, and an older file without the entry reads as such.
+    EXPECT_TRUE(readPdf(test::pdfOf("0 0 1 0 k 0 0 5 5 re f"), "无.pdf").drawing.info.outputIntents.empty());
+    saveEdited(folder / "印刷.ovl", folder / "旧.ovl", [](json& doc) { doc["info"].erase("outputIntents"); });
+    EXPECT_TRUE(loadOvl(folder / "旧.ovl").info.outputIntents.empty());
 }
 
 TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
