@@ -53,7 +53,7 @@ Pixels renderPixels(const Scene& scene, ImageMode mode, double dpi, bool transpa
     return pixels;
 }
 
-Pixels convertPixels(const Pixels& from, ImageMode mode) {
+Pixels convertPixels(const Pixels& from, ImageMode mode, Shared<ColourProfile> profile) {
     if (from.format.mode == mode) return from;
     const auto model = [](ImageMode m) {
         switch (m) {
@@ -80,6 +80,7 @@ Pixels convertPixels(const Pixels& from, ImageMode mode) {
         auto found = cache.find(key);
         if (found == cache.end()) {
             Colour colour{source};
+            if (profile && profile->model == source) colour.profile = profile;
             for (int c = 0; c < inChannels; ++c)
                 colour.components[static_cast<size_t>(c)] = source == ColorType::CMYK
                                                                 ? key[static_cast<size_t>(c)] / 2.55
@@ -180,9 +181,13 @@ HostShape HostShape::ConvertToBitmap(const HostBitmapOptions& options) {
     Pixels pixels =
         kept ? std::move(*kept)
              : renderPixels(scene, options.mode, options.resolution, options.transparentBackground);
-    Shape bitmap = drawing::makeBitmap(
-        drawing::Bitmap{.image = std::make_shared<drawing::PixelImage>(std::move(pixels))},
-        Matrix{area->width, 0, 0, area->height, area->x, area->y});
+    // Samples taken over as they are stay measured by the picture's profile; rendered ones are the press's
+    // or the screen's.
+    drawing::Shared<drawing::ColourProfile> profile;
+    if (kept) profile = value.bitmap->image->profile();
+    Shape bitmap = drawing::makeBitmap(drawing::Bitmap{.image = std::make_shared<drawing::PixelImage>(
+                                                           std::move(pixels), std::move(profile))},
+                                       Matrix{area->width, 0, 0, area->height, area->x, area->y});
     bitmap.name = value.name;
     Change change(state);
     const NodeId parent = state.model.parent(id);
@@ -204,12 +209,17 @@ const drawing::Bitmap& bitmapOf(const DocumentRef& document, NodeId id) {
     return *shape.bitmap;
 }
 
-void replacePixels(const DocumentRef& document, NodeId id, Pixels pixels, const Matrix& unitToOld = {}) {
+/// The bitmap's picture replaced by `pixels`, which keep the old picture's profile where they are still
+/// measured by it.
+void replacePixels(const DocumentRef& document, NodeId id, Pixels pixels, bool keepsProfile,
+                   const Matrix& unitToOld = {}) {
     DocumentState& state = stateOf(document);
     Change change(state);
     Shape changed = state.model.shape(id);
     drawing::Bitmap bitmap = *changed.bitmap;
-    bitmap.image = std::make_shared<drawing::PixelImage>(std::move(pixels));
+    drawing::Shared<drawing::ColourProfile> profile;
+    if (keepsProfile) profile = bitmap.image->profile();
+    bitmap.image = std::make_shared<drawing::PixelImage>(std::move(pixels), std::move(profile));
     changed.bitmap = drawing::share(std::move(bitmap));
     changed.transform = unitToOld.then(changed.transform);
     state.model.setShape(id, std::move(changed));
@@ -279,7 +289,7 @@ void HostBitmap::Crop() {
                            double(bottom) / format.height};
     DocumentState& state = stateOf(document_);
     Change change(state);
-    replacePixels(document_, shape_, std::move(cut), unitToOld);
+    replacePixels(document_, shape_, std::move(cut), true, unitToOld);
     Shape square = state.model.shape(shape_);
     square.path = drawing::share(drawing::Path::rectangle({0, 0, 1, 1}));
     state.model.setShape(shape_, std::move(square));
@@ -288,7 +298,8 @@ void HostBitmap::Crop() {
 void HostBitmap::ConvertTo(ImageMode mode) {
     const drawing::Bitmap& bitmap = bitmapOf(document_, shape_);
     if (bitmap.image->format().mode == mode) return;
-    replacePixels(document_, shape_, convertPixels(*bitmap.image->pixels(), mode));
+    replacePixels(document_, shape_, convertPixels(*bitmap.image->pixels(), mode, bitmap.image->profile()),
+                  false);
 }
 
 HostBitmapPalette HostBitmap::Palette() const {
@@ -346,7 +357,7 @@ void HostBitmap::ApplyEffect(const std::string& name, const std::string& paramet
                 static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
         }
     }
-    replacePixels(document_, shape_, std::move(mixed));
+    replacePixels(document_, shape_, std::move(mixed), true);
 }
 
 int HostBitmapPalette::Count() const { return static_cast<int>(bitmapOf(document_, shape_).inks.size()); }

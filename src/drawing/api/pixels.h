@@ -10,7 +10,8 @@ namespace ovelin::drawing::api {
 /// The scene's area at `dpi` in `mode` (CMYK, RGB, grey or black and white). With `transparent`, where
 /// nothing was painted is clear. Throws HostError.
 Pixels renderPixels(const Scene& scene, ImageMode mode, double dpi, bool transparent);
-/// The same picture in another mode, pixel by pixel through drawing/colour.
-Pixels convertPixels(const Pixels& pixels, ImageMode mode);
+/// The same picture in another mode, pixel by pixel through drawing/colour: through `profile` where the
+/// samples are measured by one of their own.
+Pixels convertPixels(const Pixels& pixels, ImageMode mode, Shared<ColourProfile> profile = {});
 
 }  // namespace ovelin::drawing::api

@@ -45,16 +45,19 @@ public:
     virtual Shared<ColourProfile> profile() const { return nullptr; }
 };
 
-/// An image that is just its pixels.
+/// An image that is just its pixels, measured by `profile` where they are not in the program's own colours.
 class PixelImage final : public Image {
 public:
-    explicit PixelImage(Pixels pixels) : pixels_(std::make_shared<const Pixels>(std::move(pixels))) {}
+    explicit PixelImage(Pixels pixels, Shared<ColourProfile> profile = {})
+        : pixels_(std::make_shared<const Pixels>(std::move(pixels))), profile_(std::move(profile)) {}
 
     ImageFormat format() const override { return pixels_->format; }
     std::shared_ptr<const Pixels> pixels() const override { return pixels_; }
+    Shared<ColourProfile> profile() const override { return profile_; }
 
 private:
     std::shared_ptr<const Pixels> pixels_;
+    Shared<ColourProfile> profile_;
 };
 
 /// An image laid over the unit square of a shape's own space, its first row at y = 1. A black-and-white

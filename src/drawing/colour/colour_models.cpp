@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace ovelin::drawing {
@@ -99,8 +100,70 @@ public:
         return known.emplace(profile.hash, std::move(made))->second.get();
     }
     ~ProfileTransforms() {
-        for (cmsHTRANSFORM transform : {toCmyk_, toRgb_, toLab_})
+        for (cmsHTRANSFORM transform : {toCmyk_, toRgb_, toLab_, pixelsToCmyk_})
             if (transform) cmsDeleteTransform(transform);
+    }
+
+    /// The way to the press's CMYK sampled on a grid, made on first use.
+    std::shared_ptr<const PressGrid> grid() const {
+        std::call_once(gridMade_, [this] {
+            if (model_ != ColorType::RGB && model_ != ColorType::CMYK) return;
+            const int inputs = model_ == ColorType::RGB ? 3 : 4;
+            // Readers interpolate between the points; CMYK's four inputs make each point cost more, so it
+            // gets fewer.
+            const int points = inputs == 3 ? 25 : 13;
+            auto made = std::make_shared<PressGrid>();
+            made->points = points;
+            size_t total = 1;
+            for (int i = 0; i < inputs; ++i) total *= size_t(points);
+            made->samples.reserve(total * 8);
+            Colour colour{model_};
+            for (size_t index = 0; index < total; ++index) {
+                size_t rest = index;
+                for (int i = 0; i < inputs; ++i) {
+                    const double at = double(rest % size_t(points)) / (points - 1);
+                    rest /= size_t(points);
+                    colour.components[size_t(i)] = model_ == ColorType::RGB ? at * 255 : at * 100;
+                }
+                for (const double ink : cmyk(colour)) {
+                    const auto value = uint16_t(std::lround(std::clamp(ink / 100, 0.0, 1.0) * 65535));
+                    made->samples += char(value >> 8);
+                    made->samples += char(value & 0xFF);
+                }
+            }
+            grid_ = std::move(made);
+        });
+        return grid_;
+    }
+
+    /// Samples of one byte, in the profile's model, as the press's CMYK, four bytes a pixel with 0 for no
+    /// ink. Empty for a model that has no pixels of ours (Lab) or a transform that cannot be made.
+    std::vector<uint8_t> pressPixels(std::span<const uint8_t> samples) const {
+        std::call_once(pixelsMade_, [this] {
+            const cmsUInt32Number in = model_ == ColorType::Gray   ? TYPE_GRAY_8
+                                       : model_ == ColorType::RGB  ? TYPE_RGB_8
+                                       : model_ == ColorType::CMYK ? TYPE_CMYK_8
+                                                                   : 0;
+            if (!in) return;
+            cmsHPROFILE own =
+                cmsOpenProfileFromMem(bytes_.data(), static_cast<cmsUInt32Number>(bytes_.size()));
+            cmsHPROFILE press = cmsOpenProfileFromFile(kPressProfile, "r");
+            if (own && press)
+                pixelsToCmyk_ = cmsCreateTransform(own, in, press, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC,
+                                                   cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+            for (cmsHPROFILE held : {own, press})
+                if (held) cmsCloseProfile(held);
+        });
+        if (!pixelsToCmyk_) return {};
+        const size_t channels = model_ == ColorType::Gray ? 1 : model_ == ColorType::RGB ? 3 : 4;
+        const size_t count = samples.size() / channels;
+        std::vector<uint8_t> cmyk(count * 4);
+        // In rows of a million pixels, so that a transform's run never overflows its count.
+        constexpr size_t kRun = size_t{1} << 20;
+        for (size_t from = 0; from < count; from += kRun)
+            cmsDoTransform(pixelsToCmyk_, samples.data() + from * channels, cmyk.data() + from * 4,
+                           static_cast<cmsUInt32Number>(std::min(kRun, count - from)));
+        return cmyk;
     }
 
     Cmyk cmyk(const Colour& colour) const { return run<Cmyk>(toCmyk_, colour); }
@@ -148,6 +211,9 @@ private:
     std::string bytes_;
     ColorType model_;
     cmsHTRANSFORM toCmyk_ = nullptr, toRgb_ = nullptr, toLab_ = nullptr;
+    mutable std::once_flag pixelsMade_, gridMade_;
+    mutable std::shared_ptr<const PressGrid> grid_;
+    mutable cmsHTRANSFORM pixelsToCmyk_ = nullptr;
 };
 
 /// The transforms of a colour measured by a profile of its own; null for any other colour.
@@ -404,6 +470,16 @@ std::shared_ptr<const ColourProfile> ColourProfile::of(std::string bytes, int co
     made->model = model;
     if (!ProfileTransforms::of(*made)) return nullptr;
     return made;
+}
+
+std::shared_ptr<const PressGrid> pressCmykGrid(const ColourProfile& profile) {
+    const ProfileTransforms* transforms = ProfileTransforms::of(profile);
+    return transforms ? transforms->grid() : nullptr;
+}
+
+std::vector<uint8_t> pressCmykPixels(const ColourProfile& profile, std::span<const uint8_t> samples) {
+    const ProfileTransforms* transforms = ProfileTransforms::of(profile);
+    return transforms ? transforms->pressPixels(samples) : std::vector<uint8_t>{};
 }
 
 Colour convertColour(const Colour& colour, ColorType model) {

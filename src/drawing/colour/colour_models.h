@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drawing/colour/colour.h"
 
@@ -28,6 +30,21 @@ namespace ovelin::drawing {
 /// The colour in another model. Spot and registration colours become process colours of their look;
 /// converting to Spot or Registration, or a colour of no model, gives the colour unchanged.
 Colour convertColour(const Colour& colour, ColorType model);
+
+/// Samples of an image measured by `profile`, one byte each and interleaved (CMYK with 0 for no ink), as the
+/// press's CMYK through that profile: four bytes a pixel, 0 for no ink. Empty for a profile that does not
+/// convert.
+std::vector<uint8_t> pressCmykPixels(const ColourProfile& profile, std::span<const uint8_t> samples);
+
+/// A profile's way to the press's CMYK, sampled: `points` values of each input from 0 to 1, the first input
+/// varying fastest, and at each the four inks as 16-bit numbers, high byte first, from 0 for no ink to 65535.
+/// These are the samples of a PDF function of type 0, for a renderer without colour management.
+struct PressGrid {
+    int points = 0;
+    std::string samples;
+};
+/// Null for a profile that does not convert, or of grey or Lab (greys go onto black as they are).
+std::shared_ptr<const PressGrid> pressCmykGrid(const ColourProfile& profile);
 
 /// What to paint on screen for the colour; white for none.
 std::array<uint8_t, 3> toScreenRgb(const Colour& colour);

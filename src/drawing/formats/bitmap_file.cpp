@@ -546,8 +546,10 @@ std::shared_ptr<const EncodedImage> EncodedImage::fromBytes(std::shared_ptr<cons
 
 std::shared_ptr<const EncodedImage> EncodedImage::known(std::shared_ptr<const std::string> bytes,
                                                         std::string name, const ImageFormat& format,
-                                                        const Resolution& resolution) {
+                                                        const Resolution& resolution,
+                                                        Shared<ColourProfile> profile) {
     std::shared_ptr<EncodedImage> image(new EncodedImage(std::move(bytes), std::move(name)));
+    image->profile_ = std::move(profile);
     image->type_ = sniffBitmapFile(*image->bytes_);
     if (image->type_ == BitmapFileType::Unknown) refuse(image->name_, "不认识这种图像文件");
     image->format_ = format;

@@ -39,12 +39,14 @@ public:
                                                          std::string name);
     /// A file already known, as our documents keep one: nothing is decoded until the pixels are wanted,
     /// and pixels() throws HostError then if the file does not decode to `format`. Throws HostError when
-    /// the bytes are of no kind that we read.
+    /// the bytes are of no kind that we read. `profile` measures its samples where it came with one.
     static std::shared_ptr<const EncodedImage> known(std::shared_ptr<const std::string> bytes,
                                                      std::string name, const ImageFormat& format,
-                                                     const Resolution& resolution);
+                                                     const Resolution& resolution,
+                                                     Shared<ColourProfile> profile = {});
 
     ImageFormat format() const override { return format_; }
+    Shared<ColourProfile> profile() const override { return profile_; }
     /// Decodes again unless another holder still has the pixels.
     std::shared_ptr<const Pixels> pixels() const override;
 
@@ -61,6 +63,7 @@ private:
     BitmapFileType type_ = BitmapFileType::Unknown;
     ImageFormat format_;
     Resolution resolution_;
+    Shared<ColourProfile> profile_;
     mutable std::mutex mutex_;
     mutable std::weak_ptr<const Pixels> decoded_;
 };

@@ -319,15 +319,24 @@ private:
             std::shared_ptr<const EncodedImage> file = std::dynamic_pointer_cast<const EncodedImage>(image);
             if (const auto* imported = dynamic_cast<const ImportedImage*>(image.get()))
                 file = jpegOf(*imported);
+            // Samples measured by a profile of their own keep it, stored once however many images it
+            // measures.
+            const Shared<ColourProfile> profile = image->profile();
+            const auto withProfile = [&](json out) {
+                if (profile)
+                    out["profile"] =
+                        addBlob(std::shared_ptr<const std::string>(profile.pointer(), &profile->bytes));
+                return out;
+            };
             if (file) {
                 const ImageFormat f = image->format();
-                return json{
+                return withProfile(json{
                     {"width", f.width},
                     {"height", f.height},
                     {"mode", code(f.mode)},
                     {"hasAlpha", f.hasAlpha},
                     {"resolution", json::array({finite(file->resolution().x), finite(file->resolution().y)})},
-                    {"file", addBlob(file->bytes(), false)}};
+                    {"file", addBlob(file->bytes(), false)}});
             }
             const std::shared_ptr<const Pixels> pixels = image->pixels();
             const ImageFormat& f = pixels->format;
@@ -342,7 +351,7 @@ private:
             if (f.hasAlpha)
                 out["alpha"] = addBlob(
                     std::make_shared<const std::string>(filterRows(pixels->alpha, size_t(f.width), 1)));
-            return out;
+            return withProfile(std::move(out));
         });
     }
 
@@ -907,13 +916,24 @@ private:
         f.hasAlpha = boolean(member(value, "hasAlpha"));
         const uint64_t rowBytes = uint64_t(f.width) * uint64_t(f.channels());
         if (rowBytes * uint64_t(f.height) > kMaxImageSamples) damaged("位图过大");
+        Shared<ColourProfile> profile;
+        if (const json* p = optionalMember(value, "profile")) {
+            const ColorType model = f.mode == CMYK  ? ColorType::CMYK
+                                    : f.mode == RGB ? ColorType::RGB
+                                                    : ColorType::Gray;
+            auto& known = profiles_[string(*p)];
+            if (!known) known = ColourProfile::of(blob(*p), f.channels());
+            if (!known || known->model != model) damaged("位图的描述文件有误");
+            profile = known;
+        }
         if (const json* file = optionalMember(value, "file")) {
             // Decoded when it is first looked at, not as the document opens.
             const json& resolution = array(member(value, "resolution"), 2, 2);
             const Resolution dpi{number(resolution[0]), number(resolution[1])};
             if (!(dpi.x > 0 && dpi.y > 0)) damaged("位图分辨率有误");
             try {
-                return EncodedImage::known(std::make_shared<const std::string>(blob(*file)), "位图", f, dpi);
+                return EncodedImage::known(std::make_shared<const std::string>(blob(*file)), "位图", f, dpi,
+                                           profile);
             } catch (const HostError&) {
                 damaged("其中的位图无法读取");
             }
@@ -928,7 +948,7 @@ private:
             if (alpha.size() != planeBytes) damaged("位图数据不完整");
             pixels.alpha = unfilterRows(alpha, size_t(f.width), 1);
         }
-        return std::make_shared<const PixelImage>(std::move(pixels));
+        return std::make_shared<const PixelImage>(std::move(pixels), std::move(profile));
     }
 
     std::shared_ptr<const Bitmap> bitmap(const json& value) {

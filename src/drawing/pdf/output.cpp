@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <span>
@@ -600,11 +601,116 @@ std::string PdfOutput::save(bool compress) {
         }
         fz_catch(context) { fz_rethrow(context); }
     });
+    if (profileAlternate_) replaceProfiles();
     // Apart from the building above, so that nothing of the file's text is in the way of its error handling.
     withMupdf(kTask, [&](fz_context* context) {
         assembled = assemble(context, static_cast<pdf_document*>(document_), compress);
     });
     return assembled;
+}
+
+namespace {
+
+/// The bytes of an ICC profile stream: one of 1, 3 or 4 components, marked by the profile's signature.
+/// Null for any other object, or one that cannot be read.
+fz_buffer* iccProfileBytes(fz_context* context, pdf_obj* object, int& components) {
+    if (!pdf_is_stream(context, object) || pdf_dict_get(context, object, PDF_NAME(Type)) ||
+        pdf_dict_get(context, object, PDF_NAME(Subtype)))
+        return nullptr;
+    components = pdf_dict_get_int(context, object, PDF_NAME(N));
+    if (components != 1 && components != 3 && components != 4) return nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_try(context) { bytes = pdf_load_stream(context, object); }
+    fz_catch(context) { return nullptr; }
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, bytes, &data);
+    if (size < 128 || std::memcmp(data + 36, "acsp", 4) != 0) {
+        fz_drop_buffer(context, bytes);
+        return nullptr;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void PdfOutput::replaceProfiles() {
+    // The profiles are found in MuPDF, worked out outside it and put in again, so that no C++ object lives
+    // where MuPDF's errors pass.
+    struct Found {
+        int number;
+        int components;
+        std::string bytes;
+    };
+    std::vector<Found> found;
+    const int ours = first_ + static_cast<int>(objects_.size());
+    int count = 0;
+    withMupdf(kTask, [&](fz_context* context) {
+        count = pdf_xref_len(context, static_cast<pdf_document*>(document_));
+    });
+    for (int number = ours; number < count; ++number) {
+        fz_buffer* bytes = nullptr;
+        int components = 0;
+        withMupdf(kTask, [&](fz_context* context) {
+            pdf_obj* object = pdf_new_indirect(context, static_cast<pdf_document*>(document_), number, 0);
+            fz_try(context) { bytes = iccProfileBytes(context, object, components); }
+            fz_always(context) { pdf_drop_obj(context, object); }
+            fz_catch(context) { bytes = nullptr; }
+        });
+        if (!bytes) continue;
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(mupdfContext(), bytes, &data);
+        found.push_back({number, components, std::string(reinterpret_cast<const char*>(data), size)});
+        fz_drop_buffer(mupdfContext(), bytes);
+    }
+    for (const Found& profile : found) {
+        const std::optional<ProfileFunction> function = profileAlternate_(profile.bytes, profile.components);
+        if (!function) continue;
+        std::string domain, names;
+        for (int i = 0; i < profile.components; ++i) {
+            domain += "0 1 ";
+            names += "/Profile" + std::to_string(i + 1) + " ";
+        }
+        const std::string dictionary = "<< /FunctionType 0 /Domain [" + domain +
+                                       "] /Range [0 1 0 1 0 1 0 1] " + function->entries + " >>";
+        const std::string& samples = *function->samples;
+        int number = 0;
+        withMupdf(kTask, [&](fz_context* context) {
+            number = pdf_create_object(context, static_cast<pdf_document*>(document_));
+        });
+        const std::string space = "[/DeviceN [" + names + "] /DeviceCMYK " + objectRef(number) + "]";
+        withMupdf(kTask, [&](fz_context* context) {
+            auto* document = static_cast<pdf_document*>(document_);
+            pdf_obj* made = nullptr;
+            pdf_obj* alternate = nullptr;
+            pdf_obj* stream = nullptr;
+            pdf_obj* profileObject = nullptr;
+            fz_buffer* buffer = nullptr;
+            fz_var(made);
+            fz_var(alternate);
+            fz_var(stream);
+            fz_var(profileObject);
+            fz_var(buffer);
+            fz_try(context) {
+                buffer = fz_new_buffer_from_copied_data(
+                    context, reinterpret_cast<const unsigned char*>(samples.data()), samples.size());
+                made = parseObject(context, document, dictionary);
+                pdf_update_object(context, document, number, made);
+                stream = pdf_new_indirect(context, document, number, 0);
+                pdf_update_stream(context, document, stream, buffer, 0);
+                alternate = parseObject(context, document, space);
+                profileObject = pdf_new_indirect(context, document, profile.number, 0);
+                pdf_dict_put(context, profileObject, PDF_NAME(Alternate), alternate);
+            }
+            fz_always(context) {
+                pdf_drop_obj(context, made);
+                pdf_drop_obj(context, alternate);
+                pdf_drop_obj(context, stream);
+                pdf_drop_obj(context, profileObject);
+                fz_drop_buffer(context, buffer);
+            }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    }
 }
 
 std::string objectRef(int number) { return std::to_string(number) + " 0 R"; }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +41,19 @@ public:
     /// page's own contents and runs over the same resources.
     int addImportedForm(const std::shared_ptr<const PdfSource>& source, int page, std::string content);
 
+    /// What takes the place of an imported ICC profile for a reader without colour management: the type 0
+    /// function (its dictionary entries beyond /FunctionType, /Domain and /Range, and its samples) that
+    /// gives the CMYK of its `components` values, or none to leave the profile as it is. With it, each ICC
+    /// profile that the sources' objects bring gets a DeviceN space of that function as its /Alternate,
+    /// which such a reader takes instead.
+    struct ProfileFunction {
+        std::string entries;
+        std::shared_ptr<const std::string> samples;
+    };
+    using ProfileAlternate =
+        std::function<std::optional<ProfileFunction>(const std::string& profile, int components)>;
+    void setProfileAlternate(ProfileAlternate alternate) { profileAlternate_ = std::move(alternate); }
+
     /// Appends a page object (a dictionary without /Parent).
     void addPage(int number);
     void setInfo(int number);
@@ -65,6 +80,8 @@ private:
         std::string content;
     };
 
+    /// Gives the imported profiles their alternates.
+    void replaceProfiles();
     /// Each stream's data in FlateDecode, where it shrinks; empty for the rest.
     std::vector<std::string> packStreams() const;
 
@@ -75,6 +92,7 @@ private:
     std::vector<int> pages_;
     int info_ = 0;
     int outputIntents_ = 0;
+    ProfileAlternate profileAlternate_;
 };
 
 std::string objectRef(int number);

@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "drawing/colour/colour_models.h"
 #include "drawing/formats/bitmap_file.h"
 #include "drawing/pdf/content.h"
 #include "drawing/pdf/fonts.h"
@@ -115,7 +116,22 @@ std::vector<std::string> processInksOf(const Cmyk& cmyk) {
 
 class Writer {
 public:
-    Writer(PdfOutput& out, const PdfOptions& options) : out_(out), options_(options) {}
+    Writer(PdfOutput& out, const PdfOptions& options) : out_(out), options_(options) {
+        // Where inks are asked for, the sources' own ICC profiles reach the press through Little CMS as
+        // our colours do: MuPDF, which has no colour management here, takes each profile's alternate.
+        if (options.processColours == ProcessColours::Separated) out.setProfileAlternate(pressAlternate);
+    }
+
+    static std::optional<PdfOutput::ProfileFunction> pressAlternate(const std::string& bytes,
+                                                                    int components) {
+        const std::shared_ptr<const ColourProfile> profile = ColourProfile::of(bytes, components);
+        const std::shared_ptr<const PressGrid> grid = profile ? pressCmykGrid(*profile) : nullptr;
+        if (!grid) return std::nullopt;
+        std::string size;
+        for (int i = 0; i < components; ++i) size += std::to_string(grid->points) + " ";
+        return PdfOutput::ProfileFunction{"/Size [" + size + "] /BitsPerSample 16",
+                                          std::shared_ptr<const std::string>(grid, &grid->samples)};
+    }
 
     void countUses(const std::vector<Shape>& shapes) {
         for (const Shape& shape : shapes) {
@@ -802,12 +818,20 @@ private:
         } else {
             dictionary += " /BitsPerComponent 8 /ColorSpace ";
             if (format.mode == ImageMode::CMYK) {
-                dictionary += imageSpace(*bitmap.image, ColorType::CMYK, "/DeviceCMYK");
-                held = std::span(pixels->samples.data(), count * 4);
+                std::vector<uint8_t> separated = separatedByProfile(
+                    *bitmap.image, ColorType::CMYK, std::span(pixels->samples.data(), count * 4));
+                if (!separated.empty()) {
+                    dictionary += "/DeviceCMYK";
+                    samples.assign(reinterpret_cast<const char*>(separated.data()), separated.size());
+                } else {
+                    dictionary += imageSpace(*bitmap.image, ColorType::CMYK, "/DeviceCMYK");
+                    held = std::span(pixels->samples.data(), count * 4);
+                }
             } else if (format.mode == ImageMode::RGB) {
                 if (options_.processColours == ProcessColours::Separated) {
-                    const std::vector<uint8_t> cmyk =
-                        separateRgbPixels(std::span(pixels->samples.data(), count * 3));
+                    const std::span<const uint8_t> rgb(pixels->samples.data(), count * 3);
+                    std::vector<uint8_t> cmyk = separatedByProfile(*bitmap.image, ColorType::RGB, rgb);
+                    if (cmyk.empty()) cmyk = separateRgbPixels(rgb);
                     dictionary += "/DeviceCMYK";
                     samples.assign(reinterpret_cast<const char*>(cmyk.data()), cmyk.size());
                 } else {
@@ -849,6 +873,21 @@ private:
         return number;
     }
 
+    /// Whether the image's samples must go through its profile on their way out: when inks are asked for
+    /// and the profile measures RGB or CMYK (greys go onto black as they are, as grey colours do).
+    bool separatesByProfile(const Image& image) const {
+        const Shared<ColourProfile> profile = image.profile();
+        return profile && options_.processColours == ProcessColours::Separated &&
+               (profile->model == ColorType::CMYK || profile->model == ColorType::RGB);
+    }
+    /// The samples in the press's CMYK through the image's own profile, where they must go through it;
+    /// empty otherwise.
+    std::vector<uint8_t> separatedByProfile(const Image& image, ColorType model,
+                                            std::span<const uint8_t> samples) {
+        if (!separatesByProfile(image) || image.profile()->model != model) return {};
+        return pressCmykPixels(*image.profile(), samples);
+    }
+
     /// The colour space of an image's samples in `model`: its profile's, where it keeps one, or `device`.
     std::string imageSpace(const Image& image, ColorType model, const char* device) {
         const Shared<ColourProfile> profile = image.profile();
@@ -867,12 +906,12 @@ private:
         const auto* encoded = dynamic_cast<const EncodedImage*>(bitmap.image.get());
         if (!encoded || encoded->type() != BitmapFileType::Jpeg || !encoded->bytes()) return 0;
         const ImageFormat format = encoded->format();
-        if (format.hasAlpha) return 0;
+        if (format.hasAlpha || separatesByProfile(*encoded)) return 0;
         std::string space;
-        if (format.mode == ImageMode::CMYK) space = "/DeviceCMYK";
-        if (format.mode == ImageMode::Gray) space = "/DeviceGray";
+        if (format.mode == ImageMode::CMYK) space = imageSpace(*encoded, ColorType::CMYK, "/DeviceCMYK");
+        if (format.mode == ImageMode::Gray) space = imageSpace(*encoded, ColorType::Gray, "/DeviceGray");
         if (format.mode == ImageMode::RGB && options_.processColours == ProcessColours::AsTheyAre)
-            space = "/DeviceRGB";
+            space = imageSpace(*encoded, ColorType::RGB, "/DeviceRGB");
         if (space.empty()) return 0;
         const std::string& bytes = *encoded->bytes();
         // Photoshop's CMYK JPEGs, marked by Adobe's segment, hold their inks inverted.
@@ -916,6 +955,7 @@ private:
         if (format.hasAlpha || format.mode == ImageMode::BlackAndWhite || format.mode == ImageMode::Duotone)
             return 0;
         if (format.mode == ImageMode::RGB && options_.processColours == ProcessColours::Separated) return 0;
+        if (separatesByProfile(*imported)) return 0;
         const unsigned char* data = nullptr;
         size_t size = 0;
         int colourTransform = -1, components = 0;

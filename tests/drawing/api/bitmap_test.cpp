@@ -1,5 +1,12 @@
 #include "fixture.h"
 
+#include "drawing/colour/colour_models.h"
+#include "drawing/pdf/ink_space.h"
+#include "drawing/pdf/reader_fixture.h"
+#include "platform/files.h"
+#include "support/profiles.h"
+#include "support/scratch_folder.h"
+
 namespace ovelin {
 namespace {
 
@@ -62,6 +69,56 @@ TEST_F(Bitmaps, ABitmapRedrawnInItsOwnModeKeepsItsSamples) {
         for (size_t c = 0; c < channels; ++c) EXPECT_EQ(int(after[middle + c]), int(before[c])) << int(mode);
         again.Delete();
     }
+}
+
+TEST_F(Bitmaps, AnImageOfAProfileOfItsOwnConvertsThroughItAndKeepsItWhereItsSamplesStay) {
+    // An RGB picture of one colour in the file's own profile, which is not the screen's.
+    const std::string profile = test::linearRgbProfile();
+    const test::ScratchFolder folder;
+    test::PdfBuilder builder;
+    const int icc = builder.addStream("/N 3", profile);
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8"
+        " /ColorSpace [/ICCBased " +
+            std::to_string(icc) + " 0 R]",
+        "\x40\x90\xE0\x40\x90\xE0\x40\x90\xE0\x40\x90\xE0");
+    writeFile(folder / "图.pdf", test::pdfOf({{"q 20 0 0 20 0 0 cm /I Do Q",
+                                               "<</XObject <</I " + std::to_string(image) + " 0 R>>>>",
+                                               "/MediaBox [0 0 20 20]"}},
+                                             {}, builder));
+    const auto imageOf = [&](const HostShape& shape) {
+        return drawing::api::Access::documentOf(document)
+            ->model.shape(drawing::api::Access::id(shape))
+            .bitmap->image;
+    };
+    HostShape page = layer.ImportFile((folder / "图.pdf").string()).Item(1);
+    HostShape picture = page.PowerClip().ExtractShapes().Item(1);
+    const auto own = drawing::ColourProfile::of(profile, 3);
+    ASSERT_TRUE(imageOf(picture)->profile());
+    ASSERT_EQ(*imageOf(picture)->profile(), *own);
+
+    // Redrawn in its own mode it keeps its samples, and so the profile that measures them.
+    HostShape redrawn = picture.ConvertToBitmap({.mode = ImageMode::RGB, .resolution = 72});
+    ASSERT_TRUE(imageOf(redrawn)->profile());
+    EXPECT_EQ(*imageOf(redrawn)->profile(), *own);
+    EXPECT_EQ(imageOf(redrawn)->pixels()->samples[0], 0x40);
+
+    // Converted, its inks are those of its colour through that profile, not of the screen's RGB.
+    redrawn.Bitmap().ConvertTo(ImageMode::CMYK);
+    const auto converted = imageOf(redrawn);
+    EXPECT_FALSE(converted->profile());
+    drawing::Colour colour = drawing::Colour::rgb(0x40, 0x90, 0xE0);
+    colour.profile = own;
+    const drawing::Cmyk wanted = drawing::separate(colour);
+    const std::vector<uint8_t> screen = drawing::separateRgbPixels(std::vector<uint8_t>{0x40, 0x90, 0xE0});
+    int furthest = 0, fromScreen = 0;
+    for (size_t ink = 0; ink < 4; ++ink) {
+        const int want = int(std::lround(wanted[ink] * 2.55));
+        furthest = std::max(furthest, std::abs(converted->pixels()->samples[ink] - want));
+        fromScreen = std::max(fromScreen, std::abs(screen[ink] - want));
+    }
+    EXPECT_LE(furthest, 1);
+    EXPECT_GE(fromScreen, 20) << "a profile that tells apart";
 }
 
 TEST_F(Bitmaps, TheChannelMixerMovesInk) {

@@ -201,6 +201,43 @@ TEST(Ovl, APdfXJobKeepsItsOutputIntentUnclippedSavedReopenedAndPublished) {
     EXPECT_TRUE(loadOvl(folder / "旧.ovl").info.outputIntents.empty());
 }
 
+TEST(Ovl, ImagesOfAProfileOfTheirOwnKeepItWhetherPixelsOrAJpeg) {
+    // An RGB picture of a file's own profile, once as pixels and once as the JPEG it came in.
+    const test::ScratchFolder folder;
+    const std::string profile = readFile("/usr/share/color/icc/ghostscript/default_rgb.icc");
+    Pixels pixels{.format = {3, 2, ImageMode::RGB, false}, .samples = std::vector<uint8_t>(18, 99)};
+    exportBitmap(folder / "a.jpg", BitmapFileType::Jpeg, pixels);
+    test::PdfBuilder builder;
+    const int icc = builder.addStream("/N 3", profile);
+    const std::string space = " /ColorSpace [/ICCBased " + std::to_string(icc) + " 0 R]";
+    const std::string head = "/Type /XObject /Subtype /Image /Width 3 /Height 2 /BitsPerComponent 8";
+    const int jpeg = builder.addStream(head + space + " /Filter /DCTDecode", readFile(folder / "a.jpg"));
+    const int plain = builder.addStream(head + space, std::string(18, '\x63'));
+    const std::string file = test::pdfOf(
+        {{"q 30 0 0 20 0 0 cm /J Do Q q 30 0 0 20 40 0 cm /P Do Q",
+          "<</XObject <</J " + std::to_string(jpeg) + " 0 R /P " + std::to_string(plain) + " 0 R>>>>"}},
+        {}, builder);
+    Drawing drawing = readPdf(file, "图.pdf").drawing;
+    std::vector<Shape>& shapes = drawing.pages.at(0).layers.at(0).shapes;
+    shapes = std::vector<Shape>(shapes.at(0).contents->shapes());
+    ASSERT_EQ(shapes.size(), 2u);
+    const Drawing back = reopened(drawing, folder / "图.ovl");
+    const std::vector<Shape>& again = back.pages.at(0).layers.at(0).shapes;
+    ASSERT_EQ(again.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Shared<ColourProfile> kept = again[i].bitmap->image->profile();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->bytes, profile);
+        EXPECT_EQ(kept->model, ColorType::RGB);
+        EXPECT_EQ(*again[i].bitmap->image->pixels(), *shapes[i].bitmap->image->pixels());
+    }
+    EXPECT_EQ(again[0].bitmap->image->profile().get(), again[1].bitmap->image->profile().get())
+        << "stored once";
+    // Published again, the pictures go out in their profile's space.
+    EXPECT_EQ(test::countObjects(test::qpdfObjects(writePdf(back)), "/ICCBased"), 1u);
+}
+
 TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
     const test::ScratchFolder folder;
     Pixels pixels{.format = {3, 2, ImageMode::RGB, false}, .samples = std::vector<uint8_t>(18, 99)};
