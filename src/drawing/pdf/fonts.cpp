@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+#include "drawing/pdf/fragment.h"
+#include "drawing/pdf/import_font.h"
 #include "drawing/pdf/output.h"
 #include "host/error.h"
 
@@ -111,8 +113,96 @@ bool FontWriter::embeds(const Font& font) const {
     return it->second;
 }
 
+FontWriter::Reused* FontWriter::reusable(const GlyphRun& run) {
+    const FontOrigin* origin = originOf(run.font);
+    // Glyphs are placed in the text's own space, which a flat matrix has not.
+    if (!origin || !origin->source || !(std::abs(run.emToShape.determinant()) > 1e-12)) return nullptr;
+    auto [it, added] = reused_.try_emplace({origin->source.get(), origin->object});
+    Reused& reused = it->second;
+    if (added) {
+        reused.font = run.font;
+        reused.origin = origin;
+        reused.twoBytes = origin->descendant != 0;
+        // The first code of each glyph; a composite font's CIDs, without a map, are its glyphs.
+        for (size_t code = origin->glyphs.size(); code-- > 0;)
+            reused.codes[origin->glyphs[code]] = static_cast<uint32_t>(code);
+    }
+    const bool identical = reused.twoBytes && reused.origin->glyphs.empty();
+    for (const PlacedGlyph& placed : run.glyphs)
+        if (identical ? placed.glyph > 0xFFFF : !reused.codes.contains(placed.glyph)) return nullptr;
+    return &reused;
+}
+
+bool FontWriter::shows(const GlyphRun& run) { return reusable(run) || embeds(*run.font); }
+
+void FontWriter::showReused(Reused& reused, const GlyphRun& run, const Story& story, const Matrix& matrix,
+                            PdfOutput& out, Content& content) {
+    const FontOrigin& origin = *reused.origin;
+    if (!reused.number) {
+        if (origin.descendant && !origin.identity) {
+            reused.number = out.reserve();
+            reused.descendant = out.addImportedObject(origin.source, origin.descendant);
+        } else {
+            reused.number = out.addImportedObject(origin.source, origin.object);
+        }
+    }
+    // Each line of glyphs on one baseline is one TJ: the reader moves by each code's width as the file
+    // gives it, and the numbers between make up the rest, each counted from where the ones before left off
+    // so that rounding never adds up. A glyph off the baseline starts a line of its own.
+    std::string ops = "BT\n" + content.use(ResourceKind::Font, reused.number) + " 1 Tf\n";
+    const bool identical = reused.twoBytes && origin.glyphs.empty();
+    const Matrix toText = run.emToShape.inverse();
+    const Point first = run.glyphs.empty() ? Point{} : run.glyphs.front().origin;
+    ops += matrixArray(run.emToShape.then(Matrix::translation(first)).then(matrix)).substr(1);
+    ops.pop_back();
+    ops += " Tm\n";
+    Point line;         // Where the line starts, in ems from the first glyph.
+    double along = 0;   // How far the reader has moved along it.
+    std::string shown;  // The TJ array being written.
+    const auto endLine = [&] {
+        if (!shown.empty()) ops += "[" + shown + "] TJ\n";
+        shown.clear();
+    };
+    for (const PlacedGlyph& placed : run.glyphs) {
+        const uint32_t code = identical ? placed.glyph : reused.codes.at(placed.glyph);
+        const Point at = toText.mapVector(placed.origin - first);
+        // Off the line by more than a two-thousandth of a millimetre: a line of its own.
+        const Point off = run.emToShape.mapVector({0, at.y - line.y});
+        if (std::hypot(off.x, off.y) > 5e-4) {
+            endLine();
+            const std::string dx = pdfNumber(at.x - line.x, 6), dy = pdfNumber(at.y - line.y, 6);
+            ops += dx + " " + dy + " Td\n";
+            line.x += std::stod(dx);
+            line.y += std::stod(dy);
+            along = 0;
+        }
+        const double gap = (at.x - line.x - along) * 1000;
+        if (std::abs(gap) >= 0.005) {
+            const std::string number = pdfNumber(-gap, 2);
+            shown += (shown.empty() || shown.back() == '>' ? "" : " ") + number;
+            along -= std::stod(number) / 1000;
+        }
+        const std::string hex =
+            reused.twoBytes ? glyphHex(code) : pdfHexString(std::string(1, static_cast<char>(code)));
+        // Codes one after another without a number between go in one string.
+        if (!shown.empty() && shown.back() == '>')
+            shown.insert(shown.size() - 1, hex.substr(1, hex.size() - 2));
+        else
+            shown += hex;
+        along += reused.origin->widthOf(code) / 1000.0;
+        if (reused.descendant) {
+            std::u32string& characters = reused.shown[code];
+            if (characters.empty() && placed.firstCharacter < story.characters.size())
+                characters = story.characters.substr(placed.firstCharacter, placed.characterCount);
+        }
+    }
+    endLine();
+    content << ops + "ET\n";
+}
+
 void FontWriter::show(const GlyphRun& run, const Story& story, const Matrix& matrix, PdfOutput& out,
                       Content& content) {
+    if (Reused* reused = reusable(run)) return showReused(*reused, run, story, matrix, out, content);
     Embedded& embedded = fonts_[run.font.get()];
     if (!embedded.font) {
         embedded.font = run.font;
@@ -133,6 +223,15 @@ void FontWriter::show(const GlyphRun& run, const Story& story, const Matrix& mat
 }
 
 void FontWriter::finish(PdfOutput& out) {
+    for (auto& [key, reused] : reused_) {
+        if (!reused.descendant) continue;
+        const std::string name = pdfName(baseFontName(*reused.font, reused.shown));
+        const int toUnicode = out.addStream("<< >>", toUnicodeCMap(reused.shown));
+        out.set(reused.number, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+                                   " /Encoding /Identity-H /DescendantFonts [" +
+                                   objectRef(reused.descendant) + "] /ToUnicode " + objectRef(toUnicode) +
+                                   " >>");
+    }
     for (auto& [key, embedded] : fonts_) {
         const Font& font = *embedded.font;
         const Subset subset = subsetOf(*font.program(), embedded.glyphs);

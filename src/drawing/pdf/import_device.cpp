@@ -145,7 +145,14 @@ public:
         std::vector<Shape> maskShapes;   ///< Of a masked level.
     };
 
-    explicit PageBuilder(const PdfFragment& page) : page_(page), area_(page.bounds) { levels_.push_back({}); }
+    explicit PageBuilder(const PdfFragment& page) : page_(page), fonts_(page.source), area_(page.bounds) {
+        levels_.push_back({});
+    }
+
+    /// MuPDF's part of showing text: finds where the page's fonts are defined, the first time. May jump.
+    void findFonts(fz_context* context) { fonts_.find(context, resources); }
+    void releaseFonts(fz_context* context) { fonts_.release(context); }
+    pdf_obj* resources = nullptr;  ///< The page's.
 
     bool stopped() const { return inexpressible_ || failed_; }
     bool inexpressible() const { return inexpressible_; }
@@ -384,6 +391,7 @@ private:
     std::optional<Shape> maskedByFountain(Level& level) const;
 
     const PdfFragment& page_;
+    PageFonts fonts_;
     Box area_;
     std::vector<Level> levels_;
     bool opActive_ = false;
@@ -790,7 +798,9 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
                              .bold = font->isBold(),
                              .italic = font->isItalic()};
         const size_t before = story.characters.size();
-        GlyphRun run{.font = font, .emToShape = emToShape, .styleRun = story.runs.size()};
+        GlyphRun run{.font = fonts_.fontOf(span->font, std::move(font)),
+                     .emToShape = emToShape,
+                     .styleRun = story.runs.size()};
         for (int i = 0; i < span->len; ++i) {
             const fz_text_item& item = span->items[i];
             if (item.gid < 0) {
@@ -1060,6 +1070,7 @@ void fillText(fz_context* context, fz_device* device, const fz_text* text, fz_ma
     if (builder.skipping()) return;
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
+    builder.findFonts(context);
     const RawColour raw = readColour(context, space, colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), &raw, nullptr, nullptr, alpha, params.op); });
@@ -1074,6 +1085,7 @@ void strokeText(fz_context* context, fz_device* device, const fz_text* text, con
     if (builder.skipping()) return;
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
+    builder.findFonts(context);
     const RawColour raw = readColour(context, space, colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), nullptr, &raw, stroke, alpha, params.op); });
@@ -1085,6 +1097,7 @@ void ignoreText(fz_context* context, fz_device* device, const fz_text* text, fz_
     if (builder.skipping()) return;
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return;
+    builder.findFonts(context);
     builder.guard([&] { builder.text(*text, matrixOf(ctm), nullptr, nullptr, nullptr, 1, false); });
 }
 
@@ -1674,6 +1687,7 @@ ParsedPage parsePage(const PdfFragment& page) {
                       tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
                       tee->builder = &builder;
                       tee->resources = resources;
+                      builder.resources = resources;
                       setUpTee(*tee);
                       tee->super.usage = "View";
                       tee->stateBuffer = fz_new_buffer(context, 1024);
@@ -1692,6 +1706,7 @@ ParsedPage parsePage(const PdfFragment& page) {
                       fz_close_device(context, device);
                   }
                   fz_always(context) {
+                      builder.releaseFonts(context);
                       pdf_drop_processor(context, &tee->super);
                       fz_drop_default_colorspaces(context, defaults);
                       fz_drop_default_colorspaces(context, base);

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "drawing/pdf/fragment.h"
 #include "drawing/pdf/mupdf.h"
 
 namespace ovelin::drawing {
@@ -143,6 +145,145 @@ ImportedFont::~ImportedFont() {
     } catch (...) {
         // A font that cannot be let go of is only a leak.
     }
+}
+
+// --- Where a page's fonts are defined ----------------------------------------------------------------
+
+namespace {
+
+/// Forms within forms and fonts within Type 3 glyphs are followed this deep.
+constexpr int kDeepestResources = 16;
+
+/// What a text's reference to its font holds besides the font, in place of a deleter: the font itself
+/// lives as long as the reference does, and the reference finds where its file defines it.
+struct HeldWithOrigin {
+    std::shared_ptr<const ImportedFont> font;
+    std::shared_ptr<const FontOrigin> origin;
+    void operator()(const Font*) const noexcept {}
+};
+
+}  // namespace
+
+void PageFonts::find(fz_context* context, pdf_obj* resources) {
+    if (searched_) return;
+    searched_ = true;
+    walk(context, resources, 0);
+}
+
+void PageFonts::walk(fz_context* context, pdf_obj* resources, int depth) {
+    if (!pdf_is_dict(context, resources) || depth > kDeepestResources) return;
+    // A resource dictionary reached twice, as shared ones and cycles are, is walked once.
+    if (std::find(walked_.begin(), walked_.end(), resources) != walked_.end()) return;
+    try {
+        walked_.push_back(resources);
+    } catch (...) {
+        return;
+    }
+    auto* document = static_cast<pdf_document*>(source_->document());
+    pdf_obj* fonts = pdf_dict_get(context, resources, PDF_NAME(Font));
+    for (int i = 0, n = pdf_dict_len(context, fonts); i < n; ++i) {
+        pdf_obj* dictionary = pdf_dict_get_val(context, fonts, i);
+        if (!pdf_is_dict(context, dictionary)) continue;
+        pdf_font_desc* font = nullptr;
+        fz_var(font);
+        fz_try(context) { font = pdf_load_font(context, document, resources, dictionary); }
+        fz_catch(context) {
+            // The interpreter meets the same damage and says so, if the font is used at all.
+            font = nullptr;
+        }
+        if (font) note(context, font, dictionary);
+        if (pdf_name_eq(context, pdf_dict_get(context, dictionary, PDF_NAME(Subtype)), PDF_NAME(Type3)))
+            walk(context, pdf_dict_get(context, dictionary, PDF_NAME(Resources)), depth + 1);
+    }
+    for (pdf_obj* kind : {PDF_NAME(XObject), PDF_NAME(Pattern)}) {
+        pdf_obj* named = pdf_dict_get(context, resources, kind);
+        for (int i = 0, n = pdf_dict_len(context, named); i < n; ++i)
+            walk(context, pdf_dict_get(context, pdf_dict_get_val(context, named, i), PDF_NAME(Resources)),
+                 depth + 1);
+    }
+}
+
+void PageFonts::note(fz_context* context, void* loaded, pdf_obj* dictionary) noexcept {
+    auto* font = static_cast<pdf_font_desc*>(loaded);
+    try {
+        kept_.push_back(font);
+    } catch (...) {
+        pdf_drop_font(context, font);
+        return;
+    }
+    if (!font->font || origins_.contains(font->font) || !pdf_is_indirect(context, dictionary)) return;
+    try {
+        auto origin = std::make_shared<FontOrigin>();
+        origin->source = source_;
+        origin->object = pdf_to_num(context, dictionary);
+        const bool composite =
+            pdf_name_eq(context, pdf_dict_get(context, dictionary, PDF_NAME(Subtype)), PDF_NAME(Type0));
+        if (composite) {
+            pdf_obj* descendant =
+                pdf_array_get(context, pdf_dict_get(context, dictionary, PDF_NAME(DescendantFonts)), 0);
+            if (!pdf_is_indirect(context, descendant) || !pdf_is_dict(context, descendant)) return;
+            origin->descendant = pdf_to_num(context, descendant);
+            origin->identity = pdf_name_eq(context, pdf_dict_get(context, dictionary, PDF_NAME(Encoding)),
+                                           PDF_NAME(Identity_H));
+            // CIDs are glyphs unless a map says otherwise.
+            size_t cids = 0;
+            if (font->to_ttf_cmap)
+                cids = 0x10000;
+            else if (font->cid_to_gid)
+                cids = std::min<size_t>(font->cid_to_gid_len, 0x10000);
+            origin->glyphs.resize(cids);
+            for (size_t cid = 0; cid < cids; ++cid)
+                origin->glyphs[cid] =
+                    static_cast<uint16_t>(pdf_font_cid_to_gid(context, font, static_cast<int>(cid)));
+        } else {
+            origin->glyphs.resize(256);
+            for (int code = 0; code < 256; ++code)
+                origin->glyphs[code] = static_cast<uint16_t>(pdf_font_cid_to_gid(context, font, code));
+        }
+        for (int i = 0; i < font->hmtx_len; ++i)
+            origin->widths.push_back({font->hmtx[i].lo, font->hmtx[i].hi, font->hmtx[i].w});
+        origin->otherWidth = font->dhmtx.w;
+        origins_[font->font] = std::move(origin);
+    } catch (...) {
+        // Without its origin the font's text is written from its glyphs.
+    }
+}
+
+int FontOrigin::widthOf(uint32_t code) const {
+    // The runs are in order of their first codes; this is MuPDF's own search, so that where runs overlap
+    // the width is the one that placed the glyphs.
+    int low = 0, high = static_cast<int>(widths.size()) - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (code < widths[middle].first)
+            high = middle - 1;
+        else if (code > widths[middle].last)
+            low = middle + 1;
+        else
+            return widths[middle].width;
+    }
+    return otherWidth;
+}
+
+std::shared_ptr<const Font> PageFonts::fontOf(fz_font* mupdf, std::shared_ptr<const ImportedFont> font) {
+    const auto origin = origins_.find(mupdf);
+    if (origin == origins_.end()) return font;
+    std::shared_ptr<const Font>& held = held_[mupdf];
+    if (!held || held.get() != font.get()) {
+        const ImportedFont* raw = font.get();
+        held = std::shared_ptr<const Font>(raw, HeldWithOrigin{std::move(font), origin->second});
+    }
+    return held;
+}
+
+const FontOrigin* originOf(const std::shared_ptr<const Font>& font) {
+    const auto* held = std::get_deleter<HeldWithOrigin>(font);
+    return held ? held->origin.get() : nullptr;
+}
+
+void PageFonts::release(fz_context* context) {
+    for (void* font : kept_) pdf_drop_font(context, static_cast<pdf_font_desc*>(font));
+    kept_.clear();
 }
 
 const Path& ImportedFont::outline(uint32_t glyph) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,8 +10,38 @@
 #include "drawing/text/font.h"
 
 struct fz_font;
+struct fz_context;
+struct pdf_obj;
 
 namespace ovelin::drawing {
+
+class PdfSource;
+
+/// Where a font of an imported page is defined in its file, so that text written again can show its glyphs
+/// through that very definition: its program, encoding, widths and ToUnicode map as the file has them.
+struct FontOrigin {
+    std::shared_ptr<const PdfSource> source;
+    int object = 0;  ///< The font dictionary.
+    /// For a composite font, its CIDFont dictionary; 0 for a simple font, shown in codes of one byte.
+    int descendant = 0;
+    /// Whether a composite font takes CIDs as its codes, two bytes each, written horizontally (Identity-H),
+    /// so that its own dictionary serves; any other is shown through its CIDFont under Identity-H.
+    bool identity = false;
+    /// The glyph of each code of a simple font, or of each CID of a composite one. Empty where they are the
+    /// same.
+    std::vector<uint16_t> glyphs;
+    /// The widths that readers move by after each code (CID), in thousandths of an em, as the file gives
+    /// them: runs of codes of one width, in order, and the width of the others.
+    struct Widths {
+        uint16_t first;
+        uint16_t last;
+        int width;
+    };
+    std::vector<Widths> widths;
+    int otherWidth = 0;
+
+    int widthOf(uint32_t code) const;
+};
 
 /// A font of an imported PDF: the glyphs that the file embeds (or that stand in for a font it only names),
 /// and its program so that a writer can embed it again.
@@ -49,6 +80,40 @@ private:
     mutable std::unordered_map<uint32_t, Path> outlines_;
     mutable std::unordered_map<uint32_t, double> advances_;
 };
+
+/// The fonts that a page's resources define, with where each is defined: looked for once a page, when
+/// it first shows text, through the forms, patterns and Type 3 fonts that the resources reach.
+class PageFonts {
+public:
+    explicit PageFonts(std::shared_ptr<const PdfSource> source) : source_(std::move(source)) {}
+    PageFonts(const PageFonts&) = delete;
+    PageFonts& operator=(const PageFonts&) = delete;
+
+    /// MuPDF's part: loads the fonts of `resources` as the interpreter does, which finds them in MuPDF's
+    /// store, and keeps them until `release`. Does nothing the second time. May jump.
+    void find(fz_context* context, pdf_obj* resources);
+    /// The font as the page's text holds it: `font`, with where the page's file defines MuPDF's font
+    /// `mupdf` kept alongside where the resources define it by reference (see originOf).
+    std::shared_ptr<const Font> fontOf(fz_font* mupdf, std::shared_ptr<const ImportedFont> font);
+    /// Lets go of the fonts that `find` kept.
+    void release(fz_context* context);
+
+private:
+    void walk(fz_context* context, pdf_obj* resources, int depth);
+    void note(fz_context* context, void* font, pdf_obj* dictionary) noexcept;
+
+    std::shared_ptr<const PdfSource> source_;
+    bool searched_ = false;
+    std::vector<pdf_obj*> walked_;
+    std::vector<void*> kept_;  ///< pdf_font_desc*, one reference each.
+    std::map<fz_font*, std::shared_ptr<const FontOrigin>> origins_;
+    std::map<fz_font*, std::shared_ptr<const Font>> held_;
+};
+
+/// Where the file that a text's font came from defines it: kept beside the font in the text's own
+/// reference to it, so that one font that two files share (alike in every byte) is shown through each
+/// file's definition, and the file lives as long as text of it does. Null for a font not held so.
+const FontOrigin* originOf(const std::shared_ptr<const Font>& font);
 
 /// Strips a subset tag: six capitals and a plus sign.
 std::string withoutSubsetTag(const std::string& name);

@@ -426,6 +426,13 @@ int PdfOutput::addImportedForm(const std::shared_ptr<const PdfSource>& source, i
     return number;
 }
 
+int PdfOutput::addImportedObject(const std::shared_ptr<const PdfSource>& source, int object) {
+    const int number = reserve();
+    objects_.at(number - first_).filled = true;
+    importedObjects_.push_back({number, source, object});
+    return number;
+}
+
 void PdfOutput::addPage(int number) { pages_.push_back(number); }
 void PdfOutput::setInfo(int number) { info_ = number; }
 
@@ -465,6 +472,8 @@ std::string PdfOutput::save(bool compress) {
     // One graft map for each source, so that the resources that its pages share are copied once.
     std::map<const PdfSource*, size_t> sourceIndex;
     for (const Imported& imported : imported_) sourceIndex.emplace(imported.source.get(), sourceIndex.size());
+    for (const ImportedObject& imported : importedObjects_)
+        sourceIndex.emplace(imported.source.get(), sourceIndex.size());
     std::vector<pdf_graft_map*> maps(sourceIndex.size(), nullptr);
     std::vector<size_t> mapOfImport;
     for (const Imported& imported : imported_) mapOfImport.push_back(sourceIndex.at(imported.source.get()));
@@ -489,7 +498,7 @@ std::string PdfOutput::save(bool compress) {
             if (!numbersMatch) fz_throw(context, FZ_ERROR_GENERIC, "object numbers moved");
             for (size_t i = 0; i < objects_.size(); ++i) {
                 const Planned& planned = objects_[i];
-                if (planned.object.empty()) continue;  // An imported form, made below.
+                if (planned.object.empty()) continue;  // An imported form or object, made below.
                 const int number = first_ + static_cast<int>(i);
                 object = parseObject(context, document, planned.object);
                 pdf_update_object(context, document, number, object);
@@ -570,6 +579,31 @@ std::string PdfOutput::save(bool compress) {
                 object = nullptr;
                 fz_drop_buffer(context, buffer);
                 buffer = nullptr;
+            }
+            for (const ImportedObject& imported : importedObjects_) {
+                pdf_graft_map*& map = maps[sourceIndex.at(imported.source.get())];
+                if (!map) map = pdf_new_graft_map(context, document);
+                auto* theirs = static_cast<pdf_document*>(imported.source->document());
+                if (imported.object <= 0 || imported.object >= pdf_xref_len(context, theirs))
+                    fz_throw(context, FZ_ERROR_GENERIC, "no object %d", imported.object);
+                pdf_obj* reference = pdf_new_indirect(context, theirs, imported.object, 0);
+                pdf_obj* grafted = nullptr;
+                fz_var(grafted);
+                fz_try(context) {
+                    grafted = pdf_graft_mapped_object(context, map, reference);
+                    pdf_obj* value = pdf_resolve_indirect(context, grafted);
+                    if (!pdf_is_dict(context, value))
+                        fz_throw(context, FZ_ERROR_GENERIC, "object %d is no dictionary", imported.object);
+                    object = pdf_copy_dict(context, value);
+                }
+                fz_always(context) {
+                    pdf_drop_obj(context, grafted);
+                    pdf_drop_obj(context, reference);
+                }
+                fz_catch(context) { fz_rethrow(context); }
+                pdf_update_object(context, document, imported.number, object);
+                pdf_drop_obj(context, object);
+                object = nullptr;
             }
             for (const auto& [source, index] : sourceIndex)
                 if (maps[index])

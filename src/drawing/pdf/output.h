@@ -40,6 +40,9 @@ public:
     /// copied once per source however often it is used. With `content` set, that stream replaces the
     /// page's own contents and runs over the same resources.
     int addImportedForm(const std::shared_ptr<const PdfSource>& source, int page, std::string content);
+    /// A copy of the dictionary that object `object` of `source` holds, such as a font's; what it refers
+    /// to is copied once per source, shared with the resources of its pages.
+    int addImportedObject(const std::shared_ptr<const PdfSource>& source, int object);
 
     /// What takes the place of an imported ICC profile for a reader without colour management: the type 0
     /// function (its dictionary entries beyond /FunctionType, /Domain and /Range, and its samples) that
@@ -79,6 +82,11 @@ private:
         int page;
         std::string content;
     };
+    struct ImportedObject {
+        int number;
+        std::shared_ptr<const PdfSource> source;
+        int object;
+    };
 
     /// Gives the imported profiles their alternates.
     void replaceProfiles();
@@ -89,6 +97,7 @@ private:
     int first_ = 0;
     std::vector<Planned> objects_;
     std::vector<Imported> imported_;
+    std::vector<ImportedObject> importedObjects_;
     std::vector<int> pages_;
     int info_ = 0;
     int outputIntents_ = 0;

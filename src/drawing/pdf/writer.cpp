@@ -759,7 +759,7 @@ private:
                 if (style.outline) look.outline = *style.outline;
             }
             look.path = nullptr;
-            const bool embeds = fonts_.embeds(*run.font) && look.fill.type == FillType::Uniform &&
+            const bool embeds = fonts_.shows(run) && look.fill.type == FillType::Uniform &&
                                 !(look.transparency.type != TransparencyType::None &&
                                   look.transparency.mergeMode == MergeMode::RemoveInks);
             if (!embeds) {
