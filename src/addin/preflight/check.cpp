@@ -209,8 +209,11 @@ private:
             for (const std::string& ink : spots) record(SpotColour, "内含 " + ink);
         if (o_.find[20] == 1)
             for (const HostInkSpace& space : used.paint)
-                if (space.type == ColorType::RGB)
-                    record(RgbVector, space.iccBased ? "内含 ICC RGB" : "内含 RGB");
+                // The check has no category of Lab colour: inside an object it is listed with RGB, as
+                // colour that is not the press's and must be converted before it prints.
+                if (space.type == ColorType::RGB || space.type == ColorType::Lab)
+                    record(RgbVector, std::string(space.iccBased ? "内含 ICC " : "内含 ") +
+                                          (space.type == ColorType::Lab ? "Lab" : "RGB"));
         for (const HostEmbeddedImage& image : used.images) insideImage(image);
         if (o_.finds(13))
             for (const HostEmbeddedFont& font : used.fonts)

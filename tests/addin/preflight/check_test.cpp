@@ -627,6 +627,38 @@ TEST_F(Preflight, AnEmbeddedObjectListsTheColoursImagesAndFontsInsideItAndIsNotR
     EXPECT_EQ(plates.back(), (Plate{"Gold", gold.ToString()}));
 }
 
+TEST_F(Preflight, LabColourInsideAnEmbeddedObjectIsListedWithRgb) {
+    // A tiling pattern, which stays as it came, whose cell paints in Lab.
+    test::PdfBuilder builder;
+    const std::string lab = "[/Lab <</WhitePoint [0.9642 1 0.8249] /Range [-128 127 -128 127]>>]";
+    const int pattern = builder.addStream(
+        "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+        "/YStep 10 /Resources <</ColorSpace <</L " +
+            lab + ">>>>",
+        "/L cs 50 20 -30 scn 0 0 5 5 re f");
+    test::ScratchFolder folder;
+    writeFile(folder / "lab.pdf", test::pdfOf({{"/Pattern cs /P scn 0 0 100 100 re f",
+                                                "<</Pattern <</P " + std::to_string(pattern) + " 0 R>>>>"}},
+                                              {}, builder));
+    layer.ImportFile((folder / "lab.pdf").string());
+    HostShape page = layer.Shapes().Item(1);
+    const HostShapeRange taken = page.PowerClip().ExtractShapes();
+    page.Delete();
+    ASSERT_EQ(taken.Count(), 1);
+    const HostShape kept = taken.Item(1);
+    ASSERT_EQ(kept.Type(), ShapeType::Embedded);
+
+    PreflightOptions options;
+    options.scope = "全部页";
+    options.find[20] = 1;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    std::string listed;
+    for (const Finding* finding : results.store.all())
+        if (finding->category == Category::RgbVector) listed += finding->shownText();
+    EXPECT_EQ(listed, "RGB矢量图(id:" + numberText(double(kept.Id())) + "):内含 Lab");
+}
+
 TEST_F(Preflight, AMeshListsItsInksWhetherOrNotMeshesAreLookedFor) {
     test::PdfBuilder builder;
     const int tint = builder.add("<</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0.5 0 0 0] /N 1>>");
