@@ -1166,9 +1166,11 @@ Bleed bleedOf(const Drawing& drawing, const Page& page, const Size& size, double
                     unite(art, box);
             }
     if (!art) return {};
-    // Whole ten-thousandths, so that float noise in the artwork's bounds adds no hairline of bleed.
+    // Whole hundredths, a platesetter's pixel at 2,540 dpi: neither float noise in the artwork's bounds nor
+    // a source whose artwork stands a rounding of its page box beyond it (50 mm on a box of 141.732 points,
+    // 49.9999 mm) adds a bleed that nothing could print.
     const auto reach = [limit](double beyond) {
-        return std::clamp(std::round(beyond * 1e4) / 1e4, 0.0, limit);
+        return std::clamp(std::round(beyond * 1e2) / 1e2, 0.0, limit);
     };
     return {reach(trim.x - art->x), reach(trim.y - art->y), reach(art->right() - trim.right()),
             reach(art->top() - trim.top())};

@@ -128,6 +128,26 @@ TEST(WriterDocument, TheBleedBoxTakesInTheArtworkBeyondTheTrimUpToTheLimit) {
     EXPECT_NEAR(bled.at("Cyan", {10, 40.6}), 100, 1) << "and its top edge";
 }
 
+TEST(WriterDocument, ArtworkAHairBeyondItsPageAddsNoBleed) {
+    // A page of 141.732 points (49.9999 mm) whose artwork stands at 50 mm, as some files have it, and the
+    // least that a platesetter's pixel shows.
+    struct Case {
+        double beyond;
+        double bleed;
+    };
+    for (const Case c : {Case{0.0001, 0}, Case{0.004, 0}, Case{0.006, 0.01}, Case{1, 1}}) {
+        SCOPED_TRACE(c.beyond);
+        Drawing drawing;
+        drawing.pages.push_back({.info = {.size = Size{90, 49.9999}}});
+        drawing.pages[0].layers.push_back(
+            {.shapes = {rectangle({-45, -24.99995, 90, 49.9999 + c.beyond}, Colour::cmyk(0, 0, 0, 100))}});
+        const auto pages = pageBoxes(writePdf(drawing));
+        ASSERT_EQ(pages.size(), 1u);
+        expectBox(pages[0].at("TrimBox"), {0, 0, 90, 49.9999});
+        expectBox(pages[0].at("BleedBox"), {0, 0, 90, 49.9999 + c.bleed});
+    }
+}
+
 TEST(WriterDocument, TheBleedLimitComesFromThePdfSettings) {
     struct Case {
         const char* setting;
