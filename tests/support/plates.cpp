@@ -86,9 +86,13 @@ Plates separate(const std::string& pdf, double dpi, int page, bool exactFills, c
     const ScratchFolder folder;
     writeFile(folder / "in.pdf", pdf);
     const auto [output, ok] =
+        // Ghostscript chooses a page by running ahead to it, and then finds no spot colour of a page with
+        // transparency beyond 72 dpi: their plates come out empty. The first page is the first page of the
+        // separated file as it stands.
         run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffsep " + std::string(box) +
-            " -dFirstPage=" + std::to_string(page) + " -dLastPage=" + std::to_string(page) + " -r" +
-            std::to_string(dpi) + " -sOutputFile=" + quoted(folder / "p.tif") +
+            (page == 1 ? std::string()
+                       : " -dFirstPage=" + std::to_string(page) + " -dLastPage=" + std::to_string(page)) +
+            " -r" + std::to_string(dpi) + " -sOutputFile=" + quoted(folder / "p.tif") +
             (exactFills ? " -c \"0 0 .setfilladjust2\" -f " : " ") + quoted(folder / "in.pdf"));
     EXPECT_TRUE(ok) << output;
     Plates plates{.dpi = dpi};

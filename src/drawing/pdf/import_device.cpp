@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "drawing/pdf/import_colour.h"
 #include "drawing/pdf/import_font.h"
@@ -360,6 +361,8 @@ public:
     void text(const fz_text& text, const Matrix& ctm, const RawColour* fill, const RawColour* outline,
               const fz_stroke_state* stroke, float alpha, bool overprint);
     void image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink);
+    /// An image in inks of a separation or DeviceN space that are not one spot: a bitmap an ink.
+    void imageByInks(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& inks);
 
     /// The JPEG 2000 bytes of the image that the operator being run shows, which MuPDF does not keep; set by
     /// the tee around the operator.
@@ -603,12 +606,22 @@ void PageBuilder::pop(Level::Kind kind) {
     }
     if (kind == Level::Kind::ImageMask) {
         if (level.members.empty()) return;
-        const Shape& only = level.members.front();
-        const auto* image =
-            only.bitmap ? dynamic_cast<const ImportedImage*>(only.bitmap->image.get()) : nullptr;
-        if (level.members.size() != 1 || !image || !image->isMaskedBy(level.mask))
+        // The image's parts, one an ink, each carry the mask.
+        const auto maskedByLevel = [&](const Shape& shape) {
+            const Image* image = shape.bitmap ? shape.bitmap->image.get() : nullptr;
+            if (const auto* whole = dynamic_cast<const ImportedImage*>(image))
+                return whole->isMaskedBy(level.mask);
+            if (const auto* part = dynamic_cast<const ImportedInkPlane*>(image))
+                return part->isMaskedBy(level.mask);
+            return false;
+        };
+        const bool planes = std::all_of(level.members.begin(), level.members.end(), [](const Shape& shape) {
+            return shape.bitmap && dynamic_cast<const ImportedInkPlane*>(shape.bitmap->image.get());
+        });
+        if ((level.members.size() != 1 && !planes) ||
+            !std::all_of(level.members.begin(), level.members.end(), maskedByLevel))
             return cannotExpress("a clip by an image");
-        parent.push_back(std::move(level.members.front()));
+        for (Shape& member : level.members) parent.push_back(std::move(member));
         return;
     }
     if (level.knockout) return cannotExpress("a knockout group");
@@ -836,6 +849,10 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
 
 void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool overprint,
                         const RawColour& ink) {
+    int component = 0;
+    if (ink.type == FZ_COLORSPACE_SEPARATION &&
+        (ink.n > 1 || isProcessInk(ink.names[0], component) || std::strcmp(ink.names[0], "None") == 0))
+        return imageByInks(image, ctm, alpha, overprint, ink);
     auto imported = ImportedImage::of(image);
     if (!imported) return cannotExpress("an image of inks we cannot hold");
     if (pendingJpx.data && !imported->jpx())
@@ -855,6 +872,76 @@ void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool ov
     shape.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
     shape.overprintsFill = overprint;
     add(std::move(shape));
+}
+
+void PageBuilder::imageByInks(fz_image* image, const Matrix& ctm, float alpha, bool overprint,
+                              const RawColour& inks) {
+    // The process inks as one CMYK image, knocking out what lies below unless the image overprints, then
+    // each spot as a duotone of its own ink overprinting them. Overprinting, the inks that the space names
+    // are painted, zero or not, and the others left alone: CMYK paints all four, so unless the space names
+    // all four, each process ink is a duotone of its own too. Each duotone carries its ink's own tint to
+    // its plate; the ink's CMYK equivalent is only how it looks.
+    struct Part {
+        std::shared_ptr<const Image> image;
+        std::optional<Colour> ink;
+        bool overprint = true;
+    };
+    std::vector<int> process(4, -1);
+    std::vector<int> spots;
+    for (int i = 0; i < inks.n; ++i) {
+        int component = 0;
+        if (std::strcmp(inks.names[i], "None") == 0) continue;
+        if (std::strcmp(inks.names[i], "All") == 0) return cannotExpress("an image of inks we cannot hold");
+        if (isProcessInk(inks.names[i], component))
+            process[component] = i;
+        else
+            spots.push_back(i);
+    }
+    const long named = std::count_if(process.begin(), process.end(), [](int c) { return c >= 0; });
+    std::vector<Part> parts;
+    const auto addPart = [&](const std::vector<int>& channels, std::optional<Colour> ink) {
+        auto made = ImportedInkPlane::of(image, channels);
+        if (!made) return false;
+        parts.push_back({std::move(made), std::move(ink)});
+        return true;
+    };
+    if (named > 0 && (!overprint || named == 4)) {
+        if (!addPart(process, std::nullopt)) return cannotExpress("an image of inks we cannot hold");
+    } else {
+        for (int c = 0; c < 4; ++c) {
+            if (process[c] < 0) continue;
+            Cmyk full{};
+            full[c] = 100;
+            if (!addPart({process[c]}, Colour::cmyk(full[0], full[1], full[2], full[3])))
+                return cannotExpress("an image of inks we cannot hold");
+        }
+    }
+    for (const int i : spots) {
+        Shared<Ink>& ink = inks_[inks.names[i]];
+        const float* e = inks.severalInks ? inks.equivalents[i] : inks.equivalent;
+        if (!ink)
+            ink = share(Ink{inks.names[i], {percent(e[0]), percent(e[1]), percent(e[2]), percent(e[3])}});
+        if (!addPart({i}, Colour::spot(ink, 100))) return cannotExpress("an image of inks we cannot hold");
+    }
+    if (parts.empty()) return;  // 'None' alone paints nothing.
+    // The first part knocks out what the image does not overprint.
+    if (!overprint) parts.front().overprint = false;
+    // Each part blends with the ones before it.
+    if (parts.size() > 1 && (alpha < 1 || ImportedInkPlane::hasPartialAlpha(image)))
+        return cannotExpress("an image of several inks that is transparent");
+    const bool zeros = overprintsZeros;
+    for (Part& part : parts) {
+        Bitmap bitmap{.image = std::move(part.image)};
+        if (part.ink) bitmap.inks.push_back(*part.ink);
+        // MuPDF lays an image's first row at y = 0 of the unit square, ours at y = 1.
+        Shape shape = makeBitmap(std::move(bitmap), Matrix{1, 0, 0, -1, 0, 1}.then(ctm));
+        shape.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
+        shape.overprintsFill = part.overprint;
+        // Overprinting CMYK of a space that names all four inks paints them at zero too.
+        overprintsZeros = !part.ink || zeros;
+        add(std::move(shape));
+    }
+    overprintsZeros = zeros;
 }
 
 void PageBuilder::mask(fz_image* image, const Matrix& ctm, const RawColour& raw, float alpha,
@@ -1108,9 +1195,11 @@ void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
     builder.touched(fz_transform_rect(fz_unit_rect, ctm));
     if (builder.skipping()) return;
     RawColour ink;
-    if (image->colorspace && fz_colorspace_type(context, image->colorspace) == FZ_COLORSPACE_SEPARATION) {
+    fz_colorspace* space = image->colorspace;
+    if (space && fz_colorspace_is_indexed(context, space)) space = space->u.indexed.base;
+    if (space && fz_colorspace_type(context, space) == FZ_COLORSPACE_SEPARATION) {
         float full[FZ_MAX_COLORS] = {1};
-        ink = readColour(context, image->colorspace, full);
+        ink = readColour(context, space, full);
     }
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.image(image, matrixOf(ctm), alpha, params.op, ink); });

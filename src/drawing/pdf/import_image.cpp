@@ -237,4 +237,100 @@ std::shared_ptr<const Pixels> ImportedImage::pixels() const {
     return pixels;
 }
 
+std::shared_ptr<const ImportedInkPlane> ImportedInkPlane::of(fz_image* image,
+                                                             const std::vector<int>& channels) {
+    ImageFormat format{.width = image->w,
+                       .height = image->h,
+                       .mode = channels.size() == 1 ? ImageMode::Duotone : ImageMode::CMYK,
+                       .hasAlpha = image->mask || image->use_colorkey};
+    if (format.width <= 0 || format.height <= 0 || image->imagemask ||
+        (channels.size() != 1 && channels.size() != 4))
+        return nullptr;
+    if (static_cast<double>(format.width) * format.height * 5 > kLargestDecoded) return nullptr;
+    int type = FZ_COLORSPACE_NONE, inks = 0;
+    bool sameSizeMask = true;
+    withMupdf("无法读取图像", [&](fz_context* context) {
+        fz_colorspace* space = image->colorspace;
+        if (space && fz_colorspace_is_indexed(context, space)) space = space->u.indexed.base;
+        if (space) {
+            type = fz_colorspace_type(context, space);
+            inks = fz_colorspace_n(context, space);
+        }
+        if (image->mask) sameSizeMask = image->mask->w == image->w && image->mask->h == image->h;
+    });
+    if (type != FZ_COLORSPACE_SEPARATION || !sameSizeMask) return nullptr;
+    if (std::any_of(channels.begin(), channels.end(), [inks](int c) { return c >= inks; }) ||
+        std::all_of(channels.begin(), channels.end(), [](int c) { return c < 0; }))
+        return nullptr;
+    static std::map<std::pair<fz_image*, std::vector<int>>, std::weak_ptr<const ImportedInkPlane>> known;
+    const std::lock_guard guard(imagesLock());
+    std::weak_ptr<const ImportedInkPlane>& entry = known[{image, channels}];
+    if (auto existing = entry.lock()) return existing;
+    std::erase_if(known, [](const auto& held) { return held.second.expired(); });
+    std::shared_ptr<const ImportedInkPlane> made(new ImportedInkPlane(image, channels, format));
+    known[{image, channels}] = made;
+    return made;
+}
+
+bool ImportedInkPlane::hasPartialAlpha(fz_image* image) {
+    if (!image->mask) return false;
+    const HeldPixmap mask(image->mask);
+    const std::vector<uint8_t> alpha = mask.channel(0);
+    return std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 0 && a != 255; });
+}
+
+bool ImportedInkPlane::isMaskedBy(const fz_image* mask) const { return image_->mask == mask; }
+
+ImportedInkPlane::ImportedInkPlane(fz_image* image, std::vector<int> channels, ImageFormat format)
+    : image_(image), channels_(std::move(channels)), format_(format) {
+    withMupdf({}, [this](fz_context* context) { fz_keep_image(context, image_); });
+}
+
+ImportedInkPlane::~ImportedInkPlane() {
+    try {
+        withMupdf({}, [this](fz_context* context) { fz_drop_image(context, image_); });
+    } catch (...) {
+        // Only memory is lost.
+    }
+}
+
+std::shared_ptr<const Pixels> ImportedInkPlane::pixels() const {
+    const HeldPixmap decoded(image_);
+    const fz_pixmap& pixmap = *decoded;
+    const int colours = pixmap.n - pixmap.alpha;
+    if (pixmap.w != format_.width || pixmap.h != format_.height ||
+        std::any_of(channels_.begin(), channels_.end(), [colours](int c) { return c >= colours; }))
+        throw HostError("图像解码后的尺寸或颜色与其说明不符");
+    auto pixels = std::make_shared<Pixels>();
+    pixels->format = format_;
+    const size_t count = static_cast<size_t>(pixmap.w) * pixmap.h;
+    const int wanted = format_.channels();
+    std::vector<uint8_t> alpha;
+    if (pixmap.alpha) {
+        alpha = decoded.channel(colours);
+    } else if (image_->mask) {
+        const HeldPixmap mask(image_->mask);
+        if ((*mask).w != pixmap.w || (*mask).h != pixmap.h || (*mask).n < 1)
+            throw HostError("图像的透明蒙版与图像大小不符");
+        alpha = mask.channel(0);
+    }
+    pixels->samples.assign(count * wanted, 0);
+    for (int c = 0; c < wanted; ++c) {
+        if (channels_[c] < 0) continue;
+        const std::vector<uint8_t> plane = decoded.channel(channels_[c]);
+        for (size_t i = 0; i < count; ++i) {
+            int tint = plane[i];
+            // MuPDF premultiplies; ours are not.
+            if (pixmap.alpha)
+                tint = alpha[i] == 0 ? 0 : std::min(255, (tint * 255 + alpha[i] / 2) / alpha[i]);
+            // A duotone's samples count light, CMYK's ink.
+            pixels->samples[i * wanted + c] =
+                static_cast<uint8_t>(format_.mode == ImageMode::Duotone ? 255 - tint : tint);
+        }
+    }
+    pixels->alpha = std::move(alpha);
+    pixels->format.hasAlpha = !pixels->alpha.empty();
+    return pixels;
+}
+
 }  // namespace ovelin::drawing

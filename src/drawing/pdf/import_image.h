@@ -58,4 +58,34 @@ private:
     mutable std::shared_ptr<const EncodedJpx> jpx_;  ///< Guarded by the lock of `of`.
 };
 
+/// Some of the inks of an imported image whose samples are inks of a separation or DeviceN space: the
+/// picture of a bitmap that prints those inks of the image alone. Each ink of such an image becomes a
+/// bitmap of its own, so that every ink is a colour the tools can name.
+class ImportedInkPlane final : public Image {
+public:
+    /// `channels` are the image's components that make the plane's samples: one, for a duotone of that
+    /// component, or four (-1 where none), for CMYK. The same object for the same image and channels while
+    /// any is alive; any thread. Null when our images cannot hold the image.
+    static std::shared_ptr<const ImportedInkPlane> of(fz_image* image, const std::vector<int>& channels);
+    /// Whether the image's alpha takes values between none and full, decoding its mask if need be: parts
+    /// that print one above the other are the same as the image only where it is opaque or absent.
+    static bool hasPartialAlpha(fz_image* image);
+    ~ImportedInkPlane() override;
+    ImportedInkPlane(const ImportedInkPlane&) = delete;
+    ImportedInkPlane& operator=(const ImportedInkPlane&) = delete;
+
+    ImageFormat format() const override { return format_; }
+    std::shared_ptr<const Pixels> pixels() const override;
+
+    /// Whether `mask` is the soft mask of the image.
+    bool isMaskedBy(const fz_image* mask) const;
+
+private:
+    ImportedInkPlane(fz_image* image, std::vector<int> channels, ImageFormat format);
+
+    fz_image* image_;
+    std::vector<int> channels_;
+    ImageFormat format_;
+};
+
 }  // namespace ovelin::drawing

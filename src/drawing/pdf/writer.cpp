@@ -302,6 +302,19 @@ private:
         return it->second;
     }
 
+    /// The process ink that a duotone's one ink is, at full strength and with no other; -1 for none.
+    static int processInkAlone(const std::vector<Colour>& inks) {
+        if (inks.size() != 1 || inks[0].type != ColorType::CMYK || inks[0].profile) return -1;
+        int found = -1;
+        for (int i = 0; i < 4; ++i) {
+            const double value = inks[0].components[i];
+            if (value == 0) continue;
+            if (value != 100 || found >= 0) return -1;
+            found = i;
+        }
+        return found;
+    }
+
     static Cmyk equivalentOfProcess(int index) {
         Cmyk cmyk{};
         cmyk[index] = 100;
@@ -843,7 +856,15 @@ private:
                 std::vector<Colour> inks = bitmap.inks;
                 for (Colour& ink : inks)
                     if (ink.ink) ink.components[0] = 100;
-                const ColourSpace space = spaceFor(inks, values);
+                ColourSpace space = spaceFor(inks, values);
+                // One process ink alone prints on its own plate: overprinting, it leaves the other three
+                // alone, as CMYK would not.
+                if (const int process = processInkAlone(inks); process >= 0) {
+                    space = {objectRef(colourSpaceObject(
+                                 separationOf(kProcessInks[process], equivalentOfProcess(process)))),
+                             1};
+                    values = {{1}};
+                }
                 // Each ink prints where the image is dark, at the strength it has in the duotone.
                 std::string lookup;
                 for (int level = 0; level < 256; ++level) {
