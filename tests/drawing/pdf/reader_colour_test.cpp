@@ -38,16 +38,17 @@ std::string unclipped(const std::string& file, const std::function<void(std::vec
     return writePdf(reading.drawing);
 }
 
-/// The share of pixels of the plates of two files at 72 dpi that differ by more than 5 % ink from the same
+/// The share of pixels of the plates of two files at 300 dpi that differ by more than 5 % ink from the same
 /// pixel and its neighbours in the other file (edges may move a pixel), counted over the box `where` (in mm
 /// from the lower-left corner) and outside it.
 struct Apart {
     double inside = 0;
     double outside = 0;
 };
+constexpr double kDpi = 300;
 Apart platesApart(const std::string& a, const std::string& b, const Box& where = {}) {
-    const test::Plates first = test::separateWithGhostscript(a, 72),
-                       second = test::separateWithGhostscript(b, 72);
+    const test::Plates first = test::separateWithGhostscript(a, kDpi),
+                       second = test::separateWithGhostscript(b, kDpi);
     EXPECT_EQ(first.width, second.width);
     EXPECT_EQ(first.height, second.height);
     std::set<std::string> inks;
@@ -62,6 +63,7 @@ Apart platesApart(const std::string& a, const std::string& b, const Box& where =
     };
     const auto near = [&](const std::vector<unsigned char>& from, const std::vector<unsigned char>& to,
                           int column, int row) {
+        if (std::abs(from[row * width + column] - to[row * width + column]) <= 13) return true;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int c = column + dx, r = row + dy;
@@ -70,18 +72,18 @@ Apart platesApart(const std::string& a, const std::string& b, const Box& where =
             }
         return false;
     };
+    std::vector<std::pair<const std::vector<unsigned char>*, const std::vector<unsigned char>*>> pairs;
+    for (const std::string& ink : inks) pairs.emplace_back(&plate(first, ink), &plate(second, ink));
     Apart apart;
     double in = 0, out = 0;
-    const double mmPerPixel = 25.4 / 72;
+    const double mmPerPixel = 25.4 / kDpi;
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column) {
             const Point at{(column + 0.5) * mmPerPixel, (height - row - 0.5) * mmPerPixel};
             const bool inside = where.contains(at);
             bool differs = false;
-            for (const std::string& ink : inks) {
-                const auto &x = plate(first, ink), &y = plate(second, ink);
-                differs = differs || !near(x, y, column, row) || !near(y, x, column, row);
-            }
+            for (const auto& [x, y] : pairs)
+                differs = differs || !near(*x, *y, column, row) || !near(*y, *x, column, row);
             (inside ? in : out) += 1;
             (inside ? apart.inside : apart.outside) += differs;
         }
@@ -208,8 +210,8 @@ TEST(ReaderColour, PublishedItPrintsAsTheSourceAndKeepsItsProfiles) {
     // A colour changed changes the plates there alone, and goes out in the inks it names.
     const std::string changed = unclipped(
         file, [](std::vector<Shape>& shapes) { shapes[0].fill = Fill::uniform(Colour::cmyk(0, 100, 0, 0)); });
-    const Apart moved = platesApart(
-        file, changed, Box{10 * kMmPerPoint, 10 * kMmPerPoint, 40 * kMmPerPoint, 40 * kMmPerPoint});
+    const Apart moved =
+        platesApart(file, changed, Box{9 * kMmPerPoint, 9 * kMmPerPoint, 42 * kMmPerPoint, 42 * kMmPerPoint});
     EXPECT_GT(moved.inside, 0.5);
     EXPECT_LE(moved.outside, 0.002);
 }

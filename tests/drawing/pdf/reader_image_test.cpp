@@ -127,8 +127,9 @@ TEST(ReaderImage, JpegTwoThousandImagesSurviveUnclippingAndPublishing) {
                                       : std::string()),
                 codestream);
             const std::string file =
-                pdfOf({FixturePage{"q 160 0 0 80 20 10 cm /Im Do Q",
-                                   "<</XObject <</Im " + std::to_string(image) + " 0 R>>>>"}},
+                pdfOf({FixturePage{"q 80 0 0 40 10 5 cm /Im Do Q",
+                                   "<</XObject <</Im " + std::to_string(image) + " 0 R>>>>",
+                                   "/MediaBox [0 0 100 50]"}},
                       {}, builder);
             Reading reading = readPdf(file, "图.pdf");
             Layer& layer = reading.drawing.pages.at(0).layers.at(0);
@@ -152,18 +153,8 @@ TEST(ReaderImage, JpegTwoThousandImagesSurviveUnclippingAndPublishing) {
                                 writePdf(reading.drawing, {.processColours = ProcessColours::Separated}));
             EXPECT_EQ(test::countObjects(test::qpdfObjects(separated), "/JPXDecode"),
                       components == 3 || withSpace == 2 ? 0u : 1u);
-            {
-                FILE* f = fopen(("/tmp/pdfimp/jpx" + std::to_string(components) + "src.pdf").c_str(), "wb");
-                fwrite(file.data(), 1, file.size(), f);
-                fclose(f);
-            }
-            {
-                FILE* f = fopen(("/tmp/pdfimp/jpx" + std::to_string(components) + "out.pdf").c_str(), "wb");
-                fwrite(written.data(), 1, written.size(), f);
-                fclose(f);
-            }
-            const test::Plates before = test::separateWithGhostscript(file, 36),
-                               after = test::separateWithGhostscript(written, 36);
+            const test::Plates before = test::separateWithGhostscript(file, 300),
+                               after = test::separateWithGhostscript(written, 300);
             for (const auto& [ink, plate] : before.plates) {
                 ASSERT_TRUE(after.plates.count(ink)) << ink;
                 size_t apart = 0;

@@ -32,10 +32,10 @@ std::string unclipped(const std::string& file) {
 }
 
 /// The largest share of any plate's pixels that differ by more than 5 % ink from the same pixel and its
-/// neighbours in the other file, at 72 dpi: edges may move by a pixel. Over 0.2 %, the pages differ.
+/// neighbours in the other file, at 300 dpi: edges may move by a pixel. Over 0.2 %, the pages differ.
 double platesApart(const std::string& a, const std::string& b) {
-    const test::Plates first = test::separateWithGhostscript(a, 72),
-                       second = test::separateWithGhostscript(b, 72);
+    const test::Plates first = test::separateWithGhostscript(a, 300),
+                       second = test::separateWithGhostscript(b, 300);
     EXPECT_EQ(first.width, second.width);
     EXPECT_EQ(first.height, second.height);
     std::set<std::string> inks;
@@ -51,6 +51,7 @@ double platesApart(const std::string& a, const std::string& b) {
         }
         const auto near = [&](const std::vector<unsigned char>& from, const std::vector<unsigned char>& to,
                               int column, int row) {
+            if (std::abs(from[row * width + column] - to[row * width + column]) <= 13) return true;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int c = column + dx, r = row + dy;
