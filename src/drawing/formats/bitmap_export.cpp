@@ -1,10 +1,13 @@
 #include "drawing/formats/bitmap_export.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -40,12 +43,7 @@ public:
             band.alpha.size() != (f.hasAlpha ? rows * size_t(f.width) : 0))
             throw HostError("图像条带与图像不符");
         if (rowsWritten_ + f.height > format_.height) throw HostError("图像条带超出了图像");
-        for (int row = 0; row < f.height; ++row) {
-            const size_t pixel = size_t(row) * size_t(f.width);
-            writeRow(band.samples.data() + pixel * size_t(f.channels()),
-                     f.hasAlpha ? band.alpha.data() + pixel : nullptr);
-            ++rowsWritten_;
-        }
+        writeRows(band, 0, f.height);
     }
 
     void finish() {
@@ -54,6 +52,16 @@ public:
     }
 
 protected:
+    /// The `count` rows of `band` from row `from`, which fit.
+    virtual void writeRows(const Pixels& band, int from, int count) {
+        const ImageFormat& f = band.format;
+        for (int row = from; row < from + count; ++row) {
+            const size_t pixel = size_t(row) * size_t(f.width);
+            writeRow(band.samples.data() + pixel * size_t(f.channels()),
+                     f.hasAlpha ? band.alpha.data() + pixel : nullptr);
+            ++rowsWritten_;
+        }
+    }
     /// One row of samples, and of alpha when the picture has it.
     virtual void writeRow(const uint8_t* samples, const uint8_t* alpha) = 0;
     virtual void complete() = 0;
@@ -62,6 +70,88 @@ protected:
     ImageFormat format_;
     int rowsWritten_ = 0;
 };
+
+/// Makes pieces 0 to `count` - 1 with `make` on helpers, one a processor, and hands each to `take` on this
+/// thread, in order. A helper takes the next piece while fewer than two a helper wait for `take`, so
+/// memory stays that of a few pieces. What either throws ends the work and is thrown again here; without
+/// a helper to be had, this thread does it all.
+template <typename Piece>
+void makeInOrder(int count, const std::function<Piece(int)>& make, const std::function<void(Piece&)>& take) {
+    // Asked once: the system reads it from files each time.
+    static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned helpers = std::min(processors, unsigned(std::max(count, 1)));
+    const int window = int(2 * helpers);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<Piece>> waiting(static_cast<size_t>(window));
+    int taken = 0, taking = 0;
+    std::exception_ptr failure;
+    const auto fail = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+        }
+        changed.notify_all();
+    };
+    const auto help = [&] {
+        for (;;) {
+            int k = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return failure || taken >= count || taken < taking + window; });
+                if (failure || taken >= count) return;
+                k = taken++;
+            }
+            try {
+                Piece piece = make(k);
+                {
+                    const std::lock_guard lock(mutex);
+                    waiting[size_t(k % window)] = std::move(piece);
+                }
+                changed.notify_all();
+            } catch (...) {
+                fail();
+                return;
+            }
+        }
+    };
+    std::vector<std::jthread> running;
+    if (count > 1) try {
+            for (unsigned t = 0; t < helpers; ++t) running.emplace_back(help);
+        } catch (const std::system_error&) {
+            // Fewer helpers, or none.
+        }
+    if (running.empty()) {
+        for (int k = 0; k < count; ++k) {
+            Piece piece = make(k);
+            take(piece);
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        std::optional<Piece> piece;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return failure || waiting[size_t(k % window)]; });
+            if (failure) break;
+            piece.swap(waiting[size_t(k % window)]);
+        }
+        try {
+            take(*piece);
+        } catch (...) {
+            fail();
+            break;
+        }
+        {
+            const std::lock_guard lock(mutex);
+            ++taking;
+        }
+        changed.notify_all();
+    }
+    running.clear();
+    if (failure) std::rethrow_exception(failure);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // JPEG. libjpeg's errors are longjmps, caught in the small functions below, with only libjpeg between.
@@ -158,10 +248,10 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------
-// TIFF, by libtiff, which lays out the file, while the strips are packed here: LZW is most of the work of
-// a large picture, so the strips of a batch are packed side by side by several threads, each on its own
-// strip, and then written in order. The packing of a strip depends on nothing else, so the file is the
-// same whatever the number of threads.
+// TIFF, by libtiff, which lays out the file, while the strips are packed here: LZW and its predictor are
+// most of the work of a large picture, so the whole strips of a band are packed straight from its rows on
+// one thread a processor, a few strips to each, and written in order. The packing of a strip depends on
+// nothing else, so the file is the same whatever the number of threads.
 
 thread_local std::string tiffMessage;
 
@@ -170,6 +260,10 @@ void rememberTiffError(const char*, const char* format, va_list arguments) {
     std::vsnprintf(message, sizeof message, format, arguments);
     tiffMessage = message;
 }
+
+/// Strips packed by one thread at a time: a piece of about half a megabyte, small enough that a page's
+/// pieces keep every processor busy to the end.
+constexpr int kStripsAPiece = 4;
 
 /// TIFF's LZW: codes of 9 to 12 bits, most significant bit first, a clear code before the first and
 /// whenever the table is full, and the code width grows one code early, as TIFF readers expect.
@@ -311,8 +405,6 @@ void predictRow(const uint8_t* row, uint8_t* predicted, size_t length, size_t sa
     for (; i < length; ++i) predicted[i] = uint8_t(row[i] - row[i - samplesPerPixel]);
 }
 
-unsigned packingThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
-
 class TiffWriter final : public Writer {
 public:
     TiffWriter(const std::filesystem::path& file, const ImageFormat& format,
@@ -362,87 +454,124 @@ public:
         rowBytes_ =
             packsBits_ ? (size_t(format.width) + 7) / 8 : size_t(format.width) * size_t(samplesPerPixel_);
         // Strips of about 128 kB: large enough that packing each on its own costs nothing, small enough
-        // that a batch of them for every thread stays a few megabytes.
+        // that one stays in the processor's cache while it is packed.
         stripRows_ = int(std::clamp<size_t>((size_t(128) << 10) / rowBytes_, 1, size_t(format.height)));
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, uint32_t(stripRows_));
-        threads_ = lzw_ ? packingThreads() : 1;
-        batchRows_ = stripRows_ * int(lzw_ ? 4 * threads_ : 1);
-        batch_.resize(size_t(std::min(batchRows_, format.height)) * rowBytes_);
+        strip_.resize(size_t(stripRows_) * rowBytes_);
     }
     ~TiffWriter() override {
         if (tiff_) TIFFClose(tiff_);
     }
 
 private:
-    void writeRow(const uint8_t* samples, const uint8_t* alpha) override {
+    /// Strips of a piece of the picture, packed one after another, and where each ends.
+    struct Packed {
+        uint32_t firstStrip = 0;
+        std::vector<uint8_t> bytes;
+        std::vector<size_t> ends;
+    };
+
+    /// Packs the `rows` rows of samples (and alpha) from row `top`, which are whole strips or end the
+    /// picture. Any number of threads may pack at once.
+    Packed pack(const uint8_t* samples, const uint8_t* alpha, int top, int rows) const {
+        // Each thread keeps what it packs with, from one piece to the next.
+        thread_local std::vector<uint8_t> stored, interleaved, packed;
+        thread_local LzwPacker packer;
+        Packed out{.firstStrip = uint32_t(top / stripRows_)};
+        const size_t width = size_t(format_.width), pixelBytes = width * size_t(format_.channels());
+        for (int from = 0; from < rows; from += stripRows_) {
+            const int count = std::min(stripRows_, rows - from);
+            stored.resize(size_t(count) * rowBytes_);
+            for (int row = 0; row < count; ++row) {
+                const size_t at = size_t(from + row);
+                storeRow(samples + at * pixelBytes, alpha ? alpha + at * width : nullptr,
+                         stored.data() + size_t(row) * rowBytes_, interleaved);
+            }
+            if (lzw_) {
+                const size_t size = packer.pack(stored.data(), stored.size(), packed);
+                out.bytes.insert(out.bytes.end(), packed.begin(), packed.begin() + long(size));
+            } else {
+                out.bytes.insert(out.bytes.end(), stored.begin(), stored.end());
+            }
+            out.ends.push_back(out.bytes.size());
+        }
+        return out;
+    }
+
+    void put(const Packed& packed) {
+        size_t start = 0;
+        for (size_t strip = 0; strip < packed.ends.size(); ++strip) {
+            if (TIFFWriteRawStrip(tiff_, packed.firstStrip + uint32_t(strip),
+                                  const_cast<uint8_t*>(packed.bytes.data() + start),
+                                  tmsize_t(packed.ends[strip] - start)) < 0)
+                cannotWrite(file_, tiffMessage);
+            start = packed.ends[strip];
+        }
+    }
+
+    /// The whole strips of a band are packed on several threads at once, straight from its rows, a few
+    /// strips to a piece; the rows of a strip that the band begins or ends go row by row.
+    void writeRows(const Pixels& band, int from, int count) override {
+        const int completing = std::min(count, (stripRows_ - rowsWritten_ % stripRows_) % stripRows_);
+        Writer::writeRows(band, from, completing);
+        from += completing;
+        count -= completing;
+        const int whole = rowsWritten_ + count == format_.height ? count : count / stripRows_ * stripRows_;
+        if (whole > 0) {
+            const int rows = stripRows_ * kStripsAPiece, top = rowsWritten_;
+            const size_t width = size_t(format_.width), pixelBytes = width * size_t(format_.channels());
+            makeInOrder<Packed>((whole + rows - 1) / rows,
+                                [&](int k) {
+                                    const size_t row = size_t(from + k * rows);
+                                    return pack(band.samples.data() + row * pixelBytes,
+                                                format_.hasAlpha ? band.alpha.data() + row * width : nullptr,
+                                                top + k * rows, std::min(rows, whole - k * rows));
+                                },
+                                [&](Packed& packed) { put(packed); });
+            rowsWritten_ += whole;
+        }
+        Writer::writeRows(band, from + whole, count - whole);
+    }
+
+    /// A row as the file stores it: one bit a pixel, alpha after each pixel's colours, and the predictor
+    /// where it applies.
+    void storeRow(const uint8_t* samples, const uint8_t* alpha, uint8_t* row,
+                  std::vector<uint8_t>& interleaved) const {
         const size_t width = size_t(format_.width), colours = size_t(format_.channels());
-        uint8_t* row = batch_.data() + size_t(rowsWritten_ % batchRows_) * rowBytes_;
         if (packsBits_) {
             std::fill(row, row + rowBytes_, 0);
             for (size_t x = 0; x < width; ++x)
                 if (samples[x] < 128) row[x / 8] |= uint8_t(0x80 >> (x % 8));
-        } else if (!alpha) {
-            if (lzw_)
-                predictRow(samples, row, rowBytes_, size_t(samplesPerPixel_));
-            else
-                std::memcpy(row, samples, rowBytes_);
-        } else {
-            interleaved_.resize(rowBytes_);
-            for (size_t x = 0; x < width; ++x) {
-                std::memcpy(&interleaved_[x * (colours + 1)], samples + x * colours, colours);
-                interleaved_[x * (colours + 1) + colours] = alpha[x];
-            }
-            if (lzw_)
-                predictRow(interleaved_.data(), row, rowBytes_, size_t(samplesPerPixel_));
-            else
-                std::memcpy(row, interleaved_.data(), rowBytes_);
-        }
-        const int rows = rowsWritten_ + 1;
-        if (rows % batchRows_ == 0 || rows == format_.height) writeBatch(rows);
-    }
-
-    /// Packs and writes the strips of the rows in the batch, the last of which is `rows` - 1.
-    void writeBatch(int rows) {
-        const int first = (rows - 1) / batchRows_ * batchRows_;
-        const int strips = (rows - first + stripRows_ - 1) / stripRows_;
-        const auto stripSize = [&](int strip) {
-            return size_t(std::min(stripRows_, rows - first - strip * stripRows_)) * rowBytes_;
-        };
-        const uint32_t firstStrip = uint32_t(first / stripRows_);
-        if (!lzw_) {
-            for (int strip = 0; strip < strips; ++strip)
-                if (TIFFWriteRawStrip(tiff_, firstStrip + uint32_t(strip),
-                                      batch_.data() + size_t(strip) * stripRows_ * rowBytes_,
-                                      tmsize_t(stripSize(strip))) < 0)
-                    cannotWrite(file_, tiffMessage);
             return;
         }
-        if (packed_.size() < size_t(strips)) packed_.resize(size_t(strips));
-        if (packers_.size() < threads_) packers_.resize(threads_);
-        std::atomic<int> nextStrip = 0;
-        const auto work = [&](LzwPacker& packer) {
-            for (int strip; (strip = nextStrip++) < strips;) {
-                const uint8_t* data = batch_.data() + size_t(strip) * stripRows_ * rowBytes_;
-                packed_[size_t(strip)].size =
-                    packer.pack(data, stripSize(strip), packed_[size_t(strip)].bytes);
+        if (alpha) {
+            interleaved.resize(rowBytes_);
+            for (size_t x = 0; x < width; ++x) {
+                std::memcpy(&interleaved[x * (colours + 1)], samples + x * colours, colours);
+                interleaved[x * (colours + 1) + colours] = alpha[x];
             }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            try {
-                for (unsigned t = 1; t < std::min(threads_, unsigned(strips)); ++t)
-                    helpers.emplace_back(work, std::ref(packers_[t]));
-            } catch (const std::system_error&) {
-                // No more threads to be had: those there are, this one among them, do the rest.
-            }
-            work(packers_[0]);
+            samples = interleaved.data();
         }
-        for (int strip = 0; strip < strips; ++strip) {
-            Packed& packed = packed_[size_t(strip)];
-            if (TIFFWriteRawStrip(tiff_, firstStrip + uint32_t(strip), packed.bytes.data(),
-                                  tmsize_t(packed.size)) < 0)
-                cannotWrite(file_, tiffMessage);
+        if (lzw_)
+            predictRow(samples, row, rowBytes_, size_t(samplesPerPixel_));
+        else
+            std::memcpy(row, samples, rowBytes_);
+    }
+
+    void writeRow(const uint8_t* samples, const uint8_t* alpha) override {
+        const int inStrip = rowsWritten_ % stripRows_;
+        storeRow(samples, alpha, strip_.data() + size_t(inStrip) * rowBytes_, interleaved_);
+        const int rows = rowsWritten_ + 1;
+        if (inStrip + 1 < stripRows_ && rows < format_.height) return;
+        const size_t bytes = size_t(inStrip + 1) * rowBytes_;
+        uint8_t* data = strip_.data();
+        size_t size = bytes;
+        if (lzw_) {
+            size = packer_.pack(strip_.data(), bytes, packed_);
+            data = packed_.data();
         }
+        if (TIFFWriteRawStrip(tiff_, uint32_t(rowsWritten_ / stripRows_), data, tmsize_t(size)) < 0)
+            cannotWrite(file_, tiffMessage);
     }
 
     void complete() override {
@@ -459,16 +588,10 @@ private:
     bool packsBits_ = false;
     size_t rowBytes_ = 0;
     int stripRows_ = 1;
-    int batchRows_ = 1;
-    unsigned threads_ = 1;
-    std::vector<uint8_t> batch_;  ///< Rows as they are stored, after the predictor where it applies.
+    std::vector<uint8_t> strip_;  ///< The rows of the strip being written, as they are stored.
     std::vector<uint8_t> interleaved_;
-    std::vector<LzwPacker> packers_;
-    struct Packed {
-        std::vector<uint8_t> bytes;
-        size_t size = 0;
-    };
-    std::vector<Packed> packed_;  ///< For each strip of a batch.
+    std::vector<uint8_t> packed_;
+    LzwPacker packer_;
 };
 
 // ---------------------------------------------------------------------------------------------------

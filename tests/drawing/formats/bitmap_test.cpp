@@ -108,6 +108,61 @@ TEST(Bitmaps, TiffOfManyStripsKeepsEverySample) {
     }
 }
 
+TEST(Bitmaps, TiffOfBandsThatCutStripsIsTheFileOfOnePicture) {
+    // The whole strips of a band are packed on several threads, those a band begins or ends row by row:
+    // however the bands fall, the file is the one of the picture in one piece, byte for byte.
+    struct Case {
+        ImageMode mode;
+        bool alpha;
+        bool lzw;
+        std::vector<int> bands;  ///< Rows of the bands, the last one repeated to the end.
+    };
+    const Case cases[] = {
+        {ImageMode::CMYK, false, true, {1000}},          // one band, many pieces
+        {ImageMode::CMYK, false, true, {45}},            // bands that cut strips
+        {ImageMode::CMYK, false, true, {5, 1, 300, 7}},  // a strip's end, then whole strips and the rest
+        {ImageMode::CMYK, false, false, {45}},
+        {ImageMode::Gray, true, true, {33, 200}},       // alpha after each pixel
+        {ImageMode::BlackAndWhite, false, true, {37}},  // one bit a pixel
+    };
+    const test::ScratchFolder folder;
+    for (const Case& c : cases) {
+        const int width = 1000, height = 601;
+        Pixels whole{.format = {width, height, c.mode, c.alpha}};
+        const size_t channels = size_t(whole.format.channels());
+        uint32_t noise = 99;
+        for (size_t i = 0; i < size_t(width) * height * channels; ++i) {
+            noise = noise * 1103515245 + 12345;
+            // Noise in some rows, flat runs in others, so that the table fills and long codes come.
+            const uint8_t value =
+                (i / (width * channels)) % 3 == 0 ? uint8_t(noise >> 24) : uint8_t(i / 4001 * 50);
+            whole.samples.push_back(c.mode == ImageMode::BlackAndWhite ? (value < 128 ? 0 : 255) : value);
+        }
+        if (c.alpha)
+            for (int i = 0; i < width * height; ++i) whole.alpha.push_back(uint8_t(i % 253));
+        const std::string what = std::string(nameOf(c.mode)) + (c.lzw ? " LZW" : " raw") + " bands of " +
+                                 std::to_string(c.bands.front());
+        exportBitmap(folder / "whole.tif", BitmapFileType::Tiff, whole, {.lzw = c.lzw});
+        exportBitmap(
+            folder / "bands.tif", BitmapFileType::Tiff, whole.format, {.lzw = c.lzw}, [&](BandSink& sink) {
+                size_t next = 0;
+                for (int top = 0; top < height;) {
+                    const int rows = std::min(c.bands[std::min(next++, c.bands.size() - 1)], height - top);
+                    Pixels band{.format = {width, rows, c.mode, c.alpha}};
+                    const auto first = whole.samples.begin() + long(size_t(top) * width * channels);
+                    band.samples.assign(first, first + long(size_t(rows) * width * channels));
+                    if (c.alpha)
+                        band.alpha.assign(whole.alpha.begin() + long(top) * width,
+                                          whole.alpha.begin() + long(top + rows) * width);
+                    sink.write(band);
+                    top += rows;
+                }
+            });
+        EXPECT_EQ(readFile(folder / "bands.tif"), readFile(folder / "whole.tif")) << what;
+        EXPECT_EQ(*readBitmap(folder / "bands.tif").image->pixels(), whole) << what;
+    }
+}
+
 TEST(Bitmaps, BandsMakeTheSameFileAsOnePictureAndMustFit) {
     const test::ScratchFolder folder;
     const Pixels whole = sample(ImageMode::CMYK, true, 23, 17);
