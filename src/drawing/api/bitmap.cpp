@@ -115,7 +115,7 @@ std::optional<Pixels> ownSamples(const Shape& value, const Box& area, const Host
     if (value.type != ShapeType::Bitmap || !value.bitmap || !value.bitmap->image ||
         !value.bitmap->inks.empty())
         return std::nullopt;
-    if (value.contents || value.transparency.type != TransparencyType::None) return std::nullopt;
+    if (value.contents || value.transparency->type != TransparencyType::None) return std::nullopt;
     if (value.path) {
         const std::optional<Box> edge = value.path->bounds();
         const auto off = [](double a, double b) { return std::abs(a - b) > 1e-9; };

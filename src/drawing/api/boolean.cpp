@@ -240,19 +240,19 @@ HostShape HostOutline::ConvertToObject() {
     if (shapes.size() != 1) throw HostError("只能对一个对象这样做");
     const NodeId id = shapes.front();
     const Shape& shape = state.model.shape(id);
-    if (shape.outline.type == OutlineType::None) throw HostError("这个对象没有轮廓");
+    if (shape.outline->type == OutlineType::None) throw HostError("这个对象没有轮廓");
     const double width =
-        std::max(shape.outline.scalesWithShape ? shape.outline.width * state.model.toLayer(id).meanScale()
-                                               : shape.outline.width,
+        std::max(shape.outline->scalesWithShape ? shape.outline->width * state.model.toLayer(id).meanScale()
+                                                : shape.outline->width,
                  0.05);
     const Path area = strokeArea(layerEdge(state, id), width);
     if (area.subPaths.empty()) throw HostError("轮廓是空的");
     Change change(state);
     Shape stroke = drawing::makeCurve(area.transformed(state.model.parentToLayer(id).inverse()));
-    stroke.fill = drawing::Fill::uniform(shape.outline.colour);
+    stroke.fill = drawing::Fill::uniform(shape.outline->colour);
     stroke.overprintsFill = shape.overprintsOutline;
     Shape without = shape;
-    without.outline.type = OutlineType::None;
+    without.outline.edit().type = OutlineType::None;
     const NodeId made = state.model.insertShape(state.model.parent(id), state.model.indexOf(id) + 1, stroke);
     state.model.setShape(id, std::move(without));
     return Access::shape(document_, made);

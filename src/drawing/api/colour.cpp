@@ -302,8 +302,8 @@ void HostColor::SetModelFields(const std::array<int, 8>& fields) {
                 inks.push_back(*colour.ink);
         };
         std::function<void(const drawing::Shape&)> walk = [&](const drawing::Shape& shape) {
-            note(shape.fill.colour);
-            note(shape.outline.colour);
+            note(shape.fill->colour);
+            note(shape.outline->colour);
             if (shape.contents && shape.contents->isParsed())
                 for (const auto& member : shape.contents->shapes()) walk(member);
         };

@@ -272,8 +272,8 @@ void overprintBlack(Shape& shape, int limit) {
         return colour.type == ColorType::CMYK && colour.components[0] == 0 && colour.components[1] == 0 &&
                colour.components[2] == 0 && colour.components[3] >= limit;
     };
-    if (shape.fill.type == FillType::Uniform && black(shape.fill.colour)) shape.overprintsFill = true;
-    if (shape.outline.type != OutlineType::None && black(shape.outline.colour))
+    if (shape.fill->type == FillType::Uniform && black(shape.fill->colour)) shape.overprintsFill = true;
+    if (shape.outline->type != OutlineType::None && black(shape.outline->colour))
         shape.overprintsOutline = true;
     if (shape.contents && shape.contents->isParsed()) {
         std::vector<Shape> members = shape.contents->shapes();

@@ -406,8 +406,8 @@ void convertToCurves(DocumentState& document, NodeId id) {
         };
         bool upright = own.b == 0 && own.c == 0 && own.a > 0 && own.d > 0 &&
                        plain(shape.fill, shape.outline) &&
-                       (shape.transparency.type == TransparencyType::None ||
-                        shape.transparency.type == TransparencyType::Uniform);
+                       (shape.transparency->type == TransparencyType::None ||
+                        shape.transparency->type == TransparencyType::Uniform);
         for (const StyleRun& run : value.text->story().runs)
             upright =
                 upright && plain(run.style.fill.value_or(Fill{}), run.style.outline.value_or(Outline{}));
@@ -438,8 +438,8 @@ void convertToCurves(DocumentState& document, NodeId id) {
         changed.type = ShapeType::Group;
         changed.transform = placed;
         changed.path = nullptr;
-        changed.fill = {};
-        changed.outline = {};
+        changed.fill = Fill{};
+        changed.outline = Outline{};
         // The outlines are held here, so that each stays the one object of its glyph while the curves
         // are let go and made again, as a writer does.
         std::vector<Shared<Path>> outlines;
@@ -553,10 +553,10 @@ bool hits(const Shape& shape, const Matrix& parent, Point p, double tolerance) {
         for (const Shape& content : shape.contents->shapes())
             if (hits(content, matrix, p, tolerance)) return true;
     }
-    if (within && (shape.fill.type != FillType::None || shape.bitmap || shape.embedded)) return true;
+    if (within && (shape.fill->type != FillType::None || shape.bitmap || shape.embedded)) return true;
     double pen = tolerance;
-    if (shape.outline.type != OutlineType::None)
-        pen += shape.outline.width * (shape.outline.scalesWithShape ? matrix.meanScale() : 1) / 2;
+    if (shape.outline->type != OutlineType::None)
+        pen += shape.outline->width * (shape.outline->scalesWithShape ? matrix.meanScale() : 1) / 2;
     return nearEdge(lines, p, std::max(pen, 1e-6));
 }
 

@@ -77,9 +77,18 @@ HostColor sharedColour(const DocumentRef& document, NodeId id, std::function<Col
 template <typename Paint, typename AnyShape>
 auto& paintOf(AnyShape& shape, bool ofTransparency) {
     if constexpr (std::is_same_v<Paint, Fountain>)
-        return ofTransparency ? shape.transparency.fountain : shape.fill.fountain;
+        return ofTransparency ? shape.transparency->fountain : shape.fill->fountain;
     else
-        return ofTransparency ? shape.transparency.pattern : shape.fill.pattern;
+        return ofTransparency ? shape.transparency->pattern : shape.fill->pattern;
+}
+
+/// The fountain or pattern slot of a fill or a transparency being changed.
+template <typename Paint, typename Style>
+auto& paintOf(Style& style) {
+    if constexpr (std::is_same_v<Paint, Fountain>)
+        return style.fountain;
+    else
+        return style.pattern;
 }
 
 /// The fountain or pattern of the first painting shape; refused when it has none.
@@ -95,11 +104,15 @@ template <typename Paint>
 void changePaints(const DocumentRef& document, NodeId id, bool ofTransparency,
                   const std::function<void(Paint&)>& change) {
     changeEach(document, id, [&](Shape& shape) {
-        auto& paint = paintOf<Paint>(shape, ofTransparency);
+        const Shape& unchanged = shape;
+        const auto& paint = paintOf<Paint>(unchanged, ofTransparency);
         if (!paint) return;
         Paint changed = *paint;
         change(changed);
-        paint = drawing::share(std::move(changed));
+        if (ofTransparency)
+            paintOf<Paint>(shape.transparency.edit()) = drawing::share(std::move(changed));
+        else
+            paintOf<Paint>(shape.fill.edit()) = drawing::share(std::move(changed));
     });
 }
 
@@ -131,17 +144,17 @@ Fountain fountainAcross(const Box& box, const Colour& start, const Colour& end, 
 
 FillType HostFill::Type() const {
     return shared<FillType>(
-        document_, shape_, [](const Shape& s) { return s.fill.type; }, FillType::None);
+        document_, shape_, [](const Shape& s) { return s.fill->type; }, FillType::None);
 }
 
 void HostFill::ApplyNoFill() {
-    changeEach(document_, shape_, [](Shape& s) { s.fill = {}; });
+    changeEach(document_, shape_, [](Shape& s) { s.fill = Fill{}; });
 }
 
 HostColor HostFill::UniformColor() const {
     return sharedColour(
         document_, shape_,
-        [](const Shape& s) { return s.fill.type == FillType::Uniform ? s.fill.colour : Colour{}; },
+        [](const Shape& s) { return s.fill->type == FillType::Uniform ? s.fill->colour : Colour{}; },
         [](Shape& s, const Colour& colour) { s.fill = Fill::uniform(colour); });
 }
 
@@ -306,11 +319,11 @@ void HostPatternFill::SetTransformWithShape(bool value) {
 
 OutlineType HostOutline::Type() const {
     return shared<OutlineType>(
-        document_, shape_, [](const Shape& s) { return s.outline.type; }, OutlineType::None);
+        document_, shape_, [](const Shape& s) { return s.outline->type; }, OutlineType::None);
 }
 
 void HostOutline::SetNoOutline() {
-    changeEach(document_, shape_, [](Shape& s) { s.outline.type = OutlineType::None; });
+    changeEach(document_, shape_, [](Shape& s) { s.outline.edit().type = OutlineType::None; });
 }
 
 namespace {
@@ -339,9 +352,9 @@ void HostOutline::SetWidth(double width) {
     Change change(state);
     for (NodeId id : shapes) {
         Shape changed = state.model.shape(id);
-        if (changed.outline.type == OutlineType::None) changed.outline = Outline::solid(Colour::black(), mm);
-        changed.outline.width =
-            changed.outline.scalesWithShape ? mm / state.model.toLayer(id).meanScale() : mm;
+        if (changed.outline->type == OutlineType::None) changed.outline = Outline::solid(Colour::black(), mm);
+        changed.outline.edit().width =
+            changed.outline->scalesWithShape ? mm / state.model.toLayer(id).meanScale() : mm;
         state.model.setShape(id, std::move(changed));
     }
 }
@@ -349,14 +362,14 @@ void HostOutline::SetWidth(double width) {
 HostColor HostOutline::Color() const {
     return sharedColour(
         document_, shape_,
-        [](const Shape& s) { return s.outline.type == OutlineType::None ? Colour{} : s.outline.colour; },
+        [](const Shape& s) { return s.outline->type == OutlineType::None ? Colour{} : s.outline->colour; },
         [](Shape& s, const Colour& colour) {
             if (colour.type == ColorType::None) {
-                s.outline.type = OutlineType::None;
+                s.outline.edit().type = OutlineType::None;
                 return;
             }
-            s.outline.type = OutlineType::Solid;
-            s.outline.colour = colour;
+            s.outline.edit().type = OutlineType::Solid;
+            s.outline.edit().colour = colour;
         });
 }
 
@@ -377,7 +390,7 @@ void HostOutline::SetProperties(const HostOutlineProperties& properties) {
     Change change(state);
     for (NodeId id : shapes) {
         Shape changed = state.model.shape(id);
-        Outline& outline = changed.outline;
+        Outline& outline = changed.outline.edit();
         if (outline.type == OutlineType::None && (properties.width || colour)) {
             outline.type = OutlineType::Solid;
             if (!colour) outline.colour = Colour::black();
@@ -401,13 +414,13 @@ void HostOutline::SetProperties(const HostOutlineProperties& properties) {
     }
 }
 
-bool HostOutline::BehindFill() const { return firstPainted(document_, shape_).outline.behindFill; }
-bool HostOutline::ScaleWithShape() const { return firstPainted(document_, shape_).outline.scalesWithShape; }
-LineCap HostOutline::LineCaps() const { return firstPainted(document_, shape_).outline.cap; }
-LineJoin HostOutline::Join() const { return firstPainted(document_, shape_).outline.join; }
+bool HostOutline::BehindFill() const { return firstPainted(document_, shape_).outline->behindFill; }
+bool HostOutline::ScaleWithShape() const { return firstPainted(document_, shape_).outline->scalesWithShape; }
+LineCap HostOutline::LineCaps() const { return firstPainted(document_, shape_).outline->cap; }
+LineJoin HostOutline::Join() const { return firstPainted(document_, shape_).outline->join; }
 
 std::vector<double> HostOutline::DashLengths() const {
-    const auto& dashes = firstPainted(document_, shape_).outline.dashes;
+    const auto& dashes = firstPainted(document_, shape_).outline->dashes;
     return dashes ? dashes->lengths : std::vector<double>{};
 }
 
@@ -415,19 +428,19 @@ std::vector<double> HostOutline::DashLengths() const {
 
 TransparencyType HostTransparency::Type() const {
     return shared<TransparencyType>(
-        document_, shape_, [](const Shape& s) { return s.transparency.type; }, TransparencyType::None);
+        document_, shape_, [](const Shape& s) { return s.transparency->type; }, TransparencyType::None);
 }
 
 TransparencyTarget HostTransparency::AppliedTo() const {
-    return firstPainted(document_, shape_).transparency.target;
+    return firstPainted(document_, shape_).transparency->target;
 }
 
 void HostTransparency::SetAppliedTo(TransparencyTarget target) {
-    changeEach(document_, shape_, [&](Shape& s) { s.transparency.target = target; });
+    changeEach(document_, shape_, [&](Shape& s) { s.transparency.edit().target = target; });
 }
 
 void HostTransparency::ApplyNoTransparency() {
-    changeEach(document_, shape_, [](Shape& s) { s.transparency = {}; });
+    changeEach(document_, shape_, [](Shape& s) { s.transparency = Transparency{}; });
 }
 
 void HostTransparency::Remove() { ApplyNoTransparency(); }
@@ -435,10 +448,10 @@ void HostTransparency::Remove() { ApplyNoTransparency(); }
 void HostTransparency::ApplyUniformTransparency(double level) {
     if (!(level >= 0 && level <= 100)) throw HostError("透明度超出范围");
     changeEach(document_, shape_, [&](Shape& s) {
-        s.transparency.type = TransparencyType::Uniform;
-        s.transparency.level = level;
-        s.transparency.fountain = nullptr;
-        s.transparency.pattern = nullptr;
+        s.transparency.edit().type = TransparencyType::Uniform;
+        s.transparency.edit().level = level;
+        s.transparency.edit().fountain = nullptr;
+        s.transparency.edit().pattern = nullptr;
     });
 }
 
@@ -450,11 +463,11 @@ double HostTransparency::UniformLevel() const {
 void HostTransparency::SetUniformLevel(double level) { ApplyUniformTransparency(level); }
 
 MergeMode HostTransparency::MergeMode() const {
-    return firstPainted(document_, shape_).transparency.mergeMode;
+    return firstPainted(document_, shape_).transparency->mergeMode;
 }
 
 void HostTransparency::SetMergeMode(ovelin::MergeMode mode) {
-    changeEach(document_, shape_, [&](Shape& s) { s.transparency.mergeMode = mode; });
+    changeEach(document_, shape_, [&](Shape& s) { s.transparency.edit().mergeMode = mode; });
 }
 
 namespace {
@@ -471,10 +484,10 @@ void HostTransparency::ApplyFountainTransparency(double startLevel, double endLe
     if (type != FountainType::Linear && type != FountainType::Radial) throw HostError("渐变类型无效");
     const drawing::Colour from = levelGrey(startLevel), to = levelGrey(endLevel);
     changeEach(document_, shape_, [&](Shape& s) {
-        s.transparency.type = TransparencyType::Fountain;
-        s.transparency.level = 0;
-        s.transparency.fountain = drawing::share(fountainAcross(ownBox(s), from, to, type, angle));
-        s.transparency.pattern = nullptr;
+        s.transparency.edit().type = TransparencyType::Fountain;
+        s.transparency.edit().level = 0;
+        s.transparency.edit().fountain = drawing::share(fountainAcross(ownBox(s), from, to, type, angle));
+        s.transparency.edit().pattern = nullptr;
     });
 }
 
@@ -484,10 +497,10 @@ void HostTransparency::ApplyPatternTransparency(double firstLevel, double second
                                    .second = levelGrey(secondLevel),
                                    .transformsWithShape = transformWithShape};
     changeEach(document_, shape_, [&](Shape& s) {
-        s.transparency.type = TransparencyType::Pattern;
-        s.transparency.level = 0;
-        s.transparency.fountain = nullptr;
-        s.transparency.pattern = drawing::share(pattern);
+        s.transparency.edit().type = TransparencyType::Pattern;
+        s.transparency.edit().level = 0;
+        s.transparency.edit().fountain = nullptr;
+        s.transparency.edit().pattern = drawing::share(pattern);
     });
 }
 

@@ -395,7 +395,8 @@ std::vector<Shape> layerShapes(const LayeredBitmap& picture) {
         Shape shape = makeBitmap({layer.image},
                                  Matrix{f.width * mmX, 0, 0, f.height * mmY, left, top - f.height * mmY});
         shape.name = layer.name;
-        if (layer.opacity < 100) shape.transparency = {TransparencyType::Uniform, 100 - layer.opacity};
+        if (layer.opacity < 100)
+            shape.transparency = Transparency{TransparencyType::Uniform, 100 - layer.opacity};
         shapes.push_back(std::move(shape));
     }
     return shapes;

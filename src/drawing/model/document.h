@@ -212,8 +212,8 @@ private:
     /// A shape's fill and outline: what a change of colours sets, held by its edit in place of a whole
     /// shape.
     struct Look {
-        Fill fill;
-        Outline outline;
+        Cow<Fill> fill;
+        Cow<Outline> outline;
     };
 
     /// A shape with what it holds, as a node keeps it: members or contents not yet made nodes, or nodes.

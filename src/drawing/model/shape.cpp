@@ -279,8 +279,8 @@ std::optional<Box> paintedBoundsOf(const Shape& shape, const Matrix& parent) {
         return total;
     }
     total = boundsOf(shape, parent);
-    if (!total || shape.outline.type == OutlineType::None) return total;
-    return total->grown(shape.outline.width * (shape.outline.scalesWithShape ? matrix.meanScale() : 1) / 2);
+    if (!total || shape.outline->type == OutlineType::None) return total;
+    return total->grown(shape.outline->width * (shape.outline->scalesWithShape ? matrix.meanScale() : 1) / 2);
 }
 
 Path edgeOf(const Shape& shape) {

@@ -36,8 +36,9 @@ struct Shape {
     /// From the shape's own space to its parent's. A layer's space is millimetres from the page centre.
     Matrix transform;
 
-    Fill fill;
-    Outline outline;
+    /// Shared with the shapes that look the same; `edit()` to change one.
+    Cow<Fill> fill;
+    Cow<Outline> outline;
 
     /// The geometry of a vector shape; the edge of a bitmap, which is the unit square unless it is
     /// cropped; the box of an embedded object or mesh; two points of a guideline.
@@ -51,7 +52,7 @@ struct Shape {
     std::shared_ptr<const Contents> contents;
 
     std::string name;
-    Transparency transparency;
+    Cow<Transparency> transparency;
     Shared<std::vector<std::string>> dataFields;
 
     /// Contents compare by their shapes, or by their source while neither is parsed.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <concepts>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace ovelin::drawing {
 
@@ -35,5 +38,64 @@ template <typename T>
 Shared<T> share(T part) {
     return std::make_shared<const T>(std::move(part));
 }
+
+/// A value that many shapes hold alike (a fill, an outline, a transparency), kept once: copies share it, and
+/// the first change through `edit` gives the one changed a copy of its own. The default value is held as
+/// nothing at all, so the many shapes that have it pay one pointer. The count is atomic, so values made on a
+/// reading thread may be copied and let go anywhere; what two holders share is never changed.
+template <typename T>
+class Cow {
+public:
+    Cow() = default;
+    Cow(T value) {
+        if (!(value == defaultValue())) block_ = new Block{std::move(value)};
+    }
+    Cow(const Cow& other) noexcept : block_(other.block_) {
+        if (block_) block_->count.fetch_add(1, std::memory_order_relaxed);
+    }
+    Cow(Cow&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    Cow& operator=(Cow other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~Cow() { release(); }
+
+    const T& get() const { return block_ ? block_->value : defaultValue(); }
+    operator const T&() const { return get(); }
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+    bool isDefault() const { return block_ == nullptr; }
+    /// The value to change, this holder's alone. A reference into it is good until the holder is next
+    /// copied or changed.
+    T& edit() {
+        if (!block_) {
+            block_ = new Block{T{}};
+        } else if (block_->count.load(std::memory_order_acquire) != 1) {
+            Block* own = new Block{block_->value};
+            release();
+            block_ = own;
+        }
+        return block_->value;
+    }
+
+    bool operator==(const Cow& other) const { return block_ == other.block_ || get() == other.get(); }
+    bool operator==(const T& other) const { return get() == other; }
+
+private:
+    struct Block {
+        explicit Block(T value) : value(std::move(value)) {}
+        std::atomic<std::uint32_t> count = 1;
+        T value;
+    };
+    static const T& defaultValue() {
+        static const T value{};
+        return value;
+    }
+    void release() {
+        if (block_ && block_->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    }
+
+    Block* block_ = nullptr;
+};
 
 }  // namespace ovelin::drawing

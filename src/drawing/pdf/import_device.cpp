@@ -551,7 +551,7 @@ ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
 
 /// Whether a shape and all within it paint without blending with what lies below.
 bool blendsNormally(const Shape& shape) {
-    if (shape.transparency.mergeMode != MergeMode::Normal) return false;
+    if (shape.transparency->mergeMode != MergeMode::Normal) return false;
     return !shape.contents ||
            std::all_of(shape.contents->shapes().begin(), shape.contents->shapes().end(), blendsNormally);
 }
@@ -572,15 +572,15 @@ std::optional<Shape> PageBuilder::maskedByFountain(Level& level) const {
             {std::min(covered->right(), inner->right()), std::min(covered->top(), inner->top())});
     }
     Shape& shape = level.members.front();
-    if (mask->fill.type != FillType::Fountain || !mask->fill.fountain ||
-        mask->outline.type != OutlineType::None || mask->contents || mask->transform != Matrix{} ||
+    if (mask->fill->type != FillType::Fountain || !mask->fill->fountain ||
+        mask->outline->type != OutlineType::None || mask->contents || mask->transform != Matrix{} ||
         mask->transparency != Transparency{} || shape.transparency != Transparency{} || shape.contents)
         return std::nullopt;
-    for (const FountainStop& stop : mask->fill.fountain->stops)
+    for (const FountainStop& stop : mask->fill->fountain->stops)
         if (stop.colour.type != ColorType::Gray) return std::nullopt;
     const std::optional<Box> painted = paintedBoundsOf(shape);
     if (!covered || !painted || !covered->grown(1e-6).contains(*painted)) return std::nullopt;
-    shape.transparency = {.type = TransparencyType::Fountain, .fountain = mask->fill.fountain};
+    shape.transparency = Transparency{.type = TransparencyType::Fountain, .fountain = mask->fill->fountain};
     return std::move(shape);
 }
 
@@ -641,7 +641,7 @@ void PageBuilder::pop(Level::Kind kind) {
         (own.type != TransparencyType::None && own.type != TransparencyType::Uniform))
         return cannotExpress("a group of several shapes that blends");
     const double opacity = (own.type == TransparencyType::Uniform ? 1 - own.level / 100 : 1) * level.alpha;
-    member.transparency = {
+    member.transparency = Transparency{
         .type = TransparencyType::Uniform,
         .level = (1 - opacity) * 100,
         .target = own.type == TransparencyType::Uniform ? own.target : TransparencyTarget::FillAndOutline,
@@ -688,7 +688,7 @@ bool PageBuilder::addParts(const Shape& shape, const ReadColour& colour, bool ou
     for (const InkPart& part : colour.parts) {
         Shape piece = shape;
         if (outline) {
-            piece.outline.colour = part.colour;
+            piece.outline.edit().colour = part.colour;
             piece.overprintsOutline = part.overprint;
         } else {
             piece.fill = Fill::uniform(part.colour);
@@ -697,7 +697,8 @@ bool PageBuilder::addParts(const Shape& shape, const ReadColour& colour, bool ou
         piece.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
         if (part.removes) {
             if (outline || shape.type != ShapeType::Curve) return false;
-            piece.transparency = {.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
+            piece.transparency =
+                Transparency{.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
         }
         const bool zeros = overprintsZeros;
         overprintsZeros = part.zeros;
@@ -751,8 +752,8 @@ void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, co
     std::vector<Shape>& siblings = members();
     if (!siblings.empty()) {
         Shape& last = siblings.back();
-        if (last.type == ShapeType::Curve && !last.contents && last.outline.type == OutlineType::None &&
-            last.fill.type != FillType::None && last.transform == transform &&
+        if (last.type == ShapeType::Curve && !last.contents && last.outline->type == OutlineType::None &&
+            last.fill->type != FillType::None && last.transform == transform &&
             last.transparency == transparency && last.path && last.path->subPaths == path.subPaths &&
             (!overprint || !last.overprintsFill || last.overprintsZeros == overprintsZeros)) {
             last.outline = std::move(outline);
@@ -772,7 +773,7 @@ void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, co
 void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* fill,
                        const RawColour* outline, const fz_stroke_state* stroke, float alpha, bool overprint) {
     Shape shape = makeText(Text(Story{}));
-    shape.fill = {};
+    shape.fill = Fill{};
     ReadColour split;
     if (fill) {
         const ReadColour colour = colourOf(*fill, overprint);
@@ -1050,7 +1051,7 @@ void PageBuilder::addFountain(const std::vector<Colour>& colours, const fz_shade
     for (const size_t index : kept)
         fountain.stops.push_back({static_cast<double>(index) / static_cast<double>(last), colours[index]});
     Shape shape = makeCurve(Path::rectangle(area), ShapeType::Rectangle);
-    shape.fill = {.type = FillType::Fountain, .fountain = share(std::move(fountain))};
+    shape.fill = Fill{.type = FillType::Fountain, .fountain = share(std::move(fountain))};
     shape.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
     shape.overprintsFill = overprint;
     add(std::move(shape));

@@ -169,9 +169,9 @@ public:
     /// written as one colour and a move from each to the next, rather than every one on its own.
     bool isPlacedForm(const Shape& shape, const Matrix& parent) const {
         if (shape.type == ShapeType::Guideline || shape.hasMembers() || shape.contents || shape.embedded ||
-            shape.bitmap || shape.text || !shape.path || shape.fill.type != FillType::Uniform ||
-            shape.fill.colour.type == ColorType::None || shape.outline.type != OutlineType::None ||
-            shape.transparency.type != TransparencyType::None)
+            shape.bitmap || shape.text || !shape.path || shape.fill->type != FillType::Uniform ||
+            shape.fill->colour.type == ColorType::None || shape.outline->type != OutlineType::None ||
+            shape.transparency->type != TransparencyType::None)
             return false;
         const Matrix matrix = shape.transform.then(parent);
         if (matrix.a != 1 || matrix.b != 0 || matrix.c != 0 || matrix.d != 1 || !std::isfinite(matrix.e) ||
@@ -191,7 +191,7 @@ public:
         const Shape& first = shapes[from];
         content << "q\n";
         applyState(stateFor(first, false, first.transform.then(parent), {}), false, content);
-        content << colourOps(first.fill.colour, false, content);
+        content << colourOps(first.fill->colour, false, content);
         // Each move is from where the one before was written, so that rounding never adds up.
         Point written;
         for (size_t at = from; at < to; ++at) {
@@ -682,8 +682,8 @@ private:
         std::string pathOps;
         const int form = sharedPathForm(shape, path, matrix);
         if (!form) appendPath(pathOps, path, matrix);
-        if (fill.type == FillType::Uniform && shape.transparency.type != TransparencyType::None &&
-            shape.transparency.mergeMode == MergeMode::RemoveInks) {
+        if (fill.type == FillType::Uniform && shape.transparency->type != TransparencyType::None &&
+            shape.transparency->mergeMode == MergeMode::RemoveInks) {
             if (form) appendPath(pathOps, path, matrix);
             removeInks(fill.colour, pathOps, path.fillRule, content);
             return;
@@ -757,9 +757,9 @@ private:
     }
 
     void paintPathShape(const Shape& shape, const Path& path, const Matrix& matrix, Content& content) {
-        if (shape.outline.behindFill) paintOutline(shape, path, matrix, content);
+        if (shape.outline->behindFill) paintOutline(shape, path, matrix, content);
         paintFill(shape, path, matrix, content);
-        if (!shape.outline.behindFill) paintOutline(shape, path, matrix, content);
+        if (!shape.outline->behindFill) paintOutline(shape, path, matrix, content);
     }
 
     void paintText(const Shape& shape, const Matrix& matrix, Content& content) {
@@ -772,9 +772,9 @@ private:
                 if (style.outline) look.outline = *style.outline;
             }
             look.path = nullptr;
-            const bool embeds = fonts_.shows(run) && look.fill.type == FillType::Uniform &&
-                                !(look.transparency.type != TransparencyType::None &&
-                                  look.transparency.mergeMode == MergeMode::RemoveInks);
+            const bool embeds = fonts_.shows(run) && look.fill->type == FillType::Uniform &&
+                                !(look.transparency->type != TransparencyType::None &&
+                                  look.transparency->mergeMode == MergeMode::RemoveInks);
             if (!embeds) {
                 paintPathShape(look, outlineOf(run), matrix, content);
                 continue;
@@ -782,16 +782,16 @@ private:
             // The glyphs as text, so that it prints in its own font and can be searched; outlines and
             // underlines as curves.
             const Path glyphs = outlineOf(run);
-            if (look.outline.behindFill) paintOutline(look, glyphs, matrix, content);
-            if (look.fill.colour.type != ColorType::None) {
+            if (look.outline->behindFill) paintOutline(look, glyphs, matrix, content);
+            if (look.fill->colour.type != ColorType::None) {
                 content << "q\n";
                 applyState(stateFor(look, false, matrix, areaOf(glyphs, matrix)), false, content);
-                content << colourOps(look.fill.colour, false, content);
+                content << colourOps(look.fill->colour, false, content);
                 fonts_.show(run, story, matrix, out_, content);
                 content << "Q\n";
                 if (!run.decoration.subPaths.empty()) paintFill(look, run.decoration, matrix, content);
             }
-            if (!look.outline.behindFill) paintOutline(look, glyphs, matrix, content);
+            if (!look.outline->behindFill) paintOutline(look, glyphs, matrix, content);
         }
     }
 
@@ -1040,7 +1040,7 @@ private:
             content << clip << clipOperator(edge.fillRule);
         }
         applyState(stateFor(shape, false, matrix, areaOf(edge, matrix)), false, content);
-        if (mask) content << colourOps(shape.outline.colour, false, content);
+        if (mask) content << colourOps(shape.outline->colour, false, content);
         content << concat(matrix) << content.use(ResourceKind::XObject, imageFor(*shape.bitmap)) + " Do\nQ\n";
     }
 
@@ -1098,8 +1098,8 @@ private:
             return;
         if (shape.hasMembers()) {
             if (!shape.contents) return;
-            if (shape.transparency.type == TransparencyType::None ||
-                shape.transparency.mergeMode == MergeMode::RemoveInks) {
+            if (shape.transparency->type == TransparencyType::None ||
+                shape.transparency->mergeMode == MergeMode::RemoveInks) {
                 paintMembers(*shape.contents, matrix, content);
                 return;
             }
@@ -1138,7 +1138,7 @@ private:
             return;
         }
         // A clip container: its fill, then its contents clipped by its path, then its outline.
-        if (shape.outline.behindFill) paintOutline(shape, *shape.path, matrix, content);
+        if (shape.outline->behindFill) paintOutline(shape, *shape.path, matrix, content);
         paintFill(shape, *shape.path, matrix, content);
         content << "q\n";
         std::string clip;
@@ -1149,7 +1149,7 @@ private:
         else
             paintMembers(*shape.contents, matrix, content);
         content << "Q\n";
-        if (!shape.outline.behindFill) paintOutline(shape, *shape.path, matrix, content);
+        if (!shape.outline->behindFill) paintOutline(shape, *shape.path, matrix, content);
     }
 
     PdfOutput& out_;
@@ -1201,7 +1201,7 @@ Bleed bleedOf(const Drawing& drawing, const Page& page, const Size& size, double
 /// stand alone: no pictures, text, imported pages, shadings, patterns or forms of transparency.
 bool standsAlone(const Shape& shape) {
     if (shape.text || shape.bitmap || shape.embedded) return false;
-    if (shape.fill.type != FillType::None && shape.fill.type != FillType::Uniform) return false;
+    if (shape.fill->type != FillType::None && shape.fill->type != FillType::Uniform) return false;
     const Transparency& t = shape.transparency;
     if (t.type != TransparencyType::None &&
         (t.type != TransparencyType::Uniform || t.mergeMode == MergeMode::RemoveInks || shape.hasMembers()))

@@ -56,19 +56,19 @@ QueryValue ShapeSubject::property(std::string_view path) const {
     if (path == "name") return s.name;
     if (path == "locked") return s.locked;
 
-    if (path == "fill.type") return fillTypeName(s.fill.type);
+    if (path == "fill.type") return fillTypeName(s.fill->type);
     if (path == "fill.color")
-        return s.fill.type == FillType::Uniform ? QueryValue{s.fill.colour} : QueryValue{};
+        return s.fill->type == FillType::Uniform ? QueryValue{s.fill->colour} : QueryValue{};
     if (path == "fill.overprint") return s.overprintsFill;
 
-    const bool outlined = s.outline.type != OutlineType::None;
+    const bool outlined = s.outline->type != OutlineType::None;
     if (path == "outline.type") return std::string(outlined ? "solid" : "none");
-    if (path == "outline.color") return outlined ? QueryValue{s.outline.colour} : QueryValue{};
+    if (path == "outline.color") return outlined ? QueryValue{s.outline->colour} : QueryValue{};
     if (path == "outline.overprint") return s.overprintsOutline;
     if (path == "outline.width") {
         if (!outlined) return QueryLength{0};
-        const double scale = s.outline.scalesWithShape ? s.transform.then(context().parent).meanScale() : 1;
-        return QueryLength{s.outline.width * scale};
+        const double scale = s.outline->scalesWithShape ? s.transform.then(context().parent).meanScale() : 1;
+        return QueryLength{s.outline->width * scale};
     }
 
     if (path == "com.powerclip.isnull") return !whole().isClip();

@@ -230,9 +230,9 @@ double overreachOf(const Shape& shape, double parentScale) {
     const Matrix& m = shape.transform;
     const double scale = parentScale * std::hypot(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
     double reach = 0;
-    if (shape.outline.type != OutlineType::None)
-        reach = std::max(0.0, shape.outline.width) * (shape.outline.scalesWithShape ? scale : 1) *
-                std::max(shape.outline.miterLimit, 1.5) / 2;
+    if (shape.outline->type != OutlineType::None)
+        reach = std::max(0.0, shape.outline->width) * (shape.outline->scalesWithShape ? scale : 1) *
+                std::max(shape.outline->miterLimit, 1.5) / 2;
     if (shape.contents && shape.contents->isParsed())
         for (const Shape& member : shape.contents->shapes())
             reach = std::max(reach, overreachOf(member, scale));

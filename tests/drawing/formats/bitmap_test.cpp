@@ -590,7 +590,7 @@ TEST(Bitmaps, PsdLayersApartOrMerged) {
     shown.layers[1].visible = true;
     shown.layers[1].opacity = 40;
     const Shape logoShape = layerShapes(shown).at(1);
-    EXPECT_EQ(logoShape.transparency.level, 60);
+    EXPECT_EQ(logoShape.transparency->level, 60);
     const double px = 25.4 / 72;
     const Box box = *boundsOf(logoShape);
     EXPECT_NEAR(box.x, -2 * px, 1e-12);     // two pixels right of the left edge, at -4

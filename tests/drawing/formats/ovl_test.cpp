@@ -50,7 +50,7 @@ TEST(Ovl, ASmallDrawingComesBackEqualAndShared) {
     EXPECT_EQ(test::differenceBetween(drawing, back), "");
     const std::vector<Shape>& shapes = back.pages[0].layers[1].shapes;
     EXPECT_EQ(shapes[0].path.get(), shapes[1].path.get());
-    EXPECT_EQ(shapes[0].fill.colour.ink.get(), shapes[1].fill.colour.ink.get());
+    EXPECT_EQ(shapes[0].fill->colour.ink.get(), shapes[1].fill->colour.ink.get());
     EXPECT_EQ(shapes[2].contents->shapes()[0].path.get(), shapes[0].path.get());
 }
 
@@ -64,9 +64,9 @@ TEST(Ovl, ColoursOfAProfileOfTheirOwnKeepItOnce) {
     shapes[0].fill = shapes[1].fill = Fill::uniform(red);
     const Drawing back = reopened(drawing, folder / "稿件.ovl");
     const std::vector<Shape>& again = back.pages[0].layers[1].shapes;
-    EXPECT_EQ(again[0].fill.colour, red);
-    ASSERT_TRUE(again[0].fill.colour.profile);
-    EXPECT_EQ(again[0].fill.colour.profile.get(), again[1].fill.colour.profile.get());
+    EXPECT_EQ(again[0].fill->colour, red);
+    ASSERT_TRUE(again[0].fill->colour.profile);
+    EXPECT_EQ(again[0].fill->colour.profile.get(), again[1].fill->colour.profile.get());
 }
 
 TEST(Ovl, RandomDrawingsComeBackExactly) {

@@ -334,7 +334,7 @@ TEST(Document, RandomEditsUndoAndRedoExactly) {
                         changed.overprintsOutline = pick(2) == 0;
                         if (pick(2) == 0)
                             changed.fill = Fill::uniform(Colour::cmyk(0, 0, 0, double(pick(100))));
-                        if (pick(3) == 0) changed.outline.width = double(pick(5));
+                        if (pick(3) == 0) changed.outline.edit().width = double(pick(5));
                         if (pick(2) == 0)
                             changed.transform = changed.transform.then(Matrix::translation({3, 0}));
                     }

@@ -123,34 +123,34 @@ TEST(ReaderColour, IccColourComesInAsItsKindWithItsProfile) {
     Reading reading = readPdf(iccFile(), "色.pdf");
     const std::vector<Shape> shapes = shapesOf(reading);
     ASSERT_EQ(shapes.size(), 5u);
-    const Colour& square = shapes[0].fill.colour;
+    const Colour& square = shapes[0].fill->colour;
     EXPECT_EQ(square.type, ColorType::RGB);
     EXPECT_NEAR(square.components[0], 0.9 * 255, 0.01);
     ASSERT_TRUE(square.profile);
     EXPECT_EQ(square.profile->model, ColorType::RGB);
     EXPECT_EQ(shapes[1].type, ShapeType::Text);
-    EXPECT_EQ(shapes[1].fill.colour.type, ColorType::Gray);
-    ASSERT_TRUE(shapes[1].fill.colour.profile);
-    EXPECT_EQ(shapes[2].outline.colour.type, ColorType::CMYK);
-    ASSERT_TRUE(shapes[2].outline.colour.profile);
-    EXPECT_EQ(shapes[2].outline.colour.profile->model, ColorType::CMYK);
+    EXPECT_EQ(shapes[1].fill->colour.type, ColorType::Gray);
+    ASSERT_TRUE(shapes[1].fill->colour.profile);
+    EXPECT_EQ(shapes[2].outline->colour.type, ColorType::CMYK);
+    ASSERT_TRUE(shapes[2].outline->colour.profile);
+    EXPECT_EQ(shapes[2].outline->colour.profile->model, ColorType::CMYK);
     ASSERT_EQ(shapes[3].type, ShapeType::Bitmap);
     EXPECT_EQ(shapes[3].bitmap->image->format().mode, ImageMode::RGB);
     ASSERT_TRUE(shapes[3].bitmap->image->profile());
-    EXPECT_FALSE(shapes[4].fill.colour.profile);
+    EXPECT_FALSE(shapes[4].fill->colour.profile);
     // Colours of one profile share it.
     Reading again = readPdf(iccFile(), "色.pdf");
-    EXPECT_EQ(shapesOf(again)[0].fill.colour.profile, square.profile);
+    EXPECT_EQ(shapesOf(again)[0].fill->colour.profile, square.profile);
 
     // Conversion goes through the file's profile, not the program's RGB: the press CMYK of a profile's
     // colour is not the CMYK of the same values in plain RGB.
-    const Colour cmyk = convertColour(shapes[2].outline.colour, ColorType::CMYK);
+    const Colour cmyk = convertColour(shapes[2].outline->colour, ColorType::CMYK);
     EXPECT_FALSE(cmyk.profile);
     EXPECT_EQ(cmyk.type, ColorType::CMYK);
-    const Cmyk own = separate(shapes[2].outline.colour);
+    const Cmyk own = separate(shapes[2].outline->colour);
     double moved = 0;
     for (int i = 0; i < 4; ++i)
-        moved = std::max(moved, std::abs(own[i] - shapes[2].outline.colour.components[i]));
+        moved = std::max(moved, std::abs(own[i] - shapes[2].outline->colour.components[i]));
     EXPECT_GT(moved, 1);  // The file's CMYK is not the press's.
 }
 
@@ -185,15 +185,15 @@ TEST(ReaderColour, ValuesComeInAsTheFileWroteThem) {
     };
     for (size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(i);
-        const Colour& colour = shapes[i].fill.colour;
+        const Colour& colour = shapes[i].fill->colour;
         EXPECT_EQ(colour.type, expected[i].type);
         for (size_t c = 0; c < expected[i].components.size(); ++c)
             EXPECT_DOUBLE_EQ(colour.components[c], expected[i].components[c]) << "component " << c;
     }
     // The spot's own CMYK, from its tint function, too.
-    ASSERT_TRUE(shapes[3].fill.colour.ink);
-    EXPECT_DOUBLE_EQ(shapes[3].fill.colour.ink->equivalent[1], 30);
-    EXPECT_DOUBLE_EQ(shapes[3].fill.colour.ink->equivalent[2], 90);
+    ASSERT_TRUE(shapes[3].fill->colour.ink);
+    EXPECT_DOUBLE_EQ(shapes[3].fill->colour.ink->equivalent[1], 30);
+    EXPECT_DOUBLE_EQ(shapes[3].fill->colour.ink->equivalent[2], 90);
 }
 
 TEST(ReaderColour, PublishedItPrintsAsTheSourceAndKeepsItsProfiles) {
@@ -235,7 +235,7 @@ TEST(ReaderColour, OverprintKeepsItsModeAsPdfMeansIt) {
     ASSERT_EQ(shapes.size(), 6u);
     EXPECT_TRUE(shapes[1].overprintsZeros);
     EXPECT_FALSE(shapes[2].overprintsZeros);
-    EXPECT_EQ(shapes[5].fill.colour.type, ColorType::Gray);
+    EXPECT_EQ(shapes[5].fill->colour.type, ColorType::Gray);
 
     const std::string written = unclipped(file);
     EXPECT_LE(platesApart(file, written).outside, 0.002);

@@ -160,7 +160,7 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
         }
         // A grey fountain that masks one shape becomes its fountain transparency.
         if (c.name == "fountain mask") {
-            EXPECT_EQ(parsed(file).at(1).transparency.type, TransparencyType::Fountain);
+            EXPECT_EQ(parsed(file).at(1).transparency->type, TransparencyType::Fountain);
         }
     }
 }

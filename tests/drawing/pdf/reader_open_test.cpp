@@ -74,8 +74,8 @@ TEST(ReaderOpen, EachPageIsOneUnparsedClipContainerOfItsBox) {
         const Shape& container = page.layers[0].shapes[0];
         const Box shown = Box::around({}, *page.info.size);
         EXPECT_TRUE(container.isClip());
-        EXPECT_EQ(container.fill.type, FillType::None);
-        EXPECT_EQ(container.outline.type, OutlineType::None);
+        EXPECT_EQ(container.fill->type, FillType::None);
+        EXPECT_EQ(container.outline->type, OutlineType::None);
         expectNear(*boundsOf(container), shown);
         ASSERT_FALSE(container.contents->isParsed());
         const PdfFragment& fragment = *container.contents->source();

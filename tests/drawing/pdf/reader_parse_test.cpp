@@ -83,17 +83,17 @@ TEST(ReaderParse, FillsKeepTheirColourModelInkAndOverprint) {
         SCOPED_TRACE(c.colour);
         const std::vector<Shape> shapes = parse(c.colour + " 10 20 30 40 re f", kInks, builder);
         ASSERT_EQ(shapes.size(), 1u);
-        EXPECT_EQ(shapes[0].fill.type, FillType::Uniform);
-        expectColour(shapes[0].fill.colour, c.expected);
+        EXPECT_EQ(shapes[0].fill->type, FillType::Uniform);
+        expectColour(shapes[0].fill->colour, c.expected);
         EXPECT_EQ(shapes[0].overprintsFill, c.overprint);
     }
     EXPECT_TRUE(parse("/Nothing cs 1 scn 10 20 30 40 re f", kInks, builder).empty());
     // Process and spot ink at once: a CMYK shape that knocks out, and the spot overprinting it.
     const std::vector<Shape> mixed = parse("/Mixed cs 0.5 0.5 scn 10 20 30 40 re f", kInks, builder);
     ASSERT_EQ(mixed.size(), 2u);
-    expectColour(mixed[0].fill.colour, Colour::cmyk(50, 0, 0, 0));
+    expectColour(mixed[0].fill->colour, Colour::cmyk(50, 0, 0, 0));
     EXPECT_FALSE(mixed[0].overprintsFill);
-    expectColour(mixed[1].fill.colour, Colour::spot(gold, 50));
+    expectColour(mixed[1].fill->colour, Colour::spot(gold, 50));
     EXPECT_TRUE(mixed[1].overprintsFill);
 }
 
@@ -113,10 +113,10 @@ TEST(ReaderParse, PathsAreInMillimetresAgainstThePageCentre) {
     expectNear(filled.segments[1].control1, onPage(30, 40));
     expectNear(filled.segments[1].end, onPage(70, 80));
     EXPECT_TRUE(filled.closed);
-    EXPECT_EQ(shapes[0].outline.type, OutlineType::None);
+    EXPECT_EQ(shapes[0].outline->type, OutlineType::None);
 
     const Outline& pen = shapes[1].outline;
-    EXPECT_EQ(shapes[1].fill.type, FillType::None);
+    EXPECT_EQ(shapes[1].fill->type, FillType::None);
     expectNear(shapes[1].path->subPaths.at(0).start, onPage(20, 20));
     EXPECT_NEAR(pen.width, 6 * kMm, kTolerance);
     EXPECT_FALSE(pen.scalesWithShape);
@@ -128,15 +128,15 @@ TEST(ReaderParse, PathsAreInMillimetresAgainstThePageCentre) {
     expectColour(pen.colour, Colour::cmyk(100, 0, 0, 0));
 
     // Filled and stroked at once: one shape.
-    EXPECT_EQ(shapes[2].fill.type, FillType::Uniform);
-    expectColour(shapes[2].fill.colour, Colour::cmyk(0, 100, 0, 0));
-    EXPECT_EQ(shapes[2].outline.type, OutlineType::Solid);
-    expectColour(shapes[2].outline.colour, Colour::cmyk(100, 0, 0, 0));
-    EXPECT_NEAR(shapes[2].outline.width, 1 * kMm, kTolerance);
+    EXPECT_EQ(shapes[2].fill->type, FillType::Uniform);
+    expectColour(shapes[2].fill->colour, Colour::cmyk(0, 100, 0, 0));
+    EXPECT_EQ(shapes[2].outline->type, OutlineType::Solid);
+    expectColour(shapes[2].outline->colour, Colour::cmyk(100, 0, 0, 0));
+    EXPECT_NEAR(shapes[2].outline->width, 1 * kMm, kTolerance);
 
     // A slanted pen stays in its own space.
-    EXPECT_TRUE(shapes[3].outline.scalesWithShape);
-    EXPECT_NEAR(shapes[3].outline.width, 1, kTolerance);
+    EXPECT_TRUE(shapes[3].outline->scalesWithShape);
+    EXPECT_NEAR(shapes[3].outline->width, 1, kTolerance);
     expectNear(shapes[3].transform.map(shapes[3].path->subPaths.at(0).start), onPage(10 + 5, 10));
 }
 
@@ -161,8 +161,8 @@ TEST(ReaderParse, ClipsBecomeClipContainersOfWhatTheyClip) {
         "0 0 0 1 k 0 0 5 5 re f q 0 0 1 1 re W n Q");
     ASSERT_EQ(shapes.size(), 2u);
     ASSERT_TRUE(shapes[0].isClip());
-    EXPECT_EQ(shapes[0].fill.type, FillType::None);
-    EXPECT_EQ(shapes[0].outline.type, OutlineType::None);
+    EXPECT_EQ(shapes[0].fill->type, FillType::None);
+    EXPECT_EQ(shapes[0].outline->type, OutlineType::None);
     const Box frame = *boundsOf(shapes[0]);
     expectNear({frame.x, frame.y}, onPage(0, 0));
     expectNear({frame.right(), frame.top()}, onPage(50, 50));
@@ -172,7 +172,7 @@ TEST(ReaderParse, ClipsBecomeClipContainersOfWhatTheyClip) {
     ASSERT_TRUE(inside[1].isClip());
     EXPECT_EQ(inside[1].path->fillRule, FillRule::EvenOdd);
     EXPECT_EQ(inside[1].contents->shapes().size(), 1u);
-    expectColour(shapes[1].fill.colour, Colour::black());
+    expectColour(shapes[1].fill->colour, Colour::black());
 }
 
 TEST(ReaderParse, TextKeepsItsCharactersFontSizeAndPlaces) {
@@ -192,7 +192,7 @@ TEST(ReaderParse, TextKeepsItsCharactersFontSizeAndPlaces) {
     EXPECT_EQ(story.runs[0].style.fontName, "Helvetica");
     EXPECT_EQ(story.runs[0].style.size, 12);
     EXPECT_TRUE(text.text->keepsImportedGlyphs());
-    expectColour(text.fill.colour, Colour::black());
+    expectColour(text.fill->colour, Colour::black());
 
     // The first baseline starts at the shape's origin, and the glyphs stand where the file put them.
     expectNear(text.transform.map(Point{}), onPage(10, 20));
@@ -208,11 +208,11 @@ TEST(ReaderParse, TextKeepsItsCharactersFontSizeAndPlaces) {
 
     // Filled and stroked text comes as a fill and a stroke; invisible text stays, without ink.
     EXPECT_EQ(shapes[1].text->story().characters, U"!");
-    EXPECT_EQ(shapes[2].outline.type, OutlineType::Solid);
-    expectColour(shapes[2].outline.colour, Colour::cmyk(100, 0, 0, 0));
+    EXPECT_EQ(shapes[2].outline->type, OutlineType::Solid);
+    expectColour(shapes[2].outline->colour, Colour::cmyk(100, 0, 0, 0));
     EXPECT_EQ(shapes[3].text->story().characters, U"x");
-    EXPECT_EQ(shapes[3].fill.type, FillType::None);
-    EXPECT_EQ(shapes[3].outline.type, OutlineType::None);
+    EXPECT_EQ(shapes[3].fill->type, FillType::None);
+    EXPECT_EQ(shapes[3].outline->type, OutlineType::None);
 }
 
 TEST(ReaderParse, EmbeddedFontsKeepTheirProgram) {
@@ -268,7 +268,7 @@ TEST(ReaderParse, ImagesStayEncodedAndDecodeWithTheirAlpha) {
 
     const Shape& stencilled = shapes[1];
     EXPECT_EQ(stencilled.bitmap->image->format().mode, ImageMode::BlackAndWhite);
-    expectColour(stencilled.outline.colour, Colour::cmyk(0, 100, 0, 0));
+    expectColour(stencilled.outline->colour, Colour::cmyk(0, 100, 0, 0));
     // A set bit of a mask leaves the page alone; a clear one paints.
     EXPECT_THAT(stencilled.bitmap->image->pixels()->samples,
                 ::testing::ElementsAre(0, 0, 0, 0, 255, 255, 255, 255));
@@ -339,8 +339,8 @@ TEST(ReaderParse, AxialAndRadialShadingsBecomeFountains) {
     const Shape& clip = shapes[0];
     ASSERT_TRUE(clip.isClip());
     const Shape& axial = clip.contents->shapes().at(0);
-    ASSERT_EQ(axial.fill.type, FillType::Fountain);
-    const Fountain& linear = *axial.fill.fountain;
+    ASSERT_EQ(axial.fill->type, FillType::Fountain);
+    const Fountain& linear = *axial.fill->fountain;
     EXPECT_EQ(linear.type, FountainType::Linear);
     EXPECT_TRUE(linear.extendsStart);
     EXPECT_FALSE(linear.extendsEnd);
@@ -354,7 +354,7 @@ TEST(ReaderParse, AxialAndRadialShadingsBecomeFountains) {
     expectNear({painted.x, painted.y}, onPage(0, 0));
     expectNear({painted.right(), painted.top()}, onPage(100, 50));
 
-    const Fountain& radial = *shapes[1].fill.fountain;
+    const Fountain& radial = *shapes[1].fill->fountain;
     EXPECT_EQ(radial.type, FountainType::Radial);
     EXPECT_NEAR(radial.endRadius, 40, kTolerance);
     expectNear(radial.transform.map(radial.end), onPage(100, 100));

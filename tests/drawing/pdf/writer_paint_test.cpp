@@ -145,22 +145,24 @@ TEST(WriterPaint, JpegFilesGoIntoTheFileAsTheyAre) {
 
 TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
     Shape half = rectangle({-40, 20, 20, 20}, Colour::black());
-    half.transparency = {.type = TransparencyType::Uniform, .level = 50};
+    half.transparency = Transparency{.type = TransparencyType::Uniform, .level = 50};
     Shape remover = rectangle({0, 20, 10, 20}, Colour::cmyk(100, 0, 0, 0));
-    remover.transparency = {.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
+    remover.transparency =
+        Transparency{.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
     Shape fading = rectangle({-40, -30, 80, 10}, Colour::black());
-    fading.transparency = {
+    fading.transparency = Transparency{
         .type = TransparencyType::Fountain,
         .fountain = share(Fountain{
             .stops = {{0, Colour::gray(255)}, {1, Colour::gray(0)}}, .start = {-40, 0}, .end = {40, 0}})};
     // Members of a transparent group are composed first: where they overlap the group is still half.
     Shape group = makeGroup(
         {rectangle({-40, -5, 20, 10}, Colour::black()), rectangle({-30, -5, 20, 10}, Colour::black())});
-    group.transparency = {.type = TransparencyType::Uniform, .level = 50};
+    group.transparency = Transparency{.type = TransparencyType::Uniform, .level = 50};
     // A pattern transparency: its white cells opaque, its black ones clear.
     Shape sieve = rectangle({20, -50, 20, 18}, Colour::black());
-    sieve.transparency = {.type = TransparencyType::Pattern,
-                          .pattern = share(Pattern{.first = Colour::gray(255), .second = Colour::gray(0)})};
+    sieve.transparency =
+        Transparency{.type = TransparencyType::Pattern,
+                     .pattern = share(Pattern{.first = Colour::gray(255), .second = Colour::gray(0)})};
     const std::string pdf = writePdf(onePage(kPage, {rectangle({0, 20, 20, 20}, Colour::cmyk(100, 0, 0, 60)),
                                                      half, remover, fading, group, sieve}));
     EXPECT_EQ(test::qpdfProblems(pdf), "");
@@ -183,13 +185,13 @@ TEST(WriterPaint, TransparencyBlendsAndRemovesInks) {
 TEST(WriterPaint, FountainsBlendInTheirStopsInks) {
     const auto fountain = [](Colour from, Colour to, double y) {
         Shape shape = rectangle({-40, y, 80, 10}, Colour::black());
-        shape.fill = {
+        shape.fill = Fill{
             .type = FillType::Fountain,
             .fountain = share(Fountain{.stops = {{0, from}, {1, to}}, .start = {-40, 0}, .end = {40, 0}})};
         return shape;
     };
     Shape radial = rectangle({-10, -40, 20, 20}, Colour::black());
-    radial.fill = {
+    radial.fill = Fill{
         .type = FillType::Fountain,
         .fountain = share(Fountain{.type = FountainType::Radial,
                                    .stops = {{0, Colour::cmyk(0, 100, 0, 0)}, {1, Colour::cmyk(0, 0, 0, 0)}},
@@ -213,9 +215,9 @@ TEST(WriterPaint, FountainsBlendInTheirStopsInks) {
 
 TEST(WriterPaint, PatternsRepeatTheirTwoColourTile) {
     Shape checked = rectangle({-40, -40, 80, 80}, Colour::black());
-    checked.fill = {
-        .type = FillType::Pattern,
-        .pattern = share(Pattern{.first = Colour::spot(kGold), .second = Colour::cmyk(100, 0, 0, 0)})};
+    checked.fill =
+        Fill{.type = FillType::Pattern,
+             .pattern = share(Pattern{.first = Colour::spot(kGold), .second = Colour::cmyk(100, 0, 0, 0)})};
     const std::string pdf = writePdf(onePage(kPage, {checked}));
     EXPECT_EQ(test::qpdfProblems(pdf), "");
     // Tiles of 10 mm lie from the page centre; their top-left cell and bottom-right cell are set.
@@ -231,15 +233,15 @@ TEST(WriterPaint, PatternsRepeatTheirTwoColourTile) {
 TEST(WriterPaint, OutlinesKeepTheirWidthDashesAndCaps) {
     Shape line = makeCurve(Path::line({-40, 30}, {40, 30}));
     line.outline = Outline::solid(Colour::black(), 4);
-    line.outline.dashes = share(Dashes{.lengths = {10, 10}});
+    line.outline.edit().dashes = share(Dashes{.lengths = {10, 10}});
     Shape scaled = makeCurve(Path::line({-20, 0}, {20, 0}));
     scaled.transform = Matrix::scaling(2, 2);  // Its 2 mm pen grows to 4 mm; the other outline's does not.
     scaled.outline = Outline::solid(Colour::cmyk(100, 0, 0, 0), 2);
-    scaled.outline.scalesWithShape = true;
-    scaled.outline.cap = LineCap::Square;
+    scaled.outline.edit().scalesWithShape = true;
+    scaled.outline.edit().cap = LineCap::Square;
     Shape fixed = scaled;
-    fixed.outline.scalesWithShape = false;
-    fixed.outline.colour = Colour::cmyk(0, 100, 0, 0);
+    fixed.outline.edit().scalesWithShape = false;
+    fixed.outline.edit().colour = Colour::cmyk(0, 100, 0, 0);
     fixed.transform = Matrix::scaling(2, 2).then(Matrix::translation({0, -20}));
     const std::string pdf = writePdf(onePage(kPage, {line, scaled, fixed}));
     expectInks(pdf, {
@@ -258,21 +260,21 @@ TEST(WriterPaint, DegenerateValuesStillMakeACleanFile) {
     Shape lost = rectangle({0, 0, 10, 10}, Colour::black());
     lost.transform = Matrix::translation({std::numeric_limits<double>::quiet_NaN(), 0});
     Shape emptyTile = rectangle({-40, -40, 20, 20}, Colour::black());
-    emptyTile.fill = {.type = FillType::Pattern,
-                      .pattern = share(Pattern{.first = Colour::black(),
-                                               .second = Colour::cmyk(100, 0, 0, 0),
-                                               .columns = 0,
-                                               .cells = {},
-                                               .tile = {0, 0}})};
+    emptyTile.fill = Fill{.type = FillType::Pattern,
+                          .pattern = share(Pattern{.first = Colour::black(),
+                                                   .second = Colour::cmyk(100, 0, 0, 0),
+                                                   .columns = 0,
+                                                   .cells = {},
+                                                   .tile = {0, 0}})};
     Shape noDashes = makeCurve(Path::line({0, -30}, {30, -30}));
     noDashes.outline = Outline::solid(Colour::cmyk(0, 100, 0, 0), 1);
-    noDashes.outline.dashes = share(Dashes{.lengths = {0, 0}});
+    noDashes.outline.edit().dashes = share(Dashes{.lengths = {0, 0}});
     Shape wildStops = rectangle({0, 20, 20, 10}, Colour::black());
-    wildStops.fill = {.type = FillType::Fountain,
-                      .fountain = share(Fountain{
-                          .stops = {{1.5, Colour::cmyk(0, 0, 100, 0)}, {-2, Colour::cmyk(0, 0, 100, 0)}},
-                          .start = {0, 0},
-                          .end = {20, 0}})};
+    wildStops.fill = Fill{.type = FillType::Fountain,
+                          .fountain = share(Fountain{
+                              .stops = {{1.5, Colour::cmyk(0, 0, 100, 0)}, {-2, Colour::cmyk(0, 0, 100, 0)}},
+                              .start = {0, 0},
+                              .end = {20, 0}})};
     const std::string pdf = writePdf(onePage(kPage, {flat, lost, emptyTile, noDashes, wildStops}));
     EXPECT_EQ(test::qpdfProblems(pdf), "");
     expectInks(pdf, {

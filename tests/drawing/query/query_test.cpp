@@ -120,7 +120,7 @@ TEST(ShapeQuery, ReadsTheShapesOwnProperties) {
     Shape rectangle = makeCurve(Path::rectangle({-10, -5, 20, 10}), ShapeType::Rectangle);
     rectangle.fill = Fill::uniform(Colour::cmyk(0, 0, 0, 0));
     rectangle.outline = Outline::solid(Colour::black(), 0.5);
-    rectangle.outline.scalesWithShape = true;
+    rectangle.outline.edit().scalesWithShape = true;
     rectangle.transform = Matrix::scaling(2, 2);
     const ShapeQueryContext context{.pageCorner = {-105, -148.5}};
 

@@ -21,11 +21,11 @@ const Shared<Ink> kGold = share(Ink{"Gold", {0, 20, 100, 0}});
 /// Cyan under an overprinting and a knocked-out black, a spot over both, registration, and a blend.
 Scene inkSheet() {
     Shape fountain = rectangle({-45, -28, 90, 6}, Colour::black());
-    fountain.fill = {
-        .type = FillType::Fountain,
-        .fountain = share(Fountain{.stops = {{0, Colour::cmyk(0, 100, 0, 0)}, {1, Colour::spot(kGold)}},
-                                   .start = {-45, 0},
-                                   .end = {45, 0}})};
+    fountain.fill =
+        Fill{.type = FillType::Fountain,
+             .fountain = share(Fountain{.stops = {{0, Colour::cmyk(0, 100, 0, 0)}, {1, Colour::spot(kGold)}},
+                                        .start = {-45, 0},
+                                        .end = {45, 0}})};
     return {.area = Box::around({0, 0}, {100, 60}),
             .shapes = {rectangle({-40, -20, 80, 40}, Colour::cmyk(100, 0, 0, 0)),
                        rectangle({-30, -10, 20, 20}, Colour::black(), true),
@@ -58,7 +58,8 @@ TEST(Render, PlatesAgreeWithGhostscript) {
 
 TEST(Render, RemovingInksTakesThemOutOfWhatIsBelow) {
     Shape remover = rectangle({0, 0, 10, 10}, Colour::cmyk(100, 100, 0, 0));
-    remover.transparency = {.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
+    remover.transparency =
+        Transparency{.type = TransparencyType::Uniform, .mergeMode = MergeMode::RemoveInks};
     const Scene scene{.area = {0, 0, 20, 10},
                       .shapes = {rectangle({0, 0, 20, 10}, Colour::cmyk(100, 100, 0, 50)), remover}};
     const InkRaster raster = renderInks(scene, {.dpi = 25.4});
@@ -104,7 +105,7 @@ TEST(Render, BandsMakeTheSameImageAsOnePiece) {
 
 TEST(Render, AlphaKeepsWhereNothingWasPainted) {
     Shape half = rectangle({5, 0, 5, 10}, Colour::cmyk(0, 80, 0, 0));
-    half.transparency = {.type = TransparencyType::Uniform, .level = 50};
+    half.transparency = Transparency{.type = TransparencyType::Uniform, .level = 50};
     const Scene scene{.area = {0, 0, 15, 10},
                       .shapes = {rectangle({0, 0, 5, 10}, Colour::cmyk(0, 80, 0, 0)), half}};
     const InkRaster raster = renderInks(scene, {.dpi = 25.4, .alpha = true});
@@ -257,11 +258,12 @@ std::vector<Shape> mixedSheet() {
     std::vector<Shape> shapes = inkSheet().shapes;
     Shape group = makeGroup({test::rectangle({-20, 5, 15, 15}, Colour::cmyk(0, 100, 0, 0)),
                              test::rectangle({-10, 10, 15, 15}, Colour::spot(kGold))});
-    group.transparency = {.type = TransparencyType::Uniform, .level = 40};
+    group.transparency = Transparency{.type = TransparencyType::Uniform, .level = 40};
     Shape ring = test::rectangle({20, 5, 12, 12}, Colour::black());
-    ring.fill = {};
+    ring.fill = Fill{};
     ring.outline = Outline::solid(Colour::cmyk(0, 0, 100, 0), 2);
-    ring.transparency = {.type = TransparencyType::Uniform, .level = 50, .mergeMode = MergeMode::Multiply};
+    ring.transparency =
+        Transparency{.type = TransparencyType::Uniform, .level = 50, .mergeMode = MergeMode::Multiply};
     Shape clip = test::rectangle({-45, 15, 20, 10}, Colour::cmyk(20, 0, 0, 0));
     clip.contents = std::make_shared<const Contents>(
         std::vector<Shape>{test::rectangle({-50, 10, 20, 20}, Colour::cmyk(0, 0, 0, 60))});
