@@ -476,6 +476,16 @@ ReadColour PageBuilder::splitColour(const RawColour& raw, bool overprint) {
         read.parts.push_back({.colour = cmyk});
     } else if (processNamed == 4) {
         read.parts.push_back({.colour = cmyk, .overprint = true, .zeros = true});
+    } else if (processNamed > 0 && everyInk_) {
+        // Where the samples of a shading take a named ink through zero, a part of CMYK would paint the ink
+        // at zero in some and leave it alone in others: each named ink is a part of its own.
+        for (int i = 0; i < 4; ++i) {
+            if (!named[i]) continue;
+            Cmyk alone{};
+            alone[i] = process[i];
+            read.parts.push_back(
+                {.colour = Colour::cmyk(alone[0], alone[1], alone[2], alone[3]), .overprint = true});
+        }
     } else if (processNamed > 0) {
         Cmyk zero{};
         bool anyZero = false, anyInk = false;
@@ -994,6 +1004,14 @@ void PageBuilder::shade(const fz_shade& shade, const Matrix& ctm, Box area, floa
         }
         if (alpha < 1 && first.size() > 1)
             return cannotExpress("a shading of several inks that is transparent");
+        // A named process ink at zero throughout has no fountain of its own to paint it.
+        for (size_t p = 0; p < first.size(); ++p)
+            if (first[p].colour.type == ColorType::CMYK && first[p].overprint && !first[p].zeros &&
+                std::all_of(read.begin(), read.end(), [p](const ReadColour& sample) {
+                    const auto& c = sample.parts[p].colour.components;
+                    return std::all_of(c.begin(), c.end(), [](double v) { return v == 0; });
+                }))
+                return cannotExpress("a shading in colours we cannot name");
         const bool zeros = overprintsZeros;
         for (size_t p = 0; p < first.size(); ++p) {
             std::vector<Colour> colours;

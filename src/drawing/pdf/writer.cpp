@@ -315,6 +315,23 @@ private:
         return found;
     }
 
+    /// The process ink that an overprinting fountain in mode 1 paints alone, its other inks at zero in every
+    /// stop; -1 for none. It goes out in a separation of that ink, so that it leaves the other plates alone
+    /// everywhere: a CMYK shading would paint them at zero where a printer paints every ink of a shading.
+    static int plateAlone(const Shape& shape, const Fountain& fountain) {
+        if (!shape.overprintsFill || shape.overprintsZeros || fountain.stops.empty()) return -1;
+        int found = -1;
+        for (const FountainStop& stop : fountain.stops) {
+            if (stop.colour.type != ColorType::CMYK || stop.colour.profile) return -1;
+            for (int i = 0; i < 4; ++i) {
+                if (stop.colour.components[i] == 0) continue;
+                if (found >= 0 && found != i) return -1;
+                found = i;
+            }
+        }
+        return found;
+    }
+
     static Cmyk equivalentOfProcess(int index) {
         Cmyk cmyk{};
         cmyk[index] = 100;
@@ -559,7 +576,8 @@ private:
 
     // --- Fountains and patterns --------------------------------------------------------------------
 
-    int shadingFor(const Fountain& fountain, Content&) {
+    /// `plate`: the process ink that the fountain paints alone, on that plate alone, or -1.
+    int shadingFor(const Fountain& fountain, Content&, int plate = -1) {
         std::vector<FountainStop> stops = fountain.stops;
         if (stops.empty()) stops = {{0, Colour::black()}, {1, Colour::black()}};
         for (FountainStop& stop : stops)
@@ -573,7 +591,14 @@ private:
         std::vector<Colour> colours;
         for (const FountainStop& stop : stops) colours.push_back(stop.colour);
         std::vector<std::vector<double>> values;
-        const ColourSpace space = spaceFor(colours, values);
+        ColourSpace space = spaceFor(colours, values);
+        if (plate >= 0) {
+            space = {
+                objectRef(colourSpaceObject(separationOf(kProcessInks[plate], equivalentOfProcess(plate)))),
+                1};
+            values.clear();
+            for (const Colour& c : colours) values.push_back({separate(c)[plate] / 100});
+        }
         const auto segment = [&](size_t i) {
             return "<< /FunctionType 2 /Domain [0 1] /C0 " + numberArray(values[i]) + " /C1 " +
                    numberArray(values[i + 1]) + " /N 1 >>";
@@ -699,7 +724,9 @@ private:
         } else if (fill.type == FillType::Fountain && fill.fountain) {
             if (pathOps.empty()) appendPath(pathOps, path, matrix);
             content << pathOps << clipOperator(path.fillRule) << concat(fill.fountain->transform.then(matrix))
-                    << content.use(ResourceKind::Shading, shadingFor(*fill.fountain, content)) + " sh\n";
+                    << content.use(ResourceKind::Shading,
+                                   shadingFor(*fill.fountain, content, plateAlone(shape, *fill.fountain))) +
+                           " sh\n";
         } else if (fill.type == FillType::Pattern && fill.pattern) {
             if (pathOps.empty()) appendPath(pathOps, path, matrix);
             const Matrix tile = fill.pattern->transformsWithShape ? matrix : Matrix{};
