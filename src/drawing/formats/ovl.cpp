@@ -9,6 +9,7 @@
 #include "drawing/formats/bitmap_file.h"
 #include "drawing/formats/zip.h"
 #include "drawing/pdf/fragment.h"
+#include "drawing/pdf/import_font.h"
 #include "drawing/pdf/import_image.h"
 #include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/reader.h"
@@ -131,6 +132,7 @@ public:
         result["fragments"] = std::move(fragments_.items);
         result["images"] = std::move(images_.items);
         result["bitmaps"] = std::move(bitmaps_.items);
+        result["fontOrigins"] = std::move(fontOrigins_);
         result["texts"] = std::move(texts_.items);
         result["contents"] = std::move(contents_.items);
         result["master"] = std::move(master);
@@ -434,10 +436,30 @@ private:
                                 {"styleRun", run.styleRun},
                                 {"glyphs", std::move(glyphs)},
                                 {"decoration", inlinePath(run.decoration)}});
+                if (const FontOrigin* origin = originOf(run.font); origin && origin->source)
+                    runs.back()["origin"] = fontOrigin(*origin);
             }
             out["layout"] = {{"runs", std::move(runs)}, {"overflows", layout.overflows}};
             return out;
         });
+    }
+
+    /// Where a source defines a font, once for each font dictionary of each source.
+    size_t fontOrigin(const FontOrigin& origin) {
+        const auto key = std::make_pair(source(origin.source), origin.object);
+        if (const auto found = fontOriginIndex_.find(key); found != fontOriginIndex_.end())
+            return found->second;
+        json widths = json::array();
+        for (const FontOrigin::Widths& run : origin.widths)
+            widths.push_back({run.first, run.last, run.width});
+        fontOrigins_.push_back({{"source", key.first},
+                                {"object", origin.object},
+                                {"descendant", origin.descendant},
+                                {"identity", origin.identity},
+                                {"glyphs", origin.glyphs},
+                                {"widths", std::move(widths)},
+                                {"otherWidth", origin.otherWidth}});
+        return fontOriginIndex_[key] = fontOrigins_.size() - 1;
     }
 
     size_t source(const std::shared_ptr<const PdfSource>& source) {
@@ -472,6 +494,8 @@ private:
     }
 
     Table inks_, paths_, sources_, fragments_, images_, bitmaps_, fonts_, texts_, contents_;
+    json fontOrigins_ = json::array();
+    std::map<std::pair<size_t, int>, size_t> fontOriginIndex_;
     std::unordered_map<const std::string*, std::string> blobNames_;
     std::unordered_map<const Font*, std::pair<std::shared_ptr<const Font>, std::set<uint32_t>>> fontGlyphs_;
     std::vector<Blob> blobs_;
@@ -667,6 +691,8 @@ public:
         for (const json& i : array(member(doc, "images"))) images_.push_back(image(i));
         for (const json& b : array(member(doc, "bitmaps"))) bitmaps_.push_back(bitmap(b));
         for (const json& f : array(member(doc, "fonts"))) fonts_.push_back(font(f));
+        if (const json* origins = optionalMember(doc, "fontOrigins"))
+            for (const json& o : array(*origins)) fontOrigins_.push_back(fontOrigin(o));
         for (const json& t : array(member(doc, "texts"))) texts_.push_back(text(t));
         for (const json& c : array(member(doc, "contents"))) {
             // Only earlier contents are known while this one is read: nothing can hold itself.
@@ -972,6 +998,28 @@ private:
                                                   std::move(glyphs));
     }
 
+    std::shared_ptr<const FontOrigin> fontOrigin(const json& value) {
+        auto origin = std::make_shared<FontOrigin>();
+        origin->source = pick(sources_, member(value, "source"));
+        origin->object = int(integer(member(value, "object"), 1, INT32_MAX));
+        origin->descendant = int(integer(member(value, "descendant"), 0, INT32_MAX));
+        origin->identity = boolean(member(value, "identity"));
+        const json& glyphs = array(member(value, "glyphs"), 0, 0x10000);
+        for (const json& glyph : glyphs) origin->glyphs.push_back(uint16_t(integer(glyph, 0, 0xFFFF)));
+        for (const json& run : array(member(value, "widths"), 0, 0x10000)) {
+            array(run, 3, 3);
+            origin->widths.push_back({uint16_t(integer(run[0], 0, 0xFFFF)),
+                                      uint16_t(integer(run[1], 0, 0xFFFF)),
+                                      int(integer(run[2], INT32_MIN, INT32_MAX))});
+        }
+        origin->otherWidth = int(integer(member(value, "otherWidth"), INT32_MIN, INT32_MAX));
+        // An origin that names no font of its source is forgotten: the text is written from its glyphs.
+        if (!definesFont(*origin->source, origin->object, origin->descendant != 0) ||
+            (origin->descendant && !definesFont(*origin->source, origin->descendant, true)))
+            return nullptr;
+        return origin;
+    }
+
     Story story(const json& value) {
         Story s;
         const json& characters = member(value, "characters");
@@ -1021,6 +1069,9 @@ private:
                                     uint32_t(integer(g[4], 0, UINT32_MAX))});
             }
             r.decoration = inlinePath(member(run, "decoration"));
+            if (const json* origin = optionalMember(run, "origin"))
+                if (auto known = pick(fontOrigins_, *origin))
+                    r.font = withOrigin(std::move(r.font), std::move(known));
             made.runs.push_back(std::move(r));
         }
         made.overflows = boolean(member(*layout, "overflows"));
@@ -1031,6 +1082,7 @@ private:
     size_t blobCount_ = 0;
     int depth_ = 0;
     std::vector<Shared<Ink>> inks_;
+    std::vector<std::shared_ptr<const FontOrigin>> fontOrigins_;
     std::map<std::string, std::shared_ptr<const ColourProfile>> profiles_;  ///< By blob name.
     std::vector<Shared<Path>> paths_;
     std::vector<std::shared_ptr<const PdfSource>> sources_;

@@ -157,7 +157,7 @@ constexpr int kDeepestResources = 16;
 /// What a text's reference to its font holds besides the font, in place of a deleter: the font itself
 /// lives as long as the reference does, and the reference finds where its file defines it.
 struct HeldWithOrigin {
-    std::shared_ptr<const ImportedFont> font;
+    std::shared_ptr<const Font> font;
     std::shared_ptr<const FontOrigin> origin;
     void operator()(const Font*) const noexcept {}
 };
@@ -269,11 +269,36 @@ std::shared_ptr<const Font> PageFonts::fontOf(fz_font* mupdf, std::shared_ptr<co
     const auto origin = origins_.find(mupdf);
     if (origin == origins_.end()) return font;
     std::shared_ptr<const Font>& held = held_[mupdf];
-    if (!held || held.get() != font.get()) {
-        const ImportedFont* raw = font.get();
-        held = std::shared_ptr<const Font>(raw, HeldWithOrigin{std::move(font), origin->second});
-    }
+    if (!held || held.get() != font.get()) held = withOrigin(std::move(font), origin->second);
     return held;
+}
+
+bool definesFont(const PdfSource& source, int object, bool composite) {
+    bool font = false;
+    try {
+        withMupdf({}, [&](fz_context* context) {
+            auto* document = static_cast<pdf_document*>(source.document());
+            if (object <= 0 || object >= pdf_xref_len(context, document)) return;
+            pdf_obj* reference = pdf_new_indirect(context, document, object, 0);
+            pdf_obj* dictionary = pdf_resolve_indirect(context, reference);
+            pdf_obj* subtype = pdf_dict_get(context, dictionary, PDF_NAME(Subtype));
+            font = pdf_name_eq(context, pdf_dict_get(context, dictionary, PDF_NAME(Type)), PDF_NAME(Font)) &&
+                   pdf_is_name(context, subtype) &&
+                   (composite == pdf_name_eq(context, subtype, PDF_NAME(Type0)) ||
+                    (composite && pdf_name_eq(context, subtype, PDF_NAME(CIDFontType0))) ||
+                    (composite && pdf_name_eq(context, subtype, PDF_NAME(CIDFontType2))));
+            pdf_drop_obj(context, reference);
+        });
+    } catch (...) {
+        return false;
+    }
+    return font;
+}
+
+std::shared_ptr<const Font> withOrigin(std::shared_ptr<const Font> font,
+                                       std::shared_ptr<const FontOrigin> origin) {
+    const Font* raw = font.get();
+    return std::shared_ptr<const Font>(raw, HeldWithOrigin{std::move(font), std::move(origin)});
 }
 
 const FontOrigin* originOf(const std::shared_ptr<const Font>& font) {

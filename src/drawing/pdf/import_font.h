@@ -114,6 +114,12 @@ private:
 /// reference to it, so that one font that two files share (alike in every byte) is shown through each
 /// file's definition, and the file lives as long as text of it does. Null for a font not held so.
 const FontOrigin* originOf(const std::shared_ptr<const Font>& font);
+/// Whether object `object` of `source` is a font dictionary (of `subtype` Type0 when `composite`, else of
+/// any other), so that an origin read from elsewhere can be trusted. Any thread.
+bool definesFont(const PdfSource& source, int object, bool composite);
+/// `font` held with where `origin` says its file defines it, as a text's runs hold it.
+std::shared_ptr<const Font> withOrigin(std::shared_ptr<const Font> font,
+                                       std::shared_ptr<const FontOrigin> origin);
 
 /// Strips a subset tag: six capitals and a plus sign.
 std::string withoutSubsetTag(const std::string& name);

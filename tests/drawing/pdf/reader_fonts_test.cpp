@@ -4,11 +4,13 @@
 #include <cstring>
 #include <set>
 
+#include "drawing/formats/ovl.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "drawing/pdf/writer.h"
 #include "platform/files.h"
 #include "support/plates.h"
+#include "support/scratch_folder.h"
 
 // Text of an imported page, once looked into, is written in the file's own fonts: their programs,
 // encodings and ToUnicode maps as they came, whatever kind the font is.
@@ -132,6 +134,18 @@ std::set<ShapeType> kindsOf(const std::vector<Shape>& shapes) {
     return kinds;
 }
 
+/// A page of text in an embedded Type 1 font, with spacing and kerning of its own, and a second line.
+FixturePage typeOnePage(test::PdfBuilder& builder) {
+    const int descriptor =
+        addDescriptor(builder, "ABCDEF+NimbusSans-Regular", "/FontFile " + ref(addType1Program(builder)));
+    const int font = builder.add(
+        "<</Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /Encoding /WinAnsiEncoding "
+        "/FontDescriptor " +
+        ref(descriptor) + ">>");
+    return FixturePage{"BT /F1 24 Tf 10 60 Td 3 Tw 0.5 Tc [(Pla) 250 (tes Ham)] TJ 0 -30 Td (burg) Tj ET",
+                       "<</Font <</F1 " + ref(font) + ">>>>", "/MediaBox [0 0 240 100]"};
+}
+
 struct FontCase {
     const char* what;
     /// Adds the font and gives the page's resources and content that show it.
@@ -142,20 +156,7 @@ struct FontCase {
 
 TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
     const std::vector<FontCase> cases = {
-        {"Type 1",
-         [](test::PdfBuilder& builder) {
-             const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular",
-                                                  "/FontFile " + ref(addType1Program(builder)));
-             const int font = builder.add(
-                 "<</Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /Encoding "
-                 "/WinAnsiEncoding /FontDescriptor " +
-                 ref(descriptor) + ">>");
-             // Spacing and kerning of its own, and a second line.
-             return FixturePage{
-                 "BT /F1 24 Tf 10 60 Td 3 Tw 0.5 Tc [(Pla) 250 (tes Ham)] TJ 0 -30 Td (burg) Tj ET",
-                 "<</Font <</F1 " + ref(font) + ">>>>"};
-         },
-         "Plates Hamburg", "/FontFile"},
+        {"Type 1", typeOnePage, "Plates Hamburg", "/FontFile"},
         // Codes of its own encoding; the text extracts through its own ToUnicode map, which here says
         // other letters than the glyphs' names.
         {"CFF with an encoding of its own",
@@ -249,6 +250,25 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
         EXPECT_EQ(letters(test::textWithGhostscript(published)), text + text);
         EXPECT_EQ(pixelsApart(source, published), 0);
     }
+}
+
+// Saved and opened again, the text still knows where its file defines its font.
+TEST(ReaderFonts, AnOvlKeepsTheFontsOfItsTexts) {
+    test::PdfBuilder builder;
+    const FixturePage page = typeOnePage(builder);
+    const std::string source = pdfOf({page}, {}, builder);
+    Reading reading = readPdf(source, "字.pdf");
+    Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+    test::ScratchFolder folder;
+    saveOvl(reading.drawing, folder.path() / "字.ovl");
+    reading = {};
+
+    const std::string published = writePdf(loadOvl(folder.path() / "字.ovl"));
+    EXPECT_EQ(test::qpdfProblems(published), "");
+    EXPECT_EQ(test::countObjects(test::qpdfObjects(published), "/FontFile "), 1u);
+    EXPECT_EQ(test::textWithGhostscript(published), test::textWithGhostscript(source));
+    EXPECT_EQ(pixelsApart(source, published), 0);
 }
 
 }  // namespace
