@@ -272,7 +272,7 @@ TEST(ReaderInks, OverprintingShadingsWhoseInksPassThroughZeroBecomeAFountainAnIn
         } else {
             EXPECT_EQ(inside.size(), c.fountains);
             for (const Shape& fountain : inside) {
-                EXPECT_EQ(fountain.fill.type, FillType::Fountain);
+                EXPECT_EQ(fountain.fill->type, FillType::Fountain);
                 EXPECT_TRUE(fountain.overprintsFill);
             }
         }
