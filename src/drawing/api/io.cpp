@@ -28,6 +28,8 @@ public:
     NodeId layer = 0;
     std::vector<Shape> shapes;  ///< Centred on the origin, in millimetres.
     Point at;                   ///< Where their centre goes, in layer space.
+    /// Of the file, for a document that has none yet.
+    std::vector<drawing::OutputIntent> outputIntents;
     bool finished = false;
 };
 
@@ -53,8 +55,8 @@ std::optional<Shape> pageAsShape(const drawing::Page& page) {
     return drawing::makeGroup(std::move(shapes));
 }
 
-std::vector<Shape> readForImport(const std::string& path, FileFormat format,
-                                 const HostImportOptions& options) {
+std::vector<Shape> readForImport(const std::string& path, FileFormat format, const HostImportOptions& options,
+                                 std::vector<drawing::OutputIntent>& outputIntents) {
     const std::filesystem::path file(path);
     if (!std::filesystem::is_regular_file(file)) throw HostError("找不到文件：" + path);
     const std::string extension = lowerExtension(file);
@@ -86,6 +88,7 @@ std::vector<Shape> readForImport(const std::string& path, FileFormat format,
         return shapes;
     }
     drawing::Reading reading = drawing::readForeignFile(file);
+    outputIntents = std::move(reading.drawing.info.outputIntents);
     for (size_t page = 0; page < reading.drawing.pages.size(); ++page)
         if (wanted(page))
             if (auto shape = pageAsShape(reading.drawing.pages[page])) shapes.push_back(std::move(*shape));
@@ -106,7 +109,7 @@ HostImportFilter HostLayer::Import(const std::string& path, FileFormat format,
     job->document = document_;
     job->layer = id_;
     try {
-        job->shapes = readForImport(path, format, options);
+        job->shapes = readForImport(path, format, options, job->outputIntents);
     } catch (const FileError& error) {
         throw HostError(error.what());
     }
@@ -143,6 +146,10 @@ HostShapeRange HostImportFilter::Finish() {
         }
     }
     job_->finished = true;
+    // A PDF brought into a document without a printing condition gives it its own, as opening it would,
+    // so that its pages still carry it once they are parsed.
+    std::vector<drawing::OutputIntent>& intents = state.model.info().outputIntents;
+    if (intents.empty()) intents = job_->outputIntents;
     select(state, placed, true);
     return Access::range(job_->document, placed);
 }

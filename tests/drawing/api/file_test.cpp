@@ -1,6 +1,8 @@
 #include "drawing/formats/bitmap_file.h"
+#include "drawing/pdf/reader_fixture.h"
 #include "fixture.h"
 #include "platform/files.h"
+#include "support/plates.h"
 #include "support/scratch_folder.h"
 
 namespace ovelin {
@@ -35,6 +37,38 @@ TEST_F(Files, SavedDocumentsOpenAndImportAsTheyWere) {
     EXPECT_EQ(placed.Item(1).Name(), "方块");
     EXPECT_EQ(other.SelectionRange().Count(), 1);
     EXPECT_THROW(filter.Finish(), HostError);
+}
+
+TEST_F(Files, APdfXJobOpenedOrImportedKeepsItsPrintingConditionWhenItsPagesAreLookedInto) {
+    test::ScratchFolder folder;
+    test::PdfBuilder builder;
+    const int profile =
+        builder.addStream("/N 4", readFile("/usr/share/color/icc/ghostscript/default_cmyk.icc"));
+    const int intent = builder.add(
+        "<</Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (FOGRA39) "
+        "/DestOutputProfile " +
+        std::to_string(profile) + " 0 R>>");
+    writeFile(folder / "job.pdf", test::pdfOf({{"0 0 1 0 k 10 10 50 50 re f"}}, {}, builder,
+                                              "/OutputIntents [" + std::to_string(intent) + " 0 R]"));
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "opened" : "imported into a new document");
+        HostDocument job =
+            opened ? app.OpenDocument((folder / "job.pdf").string()) : app.CreateDocument(100, 100);
+        HostShape page = opened ? job.ActivePage().Shapes().Item(1)
+                                : job.ActiveLayer().ImportFile((folder / "job.pdf").string()).Item(1);
+        page.PowerClip().ExtractShapes();
+        page.Delete();
+        job.SaveAs((folder / "job.ovl").string());
+        job.Close();
+        HostDocument again = app.OpenDocument((folder / "job.ovl").string());
+        again.PublishToPdf((folder / "out.pdf").string());
+        again.Close();
+        const std::string published = readFile(folder / "out.pdf");
+        EXPECT_EQ(test::qpdfProblems(published), "");
+        const std::vector<std::string> objects = test::qpdfObjects(published);
+        EXPECT_EQ(test::countObjects(objects, "/OutputConditionIdentifier (FOGRA39)"), 1u);
+        EXPECT_EQ(test::countObjects(objects, "/DestOutputProfile"), 1u);
+    }
 }
 
 TEST_F(Files, AFileThatCannotBeReadChangesNothing) {
