@@ -333,6 +333,14 @@ private:
     void bitmap() {
         HostBitmap bitmap = shape_.Bitmap();
         const ImageMode mode = bitmap.Mode();
+        if (mode == ImageMode::Duotone && o_.finds(7)) {
+            // A duotone's spot inks are spot colour as a fill's are, and a bitmap has no CMYK to repair them
+            // to.
+            const HostBitmapPalette inks = bitmap.Palette();
+            for (int index = 1, count = inks.Count(); index <= count; ++index)
+                if (const HostColor ink = inks.Item(index).Color(); ink.IsSpot())
+                    record(SpotColour, "位图 " + ink.Name());
+        }
         if ((mode == ImageMode::Duotone && !o_.finds(18)) ||
             (mode == ImageMode::BlackAndWhite && !o_.finds(19)))
             return;

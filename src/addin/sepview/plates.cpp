@@ -109,6 +109,11 @@ void scanShape(HostShape shape, SpotList& spots, const HostColor& black) {
             spots.note(stops.Item(index).Color());
     }
     for (const HostColor& ink : inksInside(shape)) spots.note(ink);
+    if (shape.Type() == ShapeType::Bitmap && shape.Bitmap().Mode() == ImageMode::Duotone) {
+        const HostBitmapPalette inks = shape.Bitmap().Palette();
+        for (int index = 1, count = inks.Count(); index <= count; ++index)
+            spots.note(inks.Item(index).Color());
+    }
     if (shape.Type() == ShapeType::Text)
         forEachColour(shape, {.fills = true, .fountains = false, .outlines = true, .characters = true},
                       [&](HostColor colour, ColourPart) { spots.note(colour); });

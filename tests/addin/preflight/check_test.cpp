@@ -627,6 +627,49 @@ TEST_F(Preflight, AnEmbeddedObjectListsTheColoursImagesAndFontsInsideItAndIsNotR
     EXPECT_EQ(plates.back(), (Plate{"Gold", gold.ToString()}));
 }
 
+TEST_F(Preflight, AnImageOfSeveralInksListsEachInkOnceItsPageIsLookedInto) {
+    // An image in cyan, gold and silver comes in as a bitmap an ink: the check, the colour list and the plate
+    // list name each spot.
+    test::PdfBuilder builder;
+    const int tint = builder.addStream("/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]",
+                                       "{pop pop 0 0.2 0.8 0.1}");
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace [/DeviceN "
+        "[/Cyan /Gold /Silver] /DeviceCMYK " +
+            std::to_string(tint) + " 0 R] /BitsPerComponent 8",
+        std::string("\xFF\x80\x00\x00\x40\xFF", 6));
+    test::ScratchFolder folder;
+    writeFile(folder / "inks.pdf", test::pdfOf({{"q 20 0 0 10 20 20 cm /Im0 Do Q",
+                                                 "<</XObject <</Im0 " + std::to_string(image) + " 0 R>>>>"}},
+                                               {}, builder));
+    layer.ImportFile((folder / "inks.pdf").string());
+    HostShape page = layer.Shapes().Item(1);
+    const HostShapeRange taken = page.PowerClip().ExtractShapes();
+    page.Delete();
+    ASSERT_EQ(taken.Count(), 3);
+
+    PreflightOptions options;
+    options.scope = "全部页";
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    std::vector<std::string> spots;
+    for (const Finding* finding : results.store.all())
+        if (finding->category == Category::SpotColour) spots.push_back(finding->shownText());
+    ASSERT_EQ(spots.size(), 2u);
+    // Front first: the silver bitmap lies above the gold one.
+    EXPECT_NE(spots[0].find("位图 Silver"), std::string::npos) << spots[0];
+    EXPECT_NE(spots[1].find("位图 Gold"), std::string::npos) << spots[1];
+
+    std::vector<std::string> listed;
+    for (const ListColour& colour : collectColours(document, {.allPages = true, .allColours = false}))
+        listed.push_back(colour.text);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Gold"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Silver"), listed.end());
+    std::vector<std::string> plates;
+    for (const Plate& plate : collectPlates(document, false)) plates.push_back(plate.name);
+    EXPECT_EQ(plates, (std::vector<std::string>{"青色", "品红", "黄色", "黑色", "Silver", "Gold"}));
+}
+
 TEST_F(Preflight, LabColourInsideAnEmbeddedObjectIsListedWithRgb) {
     // A tiling pattern, which stays as it came, whose cell paints in Lab.
     test::PdfBuilder builder;
