@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <span>
 #include <utility>
 
@@ -614,8 +615,9 @@ std::string PdfOutput::save(bool compress) {
                     context, pdf_dict_get(context, pdf_trailer(context, document), PDF_NAME(Root)),
                     PDF_NAME(OutputIntents), pdf_new_indirect(context, document, outputIntents_, 0));
             for (const Imported& imported : imported_)
-                mergeOutputIntents(context, document, maps[mapOfImport[&imported - imported_.data()]],
-                                   static_cast<pdf_document*>(imported.source->document()));
+                if (keepsOutputIntents_)
+                    mergeOutputIntents(context, document, maps[mapOfImport[&imported - imported_.data()]],
+                                       static_cast<pdf_document*>(imported.source->document()));
             for (int page : pages_) {
                 object = pdf_new_indirect(context, document, page, 0);
                 pdf_insert_page(context, document, pdf_count_pages(context, document), object);
@@ -645,35 +647,44 @@ std::string PdfOutput::save(bool compress) {
 
 namespace {
 
-/// The bytes of an ICC profile stream: one of 1, 3 or 4 components, marked by the profile's signature.
-/// Null for any other object, or one that cannot be read.
-fz_buffer* iccProfileBytes(fz_context* context, pdf_obj* object, int& components) {
+/// The stream's bytes as the file holds them, when it may be an ICC profile: a stream of 1, 3 or 4
+/// components that is no image or form. Null for any other object.
+fz_buffer* profileCandidate(fz_context* context, pdf_obj* object, int& components) {
     if (!pdf_is_stream(context, object) || pdf_dict_get(context, object, PDF_NAME(Type)) ||
         pdf_dict_get(context, object, PDF_NAME(Subtype)))
         return nullptr;
     components = pdf_dict_get_int(context, object, PDF_NAME(N));
     if (components != 1 && components != 3 && components != 4) return nullptr;
-    fz_buffer* bytes = nullptr;
-    fz_try(context) { bytes = pdf_load_stream(context, object); }
-    fz_catch(context) { return nullptr; }
+    return pdf_load_raw_stream(context, object);
+}
+
+/// The bytes of a buffer, which is dropped.
+std::string takeBytes(fz_buffer* buffer) {
     unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(context, bytes, &data);
-    if (size < 128 || std::memcmp(data + 36, "acsp", 4) != 0) {
-        fz_drop_buffer(context, bytes);
-        return nullptr;
-    }
+    const size_t size = fz_buffer_storage(mupdfContext(), buffer, &data);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    fz_drop_buffer(mupdfContext(), buffer);
     return bytes;
 }
 
 }  // namespace
 
 void PdfOutput::replaceProfiles() {
+    // A view renders the same pages again and again: what each profile, as its file holds it, comes to is
+    // kept, so that it is decoded and worked out once.
+    struct Known {
+        std::string raw;
+        int components;
+        std::optional<ProfileFunction> function;
+    };
+    static std::mutex lock;
+    static std::multimap<size_t, Known> known;
     // The profiles are found in MuPDF, worked out outside it and put in again, so that no C++ object lives
     // where MuPDF's errors pass.
     struct Found {
         int number;
         int components;
-        std::string bytes;
+        std::optional<ProfileFunction> function;
     };
     std::vector<Found> found;
     const int ours = first_ + static_cast<int>(objects_.size());
@@ -682,22 +693,49 @@ void PdfOutput::replaceProfiles() {
         count = pdf_xref_len(context, static_cast<pdf_document*>(document_));
     });
     for (int number = ours; number < count; ++number) {
-        fz_buffer* bytes = nullptr;
+        fz_buffer* raw = nullptr;
         int components = 0;
         withMupdf(kTask, [&](fz_context* context) {
             pdf_obj* object = pdf_new_indirect(context, static_cast<pdf_document*>(document_), number, 0);
-            fz_try(context) { bytes = iccProfileBytes(context, object, components); }
+            fz_try(context) { raw = profileCandidate(context, object, components); }
             fz_always(context) { pdf_drop_obj(context, object); }
-            fz_catch(context) { bytes = nullptr; }
+            fz_catch(context) { raw = nullptr; }
         });
-        if (!bytes) continue;
-        unsigned char* data = nullptr;
-        const size_t size = fz_buffer_storage(mupdfContext(), bytes, &data);
-        found.push_back({number, components, std::string(reinterpret_cast<const char*>(data), size)});
-        fz_drop_buffer(mupdfContext(), bytes);
+        if (!raw) continue;
+        std::string bytes = takeBytes(raw);
+        const size_t key = std::hash<std::string>{}(bytes) ^ static_cast<size_t>(components);
+        {
+            const std::lock_guard guard(lock);
+            bool hit = false;
+            for (auto [it, end] = known.equal_range(key); it != end && !hit; ++it)
+                if (it->second.components == components && it->second.raw == bytes) {
+                    found.push_back({number, components, it->second.function});
+                    hit = true;
+                }
+            if (hit) continue;
+        }
+        fz_buffer* decoded = nullptr;
+        try {
+            withMupdf(kTask, [&](fz_context* context) {
+                pdf_obj* object = pdf_new_indirect(context, static_cast<pdf_document*>(document_), number, 0);
+                fz_try(context) { decoded = pdf_load_stream(context, object); }
+                fz_always(context) { pdf_drop_obj(context, object); }
+                fz_catch(context) { fz_rethrow(context); }
+            });
+        } catch (const HostError&) {
+            continue;  // A profile that cannot be read stays as it is.
+        }
+        const std::string profile = takeBytes(decoded);
+        std::optional<ProfileFunction> function;
+        if (profile.size() >= 128 && profile.compare(36, 4, "acsp") == 0)
+            function = profileAlternate_(profile, components);
+        found.push_back({number, components, function});
+        const std::lock_guard guard(lock);
+        if (known.size() >= 32) known.clear();
+        known.emplace(key, Known{std::move(bytes), components, std::move(function)});
     }
     for (const Found& profile : found) {
-        const std::optional<ProfileFunction> function = profileAlternate_(profile.bytes, profile.components);
+        const std::optional<ProfileFunction>& function = profile.function;
         if (!function) continue;
         std::string domain, names;
         for (int i = 0; i < profile.components; ++i) {

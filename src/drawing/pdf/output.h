@@ -48,7 +48,8 @@ public:
     /// function (its dictionary entries beyond /FunctionType, /Domain and /Range, and its samples) that
     /// gives the CMYK of its `components` values, or none to leave the profile as it is. With it, each ICC
     /// profile that the sources' objects bring gets a DeviceN space of that function as its /Alternate,
-    /// which such a reader takes instead.
+    /// which such a reader takes instead. `alternate` must depend on the profile's bytes alone: its answers
+    /// are kept for the next file that brings the same profile.
     struct ProfileFunction {
         std::string entries;
         std::shared_ptr<const std::string> samples;
@@ -63,6 +64,8 @@ public:
     /// The array of output intents that the catalogue names; without one, the first imported page whose
     /// source names some gives the file those.
     void setOutputIntents(int number);
+    /// A file that only a renderer reads needs no printing condition: the sources' are left out.
+    void leaveOutOutputIntents() { keepsOutputIntents_ = false; }
 
     /// The finished file, its streams compressed unless it only goes to a renderer. The output is spent
     /// afterwards.
@@ -101,6 +104,7 @@ private:
     std::vector<int> pages_;
     int info_ = 0;
     int outputIntents_ = 0;
+    bool keepsOutputIntents_ = true;
     ProfileAlternate profileAlternate_;
 };
 

@@ -119,7 +119,10 @@ public:
     Writer(PdfOutput& out, const PdfOptions& options) : out_(out), options_(options) {
         // Where inks are asked for, the sources' own ICC profiles reach the press through Little CMS as
         // our colours do: MuPDF, which has no colour management here, takes each profile's alternate.
-        if (options.processColours == ProcessColours::Separated) out.setProfileAlternate(pressAlternate);
+        if (options.processColours == ProcessColours::Separated) {
+            out.setProfileAlternate(pressAlternate);
+            out.leaveOutOutputIntents();
+        }
     }
 
     static std::optional<PdfOutput::ProfileFunction> pressAlternate(const std::string& bytes,
