@@ -13,6 +13,7 @@ rounds=${1:-15}
 # An A3 sheet filled with COLUMNS x ROWS small rectangles, then the rounds of edits in its middle.
 script() {
     local columns=$1 rows=$2
+    echo "paint on"
     echo "new 420 297"
     awk -v c="$columns" -v r="$rows" 'BEGIN {
         w = 400 / c; h = 277 / r

@@ -8,13 +8,11 @@
 #include "app/sample.h"
 #include "app/window_prompter.h"
 #include "drawing/pdf/ink_space.h"
-#include "drawing/text/installed_font.h"
 
 using namespace ovelin;
 
 int main(int argc, char** argv) {
     drawing::prepareScreenColours();  // While the window comes up.
-    const std::future<void> fonts = drawing::prepareCjkFallback();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
     QApplication::setApplicationDisplayName("印前Ovelin");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "app/host_model.h"
 #include "app/main_window.h"
 #include "app/sample.h"
+#include "drawing/pdf/ink_space.h"
 #include "host/host.h"
 #include "platform/controls/user.h"
 #include "platform/processes.h"
@@ -192,6 +194,7 @@ Driver::Driver(MainWindow& window, std::ostream& out)
           print({{"message", message.text}, {"title", message.title}});
       }) {
     previousPrompter_ = installPrompter(&prompter_);
+    window_.setUpdatesEnabled(false);
 }
 
 Driver::~Driver() { installPrompter(previousPrompter_); }
@@ -239,8 +242,9 @@ void Driver::step() {
         if (!words.isEmpty()) execute(words);
         QApplication::processEvents();
         window_.sync();
-        // The canvas's reaction is part of the command's time: it shows the result before the line is done.
-        if (Canvas* canvas = window_.activeCanvas()) canvas->repaint();
+        // Painting, the canvas's reaction is part of the command's time: it shows the result before the
+        // line is done.
+        if (Canvas* canvas = window_.activeCanvas(); canvas && painting_) canvas->repaint();
     } catch (const std::exception& error) {
         print({{"error", error.what()}, {"line", number}});
         failed = true;
@@ -572,10 +576,19 @@ void Driver::execute(const QStringList& words) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
         }
+    } else if (command == "paint") {
+        expect(words, 1, 1, "paint on|off");
+        if (words[1] != "on" && words[1] != "off") throw ScriptError("paint 后面是 on 或 off");
+        painting_ = words[1] == "on";
+        if (painting_) drawing::prepareScreenColours();
+        window_.setUpdatesEnabled(painting_);
     } else if (command == "screenshot") {
         expect(words, 1, 1, "screenshot PATH");
         window_.sync();
-        if (!window_.screenshot().save(QString::fromStdString(path(words[1])), "PNG"))
+        window_.setUpdatesEnabled(true);
+        const QImage shot = window_.screenshot();
+        window_.setUpdatesEnabled(painting_);
+        if (!shot.save(QString::fromStdString(path(words[1])), "PNG"))
             throw ScriptError("无法写入截图：" + words[1].toStdString());
     } else if (command == "grab") {
         // The whole of one control, also what its scroll area keeps out of view.
@@ -583,7 +596,10 @@ void Driver::execute(const QStringList& words) {
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
         window_.sync();
-        if (!control->grab().save(QString::fromStdString(path(words[2])), "PNG"))
+        window_.setUpdatesEnabled(true);
+        const QPixmap shot = control->grab();
+        window_.setUpdatesEnabled(painting_);
+        if (!shot.save(QString::fromStdString(path(words[2])), "PNG"))
             throw ScriptError("无法写入截图：" + words[2].toStdString());
     } else {
         throw ScriptError("不认识的命令：" + words.front().toStdString());

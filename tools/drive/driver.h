@@ -50,6 +50,9 @@ private:
     /// Lines that run their own dialogs (the press) keep the script out of them.
     bool ownDialogs_ = false;
     bool finished_ = false;
+    /// The window paints after each command only when a script asks for it (`paint on`), as a screenshot
+    /// paints what it takes: a run that never looks at the window spends nothing on drawing it.
+    bool painting_ = false;
     QEventLoop* loop_ = nullptr;
     int status_ = 0;
 };

@@ -4,8 +4,6 @@
 
 #include "app/main_window.h"
 #include "drawing/api/state.h"
-#include "drawing/pdf/ink_space.h"
-#include "drawing/text/installed_font.h"
 #include "driver.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
@@ -41,8 +39,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    drawing::prepareScreenColours();  // While the window comes up.
-    const std::future<void> fonts = drawing::prepareCjkFallback();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setSettingsRoot(temporaryFolder() / "settings");
     QApplication application(argc, argv);

@@ -15,8 +15,6 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/files.h"
-
 namespace ovelin::drawing {
 
 namespace {
@@ -43,34 +41,71 @@ std::string lowered(std::string_view text) {
     return result;
 }
 
-std::shared_ptr<const std::string> readFontFile(const std::string& path) {
-    // In one read of the file's size: CJK faces run to tens of megabytes.
-    try {
-        return std::make_shared<const std::string>(readFile(path));
-    } catch (const FileError&) {
-        return nullptr;
-    }
-}
+}  // namespace
 
-// The faces made so far, by file, face index and emboldening: each file is read and parsed only once.
+/// A CJK face runs to tens of megabytes, of which text uses a few glyphs: the file is mapped, so that
+/// opening it reads no more than the tables and glyphs that are used.
+class InstalledFont::File {
+public:
+    /// Null when the file cannot be read.
+    static std::shared_ptr<const File> map(const std::string& path) {
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+        if (!blob) return nullptr;
+        return std::make_shared<const File>(blob, nullptr);
+    }
+
+    static std::shared_ptr<const File> hold(std::shared_ptr<const std::string> bytes) {
+        hb_blob_t* blob = hb_blob_create(bytes->data(), static_cast<unsigned>(bytes->size()),
+                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        return std::make_shared<const File>(blob, std::move(bytes));
+    }
+
+    File(hb_blob_t* blob, std::shared_ptr<const std::string> bytes) : blob_(blob), bytes_(std::move(bytes)) {}
+    ~File() { hb_blob_destroy(blob_); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    hb_blob_t* blob() const { return blob_; }
+    std::string_view data() const {
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(blob_, &length);
+        return {data, length};
+    }
+    /// The whole file as a string, copied once, on the first call.
+    std::shared_ptr<const std::string> bytes() const {
+        std::call_once(copied_, [this] {
+            if (!bytes_) bytes_ = std::make_shared<const std::string>(data());
+        });
+        return bytes_;
+    }
+
+private:
+    hb_blob_t* blob_;
+    mutable std::once_flag copied_;
+    mutable std::shared_ptr<const std::string> bytes_;
+};
+
+namespace {
+
+// The faces made so far, by file, face index and emboldening: each file is mapped and parsed only once.
 std::shared_ptr<const InstalledFont> loadFace(const std::string& path, int index, bool emboldened = false) {
     // FreeType's lock and library come first, so that they outlast the faces at exit.
     static const bool freeTypeFirst = (freeTypeLock(), freeType(), true);
     (void)freeTypeFirst;
     static std::mutex lock;
     static std::map<std::tuple<std::string, int, bool>, std::shared_ptr<const InstalledFont>> loaded;
-    static std::map<std::string, std::shared_ptr<const std::string>> files;
+    static std::map<std::string, std::shared_ptr<const InstalledFont::File>> files;
     const std::lock_guard guard(lock);
     auto& face = loaded[{path, index, emboldened}];
     if (!face) {
-        auto& bytes = files[path];
-        if (!bytes) bytes = readFontFile(path);
-        if (!bytes) {
+        auto& file = files[path];
+        if (!file) file = InstalledFont::File::map(path);
+        if (!file) {
             files.erase(path);
             return nullptr;
         }
         try {
-            face = std::make_shared<const InstalledFont>(bytes, index, emboldened, path);
+            face = std::make_shared<const InstalledFont>(file, index, emboldened, path);
         } catch (const std::runtime_error&) {
             return nullptr;
         }
@@ -189,7 +224,11 @@ struct InstalledFont::Faces {
 
 InstalledFont::InstalledFont(std::shared_ptr<const std::string> bytes, int faceIndex, bool emboldened,
                              std::string path)
-    : bytes_(std::move(bytes)),
+    : InstalledFont(File::hold(std::move(bytes)), faceIndex, emboldened, std::move(path)) {}
+
+InstalledFont::InstalledFont(std::shared_ptr<const File> file, int faceIndex, bool emboldened,
+                             std::string path)
+    : file_(std::move(file)),
       faceIndex_(faceIndex),
       emboldened_(emboldened),
       extraAdvance_(emboldened ? kEmboldening : 0),
@@ -198,8 +237,8 @@ InstalledFont::InstalledFont(std::shared_ptr<const std::string> bytes, int faceI
     {
         const std::lock_guard guard(freeTypeLock());
         if (!freeType() ||
-            FT_New_Memory_Face(freeType(), reinterpret_cast<const FT_Byte*>(bytes_->data()),
-                               static_cast<FT_Long>(bytes_->size()), faceIndex_, &faces_->face) != 0)
+            FT_New_Memory_Face(freeType(), reinterpret_cast<const FT_Byte*>(file_->data().data()),
+                               static_cast<FT_Long>(file_->data().size()), faceIndex_, &faces_->face) != 0)
             throw std::runtime_error("unreadable font");
     }
     FT_Face face = faces_->face;
@@ -223,10 +262,7 @@ InstalledFont::InstalledFont(std::shared_ptr<const std::string> bytes, int faceI
         bold_ = bold_ || os2->usWeightClass >= 600;
     }
 
-    hb_blob_t* blob = hb_blob_create(bytes_->data(), static_cast<unsigned>(bytes_->size()),
-                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* shaperFace = hb_face_create(blob, static_cast<unsigned>(faceIndex_));
-    hb_blob_destroy(blob);
+    hb_face_t* shaperFace = hb_face_create(file_->blob(), static_cast<unsigned>(faceIndex_));
     faces_->shaper = hb_font_create(shaperFace);
     hb_face_destroy(shaperFace);
     hb_ot_font_set_funcs(faces_->shaper);
@@ -276,7 +312,7 @@ double InstalledFont::advance(uint32_t glyph) const {
 
 std::optional<FontProgram> InstalledFont::program() const {
     if (emboldened_) return std::nullopt;
-    return FontProgram{bytes_, faceIndex_};
+    return FontProgram{file_->bytes(), faceIndex_};
 }
 
 std::shared_ptr<const InstalledFont> InstalledFont::emboldened() const {
@@ -342,14 +378,6 @@ std::shared_ptr<const InstalledFont> InstalledFont::latinFallback(bool bold, boo
 std::shared_ptr<const InstalledFont> InstalledFont::cjkFallback() {
     if (auto face = findCached("WenQuanYi Zen Hei", false, false, false)) return face;
     return findCached("sans-serif", false, false, true);
-}
-
-std::future<void> prepareCjkFallback() {
-    try {
-        return std::async(std::launch::async, [] { InstalledFont::cjkFallback(); });
-    } catch (const std::system_error&) {
-        return {};  // No thread to spare: the first text reads it.
-    }
 }
 
 bool isCjk(char32_t c) {

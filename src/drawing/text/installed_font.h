@@ -45,7 +45,13 @@ public:
     /// to embed, so writers draw its glyphs as curves; its advances grow with its strokes.
     std::shared_ptr<const InstalledFont> emboldened() const;
 
-    /// `path` is where the bytes were read, which lets the face be emboldened.
+    /// The bytes of a font file, mapped from the file or held in memory; copied into a string only when a
+    /// writer asks for the program.
+    class File;
+
+    /// `path` is where the file was found, which lets the face be emboldened.
+    InstalledFont(std::shared_ptr<const File> file, int faceIndex, bool emboldened = false,
+                  std::string path = {});
     InstalledFont(std::shared_ptr<const std::string> bytes, int faceIndex, bool emboldened = false,
                   std::string path = {});
     ~InstalledFont() override;
@@ -71,7 +77,7 @@ public:
 private:
     struct Faces;
 
-    std::shared_ptr<const std::string> bytes_;
+    std::shared_ptr<const File> file_;
     int faceIndex_ = 0;
     bool emboldened_ = false;
     double extraAdvance_ = 0;  // Of an emboldened face, in ems.
@@ -85,10 +91,5 @@ private:
 
 /// Whether a character is Chinese, Japanese or Korean, by its block.
 bool isCjk(char32_t character);
-
-/// Starts reading the face that draws Chinese, Japanese and Korean characters on a thread of its own, so
-/// that the first such text need not wait for its file of many megabytes. Keep what it returns while
-/// fonts may be in use: letting it go waits for the reading to end.
-[[nodiscard]] std::future<void> prepareCjkFallback();
 
 }  // namespace ovelin::drawing

@@ -25,29 +25,46 @@ bool opens(char32_t c) {
     return std::u32string_view(U"（「『《〈【〔“‘([{").find(c) != std::u32string_view::npos;
 }
 
-// A resolved face for one style: the requested one when it is installed, otherwise the fallbacks.
+// A resolved face for one style: the requested one when it is installed, otherwise the fallbacks. The CJK
+// face, tens of megabytes, is found only when a character asks for it.
+using Face = std::shared_ptr<const InstalledFont>;
+
 struct StyleFaces {
     std::shared_ptr<const InstalledFont> primary;
     std::shared_ptr<const InstalledFont> latin;
-    std::shared_ptr<const InstalledFont> cjk;
+    mutable std::shared_ptr<const InstalledFont> cjk;
+    bool bold = false;
+    mutable bool cjkFound = false;
+
+    const std::shared_ptr<const InstalledFont>& cjkFace() const {
+        if (!cjkFound) {
+            cjkFound = true;
+            cjk = InstalledFont::cjkFallback();
+            // A family without a bold face is emboldened.
+            if (bold && cjk && !cjk->isBold())
+                if (auto heavier = cjk->emboldened()) cjk = std::move(heavier);
+        }
+        return cjk;
+    }
 
     const std::shared_ptr<const InstalledFont>& faceFor(char32_t c) const {
-        const auto& preferred = isCjk(c) ? cjk : latin;
-        const auto& other = isCjk(c) ? latin : cjk;
         if (primary && primary->has(c)) return primary;
-        if (preferred && preferred->has(c)) return preferred;
-        if (other && other->has(c)) return other;
-        return primary ? primary : preferred ? preferred : other;
+        const bool east = isCjk(c);
+        if (!east && latin && latin->has(c)) return latin;
+        if (const auto& face = cjkFace(); face && face->has(c)) return face;
+        if (east && latin && latin->has(c)) return latin;
+        if (primary) return primary;
+        const auto& preferred = east ? cjk : latin;
+        return preferred ? preferred : east ? latin : cjk;
     }
 };
 
 StyleFaces facesFor(const CharacterStyle& style) {
-    StyleFaces faces{InstalledFont::find(style.fontName, style.bold, style.italic),
-                     InstalledFont::latinFallback(style.bold, style.italic, style.fontName),
-                     InstalledFont::cjkFallback()};
-    // A family without a bold face is emboldened.
+    StyleFaces faces{.primary = InstalledFont::find(style.fontName, style.bold, style.italic),
+                     .latin = InstalledFont::latinFallback(style.bold, style.italic, style.fontName),
+                     .bold = style.bold};
     if (style.bold)
-        for (auto* face : {&faces.primary, &faces.latin, &faces.cjk})
+        for (auto* face : {&faces.primary, &faces.latin})
             if (*face && !(*face)->isBold())
                 if (auto heavier = (*face)->emboldened()) *face = std::move(heavier);
     return faces;
@@ -350,10 +367,12 @@ private:
 
     std::shared_ptr<const Font> shared(const InstalledFont* font, size_t run) const {
         const StyleFaces& faces = faces_[std::min(run, faces_.size() - 1)];
-        for (const auto* candidate : {&faces.primary, &faces.latin, &faces.cjk})
+        for (const Face* candidate :
+             std::initializer_list<const Face*>{&faces.primary, &faces.latin, &faces.cjk})
             if (candidate->get() == font) return *candidate;
         for (const StyleFaces& other : faces_)
-            for (const auto* candidate : {&other.primary, &other.latin, &other.cjk})
+            for (const Face* candidate :
+                 std::initializer_list<const Face*>{&other.primary, &other.latin, &other.cjk})
                 if (candidate->get() == font) return *candidate;
         return nullptr;
     }
