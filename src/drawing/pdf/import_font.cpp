@@ -213,6 +213,18 @@ void PageFonts::note(fz_context* context, void* loaded, pdf_obj* dictionary) noe
     }
     if (!font->font || origins_.contains(font->font) || !pdf_is_indirect(context, dictionary)) return;
     try {
+        // Every page of a book that uses the font shares one origin: the tables are the font's, not the
+        // page's.
+        static std::mutex lock;
+        static std::map<std::pair<const PdfSource*, int>, std::weak_ptr<const FontOrigin>> known;
+        const std::pair<const PdfSource*, int> key{source_.get(), pdf_to_num(context, dictionary)};
+        {
+            const std::lock_guard guard(lock);
+            if (auto shared = known[key].lock()) {
+                origins_[font->font] = std::move(shared);
+                return;
+            }
+        }
         auto origin = std::make_shared<FontOrigin>();
         origin->source = source_;
         origin->object = pdf_to_num(context, dictionary);
@@ -243,6 +255,13 @@ void PageFonts::note(fz_context* context, void* loaded, pdf_obj* dictionary) noe
         for (int i = 0; i < font->hmtx_len; ++i)
             origin->widths.push_back({font->hmtx[i].lo, font->hmtx[i].hi, font->hmtx[i].w});
         origin->otherWidth = font->dhmtx.w;
+        const std::lock_guard guard(lock);
+        std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
+        if (auto shared = known[key].lock()) {
+            origins_[font->font] = std::move(shared);
+            return;
+        }
+        known[key] = origin;
         origins_[font->font] = std::move(origin);
     } catch (...) {
         // Without its origin the font's text is written from its glyphs.
