@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -116,6 +117,55 @@ Plates separateWithGhostscript(const std::string& pdf, double dpi, int page, boo
 
 Plates separateBleedWithGhostscript(const std::string& pdf, double dpi, int page) {
     return separate(pdf, dpi, page, false, "-dUseBleedBox");
+}
+
+PlatesApart platesApart(const std::string& a, const std::string& b, double dpi, const Box& where) {
+    const Plates first = separateWithGhostscript(a, dpi), second = separateWithGhostscript(b, dpi);
+    EXPECT_EQ(first.width, second.width);
+    EXPECT_EQ(first.height, second.height);
+    const int width = std::min(first.width, second.width), height = std::min(first.height, second.height);
+    std::set<std::string> inks;
+    for (const auto& [ink, coverage] : first.plates) inks.insert(ink);
+    for (const auto& [ink, coverage] : second.plates) inks.insert(ink);
+    const size_t stride = first.width;
+    const std::vector<unsigned char> blank(stride * first.height, 0);
+    const auto plate = [&](const Plates& plates,
+                           const std::string& ink) -> const std::vector<unsigned char>& {
+        const auto found = plates.plates.find(ink);
+        return found == plates.plates.end() || found->second.size() != blank.size() ? blank : found->second;
+    };
+    // Whether the pixel at column, row of `from` is near that pixel or one of its neighbours in `to`.
+    const auto near = [&](const std::vector<unsigned char>& from, const std::vector<unsigned char>& to,
+                          int column, int row) {
+        const int value = from[row * stride + column];
+        for (int r = std::max(0, row - 1); r <= std::min(height - 1, row + 1); ++r)
+            for (int c = std::max(0, column - 1); c <= std::min(width - 1, column + 1); ++c)
+                if (std::abs(value - to[r * stride + c]) <= 13) return true;
+        return false;
+    };
+    std::vector<bool> differs(blank.size(), false);
+    for (const std::string& ink : inks) {
+        const auto &x = plate(first, ink), &y = plate(second, ink);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const size_t at = row * stride + column;
+                if (differs[at] || x[at] == y[at]) continue;
+                differs[at] = !near(x, y, column, row) || !near(y, x, column, row);
+            }
+    }
+    PlatesApart apart;
+    double in = 0, out = 0;
+    const double mmPerPixel = kMmPerInch / dpi;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const bool inside =
+                where.contains(Point{(column + 0.5) * mmPerPixel, (first.height - row - 0.5) * mmPerPixel});
+            (inside ? in : out) += 1;
+            (inside ? apart.inside : apart.outside) += differs[row * stride + column];
+        }
+    if (in > 0) apart.inside /= in;
+    if (out > 0) apart.outside /= out;
+    return apart;
 }
 
 std::string textWithGhostscript(const std::string& pdf) {

@@ -34,6 +34,16 @@ Plates separateWithGhostscript(const std::string& pdf, double dpi = 36, int page
 /// The same as far as the page's bleed box reaches: points count from the bleed box's lower-left corner.
 Plates separateBleedWithGhostscript(const std::string& pdf, double dpi = 36, int page = 1);
 
+/// How far the plates of the first pages of two PDF files lie apart: the share of pixels at `dpi` where some
+/// plate differs by more than 5 % ink from the same pixel and from each of its neighbours in the other file
+/// (edges may move a pixel), counted over the box `where`, in millimetres from the lower-left corner, and
+/// outside it. An ink that only one file has counts as blank in the other.
+struct PlatesApart {
+    double inside = 0;
+    double outside = 0;
+};
+PlatesApart platesApart(const std::string& a, const std::string& b, double dpi = 72, const Box& where = {});
+
 /// The text of a PDF as Ghostscript extracts it, through the fonts' ToUnicode maps.
 std::string textWithGhostscript(const std::string& pdf);
 

@@ -141,8 +141,11 @@ public:
         bool knockout = false;
         int blend = FZ_BLEND_NORMAL;
         float alpha = 1;
+        bool ownSpace = false;           ///< Of a group: it blends in a colour space other than CMYK.
         const fz_image* mask = nullptr;  ///< Of an image-mask clip.
         bool luminosity = false;         ///< Of a soft mask: by luminosity and over black, not by alpha.
+        bool byAlpha = false;            ///< Of a soft mask: by the alpha of what it paints.
+        bool inGrey = false;             ///< Of a soft mask: its luminosity is measured in grey.
         std::vector<Shape> maskShapes;   ///< Of a masked level.
     };
 
@@ -309,10 +312,11 @@ public:
         levels_.push_back({.kind = Level::Kind::Clip, .container = std::move(container)});
     }
     /// A soft mask by luminosity over black can be a fountain transparency of the one shape it masks.
-    void pushMask(bool luminosity) {
+    void pushMask(bool luminosity, bool byAlpha, bool inGrey) {
         if (opFlag_) return pushPhantom();
         if (levels_.size() > kDeepestNesting) return giveUp("soft masks nested too deep");
-        levels_.push_back({.kind = Level::Kind::Mask, .luminosity = luminosity});
+        levels_.push_back(
+            {.kind = Level::Kind::Mask, .luminosity = luminosity, .byAlpha = byAlpha, .inGrey = inGrey});
     }
     /// The mask's own shapes are drawn; what follows is what it masks.
     void endMask() {
@@ -329,7 +333,7 @@ public:
         if (levels_.size() > kDeepestNesting) return giveUp("clips nested too deep");
         levels_.push_back({.kind = Level::Kind::ImageMask, .mask = mask});
     }
-    void pushGroup(bool isolated, bool knockout, int blend, float alpha) {
+    void pushGroup(bool isolated, bool knockout, int blend, float alpha, bool ownSpace) {
         if (opFlag_) return pushPhantom();
         if (levels_.size() > kDeepestNesting) return giveUp("groups nested too deep");
         // The group of the page itself lies on white paper, where isolation changes nothing.
@@ -339,7 +343,8 @@ public:
                            .isolated = isolated && !ofPage,
                            .knockout = knockout,
                            .blend = blend,
-                           .alpha = alpha});
+                           .alpha = alpha,
+                           .ownSpace = ownSpace});
     }
     void pop(Level::Kind kind);
     /// The area in which a shading shows: the innermost clip's, or the page's.
@@ -392,6 +397,7 @@ private:
     /// outline; false, having added nothing, where the parts cannot stand for the colour.
     bool addParts(const Shape& shape, const ReadColour& colour, bool outline, float alpha);
     std::optional<Shape> maskedByFountain(Level& level) const;
+    std::optional<Shape> clippedByMask(Level& level) const;
 
     const PdfFragment& page_;
     PageFonts fonts_;
@@ -566,6 +572,41 @@ bool blendsNormally(const Shape& shape) {
            std::all_of(shape.contents->shapes().begin(), shape.contents->shapes().end(), blendsNormally);
 }
 
+/// Whether a shape paints all it touches opaquely, in its own colour: then it hides what lies below it
+/// alike in a knockout group and in any other.
+bool hidesWhatIsBelow(const Shape& shape) {
+    if (shape.transparency->type != TransparencyType::None ||
+        shape.transparency->mergeMode != MergeMode::Normal || shape.overprintsFill ||
+        shape.overprintsOutline || shape.embedded || shape.bitmap)
+        return false;
+    return !shape.contents ||
+           std::all_of(shape.contents->shapes().begin(), shape.contents->shapes().end(), hidesWhatIsBelow);
+}
+
+/// Gives the one shape that paints in `shape` the transparency of a group around it alone: through clip
+/// containers that hold nothing else, as clipping does not change how a shape blends. False, changing
+/// nothing, where the shape has a transparency that does not combine with the group's.
+bool takeGroupTransparency(Shape& shape, MergeMode mode, float alpha) {
+    if (shape.isClip() && shape.fill->type == FillType::None && shape.outline->type == OutlineType::None &&
+        shape.contents->shapes().size() == 1) {
+        Shape inner = shape.contents->shapes().front();
+        if (!takeGroupTransparency(inner, mode, alpha)) return false;
+        shape.contents = std::make_shared<const Contents>(std::vector<Shape>{std::move(inner)});
+        return true;
+    }
+    const Transparency& own = shape.transparency;
+    if (shape.contents || own.mergeMode != MergeMode::Normal ||
+        (own.type != TransparencyType::None && own.type != TransparencyType::Uniform))
+        return false;
+    const double opacity = (own.type == TransparencyType::Uniform ? 1 - own.level / 100 : 1) * alpha;
+    shape.transparency = Transparency{
+        .type = TransparencyType::Uniform,
+        .level = (1 - opacity) * 100,
+        .target = own.type == TransparencyType::Uniform ? own.target : TransparencyTarget::FillAndOutline,
+        .mergeMode = mode};
+    return true;
+}
+
 /// The one shape that a soft mask masks, with the mask as its fountain transparency: when the mask is a
 /// grey fountain by luminosity over black that covers the whole shape.
 std::optional<Shape> PageBuilder::maskedByFountain(Level& level) const {
@@ -594,6 +635,51 @@ std::optional<Shape> PageBuilder::maskedByFountain(Level& level) const {
     return std::move(shape);
 }
 
+/// What a soft mask masks as clipped by the mask's one shape, when that shape paints the mask in one
+/// level throughout: by alpha an opaque shape, by luminosity over black one grey. A grey below white lets
+/// the masked shapes show by as much, as a uniform transparency.
+std::optional<Shape> PageBuilder::clippedByMask(Level& level) const {
+    if ((!level.luminosity && !level.byAlpha) || level.maskShapes.size() != 1) return std::nullopt;
+    // The mask may come clipped to its group's box, as a container of the one shape.
+    std::vector<const Shape*> chain = {&level.maskShapes.front()};
+    while (chain.back()->isClip() && chain.back()->fill->type == FillType::None &&
+           chain.back()->outline->type == OutlineType::None && chain.back()->contents->shapes().size() == 1)
+        chain.push_back(&chain.back()->contents->shapes().front());
+    const Shape& mask = *chain.back();
+    if (mask.type != ShapeType::Curve || !mask.path || mask.contents || mask.text || mask.bitmap ||
+        mask.embedded || mask.fill->type != FillType::Uniform || mask.outline->type != OutlineType::None ||
+        mask.transparency != Transparency{} || mask.overprintsFill || mask.transform != Matrix{})
+        return std::nullopt;
+    double opacity = 1;
+    if (level.luminosity) {
+        if (mask.fill->colour.type != ColorType::Gray || mask.fill->colour.profile) return std::nullopt;
+        opacity = mask.fill->colour.components[0] / 255;
+        // Measured in another space, a grey between black and white need not come back as itself.
+        if (opacity < 1 && !level.inGrey) return std::nullopt;
+    }
+    if (opacity <= 0) return std::nullopt;
+    // What is masked, as one shape that blends as they do together.
+    Shape masked;
+    if (level.members.size() == 1 &&
+        (opacity >= 1 ||
+         takeGroupTransparency(level.members.front(), MergeMode::Normal, static_cast<float>(opacity)))) {
+        masked = std::move(level.members.front());
+    } else {
+        masked = makeGroup(std::move(level.members));
+        if (opacity < 1)
+            masked.transparency =
+                Transparency{.type = TransparencyType::Uniform, .level = (1 - opacity) * 100};
+    }
+    // The mask's shape, and the containers around it, become containers that clip what is masked.
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        Shape container = **link;
+        container.fill = Fill{};
+        container.contents = std::make_shared<const Contents>(std::vector<Shape>{std::move(masked)});
+        masked = std::move(container);
+    }
+    return masked;
+}
+
 void PageBuilder::pop(Level::Kind kind) {
     if (phantom_ > 0) {
         --phantom_;
@@ -612,6 +698,7 @@ void PageBuilder::pop(Level::Kind kind) {
     if (kind == Level::Kind::Masked) {
         if (level.members.empty()) return;
         if (auto masked = maskedByFountain(level)) return parent.push_back(std::move(*masked));
+        if (auto clipped = clippedByMask(level)) return parent.push_back(std::move(*clipped));
         return cannotExpress("a soft mask");
     }
     if (kind == Level::Kind::ImageMask) {
@@ -634,29 +721,33 @@ void PageBuilder::pop(Level::Kind kind) {
         for (Shape& member : level.members) parent.push_back(std::move(member));
         return;
     }
-    if (level.knockout) return cannotExpress("a knockout group");
+    // A member knocks out the ones before it only where it lets anything show through: shapes that hide
+    // what lies below paint a knockout group as any other group.
+    const bool onePainted = level.members.size() == 1 && !level.members.front().contents;
+    if (level.knockout && !onePainted &&
+        !std::all_of(level.members.begin(), level.members.end(), hidesWhatIsBelow))
+        return cannotExpress("a knockout group");
     const MergeMode mode = mergeModeOf(level.blend);
+    // Isolation matters only to members that blend with what lies below them.
+    const bool isolationMatters =
+        level.isolated && !std::all_of(level.members.begin(), level.members.end(), blendsNormally);
     if (mode == MergeMode::Normal && level.alpha >= 1) {
-        // Isolation matters only to members that blend with what lies below them.
-        if (level.isolated && !std::all_of(level.members.begin(), level.members.end(), blendsNormally))
-            return cannotExpress("an isolated group over blending shapes");
+        if (isolationMatters) return cannotExpress("an isolated group over blending shapes");
         for (Shape& member : level.members) parent.push_back(std::move(member));
         return;
     }
     if (level.members.empty()) return;
     // One shape in a group blends as the group does.
-    Shape& member = level.members.front();
-    const Transparency& own = member.transparency;
-    if (level.members.size() != 1 || member.contents || own.mergeMode != MergeMode::Normal ||
-        (own.type != TransparencyType::None && own.type != TransparencyType::Uniform))
-        return cannotExpress("a group of several shapes that blends");
-    const double opacity = (own.type == TransparencyType::Uniform ? 1 - own.level / 100 : 1) * level.alpha;
-    member.transparency = Transparency{
-        .type = TransparencyType::Uniform,
-        .level = (1 - opacity) * 100,
-        .target = own.type == TransparencyType::Uniform ? own.target : TransparencyTarget::FillAndOutline,
-        .mergeMode = mode};
-    parent.push_back(std::move(member));
+    if (level.members.size() == 1 && takeGroupTransparency(level.members.front(), mode, level.alpha))
+        return parent.push_back(std::move(level.members.front()));
+    // Several shapes that blend as one: a group of ours that carries the transparency, which is written as
+    // a group that is neither isolated nor knocks out, blending in the colour space of the page.
+    if (isolationMatters) return cannotExpress("an isolated group over blending shapes");
+    if (level.ownSpace) return cannotExpress("a group that blends in a colour space of its own");
+    Shape group = makeGroup(std::move(level.members));
+    group.transparency =
+        Transparency{.type = TransparencyType::Uniform, .level = (1 - level.alpha) * 100, .mergeMode = mode};
+    parent.push_back(std::move(group));
 }
 
 namespace {
@@ -1273,10 +1364,11 @@ void popClip(fz_context*, fz_device* device) {
     });
 }
 
-void beginGroup(fz_context*, fz_device* device, fz_rect, fz_colorspace*, int isolated, int knockout,
-                int blend, float alpha) {
+void beginGroup(fz_context* context, fz_device* device, fz_rect, fz_colorspace* space, int isolated,
+                int knockout, int blend, float alpha) {
     PageBuilder& builder = builderOf(device);
-    builder.guard([&] { builder.pushGroup(isolated, knockout, blend, alpha); });
+    const bool ownSpace = space && fz_colorspace_type(context, space) != FZ_COLORSPACE_CMYK;
+    builder.guard([&] { builder.pushGroup(isolated, knockout, blend, alpha, ownSpace); });
 }
 
 void endGroup(fz_context*, fz_device* device) {
@@ -1347,8 +1439,10 @@ void beginMask(fz_context* context, fz_device* device, fz_rect area, int luminos
     const int type = space ? fz_colorspace_type(context, space) : FZ_COLORSPACE_GRAY;
     const bool overBlack =
         !backdrop || (type == FZ_COLORSPACE_GRAY && backdrop[0] == 0) ||
-        (type == FZ_COLORSPACE_RGB && backdrop[0] == 0 && backdrop[1] == 0 && backdrop[2] == 0);
-    builder.guard([&] { builder.pushMask(luminosity && overBlack); });
+        (type == FZ_COLORSPACE_RGB && backdrop[0] == 0 && backdrop[1] == 0 && backdrop[2] == 0) ||
+        (type == FZ_COLORSPACE_CMYK && backdrop[3] == 1);
+    builder.guard(
+        [&] { builder.pushMask(luminosity && overBlack, !luminosity, type == FZ_COLORSPACE_GRAY); });
 }
 
 void endMask(fz_context*, fz_device* device) {

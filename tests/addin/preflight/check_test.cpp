@@ -544,8 +544,8 @@ TEST_F(Preflight, TheShapesTroddenOnFollowThePaintingOrderAcrossLayersGroupsAndC
 namespace ovelin {
 namespace {
 
-// A page whose one object is a group that blends: an RGB fill, an RGB image, a spot fill and a font that the
-// file only names. It stays as it came, and the check still lists all that is inside.
+// A page whose one object is an isolated group that blends: an RGB fill, an RGB image, a spot fill and a font
+// that the file only names. It stays as it came, and the check still lists all that is inside.
 std::string blendingGroupPdf() {
     test::PdfBuilder builder;
     const int image = builder.addStream(
@@ -554,7 +554,7 @@ std::string blendingGroupPdf() {
     const int tint = builder.add("<</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 0.8 0.1] /N 1>>");
     const int font = builder.add("<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>");
     const int form = builder.addStream(
-        "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /CS /DeviceRGB>>"
+        "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /I true /CS /DeviceRGB>>"
         " /Resources <</XObject <</Im0 " +
             std::to_string(image) + " 0 R>> /ColorSpace <</CS0 [/Separation /Gold /DeviceCMYK " +
             std::to_string(tint) + " 0 R]>> /Font <</F1 " + std::to_string(font) +

@@ -31,42 +31,10 @@ std::string unclipped(const std::string& file) {
     return writePdf(reading.drawing);
 }
 
-/// The largest share of any plate's pixels that differ by more than 5 % ink from the same pixel and its
-/// neighbours in the other file, at 300 dpi: edges may move by a pixel. Over 0.2 %, the pages differ.
+/// The share of pixels where the plates of two files differ, at 300 dpi: edges may move by a pixel. Over
+/// 0.2 %, the pages differ.
 double platesApart(const std::string& a, const std::string& b) {
-    const test::Plates first = test::separateWithGhostscript(a, 300),
-                       second = test::separateWithGhostscript(b, 300);
-    EXPECT_EQ(first.width, second.width);
-    EXPECT_EQ(first.height, second.height);
-    std::set<std::string> inks;
-    for (const auto& [ink, coverage] : first.plates) inks.insert(ink);
-    for (const auto& [ink, coverage] : second.plates) inks.insert(ink);
-    const int width = first.width, height = first.height;
-    double worst = 0;
-    for (const std::string& ink : inks) {
-        const auto x = first.plates.find(ink), y = second.plates.find(ink);
-        if (x == first.plates.end() || y == second.plates.end() || x->second.size() != y->second.size()) {
-            ADD_FAILURE() << "plate " << ink << " is not in both";
-            continue;
-        }
-        const auto near = [&](const std::vector<unsigned char>& from, const std::vector<unsigned char>& to,
-                              int column, int row) {
-            if (std::abs(from[row * width + column] - to[row * width + column]) <= 13) return true;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int c = column + dx, r = row + dy;
-                    if (c < 0 || r < 0 || c >= width || r >= height) continue;
-                    if (std::abs(from[row * width + column] - to[r * width + c]) <= 13) return true;
-                }
-            return false;
-        };
-        size_t apart = 0;
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column)
-                apart += !near(x->second, y->second, column, row) || !near(y->second, x->second, column, row);
-        worst = std::max(worst, static_cast<double>(apart) / static_cast<double>(x->second.size()));
-    }
-    return worst;
+    return test::platesApart(a, b, 300).outside;
 }
 
 const std::string kResources =

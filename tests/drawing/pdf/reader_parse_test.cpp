@@ -391,11 +391,26 @@ TEST(ReaderParse, TransparencyBecomesOursOrStaysAsItCame) {
         "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency"
         " /CS /DeviceGray>>",
         "1 g 0 0 50 50 re f");
-    const std::string masked =
-        "<</ExtGState <</M <</SMask <</S /Luminosity /G " + std::to_string(mask) + " 0 R>>>>>>>>";
-    const Reading reading =
-        readPdf(pdfOf({FixturePage{"/M gs 0 0 100 100 re f", masked}}, {}, builder), "蒙版.pdf");
-    EXPECT_TRUE(keptAsContent(reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes()));
+    const int greys = builder.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency"
+        " /CS /DeviceGray>>",
+        "1 g 0 0 50 50 re f 0.5 g 50 0 50 50 re f");
+    const std::string masked = "<</ExtGState <</M <</SMask <</S /Luminosity /G " + std::to_string(mask) +
+                               " 0 R>>>> /Greys <</SMask <</S /Luminosity /G " + std::to_string(greys) +
+                               " 0 R>>>>>>>>";
+    // A mask of one white shape is a clip by it; one of two greys stays as it came.
+    const auto contents = [&](const std::string& content) {
+        test::PdfBuilder copy = builder;
+        return readPdf(pdfOf({FixturePage{content, masked}}, {}, copy), "蒙版.pdf")
+            .drawing.pages.at(0)
+            .layers.at(0)
+            .shapes.at(0)
+            .contents->shapes();
+    };
+    const std::vector<Shape> clipped = contents("/M gs 0 0 100 100 re f");
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_TRUE(clipped[0].isClip());
+    EXPECT_TRUE(keptAsContent(contents("/Greys gs 0 0 100 100 re f")));
 }
 
 TEST(ReaderParse, DamagedOrRunawayContentGivesWhatCanBeShownWithoutCrashing) {
