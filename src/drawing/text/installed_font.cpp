@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -51,7 +52,15 @@ public:
     static std::shared_ptr<const File> map(const std::string& path) {
         hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
         if (!blob) return nullptr;
-        return std::make_shared<const File>(blob, nullptr);
+        auto file = std::make_shared<const File>(blob, nullptr);
+        // A writer that embeds the face wants the program as a string: it is copied meanwhile, so that
+        // neither the window's thread nor the end of the run waits for it.
+        try {
+            std::thread([file] { file->bytes(); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the first writer copies it.
+        }
+        return file;
     }
 
     static std::shared_ptr<const File> hold(std::shared_ptr<const std::string> bytes) {
