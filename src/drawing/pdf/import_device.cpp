@@ -783,9 +783,21 @@ Outline outlineOf(const fz_stroke_state& stroke, Colour colour, double scale, bo
 
 }  // namespace
 
+namespace {
+
+/// Whether the parts of a colour each paint inks of their own and leave the others alone, so that each
+/// blends with what lay below the colour alone, transparent too. A part that knocks out or takes inks out
+/// blends with the parts before it, and transparent they would not print as the one colour.
+bool partsApart(const std::vector<InkPart>& parts) {
+    return parts.size() < 2 || std::all_of(parts.begin(), parts.end(), [](const InkPart& part) {
+               return part.overprint && !part.removes;
+           });
+}
+
+}  // namespace
+
 bool PageBuilder::addParts(const Shape& shape, const ReadColour& colour, bool outline, float alpha) {
-    // Each part blends with the ones before it: transparent, they would not print as the one colour.
-    if (alpha < 1 && colour.parts.size() > 1) return false;
+    if (alpha < 1 && !partsApart(colour.parts)) return false;
     for (const InkPart& part : colour.parts) {
         Shape piece = shape;
         if (outline) {
@@ -1028,8 +1040,8 @@ void PageBuilder::imageByInks(fz_image* image, const Matrix& ctm, float alpha, b
     if (parts.empty()) return;  // 'None' alone paints nothing.
     // The first part knocks out what the image does not overprint.
     if (!overprint) parts.front().overprint = false;
-    // Each part blends with the ones before it.
-    if (parts.size() > 1 && (alpha < 1 || ImportedInkPlane::hasPartialAlpha(image)))
+    // Overprinting, each part paints inks of its own; else each blends with the ones before it.
+    if (parts.size() > 1 && !overprint && (alpha < 1 || ImportedInkPlane::hasPartialAlpha(image)))
         return cannotExpress("an image of several inks that is transparent");
     const bool zeros = overprintsZeros;
     for (Part& part : parts) {
@@ -1093,7 +1105,7 @@ void PageBuilder::shade(const fz_shade& shade, const Matrix& ctm, Box area, floa
                     sample.parts[p].colour.type != first[p].colour.type)
                     return cannotExpress("a shading in colours we cannot name");
         }
-        if (alpha < 1 && first.size() > 1)
+        if (alpha < 1 && !partsApart(first))
             return cannotExpress("a shading of several inks that is transparent");
         // A named process ink at zero throughout has no fountain of its own to paint it.
         for (size_t p = 0; p < first.size(); ++p)

@@ -124,6 +124,12 @@ TEST(ReaderInks, ImagesOfSeveralInksBecomeABitmapAnInkAndPrintAsTheyDid) {
         {"with a soft mask of none or full", {"Cyan", "Gold"}, "", " /SMask SOFT", "CMYK Gold+"},
         {"with a soft mask between", {"Cyan", "Gold"}, "", " /SMask HALF", ""},
         {"transparent", {"Cyan", "Gold"}, "/Half gs", "", ""},
+        {"transparent, overprinting", {"Cyan", "Gold"}, "/HalfOver gs", "", "Cyan+ Gold+"},
+        {"with a soft mask between, overprinting",
+         {"Cyan", "Gold"},
+         "/Over gs",
+         " /SMask HALF",
+         "Cyan+ Gold+"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +181,8 @@ TEST(ReaderInks, ImagesOfSeveralInksBecomeABitmapAnInkAndPrintAsTheyDid) {
                                                 space + " /BitsPerComponent 8" + extra,
                                             samples);
         const std::string states =
-            "/ExtGState <</Over <</OP true /op true /OPM 1>> /Half <</ca 0.5 /CA 0.5>>>>";
+            "/ExtGState <</Over <</OP true /op true /OPM 1>> /Half <</ca 0.5 /CA 0.5>> "
+            "/HalfOver <</OP true /op true /OPM 1 /ca 0.5 /CA 0.5>>>>";
         const std::string show = "q " + c.state + " 65 0 0 37 10 10 cm /Im Do Q";
         std::string xobjects = "/Im " + std::to_string(image) + " 0 R";
         std::string content = show;
@@ -215,6 +222,58 @@ TEST(ReaderInks, ImagesOfSeveralInksBecomeABitmapAnInkAndPrintAsTheyDid) {
         const auto [inside, outside] = pixelsApart(file, changed, {0.5, 0.5, 2.5, 2.5});
         EXPECT_GT(inside, 200);
         EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST(ReaderInks, TransparentColoursOfSeveralInksSplitOnlyWhereEachPartPaintsInksOfItsOwn) {
+    // Over magenta, gold and silver, half transparent: overprinting, each part paints its own inks and
+    // leaves the others alone, so each blends with what lay below as the colour did. Knocking out, or taking
+    // a named ink at zero out first, a part blends with the parts before it: the colour stays as it came.
+    const struct {
+        std::string name;
+        std::string space;
+        std::string values;
+        bool overprint;
+        size_t parts;  ///< 0 to stay as it came.
+    } cases[] = {
+        {"two spots, overprinting", "[/Gold /Silver]", "0.6 0.4", true, 2},
+        {"all process inks and a spot, overprinting", "[/Cyan /Magenta /Yellow /Black /Gold]",
+         "0.5 0 0.3 0 0.7", true, 2},
+        {"two spots, knocking out", "[/Gold /Silver]", "0.6 0.4", false, 0},
+        {"process inks, overprinting, one at zero", "[/Cyan /Magenta]", "0.5 0", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder builder;
+        const int tint = builder.add("<</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /N 1 /C1 [0 0.2 1 0]>>");
+        const size_t inks = static_cast<size_t>(std::count(c.space.begin(), c.space.end(), '/'));
+        std::string domain, pops;
+        for (size_t i = 0; i < inks; ++i) domain += "0 1 ", pops += "pop ";
+        const int toCyan = builder.addStream(
+            "/FunctionType 4 /Range [0 1 0 1 0 1 0 1] /Domain [" + domain + "]", "{" + pops + "1 0 0 0}");
+        const std::string gold = "[/Separation /Gold /DeviceCMYK " + std::to_string(tint) + " 0 R]";
+        const std::string file = pdfOf(
+            {FixturePage{
+                "0 1 0 0 k 0 0 85 57 re f /Gold cs 0.8 scn 0 0 42 57 re f /Silver cs 0.6 scn 0 0 85 28 re f "
+                "/Half gs /N cs " +
+                    c.values + " scn 10 10 65 37 re f",
+                "<</ColorSpace <</Gold " + gold + " /Silver [/Separation /Silver /DeviceCMYK " +
+                    std::to_string(tint) + " 0 R] /N [/DeviceN " + c.space + " /DeviceCMYK " +
+                    std::to_string(toCyan) + " 0 R]>> /ExtGState <</Half <<" +
+                    (c.overprint ? "/OP true /op true /OPM 1 " : "") + "/ca 0.5>>>>>>",
+                "/MediaBox [0 0 85 57]"}},
+            {}, builder);
+        Reading reading = readPdf(file, "墨.pdf");
+        const std::vector<Shape> shapes =
+            reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+        if (c.parts == 0) {
+            ASSERT_EQ(shapes.size(), 4u);
+            EXPECT_EQ(shapes.back().type, ShapeType::Embedded);
+        } else {
+            ASSERT_EQ(shapes.size(), 3 + c.parts);
+            for (size_t i = 3; i < shapes.size(); ++i) EXPECT_TRUE(shapes[i].overprintsFill);
+        }
+        EXPECT_EQ(pixelsApart(file, unclipped(reading)).second, 0);
     }
 }
 
