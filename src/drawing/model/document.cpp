@@ -283,12 +283,20 @@ NodeId Document::reuseOrNewNode() {
     return id;
 }
 
-NodeId Document::build(const Shape& shape) {
+void Document::ownValue(Node& leaving) {
+    if (leaving.shape.isBorrowed()) leaving.shape.own();
+}
+
+NodeId Document::build(const Shape& shape, bool borrow) {
     const NodeId id = reuseOrNewNode();
     {
         Node& created = mutableNode(id);
-        created.shape = std::make_unique<Shape>(shape);
-        created.shape->contents = nullptr;
+        if (borrow && !shape.contents) {
+            created.shape = ShapeSlot::borrowed(shape);
+        } else {
+            created.shape = ShapeSlot(std::make_unique<Shape>(shape));
+            created.shape.own().contents = nullptr;
+        }
         created.holdsContents = holdsMembers(shape);
         created.original = shape.contents;
     }
@@ -298,7 +306,7 @@ NodeId Document::build(const Shape& shape) {
         return id;
     }
     for (const Shape& member : shape.contents->shapes()) {
-        const NodeId child = build(member);
+        const NodeId child = build(member, true);
         Node& childNode = mutableNode(child);
         childNode.parent = id;
         childNode.attached = true;
@@ -313,7 +321,7 @@ NodeId Document::buildCopy(NodeId source) {
     {
         const Node& from = node(source);
         Node& created = mutableNode(id);
-        created.shape = std::make_unique<Shape>(*from.shape);
+        created.shape = ShapeSlot(std::make_unique<Shape>(*from.shape));
         created.holdsContents = from.holdsContents;
         created.original = from.original;
         created.pending = from.pending;
@@ -340,8 +348,9 @@ void Document::expand(NodeId id) const {
     const NodeId outerNext = std::exchange(self.reuseNext_, first),
                  outerEnd = std::exchange(self.reuseEnd_, end);
     try {
+        const bool borrow = contents == found.original;
         for (const Shape& member : contents->shapes()) {
-            const NodeId child = self.build(member);
+            const NodeId child = self.build(member, borrow);
             Node& childNode = *const_cast<Node*>(find(child));
             childNode.parent = id;
             childNode.attached = true;
@@ -382,7 +391,7 @@ void Document::dropBeneath(NodeId id, Garbage& garbage) {
     for (NodeId child : container.children) {
         dropBeneath(child, garbage);
         Node& member = *const_cast<Node*>(find(child));
-        garbage.owned.push_back(std::move(member.shape));
+        if (auto own = member.shape.release()) garbage.owned.push_back(std::move(own));
         if (member.cachedValue) garbage.owned.push_back(std::move(member.cachedValue));
         if (member.original) garbage.contents.push_back(std::move(member.original));
         const NodeId parent = member.parent;
@@ -492,12 +501,12 @@ Document::Edit Document::apply(Edit edit) {
     switch (edit.type) {
     // The new value and the old change places: the edit that takes this one back keeps the same block.
     case Edit::Type::SetShape:
-        std::swap(*target.shape, edit.held<Shape>());
+        std::swap(target.shape.own(), edit.held<Shape>());
         invalidate(edit.id);
         return edit;
     case Edit::Type::SetContents: {
         Members& held = edit.held<Members>();
-        std::swap(*target.shape, held.shape);
+        std::swap(target.shape.own(), held.shape);
         std::swap(target.pending, held.pending);
         std::swap(target.original, held.original);
         std::swap(target.children, held.children);
@@ -507,6 +516,7 @@ Document::Edit Document::apply(Edit edit) {
         target.childrenTouched = true;
         for (NodeId child : held.children) {
             Node& leaving = mutableNode(child);
+            ownValue(leaving);
             leaving.parent = 0;
             leaving.attached = false;
         }
@@ -520,7 +530,7 @@ Document::Edit Document::apply(Edit edit) {
         return edit;
     }
     case Edit::Type::SetLook: {
-        Shape& shape = *target.shape;
+        Shape& shape = target.shape.own();
         const std::uint32_t flags = flagsOf(shape);
         setFlags(shape, edit.index);
         edit.index = flags;
@@ -553,6 +563,7 @@ Document::Edit Document::apply(Edit edit) {
         if (!place) throw HostError("对象不在文档中");
         const size_t index = *place;
         parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(index));
+        ownValue(target);
         target.parent = 0;
         target.attached = false;
         invalidate(parentId);
@@ -574,6 +585,7 @@ Document::Edit Document::apply(Edit edit) {
                     continue;
                 }
                 Node& leaving = mutableNode(child);
+                ownValue(leaving);
                 leaving.parent = 0;
                 leaving.attached = false;
             }
@@ -601,6 +613,8 @@ Document::Edit Document::apply(Edit edit) {
                 staying.attached = true;
                 staying.placeHint = static_cast<std::uint32_t>(i);
             }
+            for (NodeId child : now)
+                if (!find(child)->attached) ownValue(mutableNode(child));
         }
         std::swap(now, edit.held<std::vector<NodeId>>());
         invalidate(edit.id);
@@ -616,6 +630,7 @@ Document::Edit Document::apply(Edit edit) {
         other.placeHint = static_cast<std::uint32_t>(*place);
         other.parent = parentId;
         other.attached = true;
+        ownValue(target);
         target.parent = 0;
         target.attached = false;
         invalidate(parentId);
@@ -749,11 +764,11 @@ void Document::setShapeWithContents(NodeId id, Shape shape) {
 }
 
 void Document::setFlag(NodeId id, bool Shape::*flag, bool value) {
-    Shape& current = *node(id, NodeKind::Shape).shape;
+    const Shape& current = *node(id, NodeKind::Shape).shape;
     if (current.*flag == value) return;
-    current.*flag = value;
-    const std::uint32_t flags = flagsOf(current);
-    current.*flag = !value;
+    Shape flagged = current;
+    flagged.*flag = value;
+    const std::uint32_t flags = flagsOf(flagged);
     record(apply({.type = Edit::Type::SetLook, .index = flags, .id = id}));
 }
 
@@ -780,7 +795,7 @@ NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source,
     checkParent(parent, NodeKind::Shape);
     node(source, NodeKind::Shape);
     const NodeId id = buildCopy(source);
-    if (transform) mutableNode(id).shape->transform = *transform;
+    if (transform) mutableNode(id).shape.own().transform = *transform;
     record(apply(attachAt(id, parent, index)));
     return id;
 }

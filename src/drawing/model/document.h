@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "drawing/model/drawing.h"
@@ -171,6 +172,56 @@ public:
     std::optional<std::vector<NodeId>> touchedSince(std::uint64_t revision) const;
 
 private:
+    /// A shape node's value: one of its own, or, until it is first changed, the shape it was read as in its
+    /// parent's contents as read, so that a parsed page holds each shape once. Such a node always stands
+    /// among the children of the node whose `original` holds the shape, which keeps it alive: a node that
+    /// leaves its parent first takes a copy of its own.
+    class ShapeSlot {
+    public:
+        ShapeSlot() = default;
+        explicit ShapeSlot(std::unique_ptr<Shape> own)
+            : bits_(reinterpret_cast<std::uintptr_t>(own.release())) {}
+        static ShapeSlot borrowed(const Shape& shape) {
+            ShapeSlot slot;
+            slot.bits_ = reinterpret_cast<std::uintptr_t>(&shape) | kBorrowed;
+            return slot;
+        }
+        ShapeSlot(ShapeSlot&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+        ShapeSlot& operator=(ShapeSlot&& other) noexcept {
+            if (this != &other) {
+                reset();
+                bits_ = std::exchange(other.bits_, 0);
+            }
+            return *this;
+        }
+        ~ShapeSlot() { reset(); }
+
+        const Shape* get() const { return reinterpret_cast<const Shape*>(bits_ & ~kBorrowed); }
+        const Shape& operator*() const { return *get(); }
+        const Shape* operator->() const { return get(); }
+        explicit operator bool() const { return bits_ != 0; }
+        bool isBorrowed() const { return (bits_ & kBorrowed) != 0; }
+        /// The value to change, first copied when it was borrowed.
+        Shape& own() {
+            if (isBorrowed()) bits_ = reinterpret_cast<std::uintptr_t>(new Shape(*get()));
+            return *const_cast<Shape*>(get());
+        }
+        /// Gives up the value: the shape to destroy when it was the slot's own, else null.
+        std::unique_ptr<Shape> release() {
+            Shape* own = isBorrowed() ? nullptr : const_cast<Shape*>(get());
+            bits_ = 0;
+            return std::unique_ptr<Shape>(own);
+        }
+
+    private:
+        static constexpr std::uintptr_t kBorrowed = 1;  // shapes are aligned to 8 bytes
+        void reset() {
+            if (!isBorrowed()) delete get();
+            bits_ = 0;
+        }
+        std::uintptr_t bits_ = 0;
+    };
+
     /// What a walk reads of every node (its kind, parent, children and value) fills the first of its two
     /// cache lines; what only pages, layers, containers and imported contents use fills the second.
     struct alignas(64) Node {
@@ -188,7 +239,7 @@ private:
         NodeId parent = 0;
         /// A shape node's own value; null for pages and layers, which have none. Held apart, as are the
         /// values of pages and layers and the cache, so that the many nodes of a large document stay small.
-        std::unique_ptr<Shape> shape;
+        ShapeSlot shape;
         std::vector<NodeId> children;
         /// Contents of a shape not yet turned into nodes; null once they are.
         std::shared_ptr<const Contents> pending;
@@ -295,7 +346,11 @@ private:
     /// counts them into `next`.
     bool untouchedBeneath(NodeId id, NodeId& next) const;
     void dropBeneath(NodeId id, Garbage& garbage);
-    NodeId build(const Shape& shape);
+    /// With `borrow`, the node may hold `shape` itself rather than a copy: it is one of the contents as read
+    /// of the parent it goes under, which keep it.
+    NodeId build(const Shape& shape, bool borrow = false);
+    /// A node about to leave its parent takes its own copy of a shape it holds of the parent's contents.
+    void ownValue(Node& leaving);
     NodeId buildCopy(NodeId source);
     void expand(NodeId id) const;
     void invalidate(NodeId id);

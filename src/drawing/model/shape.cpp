@@ -38,6 +38,7 @@ void Contents::parseClaimed(std::unique_lock<std::mutex>& lock) const {
     std::vector<Shape> made;
     try {
         made = parse_();
+        made.shrink_to_fit();  // a page of many shapes grew its list by doubling
     } catch (...) {
         lock.lock();
         claimed_ = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace ovelin::drawing {
 
@@ -96,6 +97,31 @@ private:
     }
 
     Block* block_ = nullptr;
+};
+
+/// The few values that the shapes a reader makes one by one hold, each kept once, so that shapes with equal
+/// values share one: what a page's paths and texts are filled and stroked with. It remembers the values
+/// last met, the most recent first. One for each thread.
+template <typename T>
+class CowPool {
+public:
+    /// Makes `value` share the equal one met before, or remembers it.
+    void share(Cow<T>& value) {
+        if (value.isDefault()) return;
+        for (size_t i = 0; i < kept_.size(); ++i) {
+            if (!(kept_[i] == value)) continue;
+            value = kept_[i];
+            if (i > 0) std::swap(kept_[i], kept_[i - 1]);  // the frequent ones rise to the front
+            return;
+        }
+        if (kept_.size() == kSize) kept_.pop_back();
+        kept_.insert(kept_.begin() + kept_.size() / 2,
+                     value);  // a value met once does not push out the frequent
+    }
+
+private:
+    static constexpr size_t kSize = 16;
+    std::vector<Cow<T>> kept_;
 };
 
 }  // namespace ovelin::drawing

@@ -301,9 +301,17 @@ public:
         if (opFlag_) return;
         shape.overprintsZeros = overprintsZeros && (shape.overprintsFill || shape.overprintsOutline);
         if (++count_ > kMostShapes) return giveUp("too many objects");
+        shareStyles(shape);
         levels_.back().members.push_back(std::move(shape));
     }
     std::vector<Shape>& members() { return levels_.back().members; }
+    /// Makes the shape share its fill, outline and transparency with the shapes of the page that have
+    /// equal ones: most shapes of a page are painted alike.
+    void shareStyles(Shape& shape) {
+        fills_.share(shape.fill);
+        outlines_.share(shape.outline);
+        transparencies_.share(shape.transparency);
+    }
     Level::Kind innermost() const { return levels_.back().kind; }
 
     void pushClip(Shape container) {
@@ -417,6 +425,9 @@ private:
     std::string reason_;
     std::map<std::string, Shared<Ink>> inks_;
     std::map<int, Shared<ColourProfile>> profiles_;
+    CowPool<Fill> fills_;
+    CowPool<Outline> outlines_;
+    CowPool<Transparency> transparencies_;
     /// Whether colours of several inks split into a part for every ink they name, zero or not, as the
     /// samples of one shading must, so that their parts line up.
     bool everyInk_ = false;
@@ -738,8 +749,10 @@ void PageBuilder::pop(Level::Kind kind) {
     }
     if (level.members.empty()) return;
     // One shape in a group blends as the group does.
-    if (level.members.size() == 1 && takeGroupTransparency(level.members.front(), mode, level.alpha))
+    if (level.members.size() == 1 && takeGroupTransparency(level.members.front(), mode, level.alpha)) {
+        shareStyles(level.members.front());
         return parent.push_back(std::move(level.members.front()));
+    }
     // Several shapes that blend as one: a group of ours that carries the transparency, which is written as
     // a group that is neither isolated nor knocks out, blending in the colour space of the page.
     if (isolationMatters) return cannotExpress("an isolated group over blending shapes");

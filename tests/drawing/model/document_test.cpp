@@ -143,6 +143,44 @@ TEST(Document, LetsGoOfImportedContentsThatNothingChangedAndReadsThemAgainWithTh
     EXPECT_EQ(beneath(document, frame), read);
 }
 
+TEST(Document, HoldsParsedShapesOnceAndKeepsThemWhenTheirContentsGo) {
+    ImportedPage page;
+    const Document reader(Drawing{.pages = {Page{.layers = {Layer{.shapes = {page.frame}}}}}});
+    Document& document = const_cast<Document&>(reader);
+    const NodeId layer = firstLayer(document), frame = document.children(layer)[0];
+    const std::vector<NodeId> read = document.children(frame);
+    const std::vector<Shape>& asRead = page.frame.contents->shapes();
+    ASSERT_EQ(read.size(), 3u);
+    // The node of a curve is the shape as read; a container holds its own without its contents.
+    EXPECT_EQ(&document.shape(read[0]), &asRead[0]);
+    EXPECT_FALSE(document.shape(read[1]).contents);
+    // A changed shape, and one that leaves its container, hold copies of their own.
+    Shape renamed = document.shape(read[0]);
+    renamed.name = "改";
+    document.setShape(read[0], renamed);
+    EXPECT_NE(&document.shape(read[0]), &asRead[0]);
+    EXPECT_EQ(asRead[0].name, "a");
+    const NodeId clipped = document.children(read[1])[0];
+    document.move(clipped, layer, 0);
+    document.setFlag(document.children(read[2])[0], &Shape::locked, true);
+
+    // Contents put in place and taken back, then forgotten by a new edit: their nodes stay readable.
+    ImportedPage other;
+    document.setShapeWithContents(frame, other.frame);
+    const std::vector<NodeId> replaced = document.children(frame);
+    ASSERT_EQ(replaced.size(), 3u);
+    document.undo();
+    other = ImportedPage{};
+    document.insertShape(layer, 9, rectangle("new"));
+    EXPECT_EQ(document.shape(replaced[0]).name, "a");
+    EXPECT_EQ(document.children(frame), read);
+    EXPECT_EQ(document.shape(clipped).name, "clipped");
+    EXPECT_TRUE(document.shape(document.children(read[2])[0]).locked);
+    std::vector<std::string> names;
+    for (const auto& [id, name] : beneath(document, layer)) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"clipped", "frame", "改", "clip", "", "b", "c", "new"}));
+}
+
 TEST(Document, TellsWhichNodesItsChangesTouchedWhileItRemembers) {
     Document document;
     const NodeId layer = firstLayer(document);
