@@ -802,6 +802,15 @@ private:
                 if (style.outline) look.outline = *style.outline;
             }
             look.path = nullptr;
+            // Text without ink, such as the words over a scan, stays text that paints nothing, so that the
+            // file can still be searched.
+            if (look.fill->type == FillType::None && look.outline->type == OutlineType::None) {
+                if (!fonts_.shows(run)) continue;
+                content << "q\n3 Tr\n";
+                fonts_.show(run, story, matrix, out_, content);
+                content << "Q\n";
+                continue;
+            }
             const bool embeds = fonts_.shows(run) && look.fill->type == FillType::Uniform &&
                                 !(look.transparency->type != TransparencyType::None &&
                                   look.transparency->mergeMode == MergeMode::RemoveInks);

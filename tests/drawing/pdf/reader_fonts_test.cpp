@@ -208,6 +208,14 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
                                 "<</Font <</F1 " + ref(font) + ">>>>"};
          },
          "ABC", "/FontFile2"},
+        // Words over a scan stay searchable.
+        {"invisible",
+         [](test::PdfBuilder& builder) {
+             FixturePage page = typeOnePage(builder);
+             page.content = "BT 3 Tr /F1 24 Tf 10 40 Td (Scanned words) Tj ET";
+             return page;
+         },
+         "Scanned words", "/FontFile"},
         // Left for the printer to find, as the file did.
         {"not embedded",
          [](test::PdfBuilder& builder) {
