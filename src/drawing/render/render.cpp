@@ -6,9 +6,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/mupdf.h"
+#include "drawing/pdf/share_out.h"
 #include "drawing/pdf/writer.h"
 #include "host/error.h"
 
@@ -64,6 +67,178 @@ Scene pageScene(const Drawing& drawing, size_t page, bool printableOnly) {
 }
 
 namespace {
+
+/// A device that marks the rows across which a band may not be cut. MuPDF draws a glyph from its cache
+/// the same in any band, but it cuts the edges of paths at a band's top, fetches of an image only the part
+/// a band shows, and samples shadings, groups, masks and patterns over the band's box, each of which moves
+/// a level here and there. So a band ends only on rows that none of these spans.
+struct Joints {
+    fz_device base;
+    unsigned char* joined;  ///< For each row of the device, 1 where a cut above it would show.
+    int first;              ///< The device row of joined[0].
+    int rows;
+};
+
+void join(fz_device* device, fz_rect box) {
+    auto* joints = reinterpret_cast<Joints*>(device);
+    // Anti-aliasing reaches a pixel beyond the box, a stroke's caps a little further.
+    constexpr float kMargin = 3;
+    const float top = box.y0 - kMargin, bottom = box.y1 + kMargin;
+    if (!(top <= bottom)) return;  // empty, or not a number
+    const int from = std::max(1, static_cast<int>(std::max(-1e9f, std::floor(top))) - joints->first + 1);
+    const int to =
+        std::min(joints->rows, static_cast<int>(std::min(1e9f, std::ceil(bottom))) - joints->first);
+    for (int row = from; row < to; ++row) joints->joined[row] = 1;
+}
+
+/// Whether a path is made of straight lines along the rows and columns of the device, and of how many:
+/// the edges of such a path are cut at a band's top as they are, and a rectangle that clips is only a box.
+struct Rectilinear {
+    fz_matrix ctm;
+    fz_point start, at;
+    bool straight;
+    int lines;
+
+    static Rectilinear& of(void* arg) { return *static_cast<Rectilinear*>(arg); }
+    void lineTo(fz_point to) {
+        to = fz_transform_point(to, ctm);
+        straight = straight && (to.x == at.x || to.y == at.y);
+        at = to;
+        ++lines;
+    }
+};
+
+const fz_path_walker kRectilinearWalker = {
+    [](fz_context*, void* arg, float x, float y) {
+        Rectilinear& r = Rectilinear::of(arg);
+        r.start = r.at = fz_transform_point({x, y}, r.ctm);
+    },
+    [](fz_context*, void* arg, float x, float y) {
+        Rectilinear::of(arg).lineTo({x, y});
+    },
+    [](fz_context*, void* arg, float, float, float, float, float, float) {
+        Rectilinear::of(arg).straight = false;
+    },
+    [](fz_context*, void* arg) {
+        Rectilinear& r = Rectilinear::of(arg);
+        r.straight = r.straight && (r.start.x == r.at.x || r.start.y == r.at.y);
+        r.at = r.start;
+    },
+    [](fz_context*, void* arg, float, float, float, float) { Rectilinear::of(arg).straight = false; },
+    [](fz_context*, void* arg, float, float, float, float) { Rectilinear::of(arg).straight = false; },
+    [](fz_context*, void* arg, float, float, float, float) { Rectilinear::of(arg).straight = false; },
+    [](fz_context*, void* arg, float x0, float y0, float x1, float y1) {
+        Rectilinear& r = Rectilinear::of(arg);
+        r.start = r.at = fz_transform_point({x0, y0}, r.ctm);
+        r.lineTo({x1, y0});
+        r.lineTo({x1, y1});
+        r.lineTo({x0, y1});
+        r.lineTo({x0, y0});
+    },
+};
+
+Rectilinear rectilinear(fz_context* context, const fz_path* path, fz_matrix ctm) {
+    Rectilinear r{.ctm = ctm, .start = {0, 0}, .at = {0, 0}, .straight = true, .lines = 0};
+    fz_walk_path(context, path, &kRectilinearWalker, &r);
+    return r;
+}
+
+/// A stroke along one line of the device's rows or columns, with caps that stay square to it.
+bool squareStroke(fz_context* context, const fz_path* path, const fz_stroke_state* stroke, fz_matrix ctm) {
+    const auto square = [](fz_linecap cap) { return cap == FZ_LINECAP_BUTT || cap == FZ_LINECAP_SQUARE; };
+    if (!stroke || !square(stroke->start_cap) || !square(stroke->end_cap) || !square(stroke->dash_cap))
+        return false;
+    const Rectilinear r = rectilinear(context, path, ctm);
+    return r.straight && r.lines == 1;
+}
+
+void joinPath(fz_context* context, fz_device* d, const fz_path* path, int, fz_matrix ctm, fz_colorspace*,
+              const float*, float, fz_color_params) {
+    if (!rectilinear(context, path, ctm).straight) join(d, fz_bound_path(context, path, nullptr, ctm));
+}
+void joinStroke(fz_context* context, fz_device* d, const fz_path* path, const fz_stroke_state* stroke,
+                fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
+    if (!squareStroke(context, path, stroke, ctm)) join(d, fz_bound_path(context, path, stroke, ctm));
+}
+void joinClip(fz_context* context, fz_device* d, const fz_path* path, int, fz_matrix ctm, fz_rect) {
+    if (!rectilinear(context, path, ctm).straight) join(d, fz_bound_path(context, path, nullptr, ctm));
+}
+void joinClipStroke(fz_context* context, fz_device* d, const fz_path* path, const fz_stroke_state* stroke,
+                    fz_matrix ctm, fz_rect) {
+    join(d, fz_bound_path(context, path, stroke, ctm));
+}
+/// Glyphs come from the cache up to a size and as paths beyond it; those of Type 3 fonts may be drawn
+/// as their own content.
+void joinText(fz_context* context, fz_device* d, const fz_text* text, fz_matrix ctm, fz_colorspace*,
+              const float*, float, fz_color_params) {
+    for (const fz_text_span* span = text->head; span; span = span->next)
+        if (fz_font_t3_procs(context, span->font) || fz_matrix_expansion(fz_concat(span->trm, ctm)) > 128) {
+            join(d, fz_bound_text(context, text, nullptr, ctm));
+            return;
+        }
+}
+void joinStrokeText(fz_context* context, fz_device* d, const fz_text* text, const fz_stroke_state* stroke,
+                    fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
+    join(d, fz_bound_text(context, text, stroke, ctm));
+}
+void joinClipText(fz_context* context, fz_device* d, const fz_text* text, fz_matrix ctm, fz_rect) {
+    join(d, fz_bound_text(context, text, nullptr, ctm));
+}
+void joinClipStrokeText(fz_context* context, fz_device* d, const fz_text* text, const fz_stroke_state* stroke,
+                        fz_matrix ctm, fz_rect) {
+    join(d, fz_bound_text(context, text, stroke, ctm));
+}
+void joinShade(fz_context* context, fz_device* d, fz_shade* shade, fz_matrix ctm, float, fz_color_params) {
+    join(d, fz_bound_shade(context, shade, ctm));
+}
+void joinImage(fz_context*, fz_device* d, fz_image*, fz_matrix ctm, float, fz_color_params) {
+    join(d, fz_transform_rect(fz_unit_rect, ctm));
+}
+void joinImageMask(fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_colorspace*, const float*, float,
+                   fz_color_params) {
+    join(d, fz_transform_rect(fz_unit_rect, ctm));
+}
+void joinClipImageMask(fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_rect) {
+    join(d, fz_transform_rect(fz_unit_rect, ctm));
+}
+void joinMask(fz_context*, fz_device* d, fz_rect area, int, fz_colorspace*, const float*, fz_color_params) {
+    join(d, area);
+}
+void joinGroup(fz_context*, fz_device* d, fz_rect area, fz_colorspace*, int, int, int, float) {
+    join(d, area);
+}
+int joinTile(fz_context*, fz_device* d, fz_rect, fz_rect, float, float, fz_matrix, int) {
+    join(d, fz_infinite_rect);
+    return 1;  // as if drawn already: its content need not be looked at
+}
+
+/// Where the band of rows [top, bottom) may be cut into pieces of about the same size, `pieces` at most:
+/// the rows that begin the second piece and those after it.
+std::vector<int> cutsOf(const std::vector<unsigned char>& joined, int top, int bottom, int pieces) {
+    std::vector<int> cuts;
+    for (int k = 1; k < pieces; ++k) {
+        const int aim = top + static_cast<int>(static_cast<int64_t>(bottom - top) * k / pieces);
+        const int after = cuts.empty() ? top : cuts.back();
+        // The nearest row that may be cut at, above or below the aim.
+        for (int step = 0; aim - step > after || aim + step < bottom; ++step) {
+            if (aim - step > after && !joined[static_cast<size_t>(aim - step)]) {
+                cuts.push_back(aim - step);
+                break;
+            }
+            if (step > 0 && aim + step < bottom && !joined[static_cast<size_t>(aim + step)]) {
+                cuts.push_back(aim + step);
+                break;
+            }
+        }
+    }
+    return cuts;
+}
+
+/// Bands smaller than this are rendered by one thread: views render their tiles on threads of their own.
+constexpr size_t kSharedBandBytes = 4 << 20;
+/// At most so many threads render one band: MuPDF takes one lock for every allocation, which more threads
+/// than this wait for rather than draw.
+constexpr size_t kBandThreads = 4;
 
 /// Renders the one page of `pdf`, which shows `area`, band by band; only the pixels `part` of it when
 /// given. Rendering a part gives the same pixels as rendering the whole and cutting the part out.
@@ -147,6 +322,48 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
             ? options.bandRows
             : static_cast<int>(std::max<size_t>(1, kBandBytes / (static_cast<size_t>(width) * n)));
     const int withAlpha = options.alpha ? 1 : 0;
+    const fz_matrix ctm = fz_scale(static_cast<float>(scale), static_cast<float>(scale));
+
+    // Large bands are rendered by several threads, each its own piece; the rows where they may be cut are
+    // found once.
+    static const size_t processors = std::max(std::thread::hardware_concurrency(), 1u);
+    // So many pieces of a band, which the processors share.
+    const size_t threads = options.threads > 0 ? size_t{options.threads} : std::min(processors, kBandThreads);
+    std::vector<unsigned char> joined;
+    if (threads > 1 && static_cast<size_t>(width) * std::min(rows, height) * n >= kSharedBandBytes) {
+        joined.assign(static_cast<size_t>(height) + 1, 0);
+        withMupdf(kTask, [&](fz_context* context) {
+            fz_device* device = nullptr;
+            fz_var(device);
+            fz_try(context) {
+                device = static_cast<fz_device*>(fz_new_device_of_size(context, sizeof(Joints)));
+                auto* joints = reinterpret_cast<Joints*>(device);
+                joints->joined = joined.data();
+                joints->first = first;
+                joints->rows = height;
+                device->fill_path = joinPath;
+                device->stroke_path = joinStroke;
+                device->clip_path = joinClip;
+                device->clip_stroke_path = joinClipStroke;
+                device->fill_text = joinText;
+                device->stroke_text = joinStrokeText;
+                device->clip_text = joinClipText;
+                device->clip_stroke_text = joinClipStrokeText;
+                device->fill_shade = joinShade;
+                device->fill_image = joinImage;
+                device->fill_image_mask = joinImageMask;
+                device->clip_image_mask = joinClipImageMask;
+                device->begin_mask = joinMask;
+                device->begin_group = joinGroup;
+                device->begin_tile = joinTile;
+                fz_run_display_list(context, rendering.list, device, ctm, fz_infinite_rect, nullptr);
+                fz_close_device(context, device);
+            }
+            fz_always(context) { fz_drop_device(context, device); }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    }
+
     raster.samples = std::move(spareSamples);
     for (int top = 0; top < height; top += rows) {
         const int bottom = std::min(height, top + rows);
@@ -154,55 +371,77 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
         // The band's owner may have taken the samples of the last one. Without alpha this is the clearing.
         raster.samples.assign(static_cast<size_t>(width) * raster.height * n, 0);
         if (options.alpha) raster.alpha.resize(static_cast<size_t>(width) * raster.height);
-        unsigned char* samples = raster.samples.data();
-        unsigned char* alpha = raster.alpha.data();
-        bool shaped = true;
-        withMupdf(kTask, [&](fz_context* context) {
-            fz_pixmap* pixmap = nullptr;
-            fz_device* device = nullptr;
-            fz_var(pixmap);
-            fz_var(device);
-            fz_try(context) {
-                const fz_irect box{left, first + top, left + width, first + bottom};
-                // Without alpha MuPDF paints straight into the band's samples, which have its layout.
-                pixmap = withAlpha ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
-                                                             rendering.separations, 1)
-                                   : fz_new_pixmap_with_bbox_and_data(context, fz_device_cmyk(context), box,
-                                                                      rendering.separations, 0, samples);
-                shaped = pixmap->n == static_cast<int>(n) + withAlpha && pixmap->w == width &&
-                         pixmap->h == bottom - top &&
-                         pixmap->stride == static_cast<ptrdiff_t>(width) * pixmap->n;
-                if (shaped) {
-                    if (withAlpha) fz_clear_pixmap(context, pixmap);
-                    const fz_matrix ctm = fz_scale(static_cast<float>(scale), static_cast<float>(scale));
-                    device = fz_new_draw_device(context, fz_identity, pixmap);
-                    fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box),
-                                        nullptr);
-                    fz_close_device(context, device);
-                }
-                if (shaped && withAlpha) {
-                    // MuPDF premultiplies by alpha, which comes last.
-                    for (int y = 0; y < pixmap->h; ++y) {
-                        const unsigned char* row = pixmap->samples + y * pixmap->stride;
-                        for (int x = 0; x < width; ++x, row += n + 1) {
-                            const size_t at = static_cast<size_t>(y) * width + x;
-                            const unsigned a = row[n];
-                            alpha[at] = static_cast<unsigned char>(a);
-                            for (size_t i = 0; i < n; ++i)
-                                samples[at * n + i] = a ? static_cast<unsigned char>(
-                                                              std::min(255u, (row[i] * 255u + a / 2) / a))
-                                                        : 0;
+        // Renders the band's rows [from, to) into their place in it.
+        const auto renderRows = [&](int from, int to) {
+            unsigned char* samples = raster.samples.data() + static_cast<size_t>(from) * width * n;
+            unsigned char* alpha = raster.alpha.data() + static_cast<size_t>(from) * width;
+            bool shaped = true;
+            withMupdf(kTask, [&](fz_context* context) {
+                fz_pixmap* pixmap = nullptr;
+                fz_device* device = nullptr;
+                fz_var(pixmap);
+                fz_var(device);
+                fz_try(context) {
+                    const fz_irect box{left, first + top + from, left + width, first + top + to};
+                    // Without alpha MuPDF paints straight into the band's samples, which have its layout.
+                    pixmap = withAlpha
+                                 ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
+                                                           rendering.separations, 1)
+                                 : fz_new_pixmap_with_bbox_and_data(context, fz_device_cmyk(context), box,
+                                                                    rendering.separations, 0, samples);
+                    shaped = pixmap->n == static_cast<int>(n) + withAlpha && pixmap->w == width &&
+                             pixmap->h == to - from &&
+                             pixmap->stride == static_cast<ptrdiff_t>(width) * pixmap->n;
+                    if (shaped) {
+                        if (withAlpha) fz_clear_pixmap(context, pixmap);
+                        device = fz_new_draw_device(context, fz_identity, pixmap);
+                        fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box),
+                                            nullptr);
+                        fz_close_device(context, device);
+                    }
+                    if (shaped && withAlpha) {
+                        // MuPDF premultiplies by alpha, which comes last.
+                        for (int y = 0; y < pixmap->h; ++y) {
+                            const unsigned char* row = pixmap->samples + y * pixmap->stride;
+                            for (int x = 0; x < width; ++x, row += n + 1) {
+                                const size_t at = static_cast<size_t>(y) * width + x;
+                                const unsigned a = row[n];
+                                alpha[at] = static_cast<unsigned char>(a);
+                                for (size_t i = 0; i < n; ++i)
+                                    samples[at * n + i] = a ? static_cast<unsigned char>(
+                                                                  std::min(255u, (row[i] * 255u + a / 2) / a))
+                                                            : 0;
+                            }
                         }
                     }
                 }
-            }
-            fz_always(context) {
-                fz_drop_device(context, device);
-                fz_drop_pixmap(context, pixmap);
-            }
-            fz_catch(context) { fz_rethrow(context); }
-        });
-        if (!shaped) throw HostError("绘制画面：墨层数目不符");
+                fz_always(context) {
+                    fz_drop_device(context, device);
+                    fz_drop_pixmap(context, pixmap);
+                }
+                fz_catch(context) { fz_rethrow(context); }
+            });
+            if (!shaped) throw HostError("绘制画面：墨层数目不符");
+        };
+        std::vector<int> cuts;
+        if (!joined.empty() && static_cast<size_t>(width) * raster.height * n >= kSharedBandBytes)
+            cuts = cutsOf(joined, top, bottom, static_cast<int>(threads));
+        if (cuts.empty()) {
+            renderRows(0, bottom - top);
+        } else {
+            cuts.insert(cuts.begin(), top);
+            cuts.push_back(bottom);
+            std::vector<std::exception_ptr> failures(cuts.size() - 1);
+            shareOut(cuts.size() - 1, threads, [&](size_t k) {
+                try {
+                    renderRows(cuts[k] - top, cuts[k + 1] - top);
+                } catch (...) {
+                    failures[k] = std::current_exception();
+                }
+            });
+            for (const std::exception_ptr& failure : failures)
+                if (failure) std::rethrow_exception(failure);
+        }
         band(raster, top);
     }
     spareSamples = std::move(raster.samples);

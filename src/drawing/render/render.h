@@ -26,6 +26,9 @@ struct RenderOptions {
     int bandRows = 0;
     /// Whether to keep where nothing was painted, as `InkRaster::alpha`; otherwise all is on paper.
     bool alpha = false;
+    /// Into how many pieces a large band may be cut, which threads render side by side; 0 for as many as
+    /// serve. The pixels are the same for any number.
+    unsigned threads = 0;
 };
 
 /// A rectangle of pixels in ink space: for each pixel one byte for each ink, 0 for none and 255 for full.

@@ -103,6 +103,39 @@ TEST(Render, BandsMakeTheSameImageAsOnePiece) {
     EXPECT_EQ(differing, 0u);
 }
 
+TEST(Render, ALargeBandComesOutTheSameInPieces) {
+    // Threads render pieces of a large band, cut only on rows that no path with slanted edges, image,
+    // shading or large glyph crosses: MuPDF draws each of them a little otherwise in a piece. Each of
+    // these crosses the middle row, where a band of this size is cut in two.
+    Pixels gradient{.format = {900, 300, ImageMode::CMYK, false}};
+    for (int i = 0; i < 900 * 300 * 4; ++i) gradient.samples.push_back(uint8_t(i * 7 % 251));
+    Shape ellipse = makeCurve(Path::ellipse({-38, -6, 60, 11}), ShapeType::Ellipse);
+    ellipse.fill = Fill::uniform(Colour::cmyk(0, 60, 0, 0));
+    Shape fountain = rectangle({-60, -5, 100, 11}, Colour::black());
+    fountain.fill =
+        Fill{.type = FillType::Fountain,
+             .fountain = share(Fountain{.stops = {{0, Colour::cmyk(0, 100, 0, 0)}, {1, Colour::spot(kGold)}},
+                                        .start = {-60, -5},
+                                        .end = {40, 6}})};
+    Story story{.characters = U"Ov", .runs = {{2, {.fontName = "Liberation Sans", .size = 100}}}};
+    Shape heading = makeText(Text(std::move(story)));
+    heading.transform = Matrix::translation({-20, -12});
+    const Shape image =
+        makeBitmap({.image = std::make_shared<const PixelImage>(gradient)}, Matrix{110, 0, 0, 30, -55, -15});
+    const std::pair<const char*, Shape> cases[] = {
+        {"slanted edges", ellipse}, {"image", image}, {"shading", fountain}, {"large glyphs", heading}};
+    for (const auto& [what, shape] : cases)
+        for (const bool alpha : {false, true}) {
+            const Scene scene{.area = Box::around({0, 0}, {130, 70}),
+                              .shapes = {rectangle({-64, -34, 128, 68}, Colour::cmyk(10, 0, 0, 0)), shape}};
+            const InkRaster one = renderInks(scene, {.dpi = 300, .alpha = alpha, .threads = 1});
+            ASSERT_GE(one.samples.size(), size_t{4} << 20) << "large enough to be cut";
+            const InkRaster two = renderInks(scene, {.dpi = 300, .alpha = alpha, .threads = 2});
+            EXPECT_EQ(two.samples, one.samples) << what << (alpha ? " with alpha" : "");
+            EXPECT_EQ(two.alpha, one.alpha) << what;
+        }
+}
+
 TEST(Render, AlphaKeepsWhereNothingWasPainted) {
     Shape half = rectangle({5, 0, 5, 10}, Colour::cmyk(0, 80, 0, 0));
     half.transparency = Transparency{.type = TransparencyType::Uniform, .level = 50};
