@@ -273,10 +273,19 @@ std::shared_ptr<const ImportedInkPlane> ImportedInkPlane::of(fz_image* image,
 }
 
 bool ImportedInkPlane::hasPartialAlpha(fz_image* image) {
-    if (!image->mask) return false;
-    const HeldPixmap mask(image->mask);
-    const std::vector<uint8_t> alpha = mask.channel(0);
-    return std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 0 && a != 255; });
+    const auto between = [](const std::vector<uint8_t>& alpha) {
+        return std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 0 && a != 255; });
+    };
+    if (image->mask) return between(HeldPixmap(image->mask).channel(0));
+    // A JPEG 2000 image may carry its alpha in its code stream; a colour key is none or full.
+    bool jpx = false;
+    withMupdf("无法读取图像", [&](fz_context* context) {
+        const fz_compressed_buffer* compressed = fz_compressed_image_buffer(context, image);
+        jpx = compressed && compressed->params.type == FZ_IMAGE_JPX;
+    });
+    if (!jpx) return false;
+    const HeldPixmap decoded(image);
+    return (*decoded).alpha && between(decoded.channel((*decoded).n - 1));
 }
 
 bool ImportedInkPlane::isMaskedBy(const fz_image* mask) const { return image_->mask == mask; }
