@@ -12,6 +12,7 @@
 #include "drawing/pdf/import_font.h"
 #include "drawing/pdf/import_image.h"
 #include "drawing/pdf/mupdf.h"
+#include "drawing/pdf/page_run.h"
 #include "platform/utf8.h"
 
 // MuPDF calls the device from inside its own error handling. Each callback therefore first asks MuPDF all
@@ -1887,60 +1888,40 @@ fz_device* newImportDevice(fz_context* context, PageBuilder& builder) {
 
 ParsedPage parsePage(const PdfFragment& page) {
     PageBuilder builder(page);
-    const Matrix& m = page.toShape;
-    const fz_matrix toShape = {static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
-                               static_cast<float>(m.d), static_cast<float>(m.e), static_cast<float>(m.f)};
-    withMupdf("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页",
-              [&](fz_context* context) {
-                  auto* document = static_cast<pdf_document*>(page.source->document());
-                  // The page's dictionary is all the run needs: loading the page would read its links and
-                  // annotations too.
-                  auto* dictionary = static_cast<pdf_obj*>(page.source->pageObject(context, page.page));
-                  pdf_obj* resources = pdf_dict_get_inheritable(context, dictionary, PDF_NAME(Resources));
-                  fz_device* device = nullptr;
-                  fz_default_colorspaces* base = nullptr;
-                  fz_default_colorspaces* defaults = nullptr;
-                  Tee* tee = nullptr;
-                  fz_try(context) {
-                      device = newImportDevice(context, builder);
-                      // The page's own default colour spaces, then the file's output intent where it has
-                      // none.
-                      base = fz_new_default_colorspaces(context);
-                      if (fz_colorspace* intent = pdf_document_output_intent(context, document))
-                          fz_set_default_output_intent(context, base, intent);
-                      defaults = pdf_update_default_colorspaces(context, base, resources);
-                      markIccSpaces(context, resources);
-                      pdf_read_ocg(context, document);  // What optional content shows in print.
-                      tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
-                      tee->builder = &builder;
-                      tee->resources = resources;
-                      builder.resources = resources;
-                      setUpTee(*tee);
-                      tee->super.usage = "View";
-                      tee->stateBuffer = fz_new_buffer(context, 1024);
-                      tee->pathBuffer = fz_new_buffer(context, 256);
-                      tee->pieceBuffer = fz_new_buffer(context, 256);
-                      tee->state = pdf_new_buffer_processor(context, tee->stateBuffer, 1);
-                      tee->path = pdf_new_buffer_processor(context, tee->pathBuffer, 1);
-                      tee->piece = pdf_new_buffer_processor(context, tee->pieceBuffer, 1);
-                      // The page's own transform is left out: the run maps the page's space straight to ours.
-                      tee->run = pdf_new_run_processor(context, device, toShape, "View", nullptr, defaults,
-                                                       &builder.cookie);
-                      pdf_process_contents(context, &tee->super, document, resources,
-                                           pdf_dict_get(context, dictionary, PDF_NAME(Contents)),
-                                           &builder.cookie);
-                      pdf_close_processor(context, &tee->super);
-                      fz_close_device(context, device);
-                  }
-                  fz_always(context) {
-                      builder.releaseFonts(context);
-                      pdf_drop_processor(context, &tee->super);
-                      fz_drop_default_colorspaces(context, defaults);
-                      fz_drop_default_colorspaces(context, base);
-                      fz_drop_device(context, device);
-                  }
-                  fz_catch(context) { fz_rethrow(context); }
-              });
+    // Out here, so that a jump inside the run leaves them as they were set.
+    fz_device* device = nullptr;
+    Tee* tee = nullptr;
+    withPageRun("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页", page,
+                [&](fz_context* context, const PageRun& run) {
+                    fz_try(context) {
+                        device = newImportDevice(context, builder);
+                        tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
+                        tee->builder = &builder;
+                        tee->resources = run.resources;
+                        builder.resources = run.resources;
+                        setUpTee(*tee);
+                        tee->super.usage = "View";
+                        tee->stateBuffer = fz_new_buffer(context, 1024);
+                        tee->pathBuffer = fz_new_buffer(context, 256);
+                        tee->pieceBuffer = fz_new_buffer(context, 256);
+                        tee->state = pdf_new_buffer_processor(context, tee->stateBuffer, 1);
+                        tee->path = pdf_new_buffer_processor(context, tee->pathBuffer, 1);
+                        tee->piece = pdf_new_buffer_processor(context, tee->pieceBuffer, 1);
+                        tee->run = pdf_new_run_processor(context, device, run.toShape, "View", nullptr,
+                                                         run.defaults, &builder.cookie);
+                        pdf_process_contents(context, &tee->super, run.document, run.resources,
+                                             pdf_dict_get(context, run.page, PDF_NAME(Contents)),
+                                             &builder.cookie);
+                        pdf_close_processor(context, &tee->super);
+                        fz_close_device(context, device);
+                    }
+                    fz_always(context) {
+                        builder.releaseFonts(context);
+                        pdf_drop_processor(context, &tee->super);
+                        fz_drop_device(context, device);
+                    }
+                    fz_catch(context) { fz_rethrow(context); }
+                });
     ParsedPage parsed;
     parsed.shapes = builder.finish();
     parsed.inexpressible = builder.inexpressible() || builder.failed();

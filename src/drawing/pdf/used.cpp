@@ -14,6 +14,7 @@ extern "C" {
 #include "drawing/pdf/import_colour.h"
 #include "drawing/pdf/import_font.h"
 #include "drawing/pdf/mupdf.h"
+#include "drawing/pdf/page_run.h"
 
 namespace ovelin::drawing {
 namespace {
@@ -186,39 +187,27 @@ fz_device* newNoteDevice(fz_context* context, Notes& notes) {
 
 HostEmbeddedContents walk(const PdfFragment& fragment) {
     Notes notes;
-    const Matrix& m = fragment.toShape;
-    const fz_matrix toShape = {static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
-                               static_cast<float>(m.d), static_cast<float>(m.e), static_cast<float>(m.f)};
-    withMupdf(
+    // Out here, so that a jump inside the run leaves them as they were set.
+    fz_device* device = nullptr;
+    pdf_processor* run = nullptr;
+    fz_buffer* content = nullptr;
+    withPageRun(
         "无法读出“" + fragment.source->name() + "”第 " + std::to_string(fragment.page + 1) + " 页的嵌入对象",
-        [&](fz_context* context) {
-            auto* document = static_cast<pdf_document*>(fragment.source->document());
-            auto* dictionary = static_cast<pdf_obj*>(fragment.source->pageObject(context, fragment.page));
-            pdf_obj* resources = pdf_dict_get_inheritable(context, dictionary, PDF_NAME(Resources));
-            fz_device* device = nullptr;
-            fz_default_colorspaces* base = nullptr;
-            fz_default_colorspaces* defaults = nullptr;
-            pdf_processor* run = nullptr;
-            fz_buffer* content = nullptr;
+        fragment, [&](fz_context* context, const PageRun& page) {
             fz_try(context) {
                 device = newNoteDevice(context, notes);
-                base = fz_new_default_colorspaces(context);
-                if (fz_colorspace* intent = pdf_document_output_intent(context, document))
-                    fz_set_default_output_intent(context, base, intent);
-                defaults = pdf_update_default_colorspaces(context, base, resources);
-                markIccSpaces(context, resources);
-                pdf_read_ocg(context, document);
-                run = pdf_new_run_processor(context, device, toShape, "Print", nullptr, defaults, nullptr);
+                run = pdf_new_run_processor(context, device, page.toShape, "Print", nullptr, page.defaults,
+                                            nullptr);
                 if (fragment.content.empty()) {
-                    pdf_process_contents(context, run, document, resources,
-                                         pdf_dict_get(context, dictionary, PDF_NAME(Contents)), nullptr);
+                    pdf_process_contents(context, run, page.document, page.resources,
+                                         pdf_dict_get(context, page.page, PDF_NAME(Contents)), nullptr);
                 } else {
                     content = fz_new_buffer_from_copied_data(
                         context, reinterpret_cast<const unsigned char*>(fragment.content.data()),
                         fragment.content.size());
                     // A content stream of its own over the page's resources: the glyph procedure
                     // interprets one without a stream object of the file's.
-                    pdf_process_glyph(context, run, document, resources, content);
+                    pdf_process_glyph(context, run, page.document, page.resources, content);
                 }
                 pdf_close_processor(context, run);
                 fz_close_device(context, device);
@@ -226,8 +215,6 @@ HostEmbeddedContents walk(const PdfFragment& fragment) {
             fz_always(context) {
                 pdf_drop_processor(context, run);
                 fz_drop_buffer(context, content);
-                fz_drop_default_colorspaces(context, defaults);
-                fz_drop_default_colorspaces(context, base);
                 fz_drop_device(context, device);
             }
             fz_catch(context) { fz_rethrow(context); }
