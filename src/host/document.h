@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -288,6 +289,29 @@ public:
     /// their own, in this order, while a tool walks through all of them. Nothing changes that shows. The
     /// reading ahead ends, once the pages begun are read, when the returned object goes.
     [[nodiscard]] std::shared_ptr<const void> ReadPagesAhead(const std::vector<HostPage>& pages) const;
+    /// A look taken at a page on the thread that read it: the page's shapes as `look` saw them, in a copy
+    /// that only that one call reaches. It is called with the page's place in `pages` and the copy's
+    /// top-level shapes, front first, for each page still as it was imported (its one shape an imported
+    /// page that nothing has looked into), on threads of their own and at the same time for different
+    /// pages. Its handles reach only the copy: `look` may read anything through them, and changes nothing
+    /// that counts. What it returns, or that it threw, is taken with TakePageLook.
+    using PageLook = std::function<std::shared_ptr<void>(size_t place, const HostShapeRange& shapes)>;
+    /// Reads ahead as above, with `look` taken at each page that is as it was imported.
+    [[nodiscard]] std::shared_ptr<const void> ReadPagesAhead(const std::vector<HostPage>& pages,
+                                                             PageLook look) const;
+    /// What the look at `page` gave, and the ids of the document that the copy's ids stand for.
+    struct PageLookResult {
+        /// Null when no look was taken at the page (it was not as imported, or its look threw): the
+        /// caller looks at the page itself.
+        std::shared_ptr<void> result;
+        /// The document's id of a shape by the copy's id of it.
+        std::function<HostId(HostId)> id;
+    };
+    /// Waits for the look at `page`, of the reading `reading` that ReadPagesAhead with a look returned.
+    /// Once a result is taken, the page's shapes have their ids, as if the page had been looked into here
+    /// and let go (ReleasePage): the next look reads it again and finds them. Take the pages in the order
+    /// given, on the document's own thread.
+    PageLookResult TakePageLook(const std::shared_ptr<const void>& reading, const HostPage& page) const;
     /// Lets go of what was read of the page's shapes that come from imported files, where no change has
     /// reached them (not even one undone), so that a tool that only looks holds a few pages at a time. They
     /// are read again the next time anything looks, with the same ids: handles, selections and ids kept

@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <string_view>
 
 #include "addin/shared/attempt.h"
 #include "addin/shared/command.h"
@@ -65,11 +67,16 @@ private:
 };
 
 /// One call of the classifier: one shape, with the repair state of that shape.
+/// Ends a look at a copy of a page that met something to repair: the walk checks that page itself.
+struct LeftToWalk {};
+
 class Classifier {
 public:
+    /// `looking`: the shape is in a copy of its page, taken on a thread that read the page ahead; what
+    /// would be repaired is left to the walk on the document itself.
     Classifier(const PreflightOptions& options, const Limits& limits, FindingStore& store, int page,
-               std::vector<LocatorStep>& path)
-        : o_(options), limits_(limits), store_(store), page_(page), path_(path) {}
+               std::vector<LocatorStep>& path, bool looking)
+        : o_(options), limits_(limits), store_(store), page_(page), path_(path), looking_(looking) {}
 
     void check(HostShape shape) {
         store_.countChecked();
@@ -90,11 +97,11 @@ public:
             break;
         case ShapeType::Contour: record(Contour); break;
         case ShapeType::Dimension:
-            if (o_.repairs(9)) shape.Separate().ConvertToCurves();
+            if (repairs(9)) shape.Separate().ConvertToCurves();
             break;
         case ShapeType::DropShadow:
             if (!o_.finds(12)) break;
-            if (o_.repairs(8)) {
+            if (repairs(8)) {
                 shape.Separate();
                 record(DropShadow, "", true);
             } else {
@@ -102,12 +109,13 @@ public:
             }
             break;
         case ShapeType::Table: {
-            const bool repair = o_.repairs(9);
+            const bool repair = repairs(9);
             if (repair) shape.BreakApartTable();
             record(Table, "", repair);
             break;
         }
         case ShapeType::Symbol: {
+            if (looking_) throw LeftToWalk{};
             // Symbols are always turned into their objects, which are then checked like any others.
             record(Symbol, "", true);
             for (const HostShape& part : shape.Symbol().RevertToObjects().Items()) child(part);
@@ -119,9 +127,16 @@ public:
     }
 
 private:
+    /// Whether a repair box is ticked; in a look at a copy, where nothing is repaired, it ends the look.
+    bool repairs(int box) const {
+        if (!o_.repairs(box)) return false;
+        if (looking_) throw LeftToWalk{};
+        return true;
+    }
+
     void child(const HostShape& shape) {
         Tally tally;
-        if (!attempt(tally, [&] { Classifier(o_, limits_, store_, page_, path_).check(shape); }))
+        if (!attempt(tally, [&] { Classifier(o_, limits_, store_, page_, path_, looking_).check(shape); }))
             store_.countUnchecked();
     }
 
@@ -173,7 +188,7 @@ private:
             found.qualifier = "●射线";
             store_.count(Counter::Radial);
         }
-        if (o_.repairs(6)) rasterise(ImageMode::CMYK, 600);
+        if (repairs(6)) rasterise(ImageMode::CMYK, 600);
         return found;
     }
 
@@ -181,11 +196,11 @@ private:
         if (!o_.finds(11)) return inside(shape_.EmbeddedContents());
         // The transparency is read before the mesh may become a bitmap; the shape is converted once.
         const auto found = effectTransparency();
-        if (o_.repairs(7)) rasterise(ImageMode::CMYK, 600);
+        if (repairs(7)) rasterise(ImageMode::CMYK, 600);
         if (found) {
             store_.add({EffectTransparency, page_, "网状" + found->qualifier,
                         "id:" + numberText(double(id_)) + found->version, "", rasterised_, locator()});
-            if (o_.repairs(6)) return;
+            if (repairs(6)) return;
         }
         record(Mesh, "", rasterised_);
         if (!rasterised_) inside(shape_.EmbeddedContents());
@@ -309,7 +324,7 @@ private:
         std::string details = fillRich && outlineRich ? "填充及边框" + cmykText(fillValues)
                               : fillRich              ? "填充" + cmykText(fillValues)
                                                       : "边框" + cmykText(outlineValues);
-        const bool repair = o_.repairs(3);
+        const bool repair = repairs(3);
         if (repair) {
             if (fillRich) fill.CMYKAssign(0, 0, 0, 100);
             if (outlineRich) outline.CMYKAssign(0, 0, 0, 100);
@@ -322,8 +337,8 @@ private:
     void corners(HostOutline& outline, OutlineType type, double width) {
         if (type != OutlineType::Solid || width <= 0) return;
         HostOutlineProperties properties;
-        if (o_.repairs(16)) properties.lineJoin = LineJoin::Bevel;
-        if (o_.repairs(17)) {
+        if (repairs(16)) properties.lineJoin = LineJoin::Bevel;
+        if (repairs(17)) {
             properties.lineJoin = LineJoin::Round;
             properties.lineCaps = LineCap::Round;
         }
@@ -404,13 +419,13 @@ private:
             return true;
         };
         if (o_.finds(2) && (rx < limits_.lenient[2] || ry < limits_.lenient[2])) {
-            const bool repaired = o_.repairs(1) && resample(limits_.lenient[9]);
+            const bool repaired = repairs(1) && resample(limits_.lenient[9]);
             entry(LowResolution, "", repaired);
             if (repaired) return;
             flagged = true;
         }
         if (o_.finds(3) && (rx > limits_.strictOr[3] || ry > limits_.strictOr[3])) {
-            const bool repaired = o_.repairs(2) && resample(limits_.lenient[10] - 5);
+            const bool repaired = repairs(2) && resample(limits_.lenient[10] - 5);
             entry(HighResolution, "", repaired);
             if (repaired) return;
             flagged = true;
@@ -418,7 +433,7 @@ private:
         if (const auto found = effectTransparency()) {
             store_.add({EffectTransparency, page_, "位图" + found->qualifier, resolution + found->version, "",
                         rasterised_, locator()});
-            if (o_.repairs(6)) return;
+            if (repairs(6)) return;
             flagged = true;
         }
         if (!flagged) entry(NormalBitmap, "", false);
@@ -437,7 +452,7 @@ private:
         double width = type == OutlineType::None ? 0 : outline.Width();
         if (o_.finds(1) && width > 0 && width <= limits_.lenient[1]) {
             const double repairWidth = limits_.lenient[8];
-            const bool repair = o_.repairs(0) && repairWidth > 0;  // a width of nothing repairs nothing
+            const bool repair = repairs(0) && repairWidth > 0;  // a width of nothing repairs nothing
             if (repair) {
                 outline.SetWidth(repairWidth);
                 type = outline.Type();
@@ -458,7 +473,7 @@ private:
             const std::string details = fillSpot && !lineSpot ? "填充 " + fillNow.Name()
                                         : fillSpot            ? "填充及边框 " + fillNow.Name()
                                                               : "边框 " + lineNow.Name();
-            const bool repair = o_.repairs(5);
+            const bool repair = repairs(5);
             if (repair) {
                 if (fillSpot) fill.ConvertToCMYK();
                 if (lineSpot) line.ConvertToCMYK();
@@ -480,7 +495,7 @@ private:
         const bool whiteFill = fillNow.IsWhite() && shape_.OverprintFill();
         const bool whiteLine = lineNow.IsWhite() && shape_.OverprintOutline();
         if (o_.finds(9) && (whiteFill || whiteLine)) {
-            const bool repair = o_.repairs(4);
+            const bool repair = repairs(4);
             if (repair) {
                 shape_.SetOverprintFill(false);
                 shape_.SetOverprintOutline(false);
@@ -534,7 +549,7 @@ private:
         } else if (type == TransparencyType::Pattern && !transparency.Pattern().TransformWithShape()) {
             qualifier = "▲未锁定";
         }
-        if (o_.repairs(6)) rasterise(ImageMode::CMYK, 600);
+        if (repairs(6)) rasterise(ImageMode::CMYK, 600);
         record(Transparency, problem + version, false, qualifier, problem);
     }
 
@@ -545,7 +560,7 @@ private:
             record(Lens);
         if (shape_.Locked()) {
             store_.count(Counter::Locked);
-            const bool repair = o_.repairs(11);
+            const bool repair = repairs(11);
             if (repair) {
                 shape_.SetLocked(false);
                 shape_.Document().MasterPage().UnlockAllShapes();
@@ -558,7 +573,7 @@ private:
         record(Clip);
         if (!clip.LockContents()) {
             store_.count(Counter::UnlockedClips);
-            const bool repair = o_.repairs(10);
+            const bool repair = repairs(10);
             if (repair) clip.SetLockContents(true);
             record(UnlockedClip, "", repair);
         }
@@ -579,7 +594,7 @@ private:
         if (shape_.OverprintFill() && white) {
             note = "白色叠印";
             store_.noteToken("白色叠印");
-            repair = o_.repairs(4);
+            repair = repairs(4);
             if (repair) shape_.SetOverprintFill(false);
         }
         const bool radial = fountain.Type() == FountainType::Radial;
@@ -603,6 +618,7 @@ private:
     ShapeType type_ = ShapeType::Any;
     HostId id_ = 0;
     bool rasterised_ = false;
+    bool looking_ = false;
 };
 
 }  // namespace
@@ -610,11 +626,31 @@ private:
 namespace {
 
 void checkOne(const HostShape& shape, int page, const PreflightOptions& options, const Limits& limits,
-              FindingStore& store) {
+              FindingStore& store, bool looking = false) {
     std::vector<LocatorStep> path;
     Tally tally;
-    if (!attempt(tally, [&] { Classifier(options, limits, store, page, path).check(shape); }))
+    if (!attempt(tally, [&] { Classifier(options, limits, store, page, path, looking).check(shape); }))
         store.countUnchecked();
+}
+
+/// Gives the findings of a look at a copy of a page the document's ids: in their locators, and where
+/// the text names the shape's id.
+void renumber(FindingStore& store, const std::function<HostId(HostId)>& idOf) {
+    for (Finding* finding : store.inOrderAdded()) {
+        if (finding->locator.steps.empty()) continue;
+        const HostId copy = finding->locator.steps.back().id;
+        for (LocatorStep& step : finding->locator.steps) step.id = idOf(step.id);
+        const std::string was = numberText(static_cast<double>(copy));
+        const std::string is = numberText(static_cast<double>(finding->locator.steps.back().id));
+        std::string& body = finding->body;
+        for (const std::string_view opening : {"(id:", "id:"}) {
+            if (body.compare(0, opening.size(), opening) != 0 ||
+                body.compare(opening.size(), was.size(), was) != 0)
+                continue;
+            body.replace(opening.size(), was.size(), is);
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -662,12 +698,29 @@ PreflightRun runPreflight(HostDocument document, PreflightOptions& options, Pref
         std::vector<HostPage> scope;
         for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page)
             scope.push_back(document.Pages().Item(page));
-        const auto readingAhead = document.ReadPagesAhead(scope);
-        for (int page = std::max(first, 1); page <= std::min(last, pageCount); ++page) {
+        // The threads that read the pages ahead classify each page as they read it, in a copy of it that
+        // they alone see; here their findings join the others in page order. A page that is not as it was
+        // imported, or that has something to repair, is checked here.
+        const int firstPage = std::max(first, 1);
+        const auto readingAhead =
+            document.ReadPagesAhead(scope, [&options, firstPage](size_t place, const HostShapeRange& shapes) {
+                auto found = std::make_shared<FindingStore>();
+                const Limits own(options);
+                for (const HostShape& shape : shapes.Items())
+                    checkOne(shape, firstPage + static_cast<int>(place), options, own, *found, true);
+                return std::shared_ptr<void>(std::move(found));
+            });
+        for (int page = firstPage; page <= std::min(last, pageCount); ++page) {
             HostPage current = document.Pages().Item(page);
             current.Activate();
-            for (const HostShape& shape : current.Shapes().All().Items())
-                checkOne(shape, page, options, limits, results.store);
+            if (const auto look = document.TakePageLook(readingAhead, current); look.result) {
+                auto& found = *static_cast<FindingStore*>(look.result.get());
+                renumber(found, look.id);
+                results.store.append(std::move(found));
+            } else {
+                for (const HostShape& shape : current.Shapes().All().Items())
+                    checkOne(shape, page, options, limits, results.store);
+            }
             // What the check only looked at is read again when next looked at: a book of any length is
             // checked in the memory of a few pages and the findings.
             document.ReleasePage(current);

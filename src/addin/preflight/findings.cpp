@@ -155,6 +155,26 @@ void FindingStore::requalify(Finding& finding, std::string qualifier) {
     noteToken(finding.token());
 }
 
+void FindingStore::append(FindingStore&& other) {
+    // The tokens the other store kept stand for all it noted: each one it left out is part of one before.
+    for (const std::string& token : other.tokens_) noteToken(token);
+    for (const auto& [slot, place] : other.added_) {
+        added_.emplace_back(slot, slots_[slot].size());
+        slots_[slot].push_back(std::move(other.slots_[slot][place]));
+    }
+    for (size_t i = 0; i < counters_.size(); ++i) counters_[i] += other.counters_[i];
+    checked_ += other.checked_;
+    unchecked_ += other.unchecked_;
+    other.clear();
+}
+
+std::vector<Finding*> FindingStore::inOrderAdded() {
+    std::vector<Finding*> found;
+    found.reserve(added_.size());
+    for (const auto& [slot, place] : added_) found.push_back(&slots_[slot][place]);
+    return found;
+}
+
 size_t FindingStore::size() const { return added_.size(); }
 
 std::vector<const Finding*> FindingStore::all() const {

@@ -151,6 +151,12 @@ public:
     void countUnchecked() { ++unchecked_; }
     long long unchecked() const { return unchecked_; }
 
+    /// Takes in what another store found after what this one found, as if it had been found here: its
+    /// findings, its tokens, its counts.
+    void append(FindingStore&& other);
+    /// The findings in the order they were added.
+    std::vector<Finding*> inOrderAdded();
+
     /// In slot order, and in the order found within a slot.
     std::vector<const Finding*> all() const;
     std::vector<Finding*> allMutable();

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <unordered_set>
 
 #include "drawing/api/operations.h"
@@ -11,7 +13,12 @@
 namespace ovelin {
 
 using namespace drawing::api;
+using drawing::Contents;
+using drawing::Drawing;
+using drawing::Layer;
 using drawing::NodeId;
+using drawing::Page;
+using drawing::Shape;
 
 int HostDocument::Index() const {
     DocumentState& state = stateOf(document_);
@@ -224,6 +231,140 @@ std::shared_ptr<const void> HostDocument::ReadPagesAhead(const std::vector<HostP
         ids.push_back(Access::id(page));
     }
     return state.model.readAhead(ids);
+}
+
+namespace {
+
+/// The looks of one reading ahead, by the imported page (the shape) each is taken at.
+struct PageLooks {
+    struct Entry {
+        // Made on the document's thread before the reading begins; only read after.
+        size_t place = 0;
+        /// The page as a drawing of its own without its shapes, and the imported page's own value.
+        Drawing frame;
+        Shape holder;
+        // Set by the thread that looks, under the lock.
+        bool done = false;
+        std::shared_ptr<void> result;
+        NodeId copy = 0;   ///< The imported page's id in the copy; its contents follow in order.
+        size_t count = 0;  ///< How many shapes it holds, at any depth.
+    };
+
+    /// On the thread that parsed the holder's contents, or on any when they were left to the walk.
+    void take(const HostDocument::PageLook& look, NodeId holder, const std::vector<Shape>* shapes) {
+        Entry& entry = entries.at(holder);
+        std::shared_ptr<void> result;
+        NodeId copy = 0;
+        size_t count = 0;
+        const auto counted = [&count](auto&& self, const std::vector<Shape>& members) -> bool {
+            for (const Shape& member : members) {
+                ++count;
+                if (!member.contents) continue;
+                if (!member.contents->isParsed() || !self(self, member.contents->shapes())) return false;
+            }
+            return true;
+        };
+        if (shapes && counted(counted, *shapes)) {
+            try {
+                Drawing drawing = entry.frame;
+                Shape holderValue = entry.holder;
+                holderValue.contents = std::make_shared<const Contents>(*shapes);
+                drawing.pages.front().layers.front().shapes.push_back(std::move(holderValue));
+                auto state =
+                    std::make_shared<DocumentState>(ApplicationState::instance(), std::move(drawing));
+                const std::vector<NodeId> top = pageShapes(*state, state->model.pages().front());
+                const std::uint64_t revision = state->model.revision();
+                if (top.size() == 1) {
+                    copy = top.front();
+                    result = look(entry.place, Access::range(state, top));
+                }
+                // A look that changed its copy saw what the page is not: the walk looks at the page itself.
+                if (state->model.revision() != revision) result = nullptr;
+            } catch (...) {
+                result = nullptr;
+            }
+        }
+        {
+            std::lock_guard guard(lock);
+            entry.done = true;
+            entry.result = std::move(result);
+            entry.copy = copy;
+            entry.count = count;
+        }
+        ready.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable ready;
+    /// Fixed before the reading begins.
+    std::unordered_map<NodeId, Entry> entries;
+    /// Goes first, letting the threads end before what they fill.
+    std::shared_ptr<const void> reading;
+};
+
+}  // namespace
+
+std::shared_ptr<const void> HostDocument::ReadPagesAhead(const std::vector<HostPage>& pages,
+                                                         PageLook look) const {
+    const DocumentState& state = stateOf(document_);
+    std::vector<NodeId> ids, looked;
+    auto looks = std::make_shared<PageLooks>();
+    for (size_t place = 0; place < pages.size(); ++place) {
+        const HostPage& page = pages[place];
+        if (Access::documentOf(page) != document_) throw HostError("页面不在这个文档中");
+        const NodeId pageId = Access::id(page);
+        ids.push_back(pageId);
+        const std::vector<NodeId> shapes = pageShapes(state, pageId);
+        if (!look || shapes.size() != 1 || !state.model.unread(shapes.front())) continue;
+        const NodeId holder = shapes.front();
+        if (looks->entries.contains(holder)) continue;
+        PageLooks::Entry& entry = looks->entries[holder];
+        entry.place = place;
+        entry.frame.info = state.model.info();
+        entry.frame.master.info = state.model.pageInfo(state.model.master());
+        entry.frame.pages.push_back(
+            Page{.info = state.model.pageInfo(pageId),
+                 .layers = {Layer{.info = state.model.layerInfo(state.model.parent(holder))}}});
+        entry.holder = state.model.shape(holder);
+        looked.push_back(holder);
+    }
+    if (looked.empty()) return state.model.readAhead(ids);
+    PageLooks* taking = looks.get();
+    looks->reading = state.model.readAhead(
+        ids, looked, [taking, look = std::move(look)](NodeId holder, const std::vector<Shape>* contents) {
+            taking->take(look, holder, contents);
+        });
+    // Nothing to read (all read already): the looks are left to the walk.
+    if (!looks->reading)
+        for (auto& [holder, entry] : looks->entries) entry.done = true;
+    return looks;
+}
+
+HostDocument::PageLookResult HostDocument::TakePageLook(const std::shared_ptr<const void>& reading,
+                                                        const HostPage& page) const {
+    DocumentState& state = stateOf(document_);
+    if (Access::documentOf(page) != document_) throw HostError("页面不在这个文档中");
+    if (!reading) return {};
+    // Only what ReadPagesAhead with a look returned is taken here.
+    auto& looks = *static_cast<PageLooks*>(const_cast<void*>(reading.get()));
+    const std::vector<NodeId> shapes = pageShapes(state, Access::id(page));
+    if (shapes.size() != 1) return {};
+    const auto found = looks.entries.find(shapes.front());
+    if (found == looks.entries.end()) return {};
+    PageLooks::Entry& entry = found->second;
+    std::unique_lock guard(looks.lock);
+    looks.ready.wait(guard, [&entry] { return entry.done; });
+    std::shared_ptr<void> result = std::move(entry.result);
+    guard.unlock();
+    if (!result) return {};
+    const NodeId holder = found->first;
+    const auto [first, count] = state.model.numberUnread(holder);
+    if (count == 0 || count != entry.count) return {};
+    return {std::move(result), [copy = entry.copy, holder, first, count](HostId id) -> HostId {
+                if (id == copy) return holder;
+                if (id > copy && static_cast<size_t>(id - copy) <= count) return first + (id - copy - 1);
+                return 0;
+            }};
 }
 
 void HostDocument::ReleasePage(const HostPage& page) const {

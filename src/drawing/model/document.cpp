@@ -441,6 +441,79 @@ std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids) 
     return Contents::readAhead(std::move(waiting));
 }
 
+std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids,
+                                                const std::vector<NodeId>& looked, PageLook look) const {
+    std::vector<std::shared_ptr<const Contents>> waiting;
+    const auto collect = [&](auto&& self, NodeId id) -> void {
+        const Node* found = find(id);
+        if (!found) return;
+        if (found->pending) waiting.push_back(found->pending);
+        if (found->kind != NodeKind::Shape)
+            for (NodeId child : found->children) self(self, child);
+    };
+    for (NodeId id : ids) collect(collect, id);
+    // Read only by the threads, and not changed while they run.
+    auto holders = std::make_shared<std::unordered_map<const Contents*, NodeId>>();
+    for (NodeId id : looked)
+        if (const Node* found = find(id); found && found->pending) holders->emplace(found->pending.get(), id);
+    return Contents::readAhead(
+        std::move(waiting),
+        [holders, look = std::move(look)](const Contents& contents, const std::vector<Shape>* shapes) {
+            const auto holder = holders->find(&contents);
+            if (holder != holders->end()) look(holder->second, shapes);
+        });
+}
+
+std::shared_ptr<const Contents> Document::unread(NodeId id) const {
+    const Node* found = find(id);
+    if (!found || found->dropped || found->kind != NodeKind::Shape || !found->pending ||
+        found->pending != found->original || found->touched || found->childrenTouched)
+        return nullptr;
+    return found->pending;
+}
+
+std::pair<NodeId, size_t> Document::numberUnread(NodeId id) {
+    const std::shared_ptr<const Contents> contents = unread(id);
+    if (!contents || !contents->isParsed()) return {0, 0};
+    size_t count = 0;
+    const auto counted = [&count](auto&& self, const std::vector<Shape>& shapes) -> bool {
+        for (const Shape& shape : shapes) {
+            ++count;
+            if (!shape.contents) continue;
+            if (!shape.contents->isParsed() || !self(self, shape.contents->shapes())) return false;
+        }
+        return true;
+    };
+    if (!counted(counted, contents->shapes()) || count == 0) return {0, 0};
+    Node& container = mutableNode(id);
+    if (container.reusedCount != 0) {
+        // Read before and let go: its nodes are there, waiting for the same contents again.
+        if (container.reusedCount != count) return {0, 0};
+        contents->forget();
+        return {container.reusedFirst, count};
+    }
+    // The nodes are made as `release` leaves them: each knows only its kind, parent and place.
+    const NodeId first = nextId_;
+    const auto number = [this](auto&& self, NodeId parent, const std::vector<Shape>& shapes) -> void {
+        std::uint32_t place = 0;
+        for (const Shape& shape : shapes) {
+            const NodeId made = newNode(NodeKind::Shape);
+            Node& member = *const_cast<Node*>(find(made));
+            member.parent = parent;
+            member.placeHint = place++;
+            member.attached = true;
+            member.dropped = true;
+            if (shape.contents) self(self, made, shape.contents->shapes());
+        }
+    };
+    number(number, id, contents->shapes());
+    // Should they stay (a thread still holds them), the next look makes the nodes from them as they are.
+    contents->forget();
+    container.reusedFirst = first;
+    container.reusedCount = static_cast<std::uint32_t>(count);
+    return {first, count};
+}
+
 void Document::invalidate(NodeId id) {
     while (id != 0) {
         Node* found = const_cast<Node*>(find(id));

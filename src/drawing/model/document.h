@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,20 @@ public:
     /// layers (or the shapes themselves) hold and that are not parsed yet, in this order, for a walk through
     /// all of them. Changes nothing that shows. The reading ahead ends when the returned object goes.
     std::shared_ptr<const void> readAhead(const std::vector<NodeId>& ids) const;
+    /// The same, calling `look` on the reading thread for each of `looked` (shapes among those read ahead)
+    /// once that thread has parsed its contents, with them; with null when the threads left them to the
+    /// walk. `look` must read only the shapes it is given, as the document is not its thread's.
+    using PageLook = std::function<void(NodeId holder, const std::vector<Shape>* contents)>;
+    std::shared_ptr<const void> readAhead(const std::vector<NodeId>& ids, const std::vector<NodeId>& looked,
+                                          PageLook look) const;
+    /// The contents of a shape as they were read and not made nodes (not yet, or not since they were let
+    /// go): null when its contents are nodes, when it or its list was changed, or when it holds none.
+    std::shared_ptr<const Contents> unread(NodeId id) const;
+    /// Gives the contents that the shape `id` holds as they were read, parsed (`unread`), their ids, in the
+    /// order in which making their nodes would give them, and lets go of them as `release` would: their
+    /// nodes are made when next looked at, with those ids. Returns the first id and how many; none, and
+    /// no change, when the contents are not as `unread` gives them or something they hold is not parsed.
+    std::pair<NodeId, size_t> numberUnread(NodeId id);
     /// Whether the node's contents are a clip's rather than a group's members.
     bool isClip(NodeId id) const;
     /// Lets go of the parsed contents of the imported pages under `id` (a page, a layer or a shape) that

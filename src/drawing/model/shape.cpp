@@ -11,14 +11,15 @@ namespace ovelin::drawing {
 
 namespace {
 
-/// Beyond a few, threads that parse imported pages wait on each other in the reader more than they gain.
-constexpr size_t kReadingThreads = 3;
 /// Each thread takes a few neighbouring contents at a time: the pages of a file that stand together share
 /// more of what its reader must load for them, and a walk in their order still finds the next one soon.
 constexpr size_t kReadingRun = 4;
 /// How far the threads read ahead of the contents the walk asked for last: enough to keep them busy while
 /// the walk looks at a page, few enough that a walk which lets pages go holds only these.
-constexpr size_t kReadingWindow = 8 * kReadingThreads * kReadingRun;
+size_t readingWindow() {
+    static const size_t window = std::max<size_t>(96, 2 * Contents::readingThreads() * kReadingRun);
+    return window;
+}
 
 std::mutex& parsingLock() {
     static std::mutex lock;
@@ -155,14 +156,16 @@ void waitForDisposal() { Disposer::instance().wait(); }
 
 class Contents::ReadingAhead {
 public:
-    explicit ReadingAhead(std::vector<std::shared_ptr<const Contents>> contents)
-        : contents_(std::move(contents)) {
-        const size_t threads = std::min(kReadingThreads, (contents_.size() + kReadingRun - 1) / kReadingRun);
+    ReadingAhead(std::vector<std::shared_ptr<const Contents>> contents, Look look)
+        : contents_(std::move(contents)), look_(std::move(look)) {
+        const size_t threads = std::min(readingThreads(), (contents_.size() + kReadingRun - 1) / kReadingRun);
         try {
             while (threads_.size() < threads) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             // Fewer threads read ahead, or none: the walk parses what it reaches first.
         }
+        if (threads_.empty() && look_)
+            for (const auto& each : contents_) look_(*each, nullptr);
     }
     ~ReadingAhead() {
         {
@@ -184,38 +187,54 @@ private:
                  ++at) {
                 const Contents& contents = *contents_[at];
                 std::unique_lock lock(parsingLock());
-                if (at >= kReadingWindow) {
-                    const Contents& behind = *contents_[at - kReadingWindow];
+                const size_t window = readingWindow();
+                if (at >= window) {
+                    const Contents& behind = *contents_[at - window];
                     parsingDone().wait(
                         lock, [&] { return stopping_ || behind.asked_.load(std::memory_order_relaxed); });
                     if (stopping_) return;
                 }
-                if (contents.claimed_ || contents.parsed_.load(std::memory_order_relaxed) ||
-                    contents.asked_.load(std::memory_order_relaxed))
-                    continue;
-                try {
-                    contents.parseClaimed(lock);
-                } catch (...) {
-                    // Parsed again where it is asked for, where the failure can be told.
+                bool parsed = false;
+                if (!contents.claimed_ && !contents.parsed_.load(std::memory_order_relaxed) &&
+                    !contents.asked_.load(std::memory_order_relaxed)) {
+                    try {
+                        contents.parseClaimed(lock);
+                        parsed = true;
+                    } catch (...) {
+                        // Parsed again where it is asked for, where the failure can be told.
+                    }
                 }
+                lock.unlock();
+                // Until the walk asks for them, nothing but this thread touches the shapes just made.
+                if (look_) look_(contents, parsed ? &contents.shapes_ : nullptr);
             }
         }
     }
 
     std::vector<std::shared_ptr<const Contents>> contents_;
+    Look look_;
     std::atomic<size_t> next_ = 0;
     std::atomic<bool> stopping_ = false;
     std::vector<std::thread> threads_;
 };
 
+size_t Contents::readingThreads() {
+    // MuPDF takes one lock for every allocation and every reference count, which all its threads share:
+    // beyond four they wait on it more than they gain, and on a busy machine the time they spin waiting
+    // grows with every thread more (the check of a 251-page manual took 0.35 s on four, 0.65 s on six and
+    // 1.2 s on fifteen of fifteen processors).
+    static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    return threads;
+}
+
 std::shared_ptr<const Contents::ReadingAhead> Contents::readAhead(
-    std::vector<std::shared_ptr<const Contents>> contents) {
+    std::vector<std::shared_ptr<const Contents>> contents, Look look) {
     std::unordered_set<const Contents*> seen;
     std::erase_if(contents, [&seen](const std::shared_ptr<const Contents>& each) {
         return !each || each->isParsed() || !seen.insert(each.get()).second;
     });
     if (contents.empty()) return nullptr;
-    return std::make_shared<const ReadingAhead>(std::move(contents));
+    return std::make_shared<const ReadingAhead>(std::move(contents), std::move(look));
 }
 
 std::optional<Box> Contents::bounds(const Matrix& matrix) const {

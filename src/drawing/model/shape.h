@@ -87,9 +87,16 @@ public:
     /// done holds only a few in memory. Their parsers must be safe to run at the same time on different
     /// contents. Contents whose parse fails stay unparsed, to fail again where they are asked for. Going,
     /// it lets the parses begun end and starts no more.
+    ///
+    /// `look`, when given, is called on the reading thread for each of the contents it parsed, with their
+    /// shapes, before the walk can reach them through `shapes()`; and with null for each that the threads
+    /// left to the walk (parsed or asked for already, or failing). It must only read them.
     class ReadingAhead;
+    using Look = std::function<void(const Contents&, const std::vector<Shape>*)>;
     static std::shared_ptr<const ReadingAhead> readAhead(
-        std::vector<std::shared_ptr<const Contents>> contents);
+        std::vector<std::shared_ptr<const Contents>> contents, Look look = {});
+    /// How many threads read ahead: one a processor, up to a few; the processors are counted once.
+    static size_t readingThreads();
 
     std::optional<Box> bounds(const Matrix& matrix) const;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "drawing/api/state.h"
@@ -732,6 +733,86 @@ TEST_F(Preflight, AMeshListsItsInksWhetherOrNotMeshesAreLookedFor) {
                                                   "):内含 Teal"})
             << meshes;
     }
+}
+
+// Pages as imported are classified by the threads that read them, each in a copy of its page; pages that
+// hold something to repair, or that were changed or looked into, here. Both give the same findings, with the
+// document's ids, and their shapes are found again once the pages were let go.
+TEST_F(Preflight, PagesClassifiedWhereTheyAreReadGiveWhatTheDocumentItselfGives) {
+    test::PdfBuilder builder;
+    const int tint = builder.add("<</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 0.8 0.1] /N 1>>");
+    const int font = builder.add("<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>");
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+        std::string("\xFF\x00\x00\x00\x00\xFF", 6));
+    const std::string resources = "<</ColorSpace <</CS0 [/Separation /Gold /DeviceCMYK " +
+                                  std::to_string(tint) + " 0 R]>> /Font <</F1 " + std::to_string(font) +
+                                  " 0 R>> /XObject <</Im0 " + std::to_string(image) + " 0 R>>>>";
+    const std::vector<test::FixturePage> pages = {
+        {"1 0 0 rg 0.05 w 10 10 50 20 re B BT /F1 6 Tf 0 g 10 50 Td (Small) Tj ET", resources},
+        {"0.8 0.7 0.7 1 k 10 10 50 20 re f q 10 10 30 30 re W n /CS0 cs 1 scn 0 0 90 90 re f Q", resources},
+        {"q 20 0 0 10 20 20 cm /Im0 Do Q 0 0 1 rg 60 40 20 20 re f", resources},
+        {"0 0 0 1 k 5 5 20 20 re f q 10 10 30 30 re W n 1 0 0 rg 0 0 90 90 re f Q", resources}};
+    test::ScratchFolder folder;
+    writeFile(folder / "book.pdf", test::pdfOf(pages, {}, builder));
+
+    struct Seen {
+        std::vector<std::string> rows, tokens;
+        std::vector<long long> counts;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto check = [&](bool lookFirst) {
+        HostDocument book = app.OpenDocument((folder / "book.pdf").string());
+        // Pages looked into before, in order, are checked here, as pages changed by hand would be.
+        if (lookFirst)
+            for (int page = 1; page <= book.Pages().Count(); ++page)
+                (void)book.Pages().Item(page).Shapes().Item(1).PowerClip().Shapes().Count();
+        PreflightOptions options;
+        options.scope = "全部页";
+        options.find[20] = 1;
+        options.repair.fill(0);
+        options.repair[3] = 1;  // the rich black of the second page is repaired, which is done here
+        PreflightResults results;
+        EXPECT_TRUE(runPreflight(book, options, results).ran);
+        Seen seen;
+        for (const Finding* finding : results.store.all()) {
+            seen.rows.push_back(finding->shownText() + " @" + finding->locator.text());
+            const HostShape found = locate(book, finding->locator);
+            EXPECT_FALSE(found.IsNull()) << finding->shownText();
+            if (!found.IsNull()) {
+                EXPECT_EQ(found.Type(), finding->locator.steps.back().type);
+            }
+        }
+        seen.tokens = results.store.tokens();
+        for (int counter = 1; counter <= 12; ++counter)
+            seen.counts.push_back(results.store.counter(Counter(counter)));
+        seen.counts.push_back(results.store.checked());
+        seen.counts.push_back(results.store.unchecked());
+        // A second check finds the pages let go, and reads them again with the same ids; the rich black is
+        // repaired.
+        PreflightResults again;
+        EXPECT_TRUE(runPreflight(book, options, again).ran);
+        std::vector<std::string> rows, expected;
+        for (const Finding* finding : again.store.all())
+            rows.push_back(finding->shownText() + " @" + finding->locator.text());
+        for (const std::string& row : seen.rows)
+            if (row.find("4色黑") == std::string::npos) expected.push_back(row);
+        EXPECT_EQ(rows, expected);
+        book.Close();
+        return seen;
+    };
+    const Seen threaded = check(false);
+    const Seen here = check(true);
+    EXPECT_EQ(threaded, here);
+    const auto has = [&](const std::string& part) {
+        return std::any_of(threaded.rows.begin(), threaded.rows.end(),
+                           [&](const std::string& row) { return row.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("RGB矢量图"));
+    EXPECT_TRUE(has("文档专色"));
+    EXPECT_TRUE(has("4色黑"));
+    EXPECT_TRUE(has("文档字体"));
+    EXPECT_TRUE(has("RGB位图"));
 }
 
 }  // namespace
