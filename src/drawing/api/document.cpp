@@ -328,7 +328,10 @@ std::shared_ptr<const void> HostDocument::ReadPagesAhead(const std::vector<HostP
         entry.holder = state.model.shape(holder);
         looked.push_back(holder);
     }
-    if (looked.empty()) return state.model.readAhead(ids);
+    if (looked.empty()) {
+        looks->reading = state.model.readAhead(ids);
+        return looks;
+    }
     PageLooks* taking = looks.get();
     looks->reading = state.model.readAhead(
         ids, looked, [taking, look = std::move(look)](NodeId holder, const std::vector<Shape>* contents) {
