@@ -619,10 +619,10 @@ bool takeGroupTransparency(Shape& shape, MergeMode mode, float alpha) {
     return true;
 }
 
-/// The one shape that a soft mask masks, with the mask as its fountain transparency: when the mask is a
-/// grey fountain by luminosity over black that covers the whole shape.
+/// What a soft mask masks, as one shape with the mask as its fountain transparency: when the mask is a
+/// grey fountain by luminosity over black that covers all it masks.
 std::optional<Shape> PageBuilder::maskedByFountain(Level& level) const {
-    if (!level.luminosity || level.members.size() != 1 || level.maskShapes.size() != 1) return std::nullopt;
+    if (!level.luminosity || level.maskShapes.size() != 1) return std::nullopt;
     // The mask may come clipped to its group's box: then the fountain shows only within the clip.
     const Shape* mask = &level.maskShapes.front();
     std::optional<Box> covered = boundsOf(*mask);
@@ -634,17 +634,20 @@ std::optional<Shape> PageBuilder::maskedByFountain(Level& level) const {
             {std::max(covered->x, inner->x), std::max(covered->y, inner->y)},
             {std::min(covered->right(), inner->right()), std::min(covered->top(), inner->top())});
     }
-    Shape& shape = level.members.front();
     if (mask->fill->type != FillType::Fountain || !mask->fill->fountain ||
         mask->outline->type != OutlineType::None || mask->contents || mask->transform != Matrix{} ||
-        mask->transparency != Transparency{} || shape.transparency != Transparency{} || shape.contents)
+        mask->transparency != Transparency{})
         return std::nullopt;
+    // What it masks as one shape: several, or one that holds others or is transparent, as a group of ours.
+    const Shape& first = level.members.front();
+    const bool alone = level.members.size() == 1 && !first.contents && first.transparency == Transparency{};
+    Shape shape = alone ? first : makeGroup(level.members);
     for (const FountainStop& stop : mask->fill->fountain->stops)
         if (stop.colour.type != ColorType::Gray) return std::nullopt;
     const std::optional<Box> painted = paintedBoundsOf(shape);
     if (!covered || !painted || !covered->grown(1e-6).contains(*painted)) return std::nullopt;
     shape.transparency = Transparency{.type = TransparencyType::Fountain, .fountain = mask->fill->fountain};
-    return std::move(shape);
+    return shape;
 }
 
 /// What a soft mask masks as clipped by the mask's one shape, when that shape paints the mask in one

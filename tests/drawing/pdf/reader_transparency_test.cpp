@@ -60,8 +60,8 @@ std::optional<Box> recolourFirst(std::vector<Shape>& shapes, const Colour& colou
 }
 
 /// Resources of the cases: forms that are groups of two overlapping squares, cyan under black (knocking out,
-/// isolated, in RGB), a black square clipped by its form's box, masks of one shape, and the states that
-/// show them.
+/// isolated, in RGB), a black square clipped by its form's box, masks of one shape or a grey fountain, and
+/// the states that show them.
 std::string resources(test::PdfBuilder& builder) {
     const std::string squares = "1 0 0 0 k 20 20 60 60 re f 0 0 0 1 k 50 30 60 40 re f";
     const auto form = [&](const std::string& group, const std::string& content,
@@ -81,11 +81,15 @@ std::string resources(test::PdfBuilder& builder) {
                       boxed = form("", "0 0 0 0.7 k 20 20 60 60 re f", "[30 30 70 70]"),
                       white = form(" /CS /DeviceGray", "1 g 30 30 100 40 re f"),
                       grey = form(" /CS /DeviceGray", "0.5 g 30 10 100 40 re f"),
-                      opaque = form("", "0 0 1 0 k 30 30 100 40 re f");
+                      opaque = form("", "0 0 1 0 k 30 30 100 40 re f"),
+                      fade = form(" /CS /DeviceGray", "/Fade sh", "[0 0 200 100]",
+                                  " /Resources <</Shading <</Fade <</ShadingType 2 /ColorSpace /DeviceGray"
+                                  " /Coords [10 0 120 0] /Extend [true true] /Function <</FunctionType 2"
+                                  " /Domain [0 1] /C0 [1] /C1 [0] /N 1>>>>>>>>");
     return "<</XObject <</G " + plain + " /K " + knockout + " /I " + isolated + " /R " + rgb + " /B " +
            boxed + ">> /ExtGState <<" + states + " /White <</SMask <</S /Luminosity /G " + white +
            ">>>> /Grey <</SMask <</S /Luminosity /G " + grey + ">>>> /Alpha <</SMask <</S /Alpha /G " +
-           opaque + ">>>>>>>>";
+           opaque + ">>>> /Fade <</SMask <</S /Luminosity /G " + fade + ">>>>>>>>";
 }
 
 TEST(ReaderTransparency, GroupsAndMasksPrintAsTheyCameAndTakeAChangedColourThereAlone) {
@@ -103,6 +107,7 @@ TEST(ReaderTransparency, GroupsAndMasksPrintAsTheyCameAndTakeAChangedColourThere
         {"a mask by luminosity of a white shape", "/White gs 0 0 0 1 k 0 0 120 100 re f", true},
         {"a mask by a grey shape over a group", "/Grey gs /G Do", true},
         {"a mask by alpha of an opaque shape", "/Alpha gs /G Do", true},
+        {"a mask by a grey fountain over a group", "/Fade gs /G Do", true},
         {"an isolated group of shapes that multiply", "/Half gs /I Do", false},
         {"an isolated group that blends in RGB", "/Half gs /R Do", false},
     };
@@ -165,6 +170,10 @@ TEST(ReaderTransparency, EachCaseBecomesTheShapesOfOursThatPrintIt) {
     while (group->isClip()) group = &group->contents->shapes().at(0);
     EXPECT_EQ(group->type, ShapeType::Group);
     EXPECT_NEAR(group->transparency->level, 50, 0.5);
+    // A grey fountain that masks a group is the fountain transparency of a group of ours.
+    const Shape faded = only("/Fade gs /G Do");
+    EXPECT_EQ(faded.type, ShapeType::Group);
+    EXPECT_EQ(faded.transparency->type, TransparencyType::Fountain);
 }
 
 }  // namespace
