@@ -10,13 +10,14 @@
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/import_font.h"
 #include "drawing/pdf/output.h"
+#include "drawing/text/installed_font.h"
 #include "host/error.h"
 
 namespace ovelin::drawing {
 namespace {
 
 /// Whether the bytes are a TrueType or OpenType font or a collection of them, by their signature.
-bool isSfnt(const std::string& bytes) {
+bool isSfnt(std::string_view bytes) {
     if (bytes.size() < 12) return false;
     const std::string_view tag(bytes.data(), 4);
     return tag == std::string_view("\0\1\0\0", 4) || tag == "true" || tag == "OTTO" || tag == "ttcf";
@@ -27,9 +28,26 @@ struct Subset {
     bool cff = false;  ///< Outlines in a CFF table rather than TrueType glyphs.
 };
 
+/// A font's program as the writer reads it. An installed face's is read where its file is mapped: a CJK
+/// face runs to tens of megabytes, and copying them cost more than making the subset.
+struct ProgramBytes {
+    std::string_view bytes;
+    int faceIndex = 0;
+    std::shared_ptr<const std::string> held;  ///< Keeps a program in memory alive.
+};
+
+ProgramBytes programOf(const Font& font) {
+    if (const auto* installed = dynamic_cast<const InstalledFont*>(&font))
+        return {installed->programBytes(), installed->faceIndex(), nullptr};
+    ProgramBytes program;
+    if (auto given = font.program(); given && given->bytes)
+        program = {*given->bytes, given->faceIndex, given->bytes};
+    return program;
+}
+
 /// The glyphs that the file shows, out of face `faceIndex` of the program, at their own glyph numbers.
-Subset subsetOf(const FontProgram& program, const std::map<uint32_t, std::u32string>& glyphs) {
-    hb_blob_t* blob = hb_blob_create(program.bytes->data(), static_cast<unsigned>(program.bytes->size()),
+Subset subsetOf(const ProgramBytes& program, const std::map<uint32_t, std::u32string>& glyphs) {
+    hb_blob_t* blob = hb_blob_create(program.bytes.data(), static_cast<unsigned>(program.bytes.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(program.faceIndex));
     hb_blob_destroy(blob);
@@ -107,8 +125,7 @@ std::string baseFontName(const Font& font, const std::map<uint32_t, std::u32stri
 bool FontWriter::embeds(const Font& font) const {
     auto [it, added] = embeddable_.try_emplace(&font, false);
     if (added) {
-        const std::optional<FontProgram> program = font.program();
-        it->second = program && program->bytes && isSfnt(*program->bytes);
+        it->second = isSfnt(programOf(font).bytes);
     }
     return it->second;
 }
@@ -234,7 +251,7 @@ void FontWriter::finish(PdfOutput& out) {
     }
     for (auto& [key, embedded] : fonts_) {
         const Font& font = *embedded.font;
-        const Subset subset = subsetOf(*font.program(), embedded.glyphs);
+        const Subset subset = subsetOf(programOf(font), embedded.glyphs);
         const std::string name = pdfName(baseFontName(font, embedded.glyphs));
 
         std::optional<Box> bounds;

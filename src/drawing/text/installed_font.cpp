@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -52,15 +51,7 @@ public:
     static std::shared_ptr<const File> map(const std::string& path) {
         hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
         if (!blob) return nullptr;
-        auto file = std::make_shared<const File>(blob, nullptr);
-        // A writer that embeds the face wants the program as a string: it is copied meanwhile, so that
-        // neither the window's thread nor the end of the run waits for it.
-        try {
-            std::thread([file] { file->bytes(); }).detach();
-        } catch (const std::system_error&) {
-            // No thread to spare: the first writer copies it.
-        }
-        return file;
+        return std::make_shared<const File>(blob, nullptr);
     }
 
     static std::shared_ptr<const File> hold(std::shared_ptr<const std::string> bytes) {
@@ -317,6 +308,10 @@ const Path& InstalledFont::outline(uint32_t glyph) const {
 double InstalledFont::advance(uint32_t glyph) const {
     const double advance = hb_font_get_glyph_h_advance(faces_->shaper, glyph) / faces_->unitsPerEm;
     return advance > 0 ? advance + extraAdvance_ : advance;
+}
+
+std::string_view InstalledFont::programBytes() const {
+    return emboldened_ ? std::string_view() : file_->data();
 }
 
 std::optional<FontProgram> InstalledFont::program() const {

@@ -63,6 +63,10 @@ public:
     const Path& outline(uint32_t glyph) const override;
     double advance(uint32_t glyph) const override;
     std::optional<FontProgram> program() const override;
+    /// The program's bytes where they lie, without the copy that program() makes of a mapped file; empty
+    /// for an emboldened face. They last as long as the face.
+    std::string_view programBytes() const;
+    int faceIndex() const { return faceIndex_; }
 
     bool isBold() const { return bold_; }
     bool isItalic() const { return italic_; }
