@@ -309,15 +309,19 @@ std::shared_ptr<const void> HostDocument::ReadPagesAhead(const std::vector<HostP
     const DocumentState& state = stateOf(document_);
     std::vector<NodeId> ids, looked;
     auto looks = std::make_shared<PageLooks>();
+    // A look is taken only where a thread will parse the contents: not at contents parsed already, and at
+    // contents that several shapes share (copies of a page) only for the first.
+    std::unordered_set<const Contents*> unparsed;
     for (size_t place = 0; place < pages.size(); ++place) {
         const HostPage& page = pages[place];
         if (Access::documentOf(page) != document_) throw HostError("页面不在这个文档中");
         const NodeId pageId = Access::id(page);
         ids.push_back(pageId);
         const std::vector<NodeId> shapes = pageShapes(state, pageId);
-        if (!look || shapes.size() != 1 || !state.model.unread(shapes.front())) continue;
+        if (!look || shapes.size() != 1) continue;
+        const std::shared_ptr<const Contents> contents = state.model.unread(shapes.front());
+        if (!contents || contents->isParsed() || !unparsed.insert(contents.get()).second) continue;
         const NodeId holder = shapes.front();
-        if (looks->entries.contains(holder)) continue;
         PageLooks::Entry& entry = looks->entries[holder];
         entry.place = place;
         entry.frame.info = state.model.info();

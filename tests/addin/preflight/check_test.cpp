@@ -813,6 +813,24 @@ TEST_F(Preflight, PagesClassifiedWhereTheyAreReadGiveWhatTheDocumentItselfGives)
     EXPECT_TRUE(has("4色黑"));
     EXPECT_TRUE(has("文档字体"));
     EXPECT_TRUE(has("RGB位图"));
+
+    // A copy of an imported page on a page of its own shares what was read of it: the copy is checked
+    // here, the page it came from where it is read.
+    HostDocument book = app.OpenDocument((folder / "book.pdf").string());
+    const HostPage added = book.AddPages(1);
+    (void)book.Pages().Item(1).Shapes().Item(1).CopyToLayer(added.ActiveLayer());
+    PreflightOptions options;
+    options.scope = "全部页";
+    options.find[20] = 1;
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(book, options, results).ran);
+    int rgb = 0;
+    for (const Finding* finding : results.store.all())
+        if (finding->category == Category::RgbVector) {
+            ++rgb;
+            EXPECT_FALSE(locate(book, finding->locator).IsNull()) << finding->shownText();
+        }
+    EXPECT_EQ(rgb, 4);  // the fill of each first page, and the red of the last page twice
 }
 
 }  // namespace
