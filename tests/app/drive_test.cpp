@@ -440,6 +440,9 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         {job, "set Text_Cbmpdpi 1e9\nclick Command_BmpCovn(0)", "分辨率"},
         // Within the pixels a bitmap holds, but finer than one is painted at.
         {job, "set Text_Cbmpdpi 12000\nclick Command_BmpCovn(0)", "分辨率"},
+        // Every colour to CMYK or to grey paints the bitmaps anew too, unless they keep their resolution.
+        {job, "set Text_Cbmpdpi 1e9\nclick Command_BmpCovn(1)", "分辨率"},
+        {job, "set Text_Cbmpdpi 12000\nclick Command_BmpCovn(2)", "分辨率"},
         {job, "set Fd_Ch(2) 1\nset Fd_T(2) 100000\nset Rp_Ch(1) 1\nset Fd_T(9) 1e9\nclick tb_Pfd(0)",
          "低精度"},
         {job, "set Fd_Ch(3) 1\nset Fd_T(3) 1\nset Rp_Ch(2) 1\nset Fd_T(10) 20000\nclick tb_Pfd(0)", "高精度"},

@@ -33,30 +33,23 @@ void recreate(HostShape bitmap, const ConversionOptions& options) {
     recreateThroughPsd(bitmap, paintOptions(options)).SetName(name);
 }
 
+/// Whether the conversion takes a bitmap of this mode; "all" leaves grey and black-and-white ones as they
+/// are unless their pixels are converted where they stand.
+bool takes(ImageMode mode, const ConversionOptions& options) {
+    switch (options.source) {
+    case SourceMode::All:
+        return options.keepResolution || (mode != ImageMode::Gray && mode != ImageMode::BlackAndWhite);
+    case SourceMode::Rgb: return mode == ImageMode::RGB;
+    case SourceMode::Cmyk: return mode == ImageMode::CMYK;
+    case SourceMode::Gray: return mode == ImageMode::Gray;
+    }
+    return false;
+}
+
 void convertBitmap(HostShape shape, const ConversionOptions& options) {
     HostBitmap bitmap = shape.Bitmap();
     const ImageMode mode = bitmap.Mode();
-    const bool grey = mode == ImageMode::Gray || mode == ImageMode::BlackAndWhite;
-    switch (options.source) {
-    case SourceMode::All:
-        if (options.keepResolution) {
-            bitmap.ConvertTo(options.target);
-        } else if (mode == ImageMode::RGB) {
-            recreate(shape, options);
-        } else if (!grey) {
-            repaint(shape, options);
-        }
-        return;
-    case SourceMode::Rgb:
-        if (mode != ImageMode::RGB) return;
-        break;
-    case SourceMode::Cmyk:
-        if (mode != ImageMode::CMYK) return;
-        break;
-    case SourceMode::Gray:
-        if (mode != ImageMode::Gray) return;
-        break;
-    }
+    if (!takes(mode, options)) return;
     if (options.keepResolution)
         bitmap.ConvertTo(options.target);
     else if (mode == ImageMode::RGB)
@@ -107,13 +100,14 @@ std::string conversionMessage(ConversionKind kind) {
 }
 
 std::string conversionRefusal(HostDocument document, const ConversionOptions& options) {
-    // Only bitmaps painted anew take the resolution; converting the pixels as they are keeps theirs.
-    if (options.kind != ConversionKind::Bitmaps || options.keepResolution) return {};
+    // Only bitmaps painted anew take the resolution, whatever the kind: converting the pixels as they are
+    // keeps theirs.
+    if (options.keepResolution) return {};
     std::vector<HostPage> pages{document.ActivePage()};
     if (options.allPages) pages = document.Pages().Items();
     for (const HostPage& page : pages)
         for (const HostShape& shape : deepShapes(page)) {
-            if (shape.Type() != ShapeType::Bitmap) continue;
+            if (shape.Type() != ShapeType::Bitmap || !takes(shape.Bitmap().Mode(), options)) continue;
             const Box box = shape.GetBoundingBox();
             if (std::string refusal = refuseBitmap("分辨率", box.width, box.height, options.resolution);
                 !refusal.empty())
