@@ -125,7 +125,25 @@ double decimal(float value) {
 }
 
 double fraction(float value) { return std::clamp(decimal(value), 0.0, 1.0); }
-double percent(float value) { return fraction(value) * 100; }
+
+/// A fraction in per cent, as the file wrote it: the decimal point moves two places, where 0.29 times 100
+/// is 28.999999999999996.
+double percent(float value) {
+    const double exact = fraction(value);
+    char text[48];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, exact, std::chars_format::scientific);
+    if (written.ec != std::errc()) return exact * 100;
+    const std::string_view shown(text, size_t(written.ptr - text));
+    const size_t e = shown.find('e');
+    int exponent = 0;
+    const char* from = shown.data() + e + 1 + (shown[e + 1] == '+');
+    if (std::from_chars(from, written.ptr, exponent).ec != std::errc()) return exact * 100;
+    const std::string moved = std::string(shown.substr(0, e)) + "e" + std::to_string(exponent + 2);
+    double read = exact * 100;
+    std::from_chars(moved.data(), moved.data() + moved.size(), read);
+    return read;
+}
 double byte(float value) { return fraction(value) * 255; }
 
 }  // namespace
