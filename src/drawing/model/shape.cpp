@@ -220,10 +220,10 @@ private:
 
 size_t Contents::readingThreads() {
     // MuPDF takes one lock for every allocation and every reference count, which all its threads share:
-    // beyond four they wait on it more than they gain, and on a busy machine the time they spin waiting
-    // grows with every thread more (the check of a 251-page manual took 0.35 s on four, 0.65 s on six and
-    // 1.2 s on fifteen of fifteen processors).
-    static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    // beyond three they wait on it more than they gain, and the more so on a busy machine (the check of a
+    // 251-page manual took 0.42 s on three threads, 0.50 s on four, 0.65 s on six and 1.2 s on fifteen of
+    // fifteen processors).
+    static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
     return threads;
 }
 

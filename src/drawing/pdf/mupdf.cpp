@@ -16,26 +16,20 @@ namespace ovelin::drawing {
 namespace {
 
 /// MuPDF holds its locks for a moment only (one allocation, one reference count), but very often: threads
-/// that wait for one spin rather than sleep, which would cost a system call at each hand-over (a lock that
-/// sleeps made the page check a third slower). A thread that has spun for long yields its processor, so
-/// that on a busy machine the thread that holds the lock gets to run and let it go.
+/// that wait for one spin rather than sleep. Measured on the page check of a 251-page manual on a busy
+/// machine, a lock that sleeps cost a third more (a system call at each hand-over), and one that yields its
+/// processor after spinning a while a tenth more (the machine's other work took the processor meanwhile).
 class SpinLock {
 public:
     void lock() {
         for (;;) {
             if (!held_.exchange(true, std::memory_order_acquire)) return;
-            for (int spins = 0; held_.load(std::memory_order_relaxed); ++spins) {
-                if (spins < kSpins)
-                    __builtin_ia32_pause();
-                else
-                    std::this_thread::yield();
-            }
+            while (held_.load(std::memory_order_relaxed)) __builtin_ia32_pause();
         }
     }
     void unlock() { held_.store(false, std::memory_order_release); }
 
 private:
-    static constexpr int kSpins = 1000;  ///< Some microseconds.
     alignas(64) std::atomic<bool> held_ = false;
 };
 
