@@ -207,6 +207,43 @@ dump
     EXPECT_TRUE(types.contains(6)) << taken;                       // the text
 }
 
+TEST(Drive, PicksAShapeByAPointAlsoInsideAClipRedoesAndListsRows) {
+    const test::ScratchFolder folder;
+    const Outcome run = drive(R"(new 100 50
+rect 甲 10 10 20 10
+rect 框 50 5 40 30 cmyk:0,0,100,0
+rect 乙 55 10 10 10 cmyk:0,100,0,0
+clip 框 乙
+call CToolShow
+select @15,15
+click Bt_Fb(4)
+select @@60,15
+click Bt_Fb(4)
+undo
+redo
+dump
+click Bt_Fc(0)
+rows clList
+select @95,45
+)",
+                              folder.path());
+    ASSERT_EQ(run.status, 1);
+    EXPECT_EQ(run.lines.back()["line"], 16) << run.lines.back();  // nothing stands there
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 1u);
+    const json& shapes = dumps[0]["pages"][0]["shapes"];
+    ASSERT_EQ(shapes.size(), 2u) << shapes;
+    EXPECT_EQ(shapes[0]["name"], "框");
+    EXPECT_EQ(shapes[0]["overprint"], false);  // the click went inside the clip
+    ASSERT_EQ(shapes[0]["shapes"].size(), 1u);
+    EXPECT_EQ(shapes[0]["shapes"][0]["overprint"], true);  // taken back and done again
+    EXPECT_EQ(shapes[1]["name"], "甲");
+    EXPECT_EQ(shapes[1]["overprint"], true);
+    const auto rows = run.with("rows");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["rows"].size(), 3u) << rows[0];  // black, yellow, magenta
+}
+
 TEST(Drive, StartsProgramsWhenToldAndLetsTheWatcherTick) {
     const test::ScratchFolder folder;
     // What the editor saves: a picture of 30 by 14 mm.

@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -389,6 +390,27 @@ void Driver::execute(const QStringList& words) {
         }
         std::vector<HostShape> shapes;
         for (qsizetype i = 1; i < words.size(); ++i) {
+            if (words[i].startsWith('@')) {
+                // @X,Y: the shape a click there picks, for shapes that have no name; @@X,Y: the one inside
+                // groups and clips.
+                const bool deep = words[i].startsWith("@@");
+                const QStringList at = words[i].mid(deep ? 2 : 1).split(',');
+                if (at.size() != 2) throw ScriptError("用法：select @X,Y 或 @@X,Y");
+                HostShape shape = page.ShapeAtPoint(number(at[0]), number(at[1]));
+                if (deep) {
+                    // A clip comes after what it holds that the point hits: the front-most shape that is no
+                    // clip, as a click inside a clip would.
+                    const HostShapeRange hits = page.ShapesAtPoint(number(at[0]), number(at[1]), true);
+                    for (int hit = hits.Count(); hit >= 1; --hit)
+                        if (hits.Item(hit).PowerClip().IsNull()) {
+                            shape = hits.Item(hit);
+                            break;
+                        }
+                }
+                if (shape.IsNull()) throw ScriptError("那一点上没有对象：" + words[i].toStdString());
+                shapes.push_back(shape);
+                continue;
+            }
             const HostShape shape = page.FindShape(words[i].toStdString());
             if (shape.IsNull()) throw ScriptError("当前页面上没有名为“" + words[i].toStdString() + "”的对象");
             shapes.push_back(shape);
@@ -553,6 +575,19 @@ void Driver::execute(const QStringList& words) {
     } else if (command == "undo") {
         expect(words, 0, 0, "undo");
         activeDocument().Undo();
+    } else if (command == "rows") {
+        // The texts of a list's rows, as `set` chooses them.
+        expect(words, 1, 1, "rows CONTROL");
+        auto* view = qobject_cast<QAbstractItemView*>(findControl(words[1]));
+        if (!view || !view->model()) throw ScriptError("不是列表：" + words[1].toStdString());
+        json rows = json::array();
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows.push_back(model->data(model->index(row, 0)).toString().toStdString());
+        print({{"rows", rows}});
+    } else if (command == "redo") {
+        expect(words, 0, 0, "redo");
+        activeDocument().Redo();
     } else if (command == "dump") {
         expect(words, 0, 0, "dump");
         print(dumpDocument(activeDocument()));
