@@ -484,6 +484,12 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
          "低精度"},
         {job, "set Fd_Ch(3) 1\nset Fd_T(3) 1\nset Rp_Ch(2) 1\nset Fd_T(10) 20000\nclick tb_Pfd(0)", "高精度"},
         {job, "set Fd_T(8) 1e9\nclick tb_Pfd(0)", "细边框"},
+        // An outline wider than a page went out as a width that no PDF number holds.
+        {job,
+         "click Bt_Fc(0)\nselect a\nset clList \"C:0 M:0 Y:0 K:100\"\nset C_Ovp(0) 1\nset Text_Csp(1) "
+         "1e308\nclick "
+         "Command_sp(1)",
+         "轮廓"},
     };
     for (const auto& c : cases) {
         const Outcome run = drive(c.document + "dump\n" + c.press + "\ndump\n", folder.path());

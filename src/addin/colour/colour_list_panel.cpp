@@ -9,6 +9,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -219,6 +220,11 @@ void ColourListPanel::Command_sp_Click(int index) {
         showMessage(strictNumber(Text_Csp_[1]->value()) ? "轮廓宽度不能小于0" : "轮廓宽度不是数字");
         return;
     }
+    if (index == 1 && options.addOutline)
+        if (const std::string refusal = refuseLength("轮廓", options.outlineWidth); !refusal.empty()) {
+            showMessage(refusal);
+            return;
+        }
     Tally tally;
     if (index == 2) {
         tally = restoreMarks(document);
