@@ -215,16 +215,19 @@ std::shared_ptr<const Pixels> ImportedImage::pixels() const {
     // A duotone's samples count ink; ours count light.
     if (format_.mode == ImageMode::Duotone)
         for (uint8_t& sample : pixels->samples) sample = static_cast<uint8_t>(255 - sample);
-    if (pixmap.alpha) {
-        pixels->alpha = decoded.channel(colours);
-    } else if (image_->mask) {
+    // A soft mask is the image's alpha. With a matte colour, MuPDF hands the masked image over with an alpha
+    // channel of its own that is opaque throughout: the mask's alpha is the one that counts.
+    const bool ownAlpha = pixmap.alpha && !image_->mask;
+    if (image_->mask) {
         const HeldPixmap mask(image_->mask);
         if ((*mask).w != pixmap.w || (*mask).h != pixmap.h || (*mask).n < 1)
             throw HostError("图像的透明蒙版与图像大小不符");
         pixels->alpha = mask.channel(0);
+    } else if (pixmap.alpha) {
+        pixels->alpha = decoded.channel(colours);
     }
     pixels->format.hasAlpha = !pixels->alpha.empty();
-    if (!pixels->alpha.empty() && pixmap.alpha) {
+    if (!pixels->alpha.empty() && ownAlpha) {
         // MuPDF premultiplies; ours are not.
         for (size_t i = 0; i < count; ++i) {
             const int a = pixels->alpha[i];
@@ -314,14 +317,16 @@ std::shared_ptr<const Pixels> ImportedInkPlane::pixels() const {
     pixels->format = format_;
     const size_t count = static_cast<size_t>(pixmap.w) * pixmap.h;
     const int wanted = format_.channels();
+    // The mask's alpha counts over the opaque one MuPDF gives an image of a matte colour, as above.
+    const bool ownAlpha = pixmap.alpha && !image_->mask;
     std::vector<uint8_t> alpha;
-    if (pixmap.alpha) {
-        alpha = decoded.channel(colours);
-    } else if (image_->mask) {
+    if (image_->mask) {
         const HeldPixmap mask(image_->mask);
         if ((*mask).w != pixmap.w || (*mask).h != pixmap.h || (*mask).n < 1)
             throw HostError("图像的透明蒙版与图像大小不符");
         alpha = mask.channel(0);
+    } else if (pixmap.alpha) {
+        alpha = decoded.channel(colours);
     }
     pixels->samples.assign(count * wanted, 0);
     for (int c = 0; c < wanted; ++c) {
@@ -330,8 +335,7 @@ std::shared_ptr<const Pixels> ImportedInkPlane::pixels() const {
         for (size_t i = 0; i < count; ++i) {
             int tint = plane[i];
             // MuPDF premultiplies; ours are not.
-            if (pixmap.alpha)
-                tint = alpha[i] == 0 ? 0 : std::min(255, (tint * 255 + alpha[i] / 2) / alpha[i]);
+            if (ownAlpha) tint = alpha[i] == 0 ? 0 : std::min(255, (tint * 255 + alpha[i] / 2) / alpha[i]);
             // A duotone's samples count light, CMYK's ink.
             pixels->samples[i * wanted + c] =
                 static_cast<uint8_t>(format_.mode == ImageMode::Duotone ? 255 - tint : tint);

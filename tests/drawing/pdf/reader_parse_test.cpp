@@ -274,6 +274,35 @@ TEST(ReaderParse, ImagesStayEncodedAndDecodeWithTheirAlpha) {
                 ::testing::ElementsAre(0, 0, 0, 0, 255, 255, 255, 255));
 }
 
+TEST(ReaderParse, AnImageBlendedWithTheMatteOfItsSoftMaskComesInWithTheMasksAlpha) {
+    // The colours are premultiplied over black, as the mask's matte says: a logo on a transparent ground
+    // came in opaque, its ground black.
+    test::PdfBuilder builder;
+    const int mask = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8"
+        " /Matte [0 0 0]",
+        std::string("\xFF\x80\x00", 3));
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 3 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+        "/SMask " +
+            std::to_string(mask) + " 0 R",
+        std::string("\xC8\x1E\x1E\x64\x0F\x0F\x00\x00\x00", 9));
+    const Reading reading =
+        readPdf(pdfOf({FixturePage{"q 30 0 0 10 10 10 cm /Im Do Q",
+                                   "<</XObject <</Im " + std::to_string(image) + " 0 R>>>>"}},
+                      {}, builder),
+                "蒙版.pdf");
+    const std::vector<Shape>& shapes =
+        reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    const auto pixels = shapes[0].bitmap->image->pixels();
+    EXPECT_THAT(pixels->alpha, ::testing::ElementsAre(0xFF, 0x80, 0x00));
+    ASSERT_EQ(pixels->samples.size(), 9u);
+    // Half covered, the colour is the full one again, not half of it.
+    const int full[] = {200, 30, 30, 200, 30, 30};
+    for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(pixels->samples[i], full[i], 2) << "sample " << i;
+}
+
 TEST(ReaderParse, PagesReadTogetherOnThreadsAreThoseReadOneByOneAndShareFontsAndImages) {
     const std::string program = readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     test::PdfBuilder builder;
