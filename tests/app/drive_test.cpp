@@ -490,6 +490,11 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
          "1e308\nclick "
          "Command_sp(1)",
          "轮廓"},
+        {job, "select a\nset Check_Chab 1\nset Text_Rpb 1e308\nclick Bt_Fb(6)", "更改轮廓"},
+        {job,
+         "answer CMYK,USER,0,0,0,100,0\nclick cmFind\nanswer CMYK,USER,0,100,0,0,0\nclick cmReplace\nselect "
+         "a\nset Check_Rbr 1\nset Text_Rbo 1e308\nclick Button_ChageCol",
+         "加边框"},
     };
     for (const auto& c : cases) {
         const Outcome run = drive(c.document + "dump\n" + c.press + "\ndump\n", folder.path());

@@ -8,6 +8,7 @@
 #include "addin/palette/parts.h"
 #include "addin/shared/colour_config.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "platform/prompts.h"
 
@@ -241,6 +242,11 @@ void ReplacePanel::Button_ChageCol_Click() {
     HostDocument document = application.ActiveDocument();
     document.SetUnit(Unit::Millimetre);
     const ReplaceOptions options = readOptions();
+    if (options.border && options.border->width)
+        if (const std::string refusal = refuseLength("加边框", *options.border->width); !refusal.empty()) {
+            showMessage(refusal);
+            return;
+        }
     ColourConfig config;
     config.load();
     config.Find.CopyAssign(find_);

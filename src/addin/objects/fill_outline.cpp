@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -127,6 +128,13 @@ PageToolResult runFillOutlineTool(HostDocument document, FillOutlineTool tool,
     }
     case FillOutlineTool::UnderlayBlackFill:
     case FillOutlineTool::NearBlackFill: {
+        if (options.changeOutline)
+            if (std::string refusal = refuseLength("更改轮廓", leadingNumber(options.width));
+                !refusal.empty()) {
+                result.message = std::move(refusal);
+                result.ran = false;
+                return result;
+            }
         UndoScope undo(document, "填充黑色");
         const double cyan = tool == FillOutlineTool::UnderlayBlackFill ? 30 : 1;
         for (HostShape shape : selection.Items())
