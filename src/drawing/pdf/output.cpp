@@ -838,6 +838,16 @@ std::string pdfTextString(std::string_view utf8) {
     return pdfHexString("\xFE\xFF" + utf16BigEndian(decodeUtf8(utf8)));
 }
 
+namespace {
+
+/// Readers hold an integer up to 2,147,483,647 and take a number without a point for one: a larger whole
+/// number keeps its point, so that it is read as the real it is.
+void wholeAsReal(std::string& text, double value) {
+    if (std::abs(value) > 2147483647.0) text += ".0";
+}
+
+}  // namespace
+
 std::string pdfNumber(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
     // Readers hold a real number up to about 3.4e38; a larger one would overflow below and be written as
@@ -872,7 +882,9 @@ std::string pdfNumber(double value, int decimals) {
             units /= 10;
         } while (units > 0);
         if (negative) *--at = '-';
-        return std::string(at, end);
+        std::string out(at, end);
+        if (!significant) wholeAsReal(out, scaled / kScales[decimals]);
+        return out;
     }
     const double rounded = scaled / kScales[decimals];
     char text[400];
@@ -882,6 +894,7 @@ std::string pdfNumber(double value, int decimals) {
         while (out.back() == '0') out.pop_back();
         if (out.back() == '.') out.pop_back();
     }
+    if (out.find('.') == std::string::npos) wholeAsReal(out, rounded);
     return out;
 }
 

@@ -213,15 +213,18 @@ TEST(WriterDocument, NumbersAreShortAndFreeOfFloatNoise) {
         int decimals;
         const char* written;
     };
-    for (const Case& c : {Case{0, 4, "0"}, Case{-0.0, 4, "0"}, Case{0.00004, 4, "0"}, Case{-0.00004, 4, "0"},
-                          Case{1, 4, "1"}, Case{100, 0, "100"}, Case{100, 4, "100"}, Case{-2.5, 4, "-2.5"},
-                          Case{0.1 + 0.2, 4, "0.3"}, Case{2.834645669, 6, "2.834646"},
-                          Case{-0.05, 4, "-0.05"}, Case{1.00005, 4, "1.0001"}, Case{-1.00005, 4, "-1.0001"},
-                          Case{123456789.123456, 2, "123456789.12"}, Case{1e20, 4, "100000000000000000000"},
-                          Case{7.25, 12, "7.25"}, Case{std::nan(""), 4, "0"}, Case{-INFINITY, 4, "0"},
-                          // beyond what a reader holds as a real: the largest it does, never "inf"
-                          Case{1e308, 4, "340282346638528859811704183484516925440"},
-                          Case{-1e300, 0, "-340282346638528859811704183484516925440"}})
+    for (const Case& c :
+         {Case{0, 4, "0"}, Case{-0.0, 4, "0"}, Case{0.00004, 4, "0"}, Case{-0.00004, 4, "0"}, Case{1, 4, "1"},
+          Case{100, 0, "100"}, Case{100, 4, "100"}, Case{-2.5, 4, "-2.5"}, Case{0.1 + 0.2, 4, "0.3"},
+          Case{2.834645669, 6, "2.834646"}, Case{-0.05, 4, "-0.05"}, Case{1.00005, 4, "1.0001"},
+          Case{-1.00005, 4, "-1.0001"}, Case{123456789.123456, 2, "123456789.12"},
+          Case{1e20, 4, "100000000000000000000.0"}, Case{7.25, 12, "7.25"}, Case{std::nan(""), 4, "0"},
+          Case{-INFINITY, 4, "0"}, Case{2147483647, 4, "2147483647"}, Case{-2147483647, 0, "-2147483647"},
+          // beyond what a reader holds as an integer: a real, with its point
+          Case{2147483648, 4, "2147483648.0"}, Case{-3e9, 2, "-3000000000.0"},
+          // beyond what a reader holds as a real: the largest it does, never "inf"
+          Case{1e308, 4, "340282346638528859811704183484516925440.0"},
+          Case{-1e300, 0, "-340282346638528859811704183484516925440.0"}})
         EXPECT_EQ(pdfNumber(c.value, c.decimals), c.written) << c.value << " to " << c.decimals;
 }
 
