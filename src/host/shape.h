@@ -203,7 +203,8 @@ public:
     /// most member's place. Grouping the selection selects the group. Returns the group.
     HostShape Group();
     /// Of a group: dissolves it, its members taking its place. Ungrouping the selection selects the
-    /// members.
+    /// members. A group that blends as one (BlendsAsOne) gives its transparency to its one member where
+    /// that prints the same; otherwise it stays as it is, and the result holds the group itself.
     void Ungroup();
     HostShapeRange UngroupToRange();
     /// Dissolves nested groups too.
@@ -244,7 +245,11 @@ public:
     // Look.
     HostFill Fill() const;
     HostOutline Outline() const;
+    /// Of a group, like a fill, its members'; of a group that blends as one, the group's own.
     HostTransparency Transparency() const;
+    /// Whether this is a group with a transparency of its own: its members are composed first and then
+    /// laid over what is below as one. False for any other shape.
+    bool BlendsAsOne() const;
     bool OverprintFill() const;
     void SetOverprintFill(bool value);
     bool OverprintOutline() const;

@@ -36,7 +36,8 @@ HostBitmapOptions bitmapOptions(ImageMode mode, bool transparentBackground, int 
     return options;
 }
 
-/// The groups among the shapes dissolved, down to their plain members.
+/// The groups among the shapes dissolved, down to their plain members. A group that blends its members as
+/// one stays, and is bled as one shape.
 std::vector<HostShape> dissolveGroups(const std::vector<HostShape>& shapes) {
     std::vector<HostShape> plain;
     for (HostShape shape : shapes) {
@@ -44,8 +45,12 @@ std::vector<HostShape> dissolveGroups(const std::vector<HostShape>& shapes) {
             plain.push_back(shape);
             continue;
         }
-        for (const HostShape& member : dissolveGroups(shape.UngroupToRange().Items()))
-            plain.push_back(member);
+        const std::vector<HostShape> members = shape.UngroupToRange().Items();
+        if (members.size() == 1 && members.front() == shape) {
+            plain.push_back(shape);
+            continue;
+        }
+        for (const HostShape& member : dissolveGroups(members)) plain.push_back(member);
     }
     return plain;
 }

@@ -87,6 +87,11 @@ public:
         case ShapeType::Bitmap: bitmap(); break;
         case ShapeType::Text: text(); break;
         case ShapeType::Group:
+            // A group that blends as one is a transparent shape of its own, besides what its members are.
+            if (shape.BlendsAsOne()) {
+                transparency(false);
+                if (rasterised_) break;
+            }
             for (const HostShape& member : shape.Shapes().All().Items()) child(member);
             break;
         case ShapeType::Blend: record(Blend); break;

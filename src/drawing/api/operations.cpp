@@ -293,14 +293,62 @@ NodeId groupShapes(DocumentState& document, const std::vector<NodeId>& ids) {
     return group;
 }
 
+bool carriesTransparency(const Shape& shape) {
+    return shape.hasMembers() && shape.transparency != Transparency{};
+}
+
+namespace {
+
+/// The transparency that `member`, alone in `group`, prints the same with once the group is gone: a
+/// uniform one of the whole group over a member that blends normally, whose alpha then multiplies. A
+/// member that paints both a fill and an outline would blend them one over the other, not as one; a
+/// fountain or pattern lies in the group's space, and a clip's transparency is not its contents'. Nothing
+/// where the group must stay.
+std::optional<Transparency> transparencyAlone(const Shape& group, const Shape& member, bool clips) {
+    const Transparency& outer = group.transparency;
+    if (outer.type != TransparencyType::Uniform || outer.target != TransparencyTarget::FillAndOutline ||
+        outer.mergeMode == MergeMode::RemoveInks)
+        return std::nullopt;
+    if (clips || member.embedded || member.overprintsFill || member.overprintsOutline) return std::nullopt;
+    if (!member.hasMembers() && member.fill->type != FillType::None &&
+        member.outline->type != OutlineType::None)
+        return std::nullopt;
+    const Transparency& own = member.transparency;
+    if (own == Transparency{}) return outer;
+    if (own.type != TransparencyType::Uniform || own.mergeMode != MergeMode::Normal ||
+        own.target != TransparencyTarget::FillAndOutline)
+        return std::nullopt;
+    Transparency both = outer;
+    both.level = 100 - (100 - own.level) * (100 - outer.level) / 100;
+    return both;
+}
+
+}  // namespace
+
 std::vector<NodeId> ungroupShape(DocumentState& document, NodeId group) {
     checkShape(document, group);
     Document& model = document.model;
-    if (!model.shape(group).hasMembers()) return {};
+    const Shape& dissolved = model.shape(group);
+    if (!dissolved.hasMembers()) return {};
+    const std::vector<NodeId> members = model.children(group);
+    std::optional<Transparency> moved;
+    if (carriesTransparency(dissolved)) {
+        if (members.size() == 1) {
+            const Shape& member = model.shape(members.front());
+            const bool clips =
+                !member.hasMembers() && (member.contents || !model.children(members.front()).empty());
+            moved = transparencyAlone(dissolved, member, clips);
+        }
+        if (!moved) return {group};  // dissolved, it would no longer blend its members as one
+    }
     const NodeId parent = model.parent(group);
     size_t index = model.indexOf(group);
-    const std::vector<NodeId> members = model.children(group);
     for (NodeId id : members) reparent(document, id, parent, index++);
+    if (moved) {
+        Shape member = model.shape(members.front());
+        member.transparency = *moved;
+        model.setShape(members.front(), std::move(member));
+    }
     model.remove(group);
     std::erase(document.selection, group);
     return members;
@@ -309,7 +357,7 @@ std::vector<NodeId> ungroupShape(DocumentState& document, NodeId group) {
 std::vector<NodeId> ungroupAll(DocumentState& document, NodeId group) {
     std::vector<NodeId> result;
     for (NodeId member : ungroupShape(document, group)) {
-        if (document.model.shape(member).type == ShapeType::Group) {
+        if (member != group && document.model.shape(member).type == ShapeType::Group) {
             for (NodeId inner : ungroupAll(document, member)) result.push_back(inner);
         } else {
             result.push_back(member);

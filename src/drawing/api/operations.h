@@ -48,7 +48,11 @@ std::vector<NodeId> outermost(const DocumentState& document, const std::vector<N
 
 /// A group of the shapes at the front-most one's place; 0 for none. Throws across pages.
 NodeId groupShapes(DocumentState& document, const std::vector<NodeId>& ids);
-/// Dissolves a group or compound into its parent; returns its members, back to front.
+/// Whether a group or compound carries a transparency of its own, which blends its members as one.
+bool carriesTransparency(const Shape& shape);
+/// Dissolves a group or compound into its parent; returns its members, back to front. One that carries a
+/// transparency gives it to its one member where that prints the same, and otherwise stays as it is: the
+/// result is then the group alone.
 std::vector<NodeId> ungroupShape(DocumentState& document, NodeId group);
 std::vector<NodeId> ungroupAll(DocumentState& document, NodeId group);
 NodeId duplicateShape(DocumentState& document, NodeId id, Point offset);

@@ -26,10 +26,13 @@ std::vector<NodeId> handleTargets(DocumentState& document, HostId id) {
     return {id};
 }
 
-std::vector<NodeId> paintingShapes(DocumentState& document, HostId id) {
+namespace {
+
+std::vector<NodeId> shapesBelow(DocumentState& document, HostId id, bool ofTransparency) {
     std::vector<NodeId> result;
     const auto visit = [&](auto&& self, NodeId node) -> void {
-        if (document.model.shape(node).hasMembers()) {
+        const Shape& shape = document.model.shape(node);
+        if (shape.hasMembers() && !(ofTransparency && carriesTransparency(shape))) {
             for (NodeId member : document.model.children(node)) self(self, member);
         } else {
             result.push_back(node);
@@ -37,6 +40,16 @@ std::vector<NodeId> paintingShapes(DocumentState& document, HostId id) {
     };
     for (NodeId target : handleTargets(document, id)) visit(visit, target);
     return result;
+}
+
+}  // namespace
+
+std::vector<NodeId> paintingShapes(DocumentState& document, HostId id) {
+    return shapesBelow(document, id, false);
+}
+
+std::vector<NodeId> transparencyShapes(DocumentState& document, HostId id) {
+    return shapesBelow(document, id, true);
 }
 
 }  // namespace drawing::api
@@ -649,6 +662,12 @@ HostOutline HostShape::Outline() const {
 HostTransparency HostShape::Transparency() const {
     handleTargets(stateOf(document_), id_);
     return Access::ofShape<HostTransparency>(document_, id_);
+}
+
+bool HostShape::BlendsAsOne() const {
+    DocumentState& state = stateOf(document_);
+    const std::vector<NodeId> targets = handleTargets(state, id_);
+    return targets.size() == 1 && carriesTransparency(state.model.shape(targets.front()));
 }
 
 namespace {

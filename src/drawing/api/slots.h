@@ -57,6 +57,9 @@ private:
 /// The shapes that a write to `id` reaches: the selection's or a group's members, down to the shapes
 /// that paint; a plain shape itself. Throws HostError for a dead shape.
 std::vector<NodeId> paintingShapes(DocumentState& document, HostId id);
+/// The same for the transparency, where a group that carries one of its own is one shape: its own
+/// transparency, not its members', is what the handle reads and writes.
+std::vector<NodeId> transparencyShapes(DocumentState& document, HostId id);
 /// The shapes that a handle stands for: the selected ones or the one shape. Throws for a dead shape.
 std::vector<NodeId> handleTargets(DocumentState& document, HostId id);
 

@@ -24,10 +24,17 @@ std::vector<NodeId> painted(const DocumentRef& document, NodeId id) {
     return paintingShapes(stateOf(document), id);
 }
 
-/// Changes every painting shape of the handle, as one step.
-void changeEach(const DocumentRef& document, NodeId id, const std::function<void(Shape&)>& change) {
+/// The shapes whose own fill and outline, or (`ofTransparency`) transparency, the handle's are.
+std::vector<NodeId> styled(DocumentState& state, NodeId id, bool ofTransparency) {
+    return ofTransparency ? transparencyShapes(state, id) : paintingShapes(state, id);
+}
+
+/// Changes every shape whose own fill and outline, or (`ofTransparency`) transparency, the handle's are,
+/// as one step.
+void changeEach(const DocumentRef& document, NodeId id, bool ofTransparency,
+                const std::function<void(Shape&)>& change) {
     DocumentState& state = stateOf(document);
-    const auto shapes = paintingShapes(state, id);
+    const auto shapes = styled(state, id, ofTransparency);
     Change scope(state);
     for (NodeId shape : shapes) {
         Shape changed = state.model.shape(shape);
@@ -36,12 +43,17 @@ void changeEach(const DocumentRef& document, NodeId id, const std::function<void
     }
 }
 
+/// Changes every painting shape of the handle, as one step.
+void changeEach(const DocumentRef& document, NodeId id, const std::function<void(Shape&)>& change) {
+    changeEach(document, id, false, change);
+}
+
 /// The value that all painting shapes share, or `mixed`.
 template <typename Value>
 Value shared(const DocumentRef& document, NodeId id, const std::function<Value(const Shape&)>& read,
-             Value mixed) {
+             Value mixed, bool ofTransparency = false) {
     DocumentState& state = stateOf(document);
-    const auto shapes = paintingShapes(state, id);
+    const auto shapes = styled(state, id, ofTransparency);
     if (shapes.empty()) return mixed;
     const Value first = read(state.model.shape(shapes.front()));
     for (NodeId shape : shapes)
@@ -49,9 +61,9 @@ Value shared(const DocumentRef& document, NodeId id, const std::function<Value(c
     return first;
 }
 
-const Shape& firstPainted(const DocumentRef& document, NodeId id) {
+const Shape& firstPainted(const DocumentRef& document, NodeId id, bool ofTransparency = false) {
     DocumentState& state = stateOf(document);
-    const auto shapes = paintingShapes(state, id);
+    const auto shapes = styled(state, id, ofTransparency);
     if (shapes.empty()) throw HostError("群组中没有对象");
     return state.model.shape(shapes.front());
 }
@@ -94,7 +106,7 @@ auto& paintOf(Style& style) {
 /// The fountain or pattern of the first painting shape; refused when it has none.
 template <typename Paint>
 const Paint& requirePaint(const DocumentRef& document, NodeId id, bool ofTransparency) {
-    const auto& paint = paintOf<Paint>(firstPainted(document, id), ofTransparency);
+    const auto& paint = paintOf<Paint>(firstPainted(document, id, ofTransparency), ofTransparency);
     if (!paint) throw HostError(std::is_same_v<Paint, Fountain> ? "不是渐变填充" : "不是图样填充");
     return *paint;
 }
@@ -103,7 +115,7 @@ const Paint& requirePaint(const DocumentRef& document, NodeId id, bool ofTranspa
 template <typename Paint>
 void changePaints(const DocumentRef& document, NodeId id, bool ofTransparency,
                   const std::function<void(Paint&)>& change) {
-    changeEach(document, id, [&](Shape& shape) {
+    changeEach(document, id, ofTransparency, [&](Shape& shape) {
         const Shape& unchanged = shape;
         const auto& paint = paintOf<Paint>(unchanged, ofTransparency);
         if (!paint) return;
@@ -222,7 +234,7 @@ HostColor HostFountainFill::EndColor() const {
 double HostFountainFill::Angle() const {
     const Fountain& fountain = requirePaint<Fountain>(document_, shape_, ofTransparency_);
     DocumentState& state = stateOf(document_);
-    const NodeId shape = paintingShapes(state, shape_).front();
+    const NodeId shape = styled(state, shape_, ofTransparency_).front();
     const Matrix toPage = fountain.transform.then(state.model.toLayer(shape));
     const Point direction = toPage.mapVector(fountain.end - fountain.start);
     if (direction.x == 0 && direction.y == 0) return 0;
@@ -428,26 +440,26 @@ std::vector<double> HostOutline::DashLengths() const {
 
 TransparencyType HostTransparency::Type() const {
     return shared<TransparencyType>(
-        document_, shape_, [](const Shape& s) { return s.transparency->type; }, TransparencyType::None);
+        document_, shape_, [](const Shape& s) { return s.transparency->type; }, TransparencyType::None, true);
 }
 
 TransparencyTarget HostTransparency::AppliedTo() const {
-    return firstPainted(document_, shape_).transparency->target;
+    return firstPainted(document_, shape_, true).transparency->target;
 }
 
 void HostTransparency::SetAppliedTo(TransparencyTarget target) {
-    changeEach(document_, shape_, [&](Shape& s) { s.transparency.edit().target = target; });
+    changeEach(document_, shape_, true, [&](Shape& s) { s.transparency.edit().target = target; });
 }
 
 void HostTransparency::ApplyNoTransparency() {
-    changeEach(document_, shape_, [](Shape& s) { s.transparency = Transparency{}; });
+    changeEach(document_, shape_, true, [](Shape& s) { s.transparency = Transparency{}; });
 }
 
 void HostTransparency::Remove() { ApplyNoTransparency(); }
 
 void HostTransparency::ApplyUniformTransparency(double level) {
     if (!(level >= 0 && level <= 100)) throw HostError("透明度超出范围");
-    changeEach(document_, shape_, [&](Shape& s) {
+    changeEach(document_, shape_, true, [&](Shape& s) {
         s.transparency.edit().type = TransparencyType::Uniform;
         s.transparency.edit().level = level;
         s.transparency.edit().fountain = nullptr;
@@ -456,18 +468,18 @@ void HostTransparency::ApplyUniformTransparency(double level) {
 }
 
 double HostTransparency::UniformLevel() const {
-    const Transparency& transparency = firstPainted(document_, shape_).transparency;
+    const Transparency& transparency = firstPainted(document_, shape_, true).transparency;
     return transparency.type == TransparencyType::Uniform ? transparency.level : 0;
 }
 
 void HostTransparency::SetUniformLevel(double level) { ApplyUniformTransparency(level); }
 
 MergeMode HostTransparency::MergeMode() const {
-    return firstPainted(document_, shape_).transparency->mergeMode;
+    return firstPainted(document_, shape_, true).transparency->mergeMode;
 }
 
 void HostTransparency::SetMergeMode(ovelin::MergeMode mode) {
-    changeEach(document_, shape_, [&](Shape& s) { s.transparency.edit().mergeMode = mode; });
+    changeEach(document_, shape_, true, [&](Shape& s) { s.transparency.edit().mergeMode = mode; });
 }
 
 namespace {
@@ -483,7 +495,7 @@ void HostTransparency::ApplyFountainTransparency(double startLevel, double endLe
                                                  double angle) {
     if (type != FountainType::Linear && type != FountainType::Radial) throw HostError("渐变类型无效");
     const drawing::Colour from = levelGrey(startLevel), to = levelGrey(endLevel);
-    changeEach(document_, shape_, [&](Shape& s) {
+    changeEach(document_, shape_, true, [&](Shape& s) {
         s.transparency.edit().type = TransparencyType::Fountain;
         s.transparency.edit().level = 0;
         s.transparency.edit().fountain = drawing::share(fountainAcross(ownBox(s), from, to, type, angle));
@@ -496,7 +508,7 @@ void HostTransparency::ApplyPatternTransparency(double firstLevel, double second
     const drawing::Pattern pattern{.first = levelGrey(firstLevel),
                                    .second = levelGrey(secondLevel),
                                    .transformsWithShape = transformWithShape};
-    changeEach(document_, shape_, [&](Shape& s) {
+    changeEach(document_, shape_, true, [&](Shape& s) {
         s.transparency.edit().type = TransparencyType::Pattern;
         s.transparency.edit().level = 0;
         s.transparency.edit().fountain = nullptr;

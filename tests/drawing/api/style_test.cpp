@@ -115,5 +115,99 @@ TEST_F(Styles, BooleansTakeTheTargetsPlaceAndLook) {
     expectBox(trimmed.GetBoundingBox(), 10, 0, 20, 20);
 }
 
+/// Gives a group a transparency of its own, as the PDF import gives a group that blends; one undo step.
+void blendAsOne(const HostShape& group, const drawing::Transparency& transparency) {
+    using drawing::api::Access;
+    drawing::api::DocumentState& state = *Access::documentOf(group);
+    drawing::api::Change change(state);
+    drawing::Shape shape = state.model.shape(Access::id(group));
+    shape.transparency = transparency;
+    state.model.setShape(Access::id(group), std::move(shape));
+}
+
+TEST_F(Styles, AGroupThatBlendsAsOneKeepsItsTransparencyAndUngroupingLosesNone) {
+    using drawing::Transparency;
+    const Transparency half{.type = TransparencyType::Uniform, .level = 50, .mergeMode = MergeMode::Multiply};
+    const struct {
+        std::string name;
+        int members;
+        bool outlined;
+        double memberLevel;  ///< of each member's own uniform transparency; negative for none
+        Transparency group;
+        double movedLevel;  ///< what the one member has once the group is gone; negative where it stays
+    } cases[] = {
+        {"two overlapping shapes", 2, false, -1, half, -1},
+        {"one shape", 1, false, -1, half, 50},
+        {"one shape that is transparent itself", 1, false, 40, half, 70},
+        {"one shape with a fill and an outline", 1, true, -1, half, -1},
+        {"one shape under a fountain transparency", 1, false, -1,
+         Transparency{.type = TransparencyType::Fountain,
+                      .mergeMode = MergeMode::Multiply,
+                      .fountain = drawing::share(drawing::Fountain{
+                          .stops = {{0, drawing::Colour::gray(255)}, {1, drawing::Colour::gray(0)}}})},
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostShapeRange members;
+        for (int i = 0; i < c.members; ++i) {
+            HostShape member = layer.CreateRectangle(10 * i, 0, 10 * i + 15, 15);
+            member.Fill().ApplyUniformFill(app.CreateCMYKColor(100 * (1 - i), 0, 0, 100 * i));
+            if (!c.outlined) member.Outline().SetNoOutline();
+            if (c.memberLevel >= 0) member.Transparency().ApplyUniformTransparency(c.memberLevel);
+            members.Add(member);
+        }
+        HostShape group = members.Group();
+        EXPECT_FALSE(group.BlendsAsOne());
+        blendAsOne(group, c.group);
+        ASSERT_TRUE(group.BlendsAsOne());
+        EXPECT_FALSE(members.Item(1).BlendsAsOne());
+        // The group's transparency is its own, not its members'.
+        EXPECT_EQ(group.Transparency().Type(), c.group.type);
+        EXPECT_EQ(group.Transparency().MergeMode(), MergeMode::Multiply);
+        EXPECT_EQ(members.Item(1).Transparency().Type(),
+                  c.memberLevel >= 0 ? TransparencyType::Uniform : TransparencyType::None);
+
+        group.Select();
+        const HostShapeRange result = document.SelectionShape().UngroupToRange();
+        if (c.movedLevel < 0) {
+            // It stays as it is, selected, and so through every way of ungrouping.
+            ASSERT_TRUE(group.Exists());
+            EXPECT_EQ(result.Count(), 1);
+            EXPECT_EQ(result.Item(1), group);
+            EXPECT_TRUE(group.Selected());
+            group.UngroupAll();
+            HostShapeRange alone;
+            alone.Add(group);
+            alone.Ungroup();
+            alone.UngroupAll();
+            EXPECT_TRUE(group.Exists());
+            EXPECT_TRUE(group.BlendsAsOne());
+        } else {
+            EXPECT_FALSE(group.Exists());
+            ASSERT_EQ(result.Count(), 1);
+            HostShape member = result.Item(1);
+            EXPECT_FALSE(member.BlendsAsOne());
+            EXPECT_DOUBLE_EQ(member.Transparency().UniformLevel(), c.movedLevel);
+            EXPECT_EQ(member.Transparency().MergeMode(), MergeMode::Multiply);
+            // Undo gives the group back with its transparency, and the member its own.
+            document.Undo();
+            ASSERT_TRUE(group.Exists());
+            EXPECT_TRUE(group.BlendsAsOne());
+            EXPECT_DOUBLE_EQ(group.Transparency().UniformLevel(), 50);
+            EXPECT_EQ(member.Transparency().Type(),
+                      c.memberLevel >= 0 ? TransparencyType::Uniform : TransparencyType::None);
+        }
+        // A change through the group reaches the group's own transparency and leaves the members'.
+        if (c.group.type == TransparencyType::Uniform) {
+            group.Transparency().SetUniformLevel(20);
+            EXPECT_DOUBLE_EQ(group.Transparency().UniformLevel(), 20);
+            EXPECT_EQ(members.Item(1).Transparency().Type(),
+                      c.memberLevel >= 0 ? TransparencyType::Uniform : TransparencyType::None);
+        }
+        group.Delete();
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
