@@ -90,6 +90,7 @@ TEST_F(TransparentGroup, BleedAndImpositionKeepItsPlatesAndUndoTakesBothBack) {
     ASSERT_TRUE(autoBleed(document, options).ran);
     // The group is bled as one shape and still blends: within the trim the plates are the source's. The
     // pieces of its bleed hold mirrored copies of it, which lie off the page.
+    EXPECT_LE(test::platesApart(source, published(document, "bled.pdf"), 300).outside, 0.002);
     const std::vector<HostShape> bled = blending(document);
     const auto onPage = std::find_if(bled.begin(), bled.end(), [](const HostShape& shape) {
         const Box box = shape.GetBoundingBox();
@@ -99,7 +100,6 @@ TEST_F(TransparentGroup, BleedAndImpositionKeepItsPlatesAndUndoTakesBothBack) {
     HostShape group = *onPage;
     EXPECT_EQ(group.Transparency().Type(), TransparencyType::Uniform);
     EXPECT_DOUBLE_EQ(group.Transparency().UniformLevel(), 50);
-    EXPECT_LE(test::platesApart(source, published(document, "bled.pdf"), 300).outside, 0.002);
 
     // The imposition takes the group, selected alone, as one piece and lays a mirrored copy beside the page.
     document.ClearSelection();
