@@ -43,6 +43,8 @@ public:
     virtual std::shared_ptr<const Pixels> pixels() const = 0;
     /// The ICC profile that the samples are measured by, when not the program's own.
     virtual Shared<ColourProfile> profile() const { return nullptr; }
+    /// Whether its file asks for it to be smoothed where it is scaled up, as a printer then does.
+    virtual bool smoothed() const { return false; }
 };
 
 /// An image that is just its pixels, measured by `profile` where they are not in the program's own colours.

@@ -153,6 +153,8 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
     return made;
 }
 
+bool ImportedImage::smoothed() const { return image_->interpolate; }
+
 bool ImportedImage::isMaskedBy(const fz_image* mask) const {
     if (image_->mask == mask) return true;
     const std::lock_guard guard(imagesLock());
@@ -292,6 +294,8 @@ bool ImportedInkPlane::hasPartialAlpha(fz_image* image) {
 }
 
 bool ImportedInkPlane::isMaskedBy(const fz_image* mask) const { return image_->mask == mask; }
+
+bool ImportedInkPlane::smoothed() const { return image_->interpolate; }
 
 ImportedInkPlane::ImportedInkPlane(fz_image* image, std::vector<int> channels, ImageFormat format)
     : image_(image), channels_(std::move(channels)), format_(format) {

@@ -36,6 +36,7 @@ public:
 
     /// The MuPDF image, for drawing/pdf: its compressed buffer is what the file held.
     fz_image* image() const { return image_; }
+    bool smoothed() const override;
     /// Whether `mask` is the soft mask of MuPDF's image, or of one that this one stands for.
     bool isMaskedBy(const fz_image* mask) const;
     /// Pixels an inch, as the file states them; 0 when it does not.
@@ -76,6 +77,7 @@ public:
 
     ImageFormat format() const override { return format_; }
     std::shared_ptr<const Pixels> pixels() const override;
+    bool smoothed() const override;
 
     /// Whether `mask` is the soft mask of the image.
     bool isMaskedBy(const fz_image* mask) const;

@@ -28,6 +28,9 @@ namespace {
 constexpr double kPointsPerMm = 1 / kMmPerPoint;
 constexpr const char* kProcessInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
 
+/// The image's wish to be smoothed where it is scaled up, as its file said it.
+std::string smoothing(const Image& image) { return image.smoothed() ? " /Interpolate true" : ""; }
+
 std::string numbers(std::span<const double> values) {
     std::string out;
     for (const double value : values) {
@@ -854,7 +857,7 @@ private:
         if (format.width <= 0 || format.height <= 0 || pixels->samples.size() < count * format.channels())
             throw HostError("位图数据不完整");
         std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
-                                 " /Height " + std::to_string(format.height);
+                                 " /Height " + std::to_string(format.height) + smoothing(*bitmap.image);
         // The pixels go into the file as they are held, without a copy, unless they need converting.
         std::string samples;
         std::span<const uint8_t> held;
@@ -922,7 +925,8 @@ private:
             if (format.hasAlpha && pixels->alpha.size() >= count) {
                 const int mask = out_.addStream(
                     "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) + " /Height " +
-                        std::to_string(format.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+                        std::to_string(format.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8" +
+                        smoothing(*bitmap.image) + " >>",
                     pixels, std::span(pixels->alpha.data(), count));
                 dictionary += " /SMask " + objectRef(mask);
             }
@@ -996,7 +1000,8 @@ private:
         if (format.mode != ImageMode::CMYK && format.mode != ImageMode::Gray && !asTheyAre) return 0;
         if (imported->profile() && !asTheyAre) return 0;
         std::string dictionary = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(format.width) +
-                                 " /Height " + std::to_string(format.height) + " /Filter /JPXDecode";
+                                 " /Height " + std::to_string(format.height) + " /Filter /JPXDecode" +
+                                 smoothing(*imported);
         const ColorType model = format.mode == ImageMode::CMYK  ? ColorType::CMYK
                                 : format.mode == ImageMode::RGB ? ColorType::RGB
                                                                 : ColorType::Gray;
@@ -1039,7 +1044,7 @@ private:
                                  (components == 4   ? imageSpace(*imported, ColorType::CMYK, "/DeviceCMYK")
                                   : components == 3 ? imageSpace(*imported, ColorType::RGB, "/DeviceRGB")
                                                     : imageSpace(*imported, ColorType::Gray, "/DeviceGray")) +
-                                 " /BitsPerComponent 8 /Filter /DCTDecode";
+                                 " /BitsPerComponent 8 /Filter /DCTDecode" + smoothing(*imported);
         if (colourTransform >= 0)
             dictionary += " /DecodeParms << /ColorTransform " + std::to_string(colourTransform) + " >>";
         std::string decodeArray;

@@ -97,6 +97,8 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
         {"text kept after text shown",
          "BT /F1 24 Tf 0 0 0 1 k 10 40 Td (Ink) Tj /P cs 1 0 0 0 scn (Kept) Tj ET"},
         {"text kept first", "BT /F1 24 Tf /P cs 1 0 0 0 scn 10 40 Td (Kept) Tj 0 0 0 1 k (Ink) Tj ET"},
+        // Scaled up, a printer smooths it when the file asks, and the image takes its alpha with it.
+        {"smoothed image", "q 120 0 0 80 10 10 cm /Sm Do Q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,14 +114,25 @@ TEST(ReaderKept, WhatPrintsIsTheSameWhenTakenApart) {
         const int knockout = builder.addStream(
             "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /K true>>",
             "/Half gs 0 1 0 0 k 10 10 50 50 re f 0 0 1 0 k 30 30 50 50 re f");
+        const int smoothedMask = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 3 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8"
+            " /Interpolate true",
+            std::string("\xFF\xFF\x80\xFF\x40\xFF", 6));
+        const int smoothed = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 3 /Height 2 /ColorSpace /DeviceCMYK /BitsPerComponent 8"
+            " /Interpolate true /SMask " +
+                std::to_string(smoothedMask) + " 0 R",
+            std::string("\xFF\x00\x00\x00\x00\xFF\x00\x00\x00\x00\xFF\x00"
+                        "\x00\x00\x00\xFF\x80\x80\x00\x00\x00\x00\x00\x00",
+                        24));
         const std::string program =
             readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
         const int font = test::addTrueTypeFont(builder, program, "LiberationSans");
         const std::string resources =
             kResources.substr(0, kResources.size() - 4) + " /Masked <</SMask <</S /Luminosity /G " +
             std::to_string(mask) + " 0 R>>>> /Faded <</SMask <</S /Luminosity /G " + std::to_string(fade) +
-            " 0 R>>>> /Half <</ca 0.5>>>> /XObject <</KO " + std::to_string(knockout) +
-            " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
+            " 0 R>>>> /Half <</ca 0.5>>>> /XObject <</KO " + std::to_string(knockout) + " 0 R /Sm " +
+            std::to_string(smoothed) + " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
         const std::string file = pdfOf({FixturePage{c.content, resources}}, {}, builder);
         EXPECT_LE(platesApart(file, unclipped(file)), 0.002);
         // Text that clips becomes a clip container of our own, by its glyphs' outlines.
