@@ -146,10 +146,10 @@ void ProofsPanel::Button_Brop_Click() {
 ProofOptions ProofsPanel::readOptions() const {
     ProofOptions options;
     options.allPages = Check_Dt_.at(0)->value() != 0;
-    options.firstPage = static_cast<int>(roundHalfEven(leadingNumber(Text_fp_->value())));
-    options.lastPage = static_cast<int>(roundHalfEven(leadingNumber(Text_lp_->value())));
+    options.firstPage = roundHalfEvenToInt(leadingNumber(Text_fp_->value()));
+    options.lastPage = roundHalfEvenToInt(leadingNumber(Text_lp_->value()));
     options.jpgMode = jpgMode(BmpType_.at(0)->currentText());
-    options.dpi = static_cast<int>(roundHalfEven(leadingNumber(Text_bmdpi_->value())));
+    options.dpi = roundHalfEvenToInt(leadingNumber(Text_bmdpi_->value()));
     options.folder = BmpType_.at(1)->currentText().toStdString();
     options.proofName = proofBaseName_;
     options.pageSize = Option_Pgz_->value();

@@ -1,5 +1,6 @@
 #include "addin/shared/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -80,6 +81,11 @@ long long roundHalfEven(double value) {
     auto result = static_cast<long long>(floor);
     if (fraction > 0.5 || (fraction == 0.5 && result % 2 != 0)) ++result;
     return result;
+}
+
+int roundHalfEvenToInt(double value) {
+    return static_cast<int>(std::clamp<long long>(roundHalfEven(value), std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 double roundTo(double value, int decimals) {

@@ -21,6 +21,11 @@ std::optional<double> strictNumber(std::string_view text);
 /// Values beyond the range of long long are clamped to it; NaN gives 0.
 long long roundHalfEven(double value);
 
+/// The same rounding for a whole number a box holds, such as a page or a resolution: beyond the range of
+/// int it is clamped to it, so that "1e308" or 4294967316 reads as very large rather than wrapping round
+/// to -1 or 20.
+int roundHalfEvenToInt(double value);
+
 /// `value` rounded to `decimals` places after the point, halves to even.
 double roundTo(double value, int decimals);
 

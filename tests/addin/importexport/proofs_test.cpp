@@ -181,5 +181,28 @@ TEST_F(ProofPageBoxes, AreFilledWhenThePaletteShowsThePageArtwork) {
     EXPECT_EQ(boxes(), "2-2");  // else the active page
 }
 
+// A number past what a whole number holds is read as very large, not wrapped round: 1e308 as the last
+// page once read -1 and was refused as a range the wrong way round, and 4294967316 dpi exported at 20 dpi.
+TEST_F(ProofPageBoxes, NumbersBeyondAWholeNumberAreNotWrappedRound) {
+    openPalette();
+    test::ScratchFolder out;
+    form()->jcbutton1_Click(2);
+    set("Check_Dt(0)", "0");
+    set("BmpType(1)", QString::fromStdString(out.path().string()));
+    set("Text_fp", "1");
+    set("Text_lp", "1e308");
+    click("Button_BmpEx");
+    ASSERT_FALSE(prompts.said.empty());
+    EXPECT_EQ(prompts.said.back(), "终页不能大于文件页数！");
+    EXPECT_EQ(static_cast<TextBox*>(control("Text_lp"))->text().toStdString(), "3");
+
+    set("Text_lp", "1");
+    set("Text_bmdpi", "4294967316");
+    click("Button_BmpEx");
+    EXPECT_NE(prompts.said.back().find("分辨率无效"), std::string::npos) << prompts.said.back();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path()))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
 }  // namespace
 }  // namespace ovelin
