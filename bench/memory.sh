@@ -4,10 +4,10 @@
 # /usr/bin/time gives it beside its wall-clock time; a pair of rows with ten times the pages also gives
 # the ratio of their memory above that of opening the book alone.
 #
-#     bench/memory.sh [LARGEST_CHECK]     (5000 pages unless given)
+#     bench/memory.sh [LARGEST_CHECK]     (5000 pages unless given; OVELIN_DRIVE names another driver)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-drive=build/ovelin-drive
+drive=${OVELIN_DRIVE:-build/ovelin-drive}  # another build's driver, to compare two in one run
 manual=/usr/share/debian-reference/debian-reference.zh-cn.pdf
 manuals=/usr/share/R/doc/manual
 largest=${1:-5000}

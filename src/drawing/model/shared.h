@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,38 @@ private:
     }
 
     Block* block_ = nullptr;
+};
+
+/// An optional value held as a `Cow`: a pointer and a flag where a `std::optional` holds the whole value, for
+/// the many small records that may override a shape's fill or outline and mostly do not.
+template <typename T>
+class OptionalCow {
+public:
+    OptionalCow() = default;
+    OptionalCow(std::nullopt_t) {}
+    OptionalCow(T value) : value_(std::move(value)), present_(true) {}
+    OptionalCow(Cow<T> value) : value_(std::move(value)), present_(true) {}
+
+    bool has_value() const { return present_; }
+    explicit operator bool() const { return present_; }
+    const T& operator*() const { return *value_; }
+    const T* operator->() const { return value_.operator->(); }
+    const T& value() const {
+        if (!present_) throw std::bad_optional_access();
+        return *value_;
+    }
+    T value_or(T fallback) const { return present_ ? *value_ : std::move(fallback); }
+    /// The value shared, for a shape to hold without a copy.
+    const Cow<T>& shared() const { return value_; }
+    void reset() { *this = OptionalCow(); }
+
+    bool operator==(const OptionalCow& other) const {
+        return present_ == other.present_ && (!present_ || value_ == other.value_);
+    }
+
+private:
+    Cow<T> value_;
+    bool present_ = false;
 };
 
 /// The few values that the shapes a reader makes one by one hold, each kept once, so that shapes with equal

@@ -15,9 +15,9 @@ struct CharacterStyle {
     double size = 12;                ///< Points, in the shape's own space.
     bool bold = false;
     bool italic = false;
-    int underline = 0;         ///< 0 none, 1 single, 2 single thick, 3 and more double.
-    std::optional<Fill> fill;  ///< Without them the characters take the shape's fill and outline.
-    std::optional<Outline> outline;
+    int underline = 0;       ///< 0 none, 1 single, 2 single thick, 3 and more double.
+    OptionalCow<Fill> fill;  ///< Without them the characters take the shape's fill and outline.
+    OptionalCow<Outline> outline;
 
     bool operator==(const CharacterStyle&) const = default;
 };
