@@ -144,7 +144,16 @@ double percent(float value) {
     std::from_chars(moved.data(), moved.data() + moved.size(), read);
     return read;
 }
-double byte(float value) { return fraction(value) * 255; }
+/// A fraction in the 0 to 255 of grey and RGB, to 15 digits, where 0.29 times 255 is 73.94999999999999.
+double byte(float value) {
+    const double scaled = fraction(value) * 255;
+    char text[32];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, scaled, std::chars_format::general, 15);
+    double read = scaled;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, read);
+    return read;
+}
 
 }  // namespace
 

@@ -156,8 +156,8 @@ TEST(ReaderColour, IccColourComesInAsItsKindWithItsProfile) {
 
 TEST(ReaderColour, ValuesComeInAsTheFileWroteThem) {
     // Tenths are no binary fractions: read through a float, 0.1 of cyan would be 10.000000149 per cent, and
-    // taken as a double times 100, 0.29 would be 28.999999999999996, which the check and the colour list
-    // show an operator.
+    // taken as a double times 100, 0.29 would be 28.999999999999996 (times 255, 73.94999999999999), which
+    // the check and the colour list show an operator.
     test::PdfBuilder builder;
     const int profile = builder.addStream("/N 3", readFile(kRgbProfile));
     const std::string resources =
@@ -165,8 +165,8 @@ TEST(ReaderColour, ValuesComeInAsTheFileWroteThem) {
         " /C1 [0 0.56 0.53999 0.1] /N 1>>] /R [/ICCBased " +
         std::to_string(profile) + " 0 R]>>>>";
     Reading reading = readPdf(pdfOf({FixturePage{"0.07 0.29 0.58 0.56 k 0 0 10 10 re f "
-                                                 "0.1 0.7 0.3 rg 20 0 10 10 re f "
-                                                 "0.3 g 40 0 10 10 re f "
+                                                 "0.1 0.29 0.3 rg 20 0 10 10 re f "
+                                                 "0.29 g 40 0 10 10 re f "
                                                  "/Gold cs 0.29 scn 60 0 10 10 re f "
                                                  "/R cs 0.9 0.1 0.6 scn 80 0 10 10 re f",
                                                  resources}},
@@ -178,23 +178,17 @@ TEST(ReaderColour, ValuesComeInAsTheFileWroteThem) {
         ColorType type;
         std::vector<double> components;
     } expected[] = {
-        {ColorType::CMYK, {7, 29, 58, 56}},
-        {ColorType::RGB, {25.5, 178.5, 76.5}},
-        {ColorType::Gray, {76.5}},
-        {ColorType::Spot, {29}},
+        {ColorType::CMYK, {7, 29, 58, 56}},   {ColorType::RGB, {25.5, 73.95, 76.5}},
+        {ColorType::Gray, {73.95}},           {ColorType::Spot, {29}},
         {ColorType::RGB, {229.5, 25.5, 153}},
     };
     for (size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(i);
         const Colour& colour = shapes[i].fill->colour;
         EXPECT_EQ(colour.type, expected[i].type);
-        // Per cents are the file's decimals to the last bit; bytes are the nearest double.
-        const bool percents = colour.type == ColorType::CMYK || colour.type == ColorType::Spot;
+        // To the last bit: what is shown is the number as it reads.
         for (size_t c = 0; c < expected[i].components.size(); ++c)
-            if (percents)
-                EXPECT_EQ(colour.components[c], expected[i].components[c]) << "component " << c;
-            else
-                EXPECT_DOUBLE_EQ(colour.components[c], expected[i].components[c]) << "component " << c;
+            EXPECT_EQ(colour.components[c], expected[i].components[c]) << "component " << c;
     }
     // The spot's own CMYK, from its tint function, too.
     ASSERT_TRUE(shapes[3].fill->colour.ink);
