@@ -174,6 +174,11 @@ HostShape HostShape::ConvertToBitmap(const HostBitmapOptions& options) {
     const NodeId id = ids.front();
     Shape value = state.model.value(id);
     value.transform = state.model.toLayer(id);
+    // A merge mode blends with what lies below, which is not in the picture: the picture is painted as the
+    // shape composes on its own, and blends as the shape did.
+    const ovelin::MergeMode mergeMode = value.transparency->mergeMode;
+    const bool blends = mergeMode != ovelin::MergeMode::Normal && mergeMode != ovelin::MergeMode::RemoveInks;
+    if (blends) value.transparency.edit().mergeMode = ovelin::MergeMode::Normal;
     const auto area = paintedBoundsOf(value);
     if (!area || area->width <= 0 || area->height <= 0) throw HostError("对象没有尺寸，不能转换为位图");
     drawing::Scene scene{.area = *area, .shapes = {value}};
@@ -189,6 +194,9 @@ HostShape HostShape::ConvertToBitmap(const HostBitmapOptions& options) {
                                                            std::move(pixels), std::move(profile))},
                                        Matrix{area->width, 0, 0, area->height, area->x, area->y});
     bitmap.name = value.name;
+    if (blends)
+        bitmap.transparency =
+            drawing::Transparency{.type = TransparencyType::Uniform, .mergeMode = mergeMode};
     Change change(state);
     const NodeId parent = state.model.parent(id);
     bitmap.transform = bitmap.transform.then(state.model.parentToLayer(id).inverse());

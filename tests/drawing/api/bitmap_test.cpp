@@ -4,6 +4,7 @@
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "platform/files.h"
+#include "support/plates.h"
 #include "support/profiles.h"
 #include "support/scratch_folder.h"
 
@@ -119,6 +120,39 @@ TEST_F(Bitmaps, AnImageOfAProfileOfItsOwnConvertsThroughItAndKeepsItWhereItsSamp
     }
     EXPECT_LE(furthest, 1);
     EXPECT_GE(fromScreen, 20) << "a profile that tells apart";
+}
+
+TEST_F(Bitmaps, AShapeThatBlendsWithWhatIsBelowStillDoesAsABitmap) {
+    // A magenta band under a group that multiplies, of a cyan square under a black one, and under a yellow
+    // square that darkens at half alpha.
+    const test::ScratchFolder folder;
+    test::PdfBuilder builder;
+    const int form =
+        builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency>>",
+                          "1 0 0 0 k 20 20 40 60 re f 0 0 0 1 k 40 30 40 40 re f");
+    const std::string source =
+        test::pdfOf({{"0 1 0 0 k 0 0 200 50 re f q /M gs /G Do Q /D gs 0 0 1 0 k 120 20 50 60 re f",
+                      "<</XObject <</G " + std::to_string(form) +
+                          " 0 R>> /ExtGState <</M <</BM /Multiply>> /D <</BM /Darken /ca 0.5>>>>>>",
+                      "/MediaBox [0 0 200 100]"}},
+                    {}, builder);
+    writeFile(folder / "job.pdf", source);
+    HostDocument job = app.OpenDocument((folder / "job.pdf").string());
+    HostShape page = job.ActivePage().Shapes().Item(1);
+    int blending = 0;
+    for (HostShape shape : page.PowerClip().ExtractShapes().Items()) {
+        if (shape.Transparency().MergeMode() == MergeMode::Normal) continue;
+        ++blending;
+        const MergeMode mode = shape.Transparency().MergeMode();
+        HostShape bitmap = shape.ConvertToBitmap(
+            {.mode = ImageMode::CMYK, .transparentBackground = true, .resolution = 300});
+        EXPECT_EQ(bitmap.Transparency().MergeMode(), mode);
+    }
+    page.Delete();
+    EXPECT_EQ(blending, 2);
+    const std::string published = (folder / "published.pdf").string();
+    job.PublishToPdf(published);
+    EXPECT_LE(test::platesApart(source, readFile(published), 150).outside, 0.002);
 }
 
 TEST_F(Bitmaps, TheChannelMixerMovesInk) {
