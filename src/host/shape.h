@@ -213,7 +213,9 @@ public:
     /// Makes the shape a curve of the same look, keeping its handle. Rectangles, ellipses, polygons,
     /// texts; groups have their members converted. Curves and bitmaps are left alone.
     void ConvertToCurves();
-    /// Replaces the shape by a bitmap of its look (drawing/render) and returns the bitmap.
+    /// Replaces the shape by a bitmap of its look (drawing/render) and returns the bitmap. A shape that
+    /// blends with what lies below by a merge mode is painted without it, and the bitmap takes the merge
+    /// mode.
     HostShape ConvertToBitmap(const HostBitmapOptions& options);
     /// Of the selection shape: the selected shapes as one curve with the first one's look.
     HostShape Combine();
