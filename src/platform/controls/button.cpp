@@ -52,12 +52,21 @@ Glyph MultiButton::shownGlyph() const {
 }
 
 QSize MultiButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const int height = std::max(metrics.height() + 8, 22);
+    const QString caption = text();
+    const Glyph glyph = shownGlyph();
+    const QFont face = font();
+    const QFontMetrics metrics(face);
+    // The line height stands for the screen's resolution, which the font alone does not tell.
+    const int line = metrics.height();
+    if (measured_ && measured_->line == line && measured_->glyph == glyph && measured_->symbols == symbols_ &&
+        measured_->text == caption && measured_->font == face)
+        return measured_->size;
+    const int height = std::max(line + 8, 22);
     int width = 8;
-    if (shownGlyph() != Glyph::None) width += height - 6;
-    if (!symbols_ && !text().isEmpty()) width += metrics.horizontalAdvance(text()) + 8;
-    return {std::max(width, height), height};
+    if (glyph != Glyph::None) width += height - 6;
+    if (!symbols_ && !caption.isEmpty()) width += metrics.horizontalAdvance(caption) + 8;
+    measured_ = Measured{caption, face, line, glyph, symbols_, {std::max(width, height), height}};
+    return measured_->size;
 }
 
 QSize MultiButton::minimumSizeHint() const { return sizeHint(); }

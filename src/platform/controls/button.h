@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <optional>
 
 // The palette's button: a caption and a glyph drawn by the program, its own back and fore colours,
 // a lighter look under the mouse, and a toggle mode in which `value()` is whether it is pressed.
@@ -69,6 +70,18 @@ protected:
 private:
     /// The glyph the button shows: its own or its symbol caption's.
     Glyph shownGlyph() const;
+
+    /// The last size measured and what it was measured for: layouts ask for the size and the minimum
+    /// size in turn, and measuring the caption shapes its text.
+    struct Measured {
+        QString text;
+        QFont font;
+        int line = 0;
+        Glyph glyph = Glyph::None;
+        bool symbols = false;
+        QSize size;
+    };
+    mutable std::optional<Measured> measured_;
 
     QColor back_;
     QColor fore_;
