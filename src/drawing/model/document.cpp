@@ -428,7 +428,7 @@ size_t Document::release(NodeId id) {
     return released;
 }
 
-std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids) const {
+std::vector<std::shared_ptr<const Contents>> Document::unparsedBelow(const std::vector<NodeId>& ids) const {
     std::vector<std::shared_ptr<const Contents>> waiting;
     const auto collect = [&](auto&& self, NodeId id) -> void {
         const Node* found = find(id);
@@ -438,20 +438,16 @@ std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids) 
             for (NodeId child : found->children) self(self, child);
     };
     for (NodeId id : ids) collect(collect, id);
-    return Contents::readAhead(std::move(waiting));
+    return waiting;
+}
+
+std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids) const {
+    return Contents::readAhead(unparsedBelow(ids));
 }
 
 std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids,
                                                 const std::vector<NodeId>& looked, PageLook look) const {
-    std::vector<std::shared_ptr<const Contents>> waiting;
-    const auto collect = [&](auto&& self, NodeId id) -> void {
-        const Node* found = find(id);
-        if (!found) return;
-        if (found->pending) waiting.push_back(found->pending);
-        if (found->kind != NodeKind::Shape)
-            for (NodeId child : found->children) self(self, child);
-    };
-    for (NodeId id : ids) collect(collect, id);
+    std::vector<std::shared_ptr<const Contents>> waiting = unparsedBelow(ids);
     // Read only by the threads, and not changed while they run.
     auto holders = std::make_shared<std::unordered_map<const Contents*, NodeId>>();
     for (NodeId id : looked)

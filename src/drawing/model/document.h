@@ -187,6 +187,8 @@ public:
     std::optional<std::vector<NodeId>> touchedSince(std::uint64_t revision) const;
 
 private:
+    /// The contents not parsed yet that these nodes, or the nodes below them, hold, in walking order.
+    std::vector<std::shared_ptr<const Contents>> unparsedBelow(const std::vector<NodeId>& ids) const;
     /// A shape node's value: one of its own, or, until it is first changed, the shape it was read as in its
     /// parent's contents as read, so that a parsed page holds each shape once. Such a node always stands
     /// among the children of the node whose `original` holds the shape, which keeps it alive: a node that
