@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -763,6 +764,21 @@ void Sweeper::enableBox(QWidget* box) {
 }
 
 bool Sweeper::enableByOption(QWidget* box, QWidget* page) {
+    // Does `choose` to `control` as a person would and takes back what it did to the document (a choice
+    // that does something to the document is no switch for a box): whether the box came on, or nothing
+    // when the control refused.
+    const auto enablesBox = [&](QWidget* control, const auto& choose) -> std::optional<bool> {
+        const int steps = document_.UndoCount();
+        try {
+            bringIntoView(control);
+            choose();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        QApplication::processEvents();
+        while (document_.UndoCount() > steps) document_.Undo();
+        return box->isEnabled();
+    };
     for (QAbstractButton* option : page->findChildren<QAbstractButton*>()) {
         if (!option->isCheckable() || !option->isEnabled() || option->objectName().isEmpty()) continue;
         // For an option of a group, the one to choose again afterwards.
@@ -774,19 +790,9 @@ bool Sweeper::enableByOption(QWidget* box, QWidget* page) {
                 if (sibling->autoExclusive() && sibling->isChecked()) before = sibling;
             if (!before) continue;
         }
-        const int steps = document_.UndoCount();
-        try {
-            bringIntoView(option);
-            clickAsUser(option);
-        } catch (const std::exception&) {
-            continue;
-        }
-        QApplication::processEvents();
-        // An option that does something to the document is no switch for a box.
-        if (document_.UndoCount() != steps) {
-            while (document_.UndoCount() > steps) document_.Undo();
-        }
-        if (box->isEnabled()) {
+        const std::optional<bool> enabled = enablesBox(option, [&] { clickAsUser(option); });
+        if (!enabled) continue;
+        if (*enabled) {
             changedOptions_.push_back({option, before});
             return true;
         }
@@ -802,18 +808,7 @@ bool Sweeper::enableByOption(QWidget* box, QWidget* page) {
         const QString was = combo->currentText();
         for (int row = 0; row < combo->count(); ++row) {
             if (row == combo->currentIndex()) continue;
-            const int steps = document_.UndoCount();
-            try {
-                bringIntoView(combo);
-                setAsUser(combo, combo->itemText(row));
-            } catch (const std::exception&) {
-                continue;
-            }
-            QApplication::processEvents();
-            if (document_.UndoCount() != steps) {
-                while (document_.UndoCount() > steps) document_.Undo();
-            }
-            if (box->isEnabled()) {
+            if (enablesBox(combo, [&] { setAsUser(combo, combo->itemText(row)); }).value_or(false)) {
                 changedChoices_.push_back({combo, was});
                 return true;
             }
