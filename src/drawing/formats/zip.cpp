@@ -1,25 +1,89 @@
 #include "drawing/formats/zip.h"
 
+#include <dlfcn.h>
+#include <string>
+#include <type_traits>
 #include <zip.h>
 
 #include "platform/files.h"
 
 namespace ovelin::drawing {
+namespace {
+
+// libzip and the cryptography library it needs are loaded when the first archive is opened, not when the
+// program starts: most runs never read or write a document of ours, and binding their symbols at start-up
+// cost every run more than anything else before main().
+struct ZipLibrary {
+    decltype(&::zip_open) open;
+    decltype(&::zip_discard) discard;
+    decltype(&::zip_close) close;
+    decltype(&::zip_error_init_with_code) error_init_with_code;
+    decltype(&::zip_error_strerror) error_strerror;
+    decltype(&::zip_error_fini) error_fini;
+    decltype(&::zip_strerror) strerror;
+    decltype(&::zip_name_locate) name_locate;
+    decltype(&::zip_stat_init) stat_init;
+    decltype(&::zip_stat_index) stat_index;
+    decltype(&::zip_fopen_index) fopen_index;
+    decltype(&::zip_fread) fread;
+    decltype(&::zip_fclose) fclose;
+    decltype(&::zip_source_buffer) source_buffer;
+    decltype(&::zip_source_free) source_free;
+    decltype(&::zip_file_add) file_add;
+    decltype(&::zip_set_file_compression) set_file_compression;
+};
+
+ZipLibrary loadZipLibrary() {
+    void* handle = dlopen(OVELIN_ZIP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw FileError(std::string("无法载入压缩库 ") + OVELIN_ZIP_LIBRARY + "，不能读写文档");
+    ZipLibrary library;
+    const auto bind = [handle](auto& call, const char* name) {
+        void* symbol = dlsym(handle, name);
+        if (!symbol) throw FileError(std::string("压缩库 ") + OVELIN_ZIP_LIBRARY + " 缺少 " + name);
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(symbol);
+    };
+    bind(library.open, "zip_open");
+    bind(library.discard, "zip_discard");
+    bind(library.close, "zip_close");
+    bind(library.error_init_with_code, "zip_error_init_with_code");
+    bind(library.error_strerror, "zip_error_strerror");
+    bind(library.error_fini, "zip_error_fini");
+    bind(library.strerror, "zip_strerror");
+    bind(library.name_locate, "zip_name_locate");
+    bind(library.stat_init, "zip_stat_init");
+    bind(library.stat_index, "zip_stat_index");
+    bind(library.fopen_index, "zip_fopen_index");
+    bind(library.fread, "zip_fread");
+    bind(library.fclose, "zip_fclose");
+    bind(library.source_buffer, "zip_source_buffer");
+    bind(library.source_free, "zip_source_free");
+    bind(library.file_add, "zip_file_add");
+    bind(library.set_file_compression, "zip_set_file_compression");
+    return library;  // The library stays loaded for the rest of the run.
+}
+
+/// Loaded on the first call; a failed load is tried again on the next.
+const ZipLibrary& zipLibrary() {
+    static const ZipLibrary library = loadZipLibrary();
+    return library;
+}
+
+}  // namespace
 
 ZipReader::ZipReader(const std::filesystem::path& file) : file_(file.string()) {
     int error = 0;
-    archive_ = zip_open(file_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    archive_ = zipLibrary().open(file_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive_) return;
     zip_error_t detail;
-    zip_error_init_with_code(&detail, error);
-    const std::string why = zip_error_strerror(&detail);
-    zip_error_fini(&detail);
+    zipLibrary().error_init_with_code(&detail, error);
+    const std::string why = zipLibrary().error_strerror(&detail);
+    zipLibrary().error_fini(&detail);
     if (error == ZIP_ER_OPEN || error == ZIP_ER_READ) throw FileError("无法读取文件：" + file_);
     throw FileError("文件已损坏，无法打开：" + file_ + "（" + why + "）");
 }
 
 ZipReader::~ZipReader() {
-    if (archive_) zip_discard(archive_);
+    if (archive_) zipLibrary().discard(archive_);
 }
 
 void ZipReader::fail(const std::string& why) const {
@@ -27,17 +91,17 @@ void ZipReader::fail(const std::string& why) const {
 }
 
 bool ZipReader::contains(const std::string& name) const {
-    return zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
+    return zipLibrary().name_locate(archive_, name.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
 }
 
 std::string ZipReader::read(const std::string& name, size_t limit) const {
-    const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zipLibrary().name_locate(archive_, name.c_str(), ZIP_FL_ENC_UTF_8);
     if (index < 0) fail("缺少 " + name);
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0) fail(name + " 无法读取");
+    zipLibrary().stat_init(&stat);
+    if (zipLibrary().stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0) fail(name + " 无法读取");
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit) fail(name + " 过大");
-    zip_file_t* entry = zip_fopen_index(archive_, zip_uint64_t(index), 0);
+    zip_file_t* entry = zipLibrary().fopen_index(archive_, zip_uint64_t(index), 0);
     if (!entry) fail(name + " 无法读取");
     // The size in the directory may lie: read in pieces and stop at the limit.
     std::string bytes;
@@ -45,54 +109,54 @@ std::string ZipReader::read(const std::string& name, size_t limit) const {
     char piece[1 << 16];
     bool damaged = false;
     for (;;) {
-        const zip_int64_t got = zip_fread(entry, piece, sizeof piece);
+        const zip_int64_t got = zipLibrary().fread(entry, piece, sizeof piece);
         if (got < 0) {
             damaged = true;
             break;
         }
         if (got == 0) break;
         if (bytes.size() + size_t(got) > limit || unpacked_ + size_t(got) > kMaxArchiveBytes) {
-            zip_fclose(entry);
+            zipLibrary().fclose(entry);
             fail(name + " 过大");
         }
         bytes.append(piece, size_t(got));
         unpacked_ += size_t(got);
     }
-    if (zip_fclose(entry) != 0) damaged = true;
+    if (zipLibrary().fclose(entry) != 0) damaged = true;
     if (damaged) fail(name + " 数据有误");
     return bytes;
 }
 
 ZipWriter::ZipWriter(const std::filesystem::path& file) : file_(file.string()) {
     int error = 0;
-    archive_ = zip_open(file_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    archive_ = zipLibrary().open(file_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive_) throw FileError("无法写入文件：" + file_);
 }
 
 ZipWriter::~ZipWriter() {
-    if (archive_) zip_discard(archive_);
+    if (archive_) zipLibrary().discard(archive_);
 }
 
 void ZipWriter::fail(const std::string& why) {
-    zip_discard(archive_);
+    zipLibrary().discard(archive_);
     archive_ = nullptr;
     throw FileError("无法写入文件：" + file_ + "（" + why + "）");
 }
 
 void ZipWriter::add(const std::string& name, std::shared_ptr<const std::string> bytes, bool compress) {
-    zip_source_t* source = zip_source_buffer(archive_, bytes->data(), bytes->size(), 0);
-    if (!source) fail(zip_strerror(archive_));
-    const zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    zip_source_t* source = zipLibrary().source_buffer(archive_, bytes->data(), bytes->size(), 0);
+    if (!source) fail(zipLibrary().strerror(archive_));
+    const zip_int64_t index = zipLibrary().file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(source);
-        fail(zip_strerror(archive_));
+        zipLibrary().source_free(source);
+        fail(zipLibrary().strerror(archive_));
     }
-    if (!compress) zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    if (!compress) zipLibrary().set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_STORE, 0);
     kept_.push_back(std::move(bytes));
 }
 
 void ZipWriter::close() {
-    if (zip_close(archive_) != 0) fail(zip_strerror(archive_));
+    if (zipLibrary().close(archive_) != 0) fail(zipLibrary().strerror(archive_));
     archive_ = nullptr;
     kept_.clear();
 }
