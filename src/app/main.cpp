@@ -8,11 +8,13 @@
 #include "app/sample.h"
 #include "app/window_prompter.h"
 #include "drawing/pdf/ink_space.h"
+#include "drawing/text/installed_font.h"
 
 using namespace ovelin;
 
 int main(int argc, char** argv) {
-    drawing::prepareScreenColours();  // While the window comes up.
+    drawing::prepareScreenColours();                            // While the window comes up.
+    std::thread fonts = drawing::readFontConfigurationAside();  // while Qt starts
     QApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
     QApplication::setApplicationDisplayName("印前Ovelin");
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     options.process(application);
 
     installChineseTranslations();
+    if (fonts.joinable()) fonts.join();
     MainWindow window;
     WindowPrompter prompter(window);
     installPrompter(&prompter);

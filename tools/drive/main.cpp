@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "drawing/api/state.h"
+#include "drawing/text/installed_font.h"
 #include "driver.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
@@ -39,12 +40,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::thread fonts = drawing::readFontConfigurationAside();  // while Qt starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setSettingsRoot(temporaryFolder() / "settings");
     QApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
 
     installChineseTranslations();
+    if (fonts.joinable()) fonts.join();
     theWindow = new MainWindow;
     MainWindow& window = *theWindow;
     Driver driver(window, std::cout);

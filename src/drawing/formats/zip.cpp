@@ -1,9 +1,9 @@
 #include "drawing/formats/zip.h"
 
 #include <dlfcn.h>
+#include <zip.h>
 #include <string>
 #include <type_traits>
-#include <zip.h>
 
 #include "platform/files.h"
 

@@ -125,7 +125,8 @@ struct Match {
 std::optional<Match> matchFont(const std::string& family, bool bold, bool italic) {
     static std::mutex lock;
     const std::lock_guard guard(lock);
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    // The configuration that the window's text uses too: reading a second one took as long as the first.
+    static FcConfig* config = FcConfigReference(nullptr);
     if (!config) return std::nullopt;
 
     FcPattern* pattern = FcPatternCreate();
@@ -157,6 +158,21 @@ std::optional<Match> matchFont(const std::string& family, bool bold, bool italic
     if (match.path.empty()) return std::nullopt;
     return match;
 }
+
+}  // namespace
+
+void readFontConfiguration() { FcInit(); }
+
+std::thread readFontConfigurationAside() {
+    try {
+        return std::thread(readFontConfiguration);
+    } catch (const std::system_error&) {
+        readFontConfiguration();
+        return {};
+    }
+}
+
+namespace {
 
 std::shared_ptr<const InstalledFont> findCached(const std::string& family, bool bold, bool italic,
                                                 bool anyFamily) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "drawing/text/font.h"
@@ -95,5 +96,13 @@ private:
 
 /// Whether a character is Chinese, Japanese or Korean, by its block.
 bool isCjk(char32_t character);
+
+/// Reads the system's font configuration and the font caches it names, some milliseconds' work that every
+/// run needs before its first text. Safe from any thread; the faces found here and the window's share it.
+void readFontConfiguration();
+/// Reads it on a thread of its own while the caller goes on; join the thread before the first text (the
+/// window's reads it too, and would read it a second time meanwhile). Reads it at once when no thread can
+/// be had, and returns a thread that is not joinable.
+std::thread readFontConfigurationAside();
 
 }  // namespace ovelin::drawing
