@@ -7,6 +7,7 @@
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
 #include "drawing/formats/ovl.h"
+#include "drawing/pdf/mupdf.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 
@@ -246,52 +247,69 @@ struct PageLooks {
         // Set by the thread that looks, under the lock.
         bool done = false;
         std::shared_ptr<void> result;
-        NodeId copy = 0;   ///< The imported page's id in the copy; its contents follow in order.
-        size_t count = 0;  ///< How many shapes it holds, at any depth.
+        NodeId copy = 0;  ///< The imported page's id in the copy; its contents follow in order.
+        /// How many shapes the page holds, and then each of them at any depth (see numberUnread).
+        std::vector<std::uint32_t> layout;
     };
 
-    /// On the thread that parsed the holder's contents, or on any when they were left to the walk.
-    void take(const HostDocument::PageLook& look, NodeId holder, const std::vector<Shape>* shapes) {
+    /// On the reading thread, which holds the holder's contents when `held`: reads them for itself in a
+    /// MuPDF context of its own and looks at that copy, which it lets go of before it returns, so that
+    /// nothing the reading made leaves the thread but the look's result. False, leaving the contents for
+    /// the thread to parse, when there is no result; the walk then looks at the page itself.
+    bool take(const HostDocument::PageLook& look, NodeId holder, const Contents& contents, bool held) {
         Entry& entry = entries.at(holder);
         std::shared_ptr<void> result;
         NodeId copy = 0;
-        size_t count = 0;
-        const auto counted = [&count](auto&& self, const std::vector<Shape>& members) -> bool {
-            for (const Shape& member : members) {
-                ++count;
-                if (!member.contents) continue;
-                if (!member.contents->isParsed() || !self(self, member.contents->shapes())) return false;
-            }
-            return true;
-        };
-        if (shapes && counted(counted, *shapes)) {
+        std::vector<std::uint32_t> layout;
+        if (held) {
             try {
-                Drawing drawing = entry.frame;
-                Shape holderValue = entry.holder;
-                holderValue.contents = std::make_shared<const Contents>(*shapes);
-                drawing.pages.front().layers.front().shapes.push_back(std::move(holderValue));
-                auto state =
-                    std::make_shared<DocumentState>(ApplicationState::instance(), std::move(drawing));
-                const std::vector<NodeId> top = pageShapes(*state, state->model.pages().front());
-                const std::uint64_t revision = state->model.revision();
-                if (top.size() == 1) {
-                    copy = top.front();
-                    result = look(entry.place, Access::range(state, top));
+                const drawing::PrivateMupdf own;
+                std::vector<Shape> shapes = contents.parseAside();
+                // How many shapes each holds, the page's first, while all are parsed.
+                layout.push_back(static_cast<std::uint32_t>(shapes.size()));
+                const auto laid = [&layout](auto&& self, const std::vector<Shape>& members) -> bool {
+                    for (const Shape& member : members) {
+                        if (!member.contents) {
+                            layout.push_back(0);
+                            continue;
+                        }
+                        if (!member.contents->isParsed()) return false;
+                        layout.push_back(static_cast<std::uint32_t>(member.contents->shapes().size()));
+                        if (!self(self, member.contents->shapes())) return false;
+                    }
+                    return true;
+                };
+                if (laid(laid, shapes)) {
+                    Drawing drawing = entry.frame;
+                    Shape holderValue = entry.holder;
+                    holderValue.contents = std::make_shared<const Contents>(std::move(shapes));
+                    drawing.pages.front().layers.front().shapes.push_back(std::move(holderValue));
+                    auto state =
+                        std::make_shared<DocumentState>(ApplicationState::instance(), std::move(drawing));
+                    const std::vector<NodeId> top = pageShapes(*state, state->model.pages().front());
+                    const std::uint64_t revision = state->model.revision();
+                    if (top.size() == 1) {
+                        copy = top.front();
+                        result = look(entry.place, Access::range(state, top));
+                    }
+                    // A look that changed its copy saw what the page is not: the walk looks at the page
+                    // itself.
+                    if (state->model.revision() != revision) result = nullptr;
                 }
-                // A look that changed its copy saw what the page is not: the walk looks at the page itself.
-                if (state->model.revision() != revision) result = nullptr;
             } catch (...) {
                 result = nullptr;
             }
         }
+        const bool looked = result != nullptr;
         {
             std::lock_guard guard(lock);
             entry.done = true;
             entry.result = std::move(result);
             entry.copy = copy;
-            entry.count = count;
+            entry.layout = std::move(layout);
         }
         ready.notify_all();
+        return looked;
     }
 
     std::mutex lock;
@@ -338,8 +356,8 @@ std::shared_ptr<const void> HostDocument::ReadPagesAhead(const std::vector<HostP
     }
     PageLooks* taking = looks.get();
     looks->reading = state.model.readAhead(
-        ids, looked, [taking, look = std::move(look)](NodeId holder, const std::vector<Shape>* contents) {
-            taking->take(look, holder, contents);
+        ids, looked, [taking, look = std::move(look)](NodeId holder, const Contents& contents, bool held) {
+            return taking->take(look, holder, contents, held);
         });
     // Nothing to read (all read already): the looks are left to the walk.
     if (!looks->reading)
@@ -359,14 +377,17 @@ HostDocument::PageLookResult HostDocument::TakePageLook(const std::shared_ptr<co
     const auto found = looks.entries.find(shapes.front());
     if (found == looks.entries.end()) return {};
     PageLooks::Entry& entry = found->second;
+    // The walk takes the look in place of the contents: the threads may read further ahead.
+    if (const std::shared_ptr<const Contents> contents = state.model.unread(found->first))
+        contents->reached();
     std::unique_lock guard(looks.lock);
     looks.ready.wait(guard, [&entry] { return entry.done; });
     std::shared_ptr<void> result = std::move(entry.result);
     guard.unlock();
     if (!result) return {};
     const NodeId holder = found->first;
-    const auto [first, count] = state.model.numberUnread(holder);
-    if (count == 0 || count != entry.count) return {};
+    const auto [first, count] = state.model.numberUnread(holder, entry.layout);
+    if (count == 0) return {};
     return {std::move(result), [copy = entry.copy, holder, first, count](HostId id) -> HostId {
                 if (id == copy) return holder;
                 if (id > copy && static_cast<size_t>(id - copy) <= count) return first + (id - copy - 1);

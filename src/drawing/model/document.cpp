@@ -452,12 +452,11 @@ std::shared_ptr<const void> Document::readAhead(const std::vector<NodeId>& ids,
     auto holders = std::make_shared<std::unordered_map<const Contents*, NodeId>>();
     for (NodeId id : looked)
         if (const Node* found = find(id); found && found->pending) holders->emplace(found->pending.get(), id);
-    return Contents::readAhead(
-        std::move(waiting),
-        [holders, look = std::move(look)](const Contents& contents, const std::vector<Shape>* shapes) {
-            const auto holder = holders->find(&contents);
-            if (holder != holders->end()) look(holder->second, shapes);
-        });
+    return Contents::readAhead(std::move(waiting),
+                               [holders, look = std::move(look)](const Contents& contents, bool held) {
+                                   const auto holder = holders->find(&contents);
+                                   return holder != holders->end() && look(holder->second, contents, held);
+                               });
 }
 
 std::shared_ptr<const Contents> Document::unread(NodeId id) const {
@@ -505,6 +504,44 @@ std::pair<NodeId, size_t> Document::numberUnread(NodeId id) {
     number(number, id, contents->shapes());
     // Should they stay (a thread still holds them), the next look makes the nodes from them as they are.
     contents->forget();
+    container.reusedFirst = first;
+    container.reusedCount = static_cast<std::uint32_t>(count);
+    return {first, count};
+}
+
+std::pair<NodeId, size_t> Document::numberUnread(NodeId id, const std::vector<std::uint32_t>& layout) {
+    const std::shared_ptr<const Contents> contents = unread(id);
+    if (!contents || layout.size() < 2) return {0, 0};
+    if (contents->isParsed()) {
+        const auto numbered = numberUnread(id);
+        return numbered.second + 1 == layout.size() ? numbered : std::pair<NodeId, size_t>{0, 0};
+    }
+    // The members of all shapes but the top ones add up to the shapes.
+    size_t members = 0;
+    for (size_t at = 1; at < layout.size(); ++at) members += layout[at];
+    if (layout.front() + members != layout.size() - 1) return {0, 0};
+    const size_t count = layout.size() - 1;
+    Node& container = mutableNode(id);
+    if (container.reusedCount != 0)
+        return container.reusedCount == count ? std::pair{container.reusedFirst, count}
+                                              : std::pair<NodeId, size_t>{0, 0};
+    const NodeId first = nextId_;
+    size_t at = 1;
+    const auto number = [&](auto&& self, NodeId parent, std::uint32_t shapes) -> bool {
+        for (std::uint32_t place = 0; place < shapes; ++place) {
+            if (at >= layout.size()) return false;
+            const NodeId made = newNode(NodeKind::Shape);
+            Node& member = *const_cast<Node*>(find(made));
+            member.parent = parent;
+            member.placeHint = place;
+            member.attached = true;
+            member.dropped = true;
+            if (const std::uint32_t inner = layout[at++]; inner != 0 && !self(self, made, inner))
+                return false;
+        }
+        return true;
+    };
+    number(number, id, layout.front());
     container.reusedFirst = first;
     container.reusedCount = static_cast<std::uint32_t>(count);
     return {first, count};

@@ -70,9 +70,10 @@ public:
     /// all of them. Changes nothing that shows. The reading ahead ends when the returned object goes.
     std::shared_ptr<const void> readAhead(const std::vector<NodeId>& ids) const;
     /// The same, calling `look` on the reading thread for each of `looked` (shapes among those read ahead)
-    /// once that thread has parsed its contents, with them; with null when the threads left them to the
-    /// walk. `look` must read only the shapes it is given, as the document is not its thread's.
-    using PageLook = std::function<void(NodeId holder, const std::vector<Shape>* contents)>;
+    /// with its contents, as Contents::readAhead calls its look: `held` while the thread holds them, when
+    /// the look may read them for itself and return true to leave them unparsed. `look` must read only the
+    /// contents it is given, as the document is not its thread's.
+    using PageLook = std::function<bool(NodeId holder, const Contents& contents, bool held)>;
     std::shared_ptr<const void> readAhead(const std::vector<NodeId>& ids, const std::vector<NodeId>& looked,
                                           PageLook look) const;
     /// The contents of a shape as they were read and not made nodes (not yet, or not since they were let
@@ -83,6 +84,10 @@ public:
     /// nodes are made when next looked at, with those ids. Returns the first id and how many; none, and
     /// no change, when the contents are not as `unread` gives them or something they hold is not parsed.
     std::pair<NodeId, size_t> numberUnread(NodeId id);
+    /// The same for contents that are not parsed, whose shapes `layout` gives: how many the contents hold,
+    /// then for each shape at any depth, in the order of their ids, how many members it holds. None, and no
+    /// change, when the contents are not as `unread` gives them or the layout does not add up.
+    std::pair<NodeId, size_t> numberUnread(NodeId id, const std::vector<std::uint32_t>& layout);
     /// Whether the node's contents are a clip's rather than a group's members.
     bool isClip(NodeId id) const;
     /// Lets go of the parsed contents of the imported pages under `id` (a page, a layer or a shape) that

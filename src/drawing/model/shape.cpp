@@ -14,6 +14,11 @@ namespace {
 /// Each thread takes a few neighbouring contents at a time: the pages of a file that stand together share
 /// more of what its reader must load for them, and a walk in their order still finds the next one soon.
 constexpr size_t kReadingRun = 4;
+/// Threads that read for a look, each in a MuPDF context of its own. Measured on the page check of four
+/// books on a machine of fifteen processors at a load of about 3.5, against three threads: 0.74 of the
+/// time on six, 0.70 on eight, and no better on twelve, where the window's thread that joins the findings
+/// waits for the others and each thread's copy of the file and its store cost memory.
+constexpr size_t kLookingThreads = 8;
 /// How far the threads read ahead of the contents the walk asked for last: enough to keep them busy while
 /// the walk looks at a page, few enough that a walk which lets pages go holds only these.
 size_t readingWindow() {
@@ -53,15 +58,20 @@ void Contents::parseClaimed(std::unique_lock<std::mutex>& lock) const {
     parsingDone().notify_all();
 }
 
-const std::vector<Shape>& Contents::shapes() const {
-    if (!asked_.load(std::memory_order_relaxed)) {
-        asked_.store(true, std::memory_order_relaxed);
-        if (source_) {
-            // Threads reading ahead may wait for the walk to come this far.
-            std::lock_guard lock(parsingLock());
-            parsingDone().notify_all();
-        }
+void Contents::reached() const {
+    if (asked_.load(std::memory_order_relaxed)) return;
+    asked_.store(true, std::memory_order_relaxed);
+    if (source_) {
+        // Threads reading ahead may wait for the walk to come this far.
+        std::lock_guard lock(parsingLock());
+        parsingDone().notify_all();
     }
+}
+
+std::vector<Shape> Contents::parseAside() const { return parse_(); }
+
+const std::vector<Shape>& Contents::shapes() const {
+    reached();
     if (parsed_.load(std::memory_order_acquire)) return shapes_;
     std::unique_lock lock(parsingLock());
     parsingDone().wait(lock, [this] { return !claimed_; });
@@ -158,14 +168,15 @@ class Contents::ReadingAhead {
 public:
     ReadingAhead(std::vector<std::shared_ptr<const Contents>> contents, Look look)
         : contents_(std::move(contents)), look_(std::move(look)) {
-        const size_t threads = std::min(readingThreads(), (contents_.size() + kReadingRun - 1) / kReadingRun);
+        const size_t threads =
+            std::min(readingThreads(bool(look_)), (contents_.size() + kReadingRun - 1) / kReadingRun);
         try {
             while (threads_.size() < threads) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             // Fewer threads read ahead, or none: the walk parses what it reaches first.
         }
         if (threads_.empty() && look_)
-            for (const auto& each : contents_) look_(*each, nullptr);
+            for (const auto& each : contents_) look_(*each, false);
     }
     ~ReadingAhead() {
         {
@@ -194,19 +205,38 @@ private:
                         lock, [&] { return stopping_ || behind.asked_.load(std::memory_order_relaxed); });
                     if (stopping_) return;
                 }
-                bool parsed = false;
-                if (!contents.claimed_ && !contents.parsed_.load(std::memory_order_relaxed) &&
-                    !contents.asked_.load(std::memory_order_relaxed)) {
+                const bool held = !contents.claimed_ && !contents.parsed_.load(std::memory_order_relaxed) &&
+                                  !contents.asked_.load(std::memory_order_relaxed);
+                if (held) contents.claimed_ = true;
+                lock.unlock();
+                bool looked = false;
+                if (look_) {
                     try {
-                        contents.parseClaimed(lock);
+                        looked = look_(contents, held);
+                    } catch (...) {
+                        looked = false;
+                    }
+                }
+                if (!held) continue;
+                std::vector<Shape> made;
+                bool parsed = false;
+                if (!looked) {
+                    try {
+                        made = contents.parse_();
+                        made.shrink_to_fit();  // a page of many shapes grew its list by doubling
                         parsed = true;
                     } catch (...) {
                         // Parsed again where it is asked for, where the failure can be told.
                     }
                 }
+                lock.lock();
+                if (parsed) {
+                    contents.shapes_ = std::move(made);
+                    contents.parsed_.store(true, std::memory_order_release);
+                }
+                contents.claimed_ = false;
                 lock.unlock();
-                // Until the walk asks for them, nothing but this thread touches the shapes just made.
-                if (look_) look_(contents, parsed ? &contents.shapes_ : nullptr);
+                parsingDone().notify_all();
             }
         }
     }
@@ -218,13 +248,13 @@ private:
     std::vector<std::thread> threads_;
 };
 
-size_t Contents::readingThreads() {
-    // MuPDF takes one lock for every allocation and every reference count, which all its threads share:
-    // beyond three they wait on it more than they gain, and the more so on a busy machine (the check of a
-    // 251-page manual took 0.42 s on three threads, 0.50 s on four, 0.65 s on six and 1.2 s on fifteen of
-    // fifteen processors).
-    static const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
-    return threads;
+size_t Contents::readingThreads(bool looking) {
+    // MuPDF takes one lock for every allocation and every reference count, which all threads that share its
+    // objects share: beyond three they wait on it more than they gain, and the more so on a busy machine
+    // (the check of a 251-page manual took 0.42 s on three threads, 0.50 s on four, 0.65 s on six and 1.2 s
+    // on fifteen of fifteen processors). A look reads in a context of its thread's own, which shares none.
+    static const size_t processors = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    return std::min<size_t>(processors, looking ? kLookingThreads : 3);
 }
 
 std::shared_ptr<const Contents::ReadingAhead> Contents::readAhead(

@@ -88,15 +88,25 @@ public:
     /// contents. Contents whose parse fails stay unparsed, to fail again where they are asked for. Going,
     /// it lets the parses begun end and starts no more.
     ///
-    /// `look`, when given, is called on the reading thread for each of the contents it parsed, with their
-    /// shapes, before the walk can reach them through `shapes()`; and with null for each that the threads
-    /// left to the walk (parsed or asked for already, or failing). It must only read them.
+    /// `look`, when given, is called on the reading thread for each of the contents before the thread parses
+    /// them: with `held` true while the thread holds them for itself, so that the walk waits for them, and
+    /// false for each that the threads leave to the walk (parsed or asked for already). A look that holds
+    /// them may read them for itself (`parseAside`) and return true, leaving them unparsed; the thread
+    /// parses those for which it returns false. It must only read them.
     class ReadingAhead;
-    using Look = std::function<void(const Contents&, const std::vector<Shape>*)>;
+    using Look = std::function<bool(const Contents&, bool held)>;
     static std::shared_ptr<const ReadingAhead> readAhead(
         std::vector<std::shared_ptr<const Contents>> contents, Look look = {});
-    /// How many threads read ahead: one a processor, up to a few; the processors are counted once.
-    static size_t readingThreads();
+    /// How many threads read ahead: one a processor, up to a few; the processors are counted once. With a
+    /// look, which reads on each thread without waiting for the others, more.
+    static size_t readingThreads(bool looking = false);
+
+    /// Shapes of their own for a look (see readAhead), parsed as `shapes()` would be, which the contents
+    /// neither keep nor wait for; only on the reading thread that holds them. Throws what parsing throws.
+    std::vector<Shape> parseAside() const;
+    /// Tells the threads reading ahead that the walk came this far, as asking for the shapes does: for
+    /// contents whose look the walk takes in their place.
+    void reached() const;
 
     std::optional<Box> bounds(const Matrix& matrix) const;
 

@@ -6,10 +6,12 @@
 #include <mupdf/pdf.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/mupdf.h"
@@ -72,6 +74,14 @@ std::mutex& fontsLock() {
     return lock;
 }
 
+/// The fonts of this thread's private context, as `of` keeps them for the shared ones; let go of before
+/// that context goes.
+struct PrivateFonts {
+    std::map<fz_font*, std::weak_ptr<const ImportedFont>> known;
+    std::deque<std::shared_ptr<const ImportedFont>> recent;
+};
+thread_local PrivateFonts* privateFonts = nullptr;
+
 }  // namespace
 
 std::string withoutSubsetTag(const std::string& name) {
@@ -83,14 +93,21 @@ std::string withoutSubsetTag(const std::string& name) {
 
 std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
     // MuPDF's fonts stay alive while ours does, its own and those it stands for, so a live entry cannot
-    // stand for another font.
-    static std::map<fz_font*, std::weak_ptr<const ImportedFont>> known;
-    // The fonts used last stay alive although no text holds them: pages that are let go once looked at
-    // and read again, or read one after another, find their fonts and glyph outlines ready.
-    // Never destroyed: at exit MuPDF may be gone before them.
-    static auto& recent = *new std::deque<std::shared_ptr<const ImportedFont>>;
-    const std::lock_guard guard(fontsLock());
-    const auto keep = [](std::shared_ptr<const ImportedFont> used) {
+    // stand for another font. The fonts used last stay alive although no text holds them: pages that are
+    // let go once looked at and read again, or read one after another, find their fonts and glyph outlines
+    // ready. Never destroyed: at exit MuPDF may be gone before them.
+    static auto& shared = *new PrivateFonts;
+    const bool own = isPrivateMupdf(mupdfContext());
+    if (own && !privateFonts) {
+        privateFonts = new PrivateFonts;
+        atPrivateMupdfEnd([] { delete std::exchange(privateFonts, nullptr); });
+    }
+    auto& known = own ? privateFonts->known : shared.known;
+    auto& recent = own ? privateFonts->recent : shared.recent;
+    // Only this thread reaches its private fonts.
+    std::unique_lock guard(fontsLock(), std::defer_lock);
+    if (!own) guard.lock();
+    const auto keep = [&recent](std::shared_ptr<const ImportedFont> used) {
         if (std::find(recent.begin(), recent.end(), used) != recent.end()) return used;
         recent.push_back(used);
         if (recent.size() > kRecentFonts) recent.pop_front();
@@ -111,7 +128,15 @@ std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
     return keep(std::move(made));
 }
 
+fz_context* ImportedFont::context() const {
+    fz_context* context = mupdfContext();
+    // A font of a private context used on another thread, or after its context went.
+    assert(!own_ || own_ == context);
+    return context;
+}
+
 ImportedFont::ImportedFont(fz_font* font) : font_(font) {
+    if (fz_context* context = mupdfContext(); isPrivateMupdf(context)) own_ = context;
     const char* name = nullptr;
     const unsigned char* data = nullptr;
     size_t size = 0;
@@ -138,6 +163,7 @@ ImportedFont::ImportedFont(fz_font* font) : font_(font) {
 
 ImportedFont::~ImportedFont() {
     try {
+        context();
         withMupdf({}, [this](fz_context* context) {
             fz_drop_font(context, font_);
             for (fz_font* alias : aliases_) fz_drop_font(context, alias);
@@ -336,6 +362,7 @@ const Path& ImportedFont::outline(uint32_t glyph) const {
     Path& path = outlines_[glyph];
     path.fillRule = FillRule::NonZero;
     OutlineWalk walk{&path};
+    context();
     try {
         withMupdf("无法读取字形", [&](fz_context* context) {
             fz_path* outline = fz_outline_glyph(context, font_, static_cast<int>(glyph), fz_identity);
@@ -355,6 +382,7 @@ double ImportedFont::advance(uint32_t glyph) const {
     const std::lock_guard guard(glyphsLock_);
     if (auto found = advances_.find(glyph); found != advances_.end()) return found->second;
     float width = 0;
+    context();
     try {
         withMupdf("无法读取字形", [&](fz_context* context) {
             width = fz_advance_glyph(context, font_, static_cast<int>(glyph), 0);

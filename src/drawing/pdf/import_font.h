@@ -48,7 +48,9 @@ struct FontOrigin {
 class ImportedFont final : public Font {
 public:
     /// One object for each of MuPDF's fonts while any text uses it, so that copies share their glyphs; also
-    /// one for fonts that draw alike, as the same font of a file read on several threads does. Any thread.
+    /// one for fonts that draw alike, as the same font of a file read on several threads does. Any thread;
+    /// a font of a thread's private context (see PrivateMupdf) is its own, is used and let go of on that
+    /// thread alone, and stands for no font of another context.
     static std::shared_ptr<const ImportedFont> of(fz_font* font);
     ~ImportedFont() override;
     ImportedFont(const ImportedFont&) = delete;
@@ -68,8 +70,11 @@ public:
 
 private:
     explicit ImportedFont(fz_font* font);
+    /// The context to use the font in: the caller's, which must be the private one it was made in if any.
+    fz_context* context() const;
 
     fz_font* font_;
+    fz_context* own_ = nullptr;  ///< The private context it was made in; null for the shared ones.
     std::string name_;
     bool bold_ = false;
     bool italic_ = false;

@@ -3,9 +3,11 @@
 #include <mupdf/fitz.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "drawing/pdf/import_colour.h"
 #include "drawing/pdf/mupdf.h"
@@ -90,6 +92,34 @@ std::mutex& imagesLock() {
     return lock;
 }
 
+/// One object for each of MuPDF's images while anything shows it, so that its copies share it. MuPDF's
+/// images stay alive while ours does, its own and those it stands for, so a live entry cannot stand for
+/// another image.
+struct KnownImages {
+    std::map<fz_image*, std::weak_ptr<const ImportedImage>> images;
+    std::map<std::pair<fz_image*, std::vector<int>>, std::weak_ptr<const ImportedInkPlane>> planes;
+};
+thread_local KnownImages* privateImages = nullptr;
+
+/// The images of the calling thread's context: the shared ones, or those of its private context.
+KnownImages& knownImages(bool own) {
+    static auto& shared = *new KnownImages;
+    if (!own) return shared;
+    if (!privateImages) {
+        privateImages = new KnownImages;
+        atPrivateMupdfEnd([] { delete std::exchange(privateImages, nullptr); });
+    }
+    return *privateImages;
+}
+
+/// The context to use an image in: the caller's, which must be the private one it was made in if any.
+fz_context* contextFor(fz_context* own) {
+    fz_context* context = mupdfContext();
+    // An image of a private context used on another thread, or after its context went.
+    assert(!own || own == context);
+    return context;
+}
+
 }  // namespace
 
 std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
@@ -127,10 +157,8 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
     }
     format.hasAlpha = image->mask || image->use_colorkey;
     if (!sameSizeMask || (image->mask && image->imagemask)) return nullptr;
-    // One object for each of MuPDF's images while anything shows it, so that its copies share it. MuPDF's
-    // images stay alive while ours does, its own and those it stands for, so a live entry cannot stand for
-    // another image.
-    static std::map<fz_image*, std::weak_ptr<const ImportedImage>> known;
+    const bool own = isPrivateMupdf(mupdfContext());
+    auto& known = knownImages(own).images;
     const std::lock_guard guard(imagesLock());
     if (auto existing = known[image].lock()) return existing;
     std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
@@ -175,11 +203,13 @@ void ImportedImage::keepJpx(std::shared_ptr<const EncodedJpx> jpx) const {
 ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution,
                              Shared<ColourProfile> profile)
     : image_(image), format_(format), resolution_(resolution), profile_(std::move(profile)) {
+    if (fz_context* context = mupdfContext(); isPrivateMupdf(context)) own_ = context;
     withMupdf({}, [this](fz_context* context) { fz_keep_image(context, image_); });
 }
 
 ImportedImage::~ImportedImage() {
     try {
+        contextFor(own_);
         withMupdf({}, [this](fz_context* context) {
             fz_drop_image(context, image_);
             for (fz_image* alias : aliases_) fz_drop_image(context, alias);
@@ -190,6 +220,7 @@ ImportedImage::~ImportedImage() {
 }
 
 std::shared_ptr<const Pixels> ImportedImage::pixels() const {
+    contextFor(own_);
     const HeldPixmap decoded(image_);
     const fz_pixmap& pixmap = *decoded;
     const int colours = pixmap.n - pixmap.alpha;
@@ -267,7 +298,7 @@ std::shared_ptr<const ImportedInkPlane> ImportedInkPlane::of(fz_image* image,
     if (std::any_of(channels.begin(), channels.end(), [inks](int c) { return c >= inks; }) ||
         std::all_of(channels.begin(), channels.end(), [](int c) { return c < 0; }))
         return nullptr;
-    static std::map<std::pair<fz_image*, std::vector<int>>, std::weak_ptr<const ImportedInkPlane>> known;
+    auto& known = knownImages(isPrivateMupdf(mupdfContext())).planes;
     const std::lock_guard guard(imagesLock());
     std::weak_ptr<const ImportedInkPlane>& entry = known[{image, channels}];
     if (auto existing = entry.lock()) return existing;
@@ -299,11 +330,13 @@ bool ImportedInkPlane::smoothed() const { return image_->interpolate; }
 
 ImportedInkPlane::ImportedInkPlane(fz_image* image, std::vector<int> channels, ImageFormat format)
     : image_(image), channels_(std::move(channels)), format_(format) {
+    if (fz_context* context = mupdfContext(); isPrivateMupdf(context)) own_ = context;
     withMupdf({}, [this](fz_context* context) { fz_keep_image(context, image_); });
 }
 
 ImportedInkPlane::~ImportedInkPlane() {
     try {
+        contextFor(own_);
         withMupdf({}, [this](fz_context* context) { fz_drop_image(context, image_); });
     } catch (...) {
         // Only memory is lost.
@@ -311,6 +344,7 @@ ImportedInkPlane::~ImportedInkPlane() {
 }
 
 std::shared_ptr<const Pixels> ImportedInkPlane::pixels() const {
+    contextFor(own_);
     const HeldPixmap decoded(image_);
     const fz_pixmap& pixmap = *decoded;
     const int colours = pixmap.n - pixmap.alpha;

@@ -6,6 +6,7 @@
 
 #include "drawing/bitmap/image.h"
 
+struct fz_context;
 struct fz_image;
 
 namespace ovelin::drawing {
@@ -23,7 +24,8 @@ struct EncodedJpx {
 class ImportedImage final : public Image {
 public:
     /// The same object for the same image while any is alive, also for the same image of a file read on
-    /// several threads; any thread. Null when our images cannot hold it: samples in
+    /// several threads; any thread. An image of a thread's private context (see PrivateMupdf) is one of
+    /// that context alone, used and let go of on its thread. Null when our images cannot hold it: samples in
     /// inks other than grey, RGB or CMYK, or a soft mask of another size.
     static std::shared_ptr<const ImportedImage> of(fz_image* image);
     ~ImportedImage() override;
@@ -51,6 +53,7 @@ private:
     ImportedImage(fz_image* image, ImageFormat format, int resolution, Shared<ColourProfile> profile);
 
     fz_image* image_;
+    fz_context* own_ = nullptr;  ///< The private context it was made in; null for the shared ones.
     /// MuPDF's other images that this one stands for, kept alive with it; guarded by the lock of `of`.
     mutable std::vector<fz_image*> aliases_;
     ImageFormat format_;
@@ -66,7 +69,8 @@ class ImportedInkPlane final : public Image {
 public:
     /// `channels` are the image's components that make the plane's samples: one, for a duotone of that
     /// component, or four (-1 where none), for CMYK. The same object for the same image and channels while
-    /// any is alive; any thread. Null when our images cannot hold the image.
+    /// any is alive; any thread, and of a private context as ImportedImage. Null when our images cannot hold
+    /// the image.
     static std::shared_ptr<const ImportedInkPlane> of(fz_image* image, const std::vector<int>& channels);
     /// Whether the image's alpha takes values between none and full, decoding its mask if need be: parts
     /// that print one above the other are the same as the image only where it is opaque or absent.
@@ -86,6 +90,7 @@ private:
     ImportedInkPlane(fz_image* image, std::vector<int> channels, ImageFormat format);
 
     fz_image* image_;
+    fz_context* own_ = nullptr;
     std::vector<int> channels_;
     ImageFormat format_;
 };

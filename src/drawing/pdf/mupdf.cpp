@@ -69,13 +69,30 @@ void dropDocument(fz_context* context, pdf_document* document) {
     }
 }
 
+/// A private context's store: pages read one after another keep their fonts, few enough that a thread
+/// for each processor costs little memory.
+constexpr size_t kPrivateStore = 32 << 20;
+
+using ThreadDocuments = std::vector<std::pair<std::weak_ptr<const void>, pdf_document*>>;
+
 /// What a thread other than the home one holds of MuPDF; let go of when the thread ends, the documents
 /// before the context they were opened in.
 struct ThreadState {
-    fz_context* context = nullptr;
-    std::vector<std::pair<std::weak_ptr<const void>, pdf_document*>> documents;
+    fz_context* context = nullptr;  ///< A clone of the home context.
+    ThreadDocuments documents;
+    /// The thread's private context, made by the first PrivateMupdf; without locks, as one thread uses it.
+    fz_context* own = nullptr;
+    int privateScopes = 0;
+    ThreadDocuments ownDocuments;
+    std::vector<void (*)()> atOwnEnd;
 
     ~ThreadState() {
+        if (own) {
+            ++privateScopes;
+            for (void (*release)() : atOwnEnd) release();
+            for (auto& [owner, document] : ownDocuments) dropDocument(own, document);
+            fz_drop_context(own);
+        }
         if (!context) return;
         for (auto& [owner, document] : documents) dropDocument(context, document);
         fz_drop_context(context);
@@ -89,6 +106,7 @@ thread_local ThreadState threadState;
 fz_context* mupdfContext() {
     const HomeContext& made = home();
     if (made.thread == std::this_thread::get_id()) return made.context;
+    if (threadState.privateScopes > 0) return threadState.own;
     if (!threadState.context) {
         threadState.context = fz_clone_context(made.context);
         if (!threadState.context) throw HostError("无法启动 PDF 引擎");
@@ -98,19 +116,46 @@ fz_context* mupdfContext() {
 
 bool isMupdfHomeThread() { return home().thread == std::this_thread::get_id(); }
 
+PrivateMupdf::PrivateMupdf() {
+    if (isMupdfHomeThread()) return;
+    if (!threadState.own) {
+        fz_context* context = fz_new_context(nullptr, nullptr, kPrivateStore);
+        if (!context) throw HostError("无法启动 PDF 引擎");
+        fz_try(context) { fz_register_document_handlers(context); }
+        fz_catch(context) {
+            fz_drop_context(context);
+            throw HostError("无法启动 PDF 引擎");
+        }
+        fz_set_warning_callback(
+            context, [](void*, const char*) {}, nullptr);
+        threadState.own = context;
+    }
+    ++threadState.privateScopes;
+}
+
+PrivateMupdf::~PrivateMupdf() {
+    if (!isMupdfHomeThread()) --threadState.privateScopes;
+}
+
+bool isPrivateMupdf(fz_context* context) { return context && context == threadState.own; }
+
+void atPrivateMupdfEnd(void (*release)()) { threadState.atOwnEnd.push_back(release); }
+
 void* threadDocument(const std::shared_ptr<const void>& owner,
                      const std::function<void*(fz_context*)>& open) {
-    auto& documents = threadState.documents;
+    const bool own = threadState.privateScopes > 0;
+    auto& documents = own ? threadState.ownDocuments : threadState.documents;
+    fz_context* context = mupdfContext();
     for (auto entry = documents.begin(); entry != documents.end();) {
         if (entry->first.lock() == owner) return entry->second;
         if (entry->first.expired()) {
-            dropDocument(threadState.context, entry->second);
+            dropDocument(context, entry->second);
             entry = documents.erase(entry);
         } else {
             ++entry;
         }
     }
-    auto* document = static_cast<pdf_document*>(open(mupdfContext()));
+    auto* document = static_cast<pdf_document*>(open(context));
     documents.emplace_back(owner, document);
     return document;
 }

@@ -14,8 +14,29 @@ namespace ovelin::drawing {
 
 /// The calling thread's MuPDF context. The thread that first asks has the process's own; every other
 /// thread gets a clone of it, which shares fonts, colours and the store under MuPDF's locks and which
-/// the thread drops when it ends.
+/// the thread drops when it ends; or, under a PrivateMupdf, a context of the thread's own.
 fz_context* mupdfContext();
+
+/// While one lives on a thread other than the home one, that thread's MuPDF work is done in a context of
+/// its own: its own allocations, store, fonts and colour spaces, and its own copies of the files it reads
+/// (see `threadDocument`), so that it never waits for another thread's. What is made in there must stay
+/// on the thread: fonts, images and shapes read under the scope are let go of on this thread, before the
+/// thread ends. On the home thread it changes nothing. Scopes nest.
+class PrivateMupdf {
+public:
+    PrivateMupdf();
+    ~PrivateMupdf();
+    PrivateMupdf(const PrivateMupdf&) = delete;
+    PrivateMupdf& operator=(const PrivateMupdf&) = delete;
+};
+
+/// Whether `context` is a thread's private context (see PrivateMupdf), whose objects only that thread
+/// may touch.
+bool isPrivateMupdf(fz_context* context);
+
+/// Has `release` called on this thread before its private context goes, under that context: for caches
+/// of what was made in it. Call once a thread, from inside a PrivateMupdf.
+void atPrivateMupdfEnd(void (*release)());
 
 /// Whether the calling thread has the process's own context: the thread that may use the documents that
 /// PdfSource opens. Other threads open their own (see `threadDocument`).

@@ -753,8 +753,13 @@ TEST_F(Preflight, PagesClassifiedWhereTheyAreReadGiveWhatTheDocumentItselfGives)
         {"0.8 0.7 0.7 1 k 10 10 50 20 re f q 10 10 30 30 re W n /CS0 cs 1 scn 0 0 90 90 re f Q", resources},
         {"q 20 0 0 10 20 20 cm /Im0 Do Q 0 0 1 rg 60 40 20 20 re f", resources},
         {"0 0 0 1 k 5 5 20 20 re f q 10 10 30 30 re W n 1 0 0 rg 0 0 90 90 re f Q", resources}};
+    // A book long enough for every reading thread to read several runs of pages, each in a context of its
+    // own, which all meet the same font and image.
+    std::vector<test::FixturePage> bookPages;
+    for (int copy = 0; copy < 24; ++copy) bookPages.insert(bookPages.end(), pages.begin(), pages.end());
     test::ScratchFolder folder;
-    writeFile(folder / "book.pdf", test::pdfOf(pages, {}, builder));
+    writeFile(folder / "book.pdf", test::pdfOf(bookPages, {}, builder));
+    writeFile(folder / "four.pdf", test::pdfOf(pages, {}, builder));
 
     struct Seen {
         std::vector<std::string> rows, tokens;
@@ -814,9 +819,20 @@ TEST_F(Preflight, PagesClassifiedWhereTheyAreReadGiveWhatTheDocumentItselfGives)
     EXPECT_TRUE(has("文档字体"));
     EXPECT_TRUE(has("RGB位图"));
 
+    {
+        // Every shape of every page was checked: 24 times those of the four pages alone.
+        HostDocument four = app.OpenDocument((folder / "four.pdf").string());
+        PreflightOptions options;
+        options.scope = "全部页";
+        PreflightResults results;
+        ASSERT_TRUE(runPreflight(four, options, results).ran);
+        EXPECT_EQ(threaded.counts[12], 24 * results.store.checked());
+        four.Close();
+    }
+
     // A copy of an imported page on a page of its own shares what was read of it: the copy is checked
     // here, the page it came from where it is read.
-    HostDocument book = app.OpenDocument((folder / "book.pdf").string());
+    HostDocument book = app.OpenDocument((folder / "four.pdf").string());
     const HostPage added = book.AddPages(1);
     (void)book.Pages().Item(1).Shapes().Item(1).CopyToLayer(added.ActiveLayer());
     PreflightOptions options;
