@@ -130,8 +130,7 @@ std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
 
 fz_context* ImportedFont::context() const {
     fz_context* context = mupdfContext();
-    // A font of a private context used on another thread, or after its context went.
-    assert(!own_ || own_ == context);
+    assert((!own_ || own_ == context) && "a font of a thread's own MuPDF context used outside it");
     return context;
 }
 

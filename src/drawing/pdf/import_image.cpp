@@ -115,8 +115,7 @@ KnownImages& knownImages(bool own) {
 /// The context to use an image in: the caller's, which must be the private one it was made in if any.
 fz_context* contextFor(fz_context* own) {
     fz_context* context = mupdfContext();
-    // An image of a private context used on another thread, or after its context went.
-    assert(!own || own == context);
+    assert((!own || own == context) && "an image of a thread's own MuPDF context used outside it");
     return context;
 }
 

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "drawing/model/document.h"
 #include "drawing/pdf/import_font.h"
+#include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "platform/files.h"
@@ -350,6 +353,42 @@ TEST(ReaderParse, PagesReadTogetherOnThreadsAreThoseReadOneByOneAndShareFontsAnd
     }
     ASSERT_TRUE(sharedFont);
     EXPECT_EQ(*sharedFont->program()->bytes, program);
+}
+
+TEST(ReaderParse, AFontOrImageReadInAThreadsOwnContextStopsTheProgramWhenUsedOutsideIt) {
+    test::PdfBuilder builder;
+    const int font = test::addTrueTypeFont(
+        builder, readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
+        "ABCDEF+LiberationSans", " /FirstChar 32 /LastChar 126");
+    const int image = test::addSoftMaskedImage(builder);
+    const std::string resources = "<</Font <</F1 " + std::to_string(font) + " 0 R>> /XObject <</Im " +
+                                  std::to_string(image) + " 0 R>>>>";
+    const Reading reading = readPdf(
+        pdfOf({{"BT /F1 10 Tf 5 5 Td (Own) Tj ET q 40 0 0 20 10 30 cm /Im Do Q", resources}}, {}, builder),
+        "自己.pdf");
+    const std::shared_ptr<const Contents> contents =
+        reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents;
+    // What a thread read in its own context and let leave it.
+    const auto leaked = [&contents] {
+        std::vector<Shape> shapes;
+        std::thread([&] {
+            const PrivateMupdf own;
+            shapes = contents->parseAside();
+        }).join();
+        return shapes;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH((void)leaked().at(0).text->layout().runs.at(0).font->outline(40), "font of a thread's own");
+    EXPECT_DEATH((void)leaked().at(1).bitmap->image->pixels(), "image of a thread's own");
+    // Read and let go of on its thread, as the page check does, nothing is left behind.
+    std::thread([&] {
+        const PrivateMupdf own;
+        const std::vector<Shape> shapes = contents->parseAside();
+        EXPECT_EQ(shapes.size(), 2u);
+        EXPECT_FALSE(shapes.at(0).text->layout().runs.at(0).font->outline(40).subPaths.empty());
+        EXPECT_EQ(shapes.at(1).bitmap->image->pixels()->alpha.size(), 2u);
+    }).join();
+    EXPECT_FALSE(contents->isParsed());
 }
 
 TEST(ReaderParse, AxialAndRadialShadingsBecomeFountains) {
