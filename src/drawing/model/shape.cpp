@@ -14,10 +14,10 @@ namespace {
 /// Each thread takes a few neighbouring contents at a time: the pages of a file that stand together share
 /// more of what its reader must load for them, and a walk in their order still finds the next one soon.
 constexpr size_t kReadingRun = 4;
-/// Threads that read for a look, each in a MuPDF context of its own. Measured on the page check of four
-/// books on a machine of fifteen processors at a load of about 3.5, against three threads: 0.74 of the
-/// time on six, 0.70 on eight, and no better on twelve, where the window's thread that joins the findings
-/// waits for the others and each thread's copy of the file and its store cost memory.
+/// Threads that read for a look, each in a MuPDF context of its own. The whole page check of four books
+/// of different makers, on fifteen processors at a load of about six, took 0.90 of the time of three
+/// threads on four, 0.83 on six, 0.78 on eight and 0.86 on twelve, where the window's thread that joins
+/// the findings is left waiting for the threads to start and end, and each copy of the file costs memory.
 constexpr size_t kLookingThreads = 8;
 /// How far the threads read ahead of the contents the walk asked for last: enough to keep them busy while
 /// the walk looks at a page, few enough that a walk which lets pages go holds only these.
