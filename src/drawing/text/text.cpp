@@ -436,10 +436,58 @@ bool Text::operator==(const Text& other) const {
     return this == &other || (!imported_ && !other.imported_ && story_ == other.story_);
 }
 
+namespace {
+
+/// A short story's glyphs and own box, made once for every text that tells it: the marks of a job repeat
+/// the same few words on every sheet. Longer stories are rarely told twice and are laid out each time.
+struct LaidOut {
+    std::shared_ptr<const TextLayout> layout;
+    std::optional<Box> own;
+};
+
+constexpr size_t kKeptStoryLength = 256;
+constexpr size_t kKeptStories = 1024;
+
+size_t storyHash(const Story& story) {
+    size_t hash = std::hash<std::u32string>()(story.characters);
+    const auto mix = [&hash](size_t part) { hash ^= part + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2); };
+    for (const StyleRun& run : story.runs) {
+        mix(run.length);
+        mix(std::hash<std::string>()(run.style.fontName));
+        mix(std::hash<double>()(run.style.size));
+        mix(run.style.bold * 2 + run.style.italic);
+    }
+    return hash;
+}
+
+std::optional<LaidOut> keptLayout(const Story& story) {
+    if (story.characters.size() > kKeptStoryLength) return std::nullopt;
+    // Called under the layout lock only.
+    static std::unordered_multimap<size_t, std::pair<Story, LaidOut>> kept;
+    const size_t hash = storyHash(story);
+    const auto [begin, end] = kept.equal_range(hash);
+    for (auto it = begin; it != end; ++it)
+        if (it->second.first == story) return it->second.second;
+    if (kept.size() >= kKeptStories) kept.clear();
+    auto layout = std::make_shared<const TextLayout>(layoutStory(story));
+    LaidOut laid{layout, glyphBounds(*layout, {})};
+    kept.emplace(hash, std::pair{story, laid});
+    return laid;
+}
+
+}  // namespace
+
 const TextLayout& Text::layout() const {
     // Painters may ask from several threads; once set, a layout never changes.
     const std::lock_guard guard(layoutLock());
-    if (!layout_) layout_ = layoutStory(story_);
+    if (!layout_) {
+        if (auto laid = keptLayout(story_)) {
+            layout_ = std::move(laid->layout);
+            ownBounds_ = laid->own;
+        } else {
+            layout_ = std::make_shared<const TextLayout>(layoutStory(story_));
+        }
+    }
     return *layout_;
 }
 

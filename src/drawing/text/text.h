@@ -69,7 +69,8 @@ public:
     explicit Text(Story story) : story_(std::move(story)) {}
     /// An imported text, which keeps its file's glyphs and places until its characters or fonts change.
     Text(Story story, TextLayout layout)
-        : story_(std::move(story)), layout_(std::move(layout)), imported_(true) {}
+        : story_(std::move(story)), layout_(std::make_shared<const TextLayout>(std::move(layout))),
+          imported_(true) {}
 
     const Story& story() const { return story_; }
     bool keepsImportedGlyphs() const { return imported_; }
@@ -82,7 +83,8 @@ public:
 
 private:
     Story story_;
-    mutable std::optional<TextLayout> layout_;
+    /// Shared by the texts that tell the same short story, as marks on every sheet do.
+    mutable std::shared_ptr<const TextLayout> layout_;
     /// The box in the text's own space, once asked for; upright maps need no more than that.
     mutable std::optional<std::optional<Box>> ownBounds_;
     bool imported_ = false;
