@@ -23,11 +23,6 @@ bool isSfnt(std::string_view bytes) {
     return tag == std::string_view("\0\1\0\0", 4) || tag == "true" || tag == "OTTO" || tag == "ttcf";
 }
 
-struct Subset {
-    std::string bytes;
-    bool cff = false;  ///< Outlines in a CFF table rather than TrueType glyphs.
-};
-
 /// A font's program as the writer reads it. An installed face's is read where its file is mapped: a CJK
 /// face runs to tens of megabytes, and copying them cost more than making the subset.
 struct ProgramBytes {
@@ -45,16 +40,25 @@ ProgramBytes programOf(const Font& font) {
     return program;
 }
 
-/// The glyphs that the file shows, out of face `faceIndex` of the program, at their own glyph numbers.
-Subset subsetOf(const ProgramBytes& program, const std::map<uint32_t, std::u32string>& glyphs) {
+/// Whether the program keeps its outlines in a CFF table rather than as TrueType glyphs.
+bool hasCff(const ProgramBytes& program) {
     hb_blob_t* blob = hb_blob_create(program.bytes.data(), static_cast<unsigned>(program.bytes.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(program.faceIndex));
     hb_blob_destroy(blob);
-    Subset subset;
     hb_blob_t* cffTable = hb_face_reference_table(face, HB_TAG('C', 'F', 'F', ' '));
-    subset.cff = hb_blob_get_length(cffTable) > 0;
+    const bool cff = hb_blob_get_length(cffTable) > 0;
     hb_blob_destroy(cffTable);
+    hb_face_destroy(face);
+    return cff;
+}
+
+/// The glyphs that the file shows, out of face `faceIndex` of the program, at their own glyph numbers.
+std::string subsetOf(const ProgramBytes& program, const std::map<uint32_t, std::u32string>& glyphs) {
+    hb_blob_t* blob = hb_blob_create(program.bytes.data(), static_cast<unsigned>(program.bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(program.faceIndex));
+    hb_blob_destroy(blob);
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     hb_face_t* made = nullptr;
     if (input) {
@@ -71,11 +75,11 @@ Subset subsetOf(const ProgramBytes& program, const std::map<uint32_t, std::u32st
     hb_blob_t* result = hb_face_reference_blob(made);
     unsigned length = 0;
     const char* data = hb_blob_get_data(result, &length);
-    subset.bytes.assign(data, length);
+    std::string bytes(data, length);
     hb_blob_destroy(result);
     hb_face_destroy(made);
-    if (subset.bytes.empty()) throw HostError("无法嵌入字体");
-    return subset;
+    if (bytes.empty()) throw HostError("无法嵌入字体");
+    return bytes;
 }
 
 std::string utf16Hex(const std::u32string& characters) { return pdfHexString(utf16BigEndian(characters)); }
@@ -239,7 +243,7 @@ void FontWriter::show(const GlyphRun& run, const Story& story, const Matrix& mat
     content << ops + "ET\n";
 }
 
-void FontWriter::finish(PdfOutput& out) {
+void FontWriter::finish(PdfOutput& out, bool compress) {
     for (auto& [key, reused] : reused_) {
         if (!reused.descendant) continue;
         const std::string name = pdfName(baseFontName(*reused.font, reused.shown));
@@ -251,7 +255,8 @@ void FontWriter::finish(PdfOutput& out) {
     }
     for (auto& [key, embedded] : fonts_) {
         const Font& font = *embedded.font;
-        const Subset subset = subsetOf(programOf(font), embedded.glyphs);
+        const ProgramBytes program = programOf(font);
+        const bool cff = hasCff(program);
         const std::string name = pdfName(baseFontName(font, embedded.glyphs));
 
         std::optional<Box> bounds;
@@ -265,18 +270,22 @@ void FontWriter::finish(PdfOutput& out) {
                                  pdfNumber(box.right() * 1000, 0) + " " + pdfNumber(box.top() * 1000, 0) +
                                  "]";
 
-        const int program = out.addStream(subset.cff ? "<< /Subtype /OpenType >>" : "<< >>", subset.bytes);
+        // A large face takes milliseconds to cut down: that is done apart while the rest is written.
+        const int subset = out.addStreamMadeApart(
+            cff ? "<< /Subtype /OpenType >>" : "<< >>",
+            [font = embedded.font, program, glyphs = embedded.glyphs] { return subsetOf(program, glyphs); },
+            compress);
         const int descriptor = out.add(
             "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox " + bbox +
             " /ItalicAngle 0 /Ascent " + pdfNumber(box.top() * 1000, 0) + " /Descent " +
             pdfNumber(box.y * 1000, 0) + " /CapHeight " + pdfNumber(box.top() * 1000, 0) + " /StemV 80 " +
-            (subset.cff ? "/FontFile3 " : "/FontFile2 ") + objectRef(program) + " >>");
+            (cff ? "/FontFile3 " : "/FontFile2 ") + objectRef(subset) + " >>");
         const int descendant = out.add(
-            std::string("<< /Type /Font /Subtype ") + (subset.cff ? "/CIDFontType0" : "/CIDFontType2") +
+            std::string("<< /Type /Font /Subtype ") + (cff ? "/CIDFontType0" : "/CIDFontType2") +
             " /BaseFont " + name +
             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
             objectRef(descriptor) + " /DW 1000 /W [" + widths + "]" +
-            (subset.cff ? "" : " /CIDToGIDMap /Identity") + " >>");
+            (cff ? "" : " /CIDToGIDMap /Identity") + " >>");
         const int toUnicode = out.addStream("<< >>", toUnicodeCMap(embedded.glyphs));
         out.set(embedded.number, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                                      " /Encoding /Identity-H /DescendantFonts [" + objectRef(descendant) +

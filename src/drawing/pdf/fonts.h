@@ -29,8 +29,9 @@ public:
     /// content's.
     void show(const GlyphRun& run, const Story& story, const Matrix& matrix, PdfOutput& out,
               Content& content);
-    /// Writes the fonts that were shown. Throws HostError for a program that cannot be read.
-    void finish(PdfOutput& out);
+    /// Writes the fonts that were shown, their programs packed when `compress` says so. A program that
+    /// cannot be read makes `out.save` throw HostError.
+    void finish(PdfOutput& out, bool compress);
 
 private:
     /// A font shown through its file's definition.

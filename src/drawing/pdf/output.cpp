@@ -439,32 +439,58 @@ void PdfOutput::setInfo(int number) { info_ = number; }
 
 void PdfOutput::setOutputIntents(int number) { outputIntents_ = number; }
 
+namespace {
+
+constexpr size_t kWorthPacking = 256;
+
+bool worthPacking(std::span<const uint8_t> data) {
+    return data.size() >= kWorthPacking && data.size() <= std::numeric_limits<uLong>::max() / 2;
+}
+
+/// The data in FlateDecode; empty where it does not shrink or memory runs out, which leaves it for MuPDF
+/// to compress as it writes.
+std::string packed(std::span<const uint8_t> data) {
+    try {
+        std::string out(compressBound(data.size()), '\0');
+        uLongf size = out.size();
+        if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), data.size(),
+                      Z_DEFAULT_COMPRESSION) != Z_OK ||
+            size >= data.size())
+            return {};
+        out.resize(size);
+        return out;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+int PdfOutput::addStreamMadeApart(std::string dictionary, std::function<std::string()> make, bool pack) {
+    const int number = add(std::move(dictionary));
+    objects_.at(number - first_).apart =
+        std::make_shared<std::future<MadeApart>>(std::async(std::launch::async, [make = std::move(make), pack] {
+            MadeApart made{make(), {}};
+            if (pack && worthPacking(bytesOf(made.bytes))) made.packed = packed(bytesOf(made.bytes));
+            return made;
+        }));
+    return number;
+}
+
 std::vector<std::string> PdfOutput::packStreams() const {
     // Streams are compressed before MuPDF writes the file, several at once: for a sheet of marks or a
     // page of pixels, compressing is most of the writing. What does not shrink is left for MuPDF.
-    constexpr size_t kWorthPacking = 256;
     std::vector<size_t> work;
     for (size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i].owner && !objects_[i].encoded && objects_[i].stream.size() >= kWorthPacking &&
-            objects_[i].stream.size() <= std::numeric_limits<uLong>::max() / 2)
-            work.push_back(i);
-    std::vector<std::string> packed(objects_.size());
-    shareOut(work.size(), threadsFor(work.size()), [&](size_t k) {
-        const std::span<const uint8_t> data = objects_[work[k]].stream;
-        try {
-            std::string out(compressBound(data.size()), '\0');
-            uLongf size = out.size();
-            if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), data.size(),
-                          Z_DEFAULT_COMPRESSION) != Z_OK ||
-                size >= data.size())
-                return;
-            out.resize(size);
-            packed[work[k]] = std::move(out);
-        } catch (const std::bad_alloc&) {
-            // Left for MuPDF, which compresses it as it writes.
-        }
-    });
-    return packed;
+        if (objects_[i].owner && !objects_[i].encoded && worthPacking(objects_[i].stream)) work.push_back(i);
+    std::vector<std::string> result(objects_.size());
+    shareOut(work.size(), threadsFor(work.size()),
+             [&](size_t k) { result[work[k]] = packed(objects_[work[k]].stream); });
+    return result;
 }
 
 std::string PdfOutput::save(bool compress) {
@@ -499,7 +525,8 @@ std::string PdfOutput::save(bool compress) {
             if (!numbersMatch) fz_throw(context, FZ_ERROR_GENERIC, "object numbers moved");
             for (size_t i = 0; i < objects_.size(); ++i) {
                 const Planned& planned = objects_[i];
-                if (planned.object.empty()) continue;  // An imported form or object, made below.
+                // An imported form or object, or a stream made apart: made below.
+                if (planned.object.empty() || planned.apart) continue;
                 const int number = first_ + static_cast<int>(i);
                 object = parseObject(context, document, planned.object);
                 pdf_update_object(context, document, number, object);
@@ -634,6 +661,38 @@ std::string PdfOutput::save(bool compress) {
             pdf_drop_obj(context, object);
             for (fz_buffer* left : raw) fz_drop_buffer(context, left);
             for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
+        }
+        fz_catch(context) { fz_rethrow(context); }
+    });
+    // The streams made apart were made meanwhile; what one of them threw goes to the caller here.
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i].apart) madeApart_.emplace_back(first_ + static_cast<int>(i), objects_[i].apart->get());
+    withMupdf(kTask, [&](fz_context* context) {
+        auto* document = static_cast<pdf_document*>(document_);
+        pdf_obj* object = nullptr;
+        fz_buffer* buffer = nullptr;
+        fz_var(object);
+        fz_var(buffer);
+        fz_try(context) {
+            for (const auto& [number, made] : madeApart_) {
+                object = parseObject(context, document, objects_[number - first_].object);
+                pdf_update_object(context, document, number, object);
+                pdf_drop_obj(context, object);
+                object = pdf_new_indirect(context, document, number, 0);
+                const std::string& bytes = made.packed.empty() ? made.bytes : made.packed;
+                buffer = fz_new_buffer_from_shared_data(
+                    context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+                if (!made.packed.empty()) pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+                pdf_update_stream(context, document, object, buffer, made.packed.empty() ? 0 : 1);
+                pdf_drop_obj(context, object);
+                object = nullptr;
+                fz_drop_buffer(context, buffer);
+                buffer = nullptr;
+            }
+        }
+        fz_always(context) {
+            fz_drop_buffer(context, buffer);
+            pdf_drop_obj(context, object);
         }
         fz_catch(context) { fz_rethrow(context); }
     });

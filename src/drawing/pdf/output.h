@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,6 +34,10 @@ public:
     /// `encoded` bytes are already in the filter that `dictionary` names, and are written as they are.
     int addStream(std::string dictionary, std::shared_ptr<const void> owner, std::span<const uint8_t> data,
                   bool encoded = false);
+    /// A stream whose bytes take a while to make, such as a font's subset: `make` starts on a thread of its
+    /// own at once and is waited for only where `save` writes the stream, packed there when `pack` says so.
+    /// What `make` throws, `save` throws.
+    int addStreamMadeApart(std::string dictionary, std::function<std::string()> make, bool pack);
     void set(int number, std::string object);
     void setStream(int number, std::string dictionary, std::shared_ptr<const std::string> data);
 
@@ -72,8 +77,14 @@ public:
     std::string save(bool compress = true);
 
 private:
+    /// The bytes of a stream made apart, and the same packed where that was asked for and they shrink.
+    struct MadeApart {
+        std::string bytes;
+        std::string packed;
+    };
     struct Planned {
         std::string object;
+        std::shared_ptr<std::future<MadeApart>> apart;  ///< Set for a stream made apart.
         std::shared_ptr<const void> owner;  ///< Null for an object that is no stream.
         std::span<const uint8_t> stream;
         bool encoded = false;
@@ -99,6 +110,7 @@ private:
     void* document_ = nullptr;
     int first_ = 0;
     std::vector<Planned> objects_;
+    std::vector<std::pair<int, MadeApart>> madeApart_;  ///< Held while the document holds their bytes.
     std::vector<Imported> imported_;
     std::vector<ImportedObject> importedObjects_;
     std::vector<int> pages_;

@@ -246,7 +246,7 @@ public:
                         objectRef(stream) + " >>");
     }
 
-    void finish() { fonts_.finish(out_); }
+    void finish() { fonts_.finish(out_, options_.compress); }
 
 private:
     // --- Colours -----------------------------------------------------------------------------------
