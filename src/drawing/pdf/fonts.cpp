@@ -275,17 +275,17 @@ void FontWriter::finish(PdfOutput& out, bool compress) {
             cff ? "<< /Subtype /OpenType >>" : "<< >>",
             [font = embedded.font, program, glyphs = embedded.glyphs] { return subsetOf(program, glyphs); },
             compress);
-        const int descriptor = out.add(
-            "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox " + bbox +
-            " /ItalicAngle 0 /Ascent " + pdfNumber(box.top() * 1000, 0) + " /Descent " +
-            pdfNumber(box.y * 1000, 0) + " /CapHeight " + pdfNumber(box.top() * 1000, 0) + " /StemV 80 " +
-            (cff ? "/FontFile3 " : "/FontFile2 ") + objectRef(subset) + " >>");
+        const int descriptor =
+            out.add("<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox " + bbox +
+                    " /ItalicAngle 0 /Ascent " + pdfNumber(box.top() * 1000, 0) + " /Descent " +
+                    pdfNumber(box.y * 1000, 0) + " /CapHeight " + pdfNumber(box.top() * 1000, 0) +
+                    " /StemV 80 " + (cff ? "/FontFile3 " : "/FontFile2 ") + objectRef(subset) + " >>");
         const int descendant = out.add(
             std::string("<< /Type /Font /Subtype ") + (cff ? "/CIDFontType0" : "/CIDFontType2") +
             " /BaseFont " + name +
             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-            objectRef(descriptor) + " /DW 1000 /W [" + widths + "]" +
-            (cff ? "" : " /CIDToGIDMap /Identity") + " >>");
+            objectRef(descriptor) + " /DW 1000 /W [" + widths + "]" + (cff ? "" : " /CIDToGIDMap /Identity") +
+            " >>");
         const int toUnicode = out.addStream("<< >>", toUnicodeCMap(embedded.glyphs));
         out.set(embedded.number, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                                      " /Encoding /Identity-H /DescendantFonts [" + objectRef(descendant) +

@@ -472,8 +472,8 @@ std::span<const uint8_t> bytesOf(const std::string& text) {
 
 int PdfOutput::addStreamMadeApart(std::string dictionary, std::function<std::string()> make, bool pack) {
     const int number = add(std::move(dictionary));
-    objects_.at(number - first_).apart =
-        std::make_shared<std::future<MadeApart>>(std::async(std::launch::async, [make = std::move(make), pack] {
+    objects_.at(number - first_).apart = std::make_shared<std::future<MadeApart>>(
+        std::async(std::launch::async, [make = std::move(make), pack] {
             MadeApart made{make(), {}};
             if (pack && worthPacking(bytesOf(made.bytes))) made.packed = packed(bytesOf(made.bytes));
             return made;
@@ -666,7 +666,8 @@ std::string PdfOutput::save(bool compress) {
     });
     // The streams made apart were made meanwhile; what one of them threw goes to the caller here.
     for (size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i].apart) madeApart_.emplace_back(first_ + static_cast<int>(i), objects_[i].apart->get());
+        if (objects_[i].apart)
+            madeApart_.emplace_back(first_ + static_cast<int>(i), objects_[i].apart->get());
     withMupdf(kTask, [&](fz_context* context) {
         auto* document = static_cast<pdf_document*>(document_);
         pdf_obj* object = nullptr;
@@ -682,7 +683,8 @@ std::string PdfOutput::save(bool compress) {
                 const std::string& bytes = made.packed.empty() ? made.bytes : made.packed;
                 buffer = fz_new_buffer_from_shared_data(
                     context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-                if (!made.packed.empty()) pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+                if (!made.packed.empty())
+                    pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
                 pdf_update_stream(context, document, object, buffer, made.packed.empty() ? 0 : 1);
                 pdf_drop_obj(context, object);
                 object = nullptr;

@@ -85,7 +85,7 @@ private:
     struct Planned {
         std::string object;
         std::shared_ptr<std::future<MadeApart>> apart;  ///< Set for a stream made apart.
-        std::shared_ptr<const void> owner;  ///< Null for an object that is no stream.
+        std::shared_ptr<const void> owner;              ///< Null for an object that is no stream.
         std::span<const uint8_t> stream;
         bool encoded = false;
         bool filled = false;

@@ -69,7 +69,8 @@ public:
     explicit Text(Story story) : story_(std::move(story)) {}
     /// An imported text, which keeps its file's glyphs and places until its characters or fonts change.
     Text(Story story, TextLayout layout)
-        : story_(std::move(story)), layout_(std::make_shared<const TextLayout>(std::move(layout))),
+        : story_(std::move(story)),
+          layout_(std::make_shared<const TextLayout>(std::move(layout))),
           imported_(true) {}
 
     const Story& story() const { return story_; }

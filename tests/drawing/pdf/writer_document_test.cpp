@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -260,6 +261,24 @@ TEST(WriterDocument, AFileIsWrittenWholeOrNotAtAll) {
     writePdf(drawing, folder / "印样.pdf");
     EXPECT_TRUE(readFile(folder / "印样.pdf").starts_with("%PDF-"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(WriterDocument, AStreamMadeApartIsWrittenInItsPlaceAndWhatItThrowsFailsTheFile) {
+    std::string ops;
+    for (int i = 0; i < 50; ++i) ops += "0 0 m " + std::to_string(i) + " 10 l S\n";
+    const auto fileWith = [&](bool pack, std::function<std::string()> make) {
+        PdfOutput out;
+        const int stream = out.addStreamMadeApart("<< >>", std::move(make), pack);
+        out.addPage(out.add("<< /Type /Page /MediaBox [0 0 10 10] /Contents " + objectRef(stream) + " >>"));
+        return out.save(pack);
+    };
+    const std::string plain = fileWith(false, [&] { return ops; });
+    EXPECT_NE(plain.find(ops), std::string::npos);
+    const std::string packed = fileWith(true, [&] { return ops; });
+    EXPECT_EQ(packed.find(ops), std::string::npos);
+    EXPECT_NE(packed.find("/FlateDecode"), std::string::npos);
+    EXPECT_LT(packed.size(), plain.size());
+    EXPECT_THROW(fileWith(true, []() -> std::string { throw HostError("无法嵌入字体"); }), HostError);
 }
 
 }  // namespace

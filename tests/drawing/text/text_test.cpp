@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "drawing/text/installed_font.h"
 
 namespace ovelin::drawing {
@@ -168,6 +171,30 @@ TEST(Text, BoundsHugTheGlyphs) {
     const Box turned = *round.bounds(Matrix::rotation(45));
     EXPECT_LT(turned.width, 0.9 * Matrix::rotation(45).map(upright).width);
     EXPECT_NEAR(turned.width, upright.width, 0.1 * upright.width);
+}
+
+TEST(Text, TextsOfOneShortStoryShareTheirLayoutAndAnyChangeLaysOutAnew) {
+    const Text first(storyOf(U"第1手面", font("黑体", 7)));
+    const Text again(storyOf(U"第1手面", font("黑体", 7)));
+    EXPECT_EQ(&first.layout(), &again.layout());
+    EXPECT_EQ(again.bounds(), first.bounds());
+    // The characters, the size or the face: each lays the story out again, as its own.
+    const auto glyphs = [](const TextLayout& layout) {
+        std::vector<std::tuple<const Font*, double, uint32_t>> all;
+        for (const GlyphRun& run : layout.runs)
+            for (const PlacedGlyph& placed : run.glyphs)
+                all.emplace_back(run.font.get(), run.emToShape.a, placed.glyph);
+        return all;
+    };
+    for (const Story& other : {storyOf(U"第2手面", font("黑体", 7)), storyOf(U"第1手面", font("黑体", 8)),
+                               storyOf(U"第1手面", {.fontName = "黑体", .size = 7, .bold = true})}) {
+        const Text text(other);
+        EXPECT_NE(&text.layout(), &first.layout());
+        EXPECT_NE(glyphs(text.layout()), glyphs(first.layout()));
+    }
+    // A long story is laid out for its own text alone.
+    const std::u32string page(400, U'字');
+    EXPECT_NE(&Text(storyOf(page)).layout(), &Text(storyOf(page)).layout());
 }
 
 TEST(Text, ParagraphTextWrapsLatinAtSpacesAndChineseAnywhere) {
