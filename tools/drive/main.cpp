@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -63,5 +64,9 @@ int main(int argc, char** argv) {
     const int status = driver.run(file.is_open() ? static_cast<std::istream&>(file) : std::cin);
     window.hide();
     theHost = new std::shared_ptr(drawing::api::ApplicationState::instance());
-    return status;
+    // The application object is left standing as well: taking it apart only gave back, one by one, what
+    // Qt made for each of the palette's controls, a millisecond or two of every run. What the process
+    // registered to do at its exit (the private folder's removal among it) still runs.
+    std::cout.flush();
+    std::exit(status);
 }
