@@ -726,7 +726,9 @@ bool CD_Form::c_Subclass_GetWindowMessage(QEvent* event) {
 }
 
 bool CD_Form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == hostWindow() && event->type() == QEvent::Resize && isVisible() && !isWindow()) {
+    // Every event of the host window passes here: finding the host window looks through all widgets, so
+    // it comes last.
+    if (event->type() == QEvent::Resize && isVisible() && !isWindow() && watched == hostWindow()) {
         // The host window changed its size: the palette stays within it, and grows back when it can,
         // once the host has laid out its parts anew.
         QMetaObject::invokeMethod(
