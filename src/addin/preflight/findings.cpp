@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <string_view>
+#include <utility>
 
 #include "addin/shared/numbers.h"
 
@@ -263,14 +266,18 @@ std::string DetailRow::text() const {
 std::vector<DetailRow> detailRows(const FindingStore& store, int pages,
                                   bool (*take)(const Finding&, const std::string&), const std::string& key) {
     std::vector<DetailRow> rows;
-    std::vector<const Finding*> findings;
-    findings.reserve(store.size());
+    std::vector<const Finding*> taken;
+    taken.reserve(store.size());
     for (const Finding* finding : store.all())
         if (finding->page >= 1 && finding->page <= pages && (!take || take(*finding, key)))
-            findings.push_back(finding);
-    // Page by page, and within a page in the order of the store.
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const Finding* a, const Finding* b) { return a->page < b->page; });
+            taken.push_back(finding);
+    // Page by page, and within a page in the order of the store: each finding goes straight to its place
+    // after those of the pages before.
+    std::vector<size_t> next(static_cast<size_t>(pages) + 1, 0);
+    for (const Finding* finding : taken) ++next[static_cast<size_t>(finding->page)];
+    for (size_t page = 1, before = 0; page < next.size(); ++page) before += std::exchange(next[page], before);
+    std::vector<const Finding*> findings(taken.size());
+    for (const Finding* finding : taken) findings[next[static_cast<size_t>(finding->page)]++] = finding;
     rows.reserve(findings.size() + 2 * static_cast<size_t>(std::max(pages, 0)));
     int headed = 0;
     for (const Finding* finding : findings) {
@@ -293,15 +300,41 @@ Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
     Summary summary;
     summary.rows.push_back("");
     const auto findings = store.all();
-    // What belonging asks of each finding is made once, not once for every token of the summary.
-    std::vector<Member> members;
-    members.reserve(findings.size());
-    for (const Finding* finding : findings) members.emplace_back(*finding);
+    // A book has tens of thousands of findings of a few kinds: those that belong to a token by their own
+    // are counted by kind (category and qualifier, which make the token and say whether it is radial), and
+    // only those with notes are asked again for each token.
+    std::map<std::pair<Category, std::string_view>, long long> kinds;
+    std::vector<Member> noted;
     long long radial = 0, unlockedPatterns = 0;
+    auto last = kinds.end();
     for (const Finding* finding : findings) {
         radial += finding->radial();
         unlockedPatterns += finding->qualifier == "▲未锁定";
+        if (unlockedMark(finding->qualifier)) continue;  // belongs to no token
+        if (!finding->notes.empty()) noted.emplace_back(*finding);
+        // Findings of a slot come in runs of one kind.
+        if (last == kinds.end() || last->first.first != finding->category ||
+            last->first.second != finding->qualifier)
+            last = kinds.try_emplace({finding->category, finding->qualifier}, 0).first;
+        ++last->second;
     }
+    // By token, apart for radial findings and the others.
+    std::map<std::string, std::array<long long, 2>> owned;
+    for (const auto& [kind, count] : kinds) {
+        Finding sample{.category = kind.first, .qualifier = std::string(kind.second)};
+        owned[sample.token()][sample.radial() ? 1 : 0] += count;
+    }
+    const auto belonging = [&](const Sought& sought) {
+        if (sought.unlocked) return 0LL;
+        long long count = 0;
+        if (const auto found = owned.find(sought.token); found != owned.end())
+            count = found->second[sought.radial ? 1 : 0];
+        for (const Member& member : noted)
+            if (member.radial == sought.radial && member.token != sought.token &&
+                member.finding->notes.find(sought.token) != std::string::npos)
+                ++count;
+        return count;
+    };
     const auto number = [](long long value) { return formatNumber(value); };
     struct CounterRow {
         const char* caption;
@@ -339,9 +372,7 @@ Summary summarize(const FindingStore& store, const std::array<int, 24>& find,
                                       {"阴影", 8},     {"表格效果", 9},   {"未锁剪裁", 10}};
     long long total = 0, k = 0;
     for (const std::string& token : store.tokens()) {
-        long long count = 0;
-        const Sought sought(token);
-        for (const Member& member : members) count += belongs(member, sought);
+        const long long count = belonging(Sought(token));
         total += count;
         if (!numbered || count <= 0 || token.find("射线") != std::string::npos) continue;
         std::string name;
