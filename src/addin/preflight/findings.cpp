@@ -183,16 +183,18 @@ size_t FindingStore::size() const { return added_.size(); }
 std::vector<const Finding*> FindingStore::all() const {
     std::vector<const Finding*> found;
     found.reserve(size());
-    for (const auto& slot : slots_)
-        for (const Finding& finding : slot) found.push_back(&finding);
+    for (size_t slot = 0; slot < kCategories; ++slot)
+        if (const auto* findings = slots_.find(slot))
+            for (const Finding& finding : *findings) found.push_back(&finding);
     return found;
 }
 
 std::vector<Finding*> FindingStore::allMutable() {
     std::vector<Finding*> found;
     found.reserve(size());
-    for (auto& slot : slots_)
-        for (Finding& finding : slot) found.push_back(&finding);
+    for (size_t slot = 0; slot < kCategories; ++slot)
+        if (slots_.find(slot))
+            for (Finding& finding : slots_[slot]) found.push_back(&finding);
     return found;
 }
 
@@ -212,9 +214,7 @@ std::vector<Finding*> FindingStore::ofShape(HostId id) {
     return found;
 }
 
-bool FindingStore::empty() const {
-    return std::all_of(slots_.begin(), slots_.end(), [](const auto& slot) { return slot.empty(); });
-}
+bool FindingStore::empty() const { return added_.empty(); }
 
 namespace {
 

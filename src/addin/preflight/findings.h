@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -169,9 +170,22 @@ public:
     size_t size() const;
 
 private:
-    /// A deque, so that a slot grows without moving what it holds: a book's fonts alone are tens of
-    /// thousands of findings.
-    std::array<std::deque<Finding>, kCategories> slots_;
+    /// A deque for each category, so that a slot grows without moving what it holds (a book's fonts alone
+    /// are tens of thousands of findings), made when it takes its first finding: a deque allocates when it
+    /// is made, and the store of one page holds a few categories of the 34.
+    class Slots {
+    public:
+        std::deque<Finding>& operator[](size_t slot) {
+            if (!held_[slot]) held_[slot] = std::make_unique<std::deque<Finding>>();
+            return *held_[slot];
+        }
+        /// Null for a slot without findings.
+        const std::deque<Finding>* find(size_t slot) const { return held_[slot].get(); }
+
+    private:
+        std::array<std::unique_ptr<std::deque<Finding>>, kCategories> held_;
+    };
+    Slots slots_;
     /// Slot and place of every finding, in the order added.
     std::vector<std::pair<size_t, size_t>> added_;
     /// Where each shape's findings are, for the first `indexed_` of `added_`.
