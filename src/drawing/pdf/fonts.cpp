@@ -244,7 +244,14 @@ void FontWriter::show(const GlyphRun& run, const Story& story, const Matrix& mat
 }
 
 void FontWriter::finish(PdfOutput& out, bool compress) {
-    for (auto& [key, reused] : reused_) {
+    // In the order the fonts were first shown, which every run of the same document repeats: the maps
+    // order them by where their sources and faces happen to lie in memory.
+    std::vector<Reused*> again;
+    for (auto& [key, reused] : reused_) again.push_back(&reused);
+    std::sort(again.begin(), again.end(),
+              [](const Reused* a, const Reused* b) { return a->number < b->number; });
+    for (Reused* each : again) {
+        Reused& reused = *each;
         if (!reused.descendant) continue;
         const std::string name = pdfName(baseFontName(*reused.font, reused.shown));
         const int toUnicode = out.addStream("<< >>", toUnicodeCMap(reused.shown));
@@ -253,7 +260,12 @@ void FontWriter::finish(PdfOutput& out, bool compress) {
                                    objectRef(reused.descendant) + "] /ToUnicode " + objectRef(toUnicode) +
                                    " >>");
     }
-    for (auto& [key, embedded] : fonts_) {
+    std::vector<Embedded*> shown;
+    for (auto& [key, embedded] : fonts_) shown.push_back(&embedded);
+    std::sort(shown.begin(), shown.end(),
+              [](const Embedded* a, const Embedded* b) { return a->number < b->number; });
+    for (Embedded* each : shown) {
+        Embedded& embedded = *each;
         const Font& font = *embedded.font;
         const ProgramBytes program = programOf(font);
         const bool cff = hasCff(program);
