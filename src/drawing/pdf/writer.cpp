@@ -196,7 +196,8 @@ public:
                           Content& content) {
         const Shape& first = shapes[from];
         content << "q\n";
-        applyState(stateFor(first, false, first.transform.then(parent), {}), false, content);
+        applyState(stateFor(first, false, first.transform.then(parent), [] { return Box{}; }), false,
+                   content);
         content << colourOps(first.fill->colour, false, content);
         // Each move is from where the one before was written, so that rounding never adds up.
         Point written;
@@ -518,7 +519,9 @@ private:
         content << content.use(ResourceKind::ExtGState, it->second) + " gs\n";
     }
 
-    PaintState stateFor(const Shape& shape, bool outline, const Matrix& matrix, const Box& area) {
+    /// `area`, which gives the painted box, is asked only by a soft mask: most shapes need none.
+    template <typename Area>
+    PaintState stateFor(const Shape& shape, bool outline, const Matrix& matrix, const Area& area) {
         PaintState state;
         state.overprint = outline ? shape.overprintsOutline : shape.overprintsFill;
         state.overprintZeros = shape.overprintsZeros;
@@ -529,9 +532,9 @@ private:
         state.blendMode = blendModeName(t.mergeMode);
         if (t.type == TransparencyType::Uniform) state.alpha = std::clamp(1 - t.level / 100, 0.0, 1.0);
         if (t.type == TransparencyType::Fountain && t.fountain)
-            state.softMask = softMaskFor(*t.fountain, matrix, area);
+            state.softMask = softMaskFor(*t.fountain, matrix, area());
         if (t.type == TransparencyType::Pattern && t.pattern)
-            state.softMask = patternMaskFor(*t.pattern, matrix, area);
+            state.softMask = patternMaskFor(*t.pattern, matrix, area());
         return state;
     }
 
@@ -720,7 +723,7 @@ private:
             return;
         }
         content << "q\n";
-        applyState(stateFor(shape, false, matrix, areaOf(path, matrix)), false, content);
+        applyState(stateFor(shape, false, matrix, [&] { return areaOf(path, matrix); }), false, content);
         if (fill.type == FillType::Uniform) {
             content << colourOps(fill.colour, false, content);
             if (form)
@@ -749,7 +752,8 @@ private:
         const Outline& outline = shape.outline;
         if (outline.type == OutlineType::None || outline.colour.type == ColorType::None) return;
         content << "q\n";
-        applyState(stateFor(shape, true, matrix, areaOf(path, matrix).grown(outline.width)), true, content);
+        applyState(stateFor(shape, true, matrix, [&] { return areaOf(path, matrix).grown(outline.width); }),
+                   true, content);
         content << colourOps(outline.colour, true, content);
         content << pdfNumber(std::max(0.0, outline.width)) + " w " +
                        std::to_string(static_cast<int>(outline.cap)) + " J " +
@@ -822,18 +826,25 @@ private:
                 continue;
             }
             // The glyphs as text, so that it prints in its own font and can be searched; outlines and
-            // underlines as curves.
-            const Path glyphs = outlineOf(run);
-            if (look.outline->behindFill) paintOutline(look, glyphs, matrix, content);
+            // underlines as curves. Their outlines as one path are made only where something needs them.
+            std::optional<Path> outlines;
+            const auto glyphs = [&]() -> const Path& {
+                if (!outlines) outlines = outlineOf(run);
+                return *outlines;
+            };
+            const bool outlined =
+                look.outline->type != OutlineType::None && look.outline->colour.type != ColorType::None;
+            if (outlined && look.outline->behindFill) paintOutline(look, glyphs(), matrix, content);
             if (look.fill->colour.type != ColorType::None) {
                 content << "q\n";
-                applyState(stateFor(look, false, matrix, areaOf(glyphs, matrix)), false, content);
+                applyState(stateFor(look, false, matrix, [&] { return areaOf(glyphs(), matrix); }), false,
+                           content);
                 content << colourOps(look.fill->colour, false, content);
                 fonts_.show(run, story, matrix, out_, content);
                 content << "Q\n";
                 if (!run.decoration.subPaths.empty()) paintFill(look, run.decoration, matrix, content);
             }
-            if (!look.outline->behindFill) paintOutline(look, glyphs, matrix, content);
+            if (outlined && !look.outline->behindFill) paintOutline(look, glyphs(), matrix, content);
         }
     }
 
@@ -1083,7 +1094,7 @@ private:
             appendPath(clip, edge, matrix);
             content << clip << clipOperator(edge.fillRule);
         }
-        applyState(stateFor(shape, false, matrix, areaOf(edge, matrix)), false, content);
+        applyState(stateFor(shape, false, matrix, [&] { return areaOf(edge, matrix); }), false, content);
         if (mask) content << colourOps(shape.outline->colour, false, content);
         content << concat(matrix) << content.use(ResourceKind::XObject, imageFor(*shape.bitmap)) + " Do\nQ\n";
     }
@@ -1158,7 +1169,7 @@ private:
                                                 group.resourceDictionary() + " >>",
                                             group.ops);
             content << "q\n";
-            PaintState state = stateFor(shape, false, matrix, area);
+            PaintState state = stateFor(shape, false, matrix, [&] { return area; });
             state.overprint = false;
             applyState(state, false, content);
             content << content.use(ResourceKind::XObject, form) + " Do\nQ\n";
