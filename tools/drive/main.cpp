@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
     setSettingsRoot(temporaryFolder() / "settings");
     QApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
+    // Off screen, Qt needs no plugin beyond the platform's, which it has loaded by now; the others it
+    // would load for nothing. The menu bar reads its overflow icon through the image readers, and asking
+    // them which one reads PNG loaded every image-format plugin installed. Screenshots are written by
+    // Qt's own PNG writer.
+    QCoreApplication::setLibraryPaths({});
 
     installChineseTranslations();
     if (fonts.joinable()) fonts.join();
