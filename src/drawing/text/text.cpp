@@ -398,12 +398,52 @@ private:
 
 namespace {
 
+struct GlyphKey {
+    const Font* font;
+    uint32_t glyph;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& key) const {
+        return std::hash<const void*>()(key.font) ^ (std::hash<uint32_t>()(key.glyph) * 0x9E3779B97F4A7C15u);
+    }
+};
+
+/// A glyph's tight box in ems, measured once for all the texts that show it. The font is held weakly: its
+/// address alone could be another font's later.
+std::optional<Box> emBox(const std::shared_ptr<const Font>& font, uint32_t glyph) {
+    struct Known {
+        std::weak_ptr<const Font> font;
+        std::optional<Box> box;
+    };
+    static std::mutex lock;
+    static std::unordered_map<GlyphKey, Known, GlyphKeyHash> known;
+    const GlyphKey key{font.get(), glyph};
+    {
+        const std::lock_guard guard(lock);
+        if (const auto found = known.find(key); found != known.end() && found->second.font.lock() == font)
+            return found->second.box;
+    }
+    const std::optional<Box> box = font->outline(glyph).bounds();
+    const std::lock_guard guard(lock);
+    if (known.size() >= 65536) known.clear();
+    known[key] = {font, box};
+    return box;
+}
+
 std::optional<Box> glyphBounds(const TextLayout& layout, const Matrix& matrix) {
     std::optional<Box> total;
     for (const GlyphRun& run : layout.runs) {
         for (const PlacedGlyph& placed : run.glyphs) {
             const Matrix place = run.emToShape.then(Matrix::translation(placed.origin)).then(matrix);
-            unite(total, run.font->outline(placed.glyph).bounds(place));
+            // Moved, sized or turned by quarters, a glyph's box is its box in ems mapped.
+            if (place.keepsAxes()) {
+                if (const std::optional<Box> box = emBox(run.font, placed.glyph))
+                    unite(total, place.map(*box));
+            } else {
+                unite(total, run.font->outline(placed.glyph).bounds(place));
+            }
         }
         unite(total, run.decoration.bounds(matrix));
     }
