@@ -27,6 +27,7 @@
 #include "app/toolbar.h"
 #include "drawing/api/state.h"
 #include "platform/clock.h"
+#include "platform/controls/first_place.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -165,6 +166,7 @@ MainWindow::MainWindow() : tabs_(new QTabWidget) {
     connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
         if (auto* view = qobject_cast<DocumentView*>(tabs_->widget(index))) closeDocument(view->document());
     });
+    placeNewWindowsOver(*this);  // tool windows and dialogs come up over the page, not the menus
     guardWheels();  // the wheel scrolls the add-in's pages and dialogs, and changes no setting in passing
     buildMenus();
     addToolBar(Qt::TopToolBarArea, makeAddInToolBar(this));

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QTest>
 
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/first_place.h"
 #include "platform/controls/units.h"
 #include "platform/controls/user.h"
 
@@ -311,6 +316,67 @@ TEST(Units, TwipsAndColours) {
     EXPECT_EQ(paletteBackground(), QColor(0xED, 0xEC, 0xE9));
     EXPECT_EQ(colourToBgr(QColor(0x12, 0x34, 0x56)), 0x563412u);
     EXPECT_EQ(colourToBgr(colourFromBgr(0xE9ECED)), 0xE9ECEDu);
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST(FirstPlace, CentresOverTheAreaAndStaysOnTheScreen) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect area(100, 120, 1200, 700);  // below the menus of a window at 100,60
+    struct Case {
+        QSize size;
+        QRect want;
+    } cases[] = {
+        {{400, 200}, {500, 370, 400, 200}},   // centred
+        {{1200, 800}, {100, 120, 1200, 800}}, // taller than the area: its top at the area's
+        {{1800, 900}, {0, 100, 1800, 900}},   // wider than the screen: its left on the screen
+        {{300, 1200}, {550, 0, 300, 1200}},   // taller than the screen: its top on the screen
+    };
+    for (const Case& one : cases) EXPECT_EQ(firstPlace(one.size, area, screen), one.want) << one.size.width();
+    // A host off the screen's right: the window is pulled in.
+    EXPECT_EQ(firstPlace({400, 200}, area.translated(1000, 0), screen), QRect(1200, 370, 400, 200));
+}
+
+TEST(FirstPlace, ToolWindowsAndDialogsComeUpOverThePageAndKeepWhereTheyWereMoved) {
+    QMainWindow host;
+    host.menuBar()->addMenu("文件");
+    host.addToolBar("工具")->addAction("印前");
+    host.setCentralWidget(new QWidget);
+    host.setGeometry(40, 30, 700, 500);
+    placeNewWindowsOver(host);
+    host.show();
+    QApplication::processEvents();
+    const QRect area = workingArea(host);
+    ASSERT_GT(area.top(), host.geometry().top());  // below the menu bar and the toolbar
+
+    QWidget tool(&host, Qt::Tool | Qt::WindowStaysOnTopHint);
+    tool.resize(300, 120);
+    tool.show();
+    // Centred but for the window's frame, which the system adds.
+    EXPECT_LE((tool.geometry().center() - area.center()).manhattanLength(), 8);
+    EXPECT_TRUE(area.contains(tool.frameGeometry()));
+    EXPECT_EQ(tool.size(), QSize(300, 120));
+    // Moved by the operator, closed and shown again: where it was moved.
+    tool.move(60, 500);
+    tool.hide();
+    tool.show();
+    EXPECT_EQ(tool.pos(), QPoint(60, 500));
+
+    QDialog dialog(&host);
+    dialog.resize(200, 100);
+    dialog.show();
+    EXPECT_TRUE(area.contains(dialog.geometry())) << dialog.x() << "," << dialog.y();
+
+    // A window its own code puts somewhere stays there.
+    QWidget placed(nullptr, Qt::Tool);
+    placed.resize(100, 50);
+    placed.move(5, 6);
+    placed.show();
+    EXPECT_EQ(placed.pos(), QPoint(5, 6));
 }
 
 }  // namespace
