@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <filesystem>
@@ -18,6 +19,17 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QWidget* dialogParent(MainWindow& window) {
     QWidget* active = QApplication::activeWindow();
     return active ? active : &window;
+}
+
+/// As wide as a dialog's title must be, which the window's frame would cut otherwise: the frame also
+/// holds its buttons, and adds the program's name where the title lacks it.
+int widthForTitle(const QWidget& dialog) {
+    QString shown = dialog.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.contains(program)) shown += " — " + program;
+    QFont font = dialog.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(shown) + 120;
 }
 
 }  // namespace
@@ -55,18 +67,9 @@ MessageAnswer WindowPrompter::show(const Message& message) {
                    {QMessageBox::Cancel, "取消", MessageAnswer::Cancel}};
         break;
     }
-    // As wide as its title, which the window's frame would cut otherwise: the frame also holds its
-    // buttons, and adds the program's name where the title lacks it.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        QString shown = box.windowTitle();
-        const QString program = QGuiApplication::applicationDisplayName();
-        if (!program.isEmpty() && !shown.contains(program)) shown += " — " + program;
-        QFont font = box.font();
-        font.setBold(true);
-        const int wanted = QFontMetrics(font).horizontalAdvance(shown) + 120;
-        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
-                      0, 1, grid->columnCount());
-    }
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(widthForTitle(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     QMessageBox::StandardButtons buttons;
     for (const Choice& choice : choices) buttons |= choice.button;
     box.setStandardButtons(buttons);
@@ -88,6 +91,11 @@ std::optional<std::string> WindowPrompter::input(const std::string& prompt, cons
     dialog.setTextValue(qs(proposal));
     dialog.setOkButtonText("确定");
     dialog.setCancelButtonText("取消");
+    // The dialog's own layout keeps it to its contents' size: widen the box the answer is typed into.
+    if (auto* box = dialog.findChild<QLineEdit*>()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        box->setMinimumWidth(widthForTitle(dialog) - margins.left() - margins.right());
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
 }

@@ -395,23 +395,32 @@ TEST_F(Window, UndoAndRedoNameTheirStepAndNoTwoCommandsShareACaption) {
     EXPECT_EQ(captions.count("适合页面"), 1u);  // the toolbar's, which fits the page to the artwork
 }
 
-TEST(WindowPrompter, AMessageBoxIsWideEnoughForItsTitle) {
+TEST(WindowPrompter, MessageAndInputBoxesAreWideEnoughForTheirTitles) {
     const QString program = QApplication::applicationDisplayName();
     QApplication::setApplicationDisplayName("印前Ovelin");
     MainWindow window;
     WindowPrompter prompter(window);
-    const std::string title = "用本功能文件不能少于两页，请先插入页面再拼版";
+    const auto measure = [](int& width, int& needed) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            width = dialog->width();
+            // The window system adds the program's name to the title, and its frame an icon and three
+            // buttons beside it.
+            needed =
+                QFontMetrics(dialog->font()).horizontalAdvance(dialog->windowTitle() + " — 印前Ovelin") + 100;
+            dialog->accept();
+        });
+    };
     int width = 0, needed = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        width = box->width();
-        // The window system adds the program's name to the title.
-        needed = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle() + " — 印前Ovelin");
-        box->button(QMessageBox::Ok)->click();
-    });
-    EXPECT_EQ(prompter.show({"好", title, MessageIcon::Information, MessageButtons::Ok}), MessageAnswer::Ok);
-    EXPECT_GT(width, needed + 60);
+    measure(width, needed);
+    prompter.show(
+        {"好", "用本功能文件不能少于两页，请先插入页面再拼版", MessageIcon::Information, MessageButtons::Ok});
+    EXPECT_GT(width, needed);
+    // A short title over a short question and a number: the box alone would be narrower than its title.
+    measure(width, needed);
+    EXPECT_EQ(prompter.input("请输入出血大小(mm)：", "设置出血", "3"), "3");
+    EXPECT_GT(width, needed);
     QApplication::setApplicationDisplayName(program);
 }
 

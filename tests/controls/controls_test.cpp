@@ -3,8 +3,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
@@ -331,10 +331,10 @@ TEST(FirstPlace, CentresOverTheAreaAndStaysOnTheScreen) {
         QSize size;
         QRect want;
     } cases[] = {
-        {{400, 200}, {500, 370, 400, 200}},   // centred
-        {{1200, 800}, {100, 120, 1200, 800}}, // taller than the area: its top at the area's
-        {{1800, 900}, {0, 100, 1800, 900}},   // wider than the screen: its left on the screen
-        {{300, 1200}, {550, 0, 300, 1200}},   // taller than the screen: its top on the screen
+        {{400, 200}, {500, 370, 400, 200}},    // centred
+        {{1200, 800}, {100, 120, 1200, 800}},  // taller than the area: its top at the area's
+        {{1800, 900}, {0, 100, 1800, 900}},    // wider than the screen: its left on the screen
+        {{300, 1200}, {550, 0, 300, 1200}},    // taller than the screen: its top on the screen
     };
     for (const Case& one : cases) EXPECT_EQ(firstPlace(one.size, area, screen), one.want) << one.size.width();
     // A host off the screen's right: the window is pulled in.
