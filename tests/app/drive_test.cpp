@@ -218,6 +218,7 @@ call CToolShow
 select @15,15
 click Bt_Fb(4)
 select @@60,15
+selection
 click Bt_Fb(4)
 undo
 redo
@@ -228,7 +229,12 @@ select @95,45
 )",
                               folder.path());
     ASSERT_EQ(run.status, 1);
-    EXPECT_EQ(run.lines.back()["line"], 16) << run.lines.back();  // nothing stands there
+    EXPECT_EQ(run.lines.back()["line"], 17) << run.lines.back();  // nothing stands there
+    const auto picked = run.with("selection");
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0]["page"], 1);
+    ASSERT_EQ(picked[0]["selection"].size(), 1u) << picked[0];
+    EXPECT_EQ(picked[0]["selection"][0]["name"], "乙");
     const auto dumps = run.with("pages");
     ASSERT_EQ(dumps.size(), 1u);
     const json& shapes = dumps[0]["pages"][0]["shapes"];

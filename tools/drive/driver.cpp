@@ -585,6 +585,17 @@ void Driver::execute(const QStringList& words) {
         for (int row = 0; row < model->rowCount(); ++row)
             rows.push_back(model->data(model->index(row, 0)).toString().toStdString());
         print({{"rows", rows}});
+    } else if (command == "selection") {
+        // The active page and what is selected on it, as `dump` prints shapes.
+        expect(words, 0, 0, "selection");
+        const HostDocument document = activeDocument();
+        json shapes = json::array();
+        for (const HostShape& shape : document.SelectionRange().Items()) {
+            json one = dumpShape(shape);
+            one["id"] = shape.Id();
+            shapes.push_back(std::move(one));
+        }
+        print({{"page", document.ActivePage().Index()}, {"selection", shapes}});
     } else if (command == "redo") {
         expect(words, 0, 0, "redo");
         activeDocument().Redo();
