@@ -39,16 +39,20 @@ pdf_obj* parseObject(fz_context* context, pdf_document* document, const std::str
     return object;
 }
 
-/// The page's contents as one buffer, whether it has one stream or an array of them.
+/// The page's contents as one buffer, whether it has one stream or an array of them. Contents that are
+/// missing or no stream, as on a blank page or in a damaged file, and parts of them that are no stream,
+/// draw nothing and are left out.
 fz_buffer* pageContents(fz_context* context, pdf_obj* page) {
     pdf_obj* contents = pdf_dict_get(context, page, PDF_NAME(Contents));
-    if (!pdf_is_array(context, contents)) return pdf_load_stream(context, contents);
+    if (pdf_is_stream(context, contents)) return pdf_load_stream(context, contents);
     fz_buffer* joined = fz_new_buffer(context, 4096);
     fz_buffer* part = nullptr;
     fz_var(part);
     fz_try(context) {
         for (int i = 0; i < pdf_array_len(context, contents); ++i) {
-            part = pdf_load_stream(context, pdf_array_get(context, contents, i));
+            pdf_obj* piece = pdf_array_get(context, contents, i);
+            if (!pdf_is_stream(context, piece)) continue;
+            part = pdf_load_stream(context, piece);
             fz_append_buffer(context, joined, part);
             fz_append_byte(context, joined, '\n');
             fz_drop_buffer(context, part);
@@ -515,6 +519,9 @@ std::string PdfOutput::save(bool compress) {
         pdf_obj* object = nullptr;
         fz_buffer* buffer = nullptr;
         std::vector<fz_buffer*> raw(imported_.size(), nullptr);
+        // Out here, as what MuPDF throws inside jumps past the destructors of what is made in there.
+        std::vector<std::span<const unsigned char>> bytes(imported_.size());
+        std::vector<char> whole(imported_.size(), 0);
         fz_var(object);
         fz_var(buffer);
         fz_try(context) {
@@ -557,14 +564,12 @@ std::string PdfOutput::save(bool compress) {
                 if (imported_[i].content.empty())
                     raw[i] = rawContents(context, static_cast<pdf_obj*>(imported_[i].source->pageObject(
                                                       context, imported_[i].page)));
-            std::vector<std::span<const unsigned char>> bytes(imported_.size());
             for (size_t i = 0; i < imported_.size(); ++i) {
                 if (!raw[i]) continue;
                 unsigned char* data = nullptr;
                 const size_t size = fz_buffer_storage(context, raw[i], &data);
                 bytes[i] = {data, size};
             }
-            std::vector<char> whole(imported_.size(), 0);
             shareOut(imported_.size(), threadsFor(imported_.size()), [&](size_t i) {
                 whole[i] = !bytes[i].empty() && bytes[i].size() <= std::numeric_limits<uInt>::max() &&
                            inflatesWhole(bytes[i].data(), bytes[i].size());

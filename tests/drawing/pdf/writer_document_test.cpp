@@ -208,6 +208,32 @@ TEST(WriterDocument, APageOpenedFromAPdfKeepsItsSourcesTrim) {
     expectBox(pageBoxes(writePdf(reading.drawing))[0].at("TrimBox"), {0, 0, 300 * mm, 200 * mm});
 }
 
+TEST(WriterDocument, APageWithoutContentsOrWithBrokenPartsIsWrittenAsItDraws) {
+    // A blank page may have no contents at all, and a damaged file may point them at something else; a
+    // part of the contents that is no stream draws nothing, and the parts around it still do.
+    test::PdfBuilder builder;
+    const int tree = builder.reserve();
+    const int cyan = builder.addStream("", "1 0 0 0 k 0 0 200 100 re f");
+    const int number = builder.add("42");
+    std::string kids;
+    for (const std::string& contents :
+         {std::string(), " /Contents " + std::to_string(number) + " 0 R",
+          " /Contents [" + std::to_string(number) + " 0 R " + std::to_string(cyan) + " 0 R]"})
+        kids +=
+            std::to_string(builder.add("<</Type /Page /Parent " + std::to_string(tree) +
+                                       " 0 R /MediaBox [0 0 200 100] /Resources <<>>" + contents + ">>")) +
+            " 0 R ";
+    builder.set(tree, "<</Type /Pages /Kids [" + kids + "] /Count 3>>");
+    const std::string source =
+        builder.file(builder.add("<</Type /Catalog /Pages " + std::to_string(tree) + " 0 R>>"));
+    const std::string pdf = writePdf(readPdf(source, "job.pdf").drawing);
+    EXPECT_EQ(test::qpdfProblems(pdf), "");
+    ASSERT_EQ(pageBoxes(pdf).size(), 3u);
+    for (int page : {1, 2})
+        EXPECT_EQ(test::separateWithGhostscript(pdf, 36, page).inksAt({30, 20}).size(), 0u);
+    EXPECT_EQ(test::separateWithGhostscript(pdf, 36, 3).at("Cyan", {30, 20}), 100);
+}
+
 TEST(WriterDocument, NumbersAreShortAndFreeOfFloatNoise) {
     struct Case {
         double value;
