@@ -17,9 +17,6 @@ struct ZipLibrary {
     decltype(&::zip_open) open;
     decltype(&::zip_discard) discard;
     decltype(&::zip_close) close;
-    decltype(&::zip_error_init_with_code) error_init_with_code;
-    decltype(&::zip_error_strerror) error_strerror;
-    decltype(&::zip_error_fini) error_fini;
     decltype(&::zip_strerror) strerror;
     decltype(&::zip_name_locate) name_locate;
     decltype(&::zip_stat_init) stat_init;
@@ -45,9 +42,6 @@ ZipLibrary loadZipLibrary() {
     bind(library.open, "zip_open");
     bind(library.discard, "zip_discard");
     bind(library.close, "zip_close");
-    bind(library.error_init_with_code, "zip_error_init_with_code");
-    bind(library.error_strerror, "zip_error_strerror");
-    bind(library.error_fini, "zip_error_fini");
     bind(library.strerror, "zip_strerror");
     bind(library.name_locate, "zip_name_locate");
     bind(library.stat_init, "zip_stat_init");
@@ -68,18 +62,27 @@ const ZipLibrary& zipLibrary() {
     return library;
 }
 
+/// Why the library refused to open an archive, in the operator's words.
+std::string openFailure(int error) {
+    switch (error) {
+    case ZIP_ER_NOZIP: return "不是本程序的文档，或文件不完整";
+    case ZIP_ER_INCONS: return "目录与内容不符";
+    case ZIP_ER_CRC: return "校验和不符";
+    case ZIP_ER_EOF: return "文件提前结束";
+    case ZIP_ER_MEMORY: return "内存不足";
+    default: return "错误代码 " + std::to_string(error);
+    }
+}
+
 }  // namespace
 
 ZipReader::ZipReader(const std::filesystem::path& file) : file_(file.string()) {
     int error = 0;
     archive_ = zipLibrary().open(file_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive_) return;
-    zip_error_t detail;
-    zipLibrary().error_init_with_code(&detail, error);
-    const std::string why = zipLibrary().error_strerror(&detail);
-    zipLibrary().error_fini(&detail);
+    if (error == ZIP_ER_NOENT) throw FileError("找不到文件：" + file_);
     if (error == ZIP_ER_OPEN || error == ZIP_ER_READ) throw FileError("无法读取文件：" + file_);
-    throw FileError("文件已损坏，无法打开：" + file_ + "（" + why + "）");
+    throw FileError("文件已损坏，无法打开：" + file_ + "（" + openFailure(error) + "）");
 }
 
 ZipReader::~ZipReader() {

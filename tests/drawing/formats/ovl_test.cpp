@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include "drawing/formats/bitmap_export.h"
@@ -111,6 +113,37 @@ TEST(Ovl, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(readFile(folder / "稿件.ovl"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 1);
     EXPECT_THROW(saveOvl(drawing, folder / "无此文件夹" / "稿件.ovl"), FileError);
+}
+
+TEST(Ovl, AFileThatIsMissingOrNotOursIsRefusedInChinese) {
+    const test::ScratchFolder folder;
+    saveOvl(smallDrawing(), folder / "稿件.ovl");
+    const std::string whole = readFile(folder / "稿件.ovl");
+    writeFile(folder / "截断.ovl", whole.substr(0, whole.size() / 2));
+    writeFile(folder / "文本.ovl", "不是压缩包");
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"无此文件.ovl", "找不到文件："},
+        {"截断.ovl", "文件已损坏，无法打开："},
+        {"文本.ovl", "文件已损坏，无法打开："},
+    };
+    for (const auto& one : cases) {
+        try {
+            loadOvl(folder / one.file);
+            ADD_FAILURE() << one.file;
+        } catch (const FileError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(one.says, 0), 0u) << message;
+            EXPECT_NE(message.find(one.file), std::string::npos) << message;
+            // No words of the zip library's own.
+            EXPECT_EQ(message.find_first_of("abcdefghijklmnopqrstuvwxyz",
+                                            message.find(one.file) + std::strlen(one.file)),
+                      std::string::npos)
+                << message;
+        }
+    }
 }
 
 TEST(Ovl, ImportsAllPagesOrChosenOnesWithTheirSizes) {
