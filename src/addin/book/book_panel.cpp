@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <ctime>
@@ -31,6 +32,14 @@ namespace {
 HostDocument activeDocument() {
     HostApplication application;
     return application.ActiveDocument();
+}
+
+/// The pages of the book that are not imposed sheets yet.
+int bookPagesOf(HostDocument document) {
+    int count = 0;
+    for (const HostPage& page : document.Pages().Items())
+        if (!isImposedSheet(page)) ++count;
+    return count;
 }
 
 // The digit before the closing "P" of a scheme name; 0 for a separator or an empty name.
@@ -63,6 +72,10 @@ std::optional<SewingRow> readSewingRow(const std::string& text) {
 
 BookPanel::BookPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("书版");
+    // An undo, a redo or another tool may give the book pages back or take them: the range follows.
+    follow_.setInterval(500);
+    connect(&follow_, &QTimer::timeout, this, [this] { followBook(); });
+    follow_.start();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
@@ -273,15 +286,39 @@ void BookPanel::schemeChosen() {
 
     const BookCheck check = checkBookDocument(document);
     if (!check.went) return;
+    offerRange(check.bookPages);
+    remember(document);
+}
+
+void BookPanel::offerRange(int bookPages) {
     range_[0]->setValue("1");
-    if (check.bookPages > 1) {
+    if (bookPages > 1) {
         options_[0]->setValue(0);
         buttons_[4]->setEnabled(true);
-        range_[1]->setValue(formatNumber(check.bookPages));
+        range_[1]->setValue(formatNumber(bookPages));
     } else {
         options_[0]->setValue(1);
         buttons_[4]->setEnabled(false);
         range_[1]->setValue("1");
+    }
+}
+
+void BookPanel::remember(HostDocument document) {
+    followed_ = document;
+    followedPages_ = bookPagesOf(document);
+}
+
+void BookPanel::followBook() {
+    if (followedPages_ < 0 || scheme_->currentText().isEmpty()) return;
+    try {
+        HostDocument document = activeDocument();
+        if (document.IsNull() || !(document == followed_)) return;
+        const int pages = bookPagesOf(document);
+        if (pages == followedPages_) return;
+        followedPages_ = pages;
+        offerRange(pages);
+    } catch (const HostError&) {
+        followedPages_ = -1;  // the document is gone
     }
 }
 
@@ -455,8 +492,10 @@ void BookPanel::startImposition() {
     if (!result.message.empty())
         showMessage(result.message, "温馨提示",
                     result.done ? MessageIcon::Information : MessageIcon::Warning);
-    if (result.sheets > 0)
+    if (result.sheets > 0) {
+        remember(document);
         if (CD_Form* form = CD_Form::instance()) form->AfterFeature("开始拼版");
+    }
 }
 
 }  // namespace ovelin

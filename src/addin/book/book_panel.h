@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 #include "addin/book/book.h"
@@ -47,6 +48,12 @@ private:
     void boxKeyUp(int index);
     void fillSchemes(bool full);
     void applyGapRule();
+    /// The range of a book of `bookPages` pages not yet imposed, as the scheme choice offers it.
+    void offerRange(int bookPages);
+    /// The document whose book pages the range was last set from, and how many there were.
+    void remember(HostDocument document);
+    /// Offers the range again when the book's pages changed behind the panel.
+    void followBook();
     void addLocks();
     int signatureTotal() const;
 
@@ -58,6 +65,9 @@ private:
     ControlArray<CheckBox> options_{"Sp_Ck"};
     ControlArray<TextBox> boxes_{"Sp_b"};
     ControlArray<TextBox> range_{"Sp_pg"};
+    QTimer follow_;
+    HostDocument followed_;
+    int followedPages_ = -1;
     ControlArray<OptionButton> heads_{"Rd_SP"};
     ControlArray<MultiButton> buttons_{"bt_Sps"};
     ControlArray<ComboBox> lists_{"Comb_Sp"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,6 +140,39 @@ HostDocument pagesOf(int pages) {
 
 // The range and the boxes are read before the person is asked about the pages left over; each bad
 // value is refused as what it is.
+// Undone, the imposition gives the book its pages back, and the panel offers them again; done again,
+// it shows what the imposition left.
+TEST(BookPanel, TheRangeFollowsTheBookWhenAnImpositionIsUndoneAndRedone) {
+    Answering answers;
+    answers.questionAnswer = MessageAnswer::Yes;
+    HostApplication application;
+    HostDocument document = application.CreateDocument(100, 150, 8);
+    for (int n = 1; n <= 8; ++n) document.Pages().Item(n).ActiveLayer().CreateRectangle2(0, 0, 100, 150);
+    BookPanel panel;
+    set(panel, "Comb_Sp(0)", "骑马订底面拼2P");
+    clickAsUser(panel.buttons()[4]);
+    ASSERT_EQ(answers.said.back(), kBookDone);
+    ASSERT_FALSE(panel.buttons()[4]->isEnabled());
+    const auto shows = [&](const char* last, bool startable) {
+        return QTest::qWaitFor([&] {
+            return panel.range()[0]->value() == "1" && panel.range()[1]->value() == last &&
+                   panel.buttons()[4]->isEnabled() == startable;
+        });
+    };
+    document.Undo();
+    ASSERT_EQ(document.Pages().Count(), 8);
+    EXPECT_TRUE(shows("8", true)) << panel.range()[1]->value();
+    EXPECT_EQ(panel.options()[0]->value(), 0);
+    document.Redo();
+    EXPECT_TRUE(shows("1", false)) << panel.range()[1]->value();
+    // Typed by the operator and nothing changed behind it: the range stays as typed.
+    document.Undo();
+    ASSERT_TRUE(shows("8", true));
+    set(panel, "Sp_pg(1)", "4");
+    QTest::qWait(700);
+    EXPECT_EQ(panel.range()[1]->value(), "4");
+}
+
 TEST(BookPanel, TheRangeIsCheckedBeforeTheQuestion) {
     const struct {
         const char *first, *last;
