@@ -16,6 +16,15 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+/// A message or question as a box shows it: the tools break their lines with a carriage return, alone or
+/// before a line feed, which a label would run together on one line.
+QString shownLines(const std::string& text) {
+    QString shown = qs(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 QWidget* dialogParent(MainWindow& window) {
     QWidget* active = QApplication::activeWindow();
     return active ? active : &window;
@@ -37,7 +46,7 @@ int widthForTitle(const QWidget& dialog) {
 MessageAnswer WindowPrompter::show(const Message& message) {
     QMessageBox box(dialogParent(window_));
     box.setWindowTitle(qs(message.title));
-    box.setText(qs(message.text));
+    box.setText(shownLines(message.text));
     switch (message.icon) {
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -87,7 +96,7 @@ std::optional<std::string> WindowPrompter::input(const std::string& prompt, cons
                                                  const std::string& proposal) {
     QInputDialog dialog(dialogParent(window_));
     dialog.setWindowTitle(qs(title));
-    dialog.setLabelText(qs(prompt));
+    dialog.setLabelText(shownLines(prompt));
     dialog.setTextValue(qs(proposal));
     dialog.setOkButtonText("确定");
     dialog.setCancelButtonText("取消");

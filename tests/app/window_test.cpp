@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -422,6 +423,28 @@ TEST(WindowPrompter, MessageAndInputBoxesAreWideEnoughForTheirTitles) {
     EXPECT_EQ(prompter.input("请输入出血大小(mm)：", "设置出血", "3"), "3");
     EXPECT_GT(width, needed);
     QApplication::setApplicationDisplayName(program);
+}
+
+TEST(WindowPrompter, BoxesBreakLinesWhereTheToolsPutACarriageReturn) {
+    MainWindow window;
+    WindowPrompter prompter(window);
+    const auto shown = [](QString& text) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) text = box->text();
+            if (auto* input = qobject_cast<QInputDialog*>(dialog)) text = input->labelText();
+            dialog->accept();
+        });
+    };
+    QString text;
+    shown(text);
+    prompter.show(
+        {"文档检查已毕！\r\r共检查了3个对象", "温馨提示", MessageIcon::Information, MessageButtons::Ok});
+    EXPECT_EQ(text, "文档检查已毕！\n\n共检查了3个对象");
+    shown(text);
+    prompter.input("添加CTP版材规格(格式：长*宽 咬口)：\r\n(如：660*550 45)", "CTP", "");
+    EXPECT_EQ(text, "添加CTP版材规格(格式：长*宽 咬口)：\n(如：660*550 45)");
 }
 
 TEST(WindowPrompter, ASavingDialogAddsTheExtensionAndAsksBeforeReplacingAFile) {
