@@ -88,6 +88,8 @@ TEST(ImposeBook, RefusesWhatCannotServeAndChangesNothing) {
         {"a range that is no number", [](BookOptions& o) { o.allPages = false, o.lastPage = "8页"; }},
         {"a signature number that is no whole number", [](BookOptions& o) { o.firstNumber = "1.5"; }},
         {"a line width that is no number", [](BookOptions& o) { o.cropMarks = true, o.lineWidth = "细"; }},
+        {"a line width wider than any page",
+         [](BookOptions& o) { o.cropMarks = true, o.lineWidth = "1e308"; }},
         {"fewer pages than a signature", [](BookOptions& o) { o.scheme = "胶装底面拼8P"; }},
     };
     for (const auto& c : cases) {
