@@ -14,11 +14,12 @@ namespace {
 
 using namespace ovelin;
 
-/// A document of `pages` pages, each holding one rectangle of the page's size.
-HostDocument pagesWithOneShape(HostApplication& app, int pages) {
-    HostDocument document = app.CreateDocument(100, 100);
+/// A document of `pages` pages of `side` mm square, each holding one rectangle of the page's size.
+HostDocument pagesWithOneShape(HostApplication& app, int pages, double side = 100) {
+    HostDocument document = app.CreateDocument(side, side);
     document.InsertPages(pages - 1, false, 1);
-    for (int p = 1; p <= pages; ++p) document.Pages().Item(p).ActiveLayer().CreateRectangle2(0, 0, 100, 100);
+    for (int p = 1; p <= pages; ++p)
+        document.Pages().Item(p).ActiveLayer().CreateRectangle2(0, 0, side, side);
     document.Pages().Item(1).Activate();
     return document;
 }
@@ -40,9 +41,9 @@ bench::Times<2> timeSplit(int objects) {
 
 /// The times of the tool and of its undo.
 bench::Times<2> timeOn(int pages, const std::function<void(HostDocument)>& prepare,
-                       const std::function<void(HostDocument)>& tool) {
+                       const std::function<void(HostDocument)>& tool, double side = 100) {
     HostApplication app;
-    HostDocument document = pagesWithOneShape(app, pages);
+    HostDocument document = pagesWithOneShape(app, pages, side);
     prepare(document);
     const double ran = bench::coldSeconds([&] { tool(document); });
     const bench::Times<2> times{ran, bench::coldSeconds([&] { document.Undo(); })};
@@ -90,13 +91,16 @@ int main(int argc, char** argv) {
                 if (!generatePageNumbers(document, {}).tally.done) std::abort();
             });
     });
+    // Ten pages a row, as many rows as that takes, on pages small enough that 2,000 of them fit on one
+    // page of a PDF.
     report("grid merge", [](int pages) {
         return timeOn(
             pages, [](HostDocument) {},
-            [](HostDocument document) {
-                mergeToGrid(document, {.columns = 10, .rows = 20});
+            [pages](HostDocument document) {
+                mergeToGrid(document, {.columns = 10, .rows = static_cast<double>(pages / 10), .spacing = 2});
                 if (document.Pages().Count() != 1) std::abort();
-            });
+            },
+            20);
     });
     report("spreads", [](int pages) {
         return timeOn(
