@@ -190,8 +190,10 @@ HostShape HostShape::ConvertToBitmap(const HostBitmapOptions& options) {
     // or the screen's.
     drawing::Shared<drawing::ColourProfile> profile;
     if (kept) profile = value.bitmap->image->profile();
-    Shape bitmap = drawing::makeBitmap(drawing::Bitmap{.image = std::make_shared<drawing::PixelImage>(
-                                                           std::move(pixels), std::move(profile))},
+    // Kept packed: a repair may paint every page of a book, and each page's pixels are tens of megabytes.
+    auto image = std::make_shared<const drawing::PackedImage>(pixels, std::move(profile));
+    pixels = {};
+    Shape bitmap = drawing::makeBitmap(drawing::Bitmap{.image = std::move(image)},
                                        Matrix{area->width, 0, 0, area->height, area->x, area->y});
     bitmap.name = value.name;
     if (blends)

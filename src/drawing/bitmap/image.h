@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,31 @@ public:
 private:
     std::shared_ptr<const Pixels> pixels_;
     Shared<ColourProfile> profile_;
+};
+
+/// An image whose pixels are kept deflated, for the pictures the program paints itself: a page painted at
+/// press resolution is tens of megabytes as pixels and a few hundred kilobytes packed, so that a book's
+/// pages painted as bitmaps stay within memory. The pixels are inflated when wanted, and holders at the
+/// same time share one copy.
+class PackedImage final : public Image {
+public:
+    explicit PackedImage(const Pixels& pixels, Shared<ColourProfile> profile = {});
+
+    ImageFormat format() const override { return format_; }
+    /// Inflates again unless another holder still has the pixels.
+    std::shared_ptr<const Pixels> pixels() const override;
+    Shared<ColourProfile> profile() const override { return profile_; }
+
+    /// The bytes held for the samples and alpha together.
+    size_t packedSize() const { return samples_.size() + alpha_.size(); }
+
+private:
+    ImageFormat format_;
+    size_t sampleCount_ = 0, alphaCount_ = 0;
+    std::string samples_, alpha_;
+    Shared<ColourProfile> profile_;
+    mutable std::mutex mutex_;
+    mutable std::weak_ptr<const Pixels> inflated_;
 };
 
 /// An image laid over the unit square of a shape's own space, its first row at y = 1. A black-and-white

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <map>
 
+#include <malloc.h>
+
 #include "drawing/api/state.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
@@ -195,6 +197,72 @@ TEST_F(Preflight, ARedrawnBitmapKeepsItsValues) {
         ++checked;
     }
     EXPECT_EQ(checked, 2);
+}
+
+// Painting clips anew as bitmaps on every page of a book keeps each page's picture packed: what the
+// document holds afterwards grows by far less than the pixels the pages were painted at (7.6 MB a page
+// here), and undo gives the clips back.
+TEST_F(Preflight, ClipsPaintedAsBitmapsOnEveryPageKeepTheirPicturesPacked) {
+    constexpr int kPages = 24;
+    document.AddPages(kPages - 1);
+    std::vector<Box> frames;
+    for (int p = 1; p <= kPages; ++p) {
+        document.Pages().Item(p).Activate();
+        HostLayer own = document.ActiveLayer();
+        HostShape frame = own.CreateRectangle(10, 10, 110, 110);
+        frame.Outline().SetNoOutline();
+        HostShape inside = own.CreateRectangle(20 + p, 20, 60 + p, 40);
+        inside.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 100, 0, 0));
+        inside.AddToPowerClip(frame);
+        frames.push_back(frame.GetBoundingBox());
+    }
+    document.Pages().Item(1).Activate();
+    PreflightOptions options;
+    options.scope = "全部页";
+    options.limits[11] = "350";
+    PreflightResults results;
+    ASSERT_TRUE(runPreflight(document, options, results).ran);
+    std::vector<Finding*> clips;
+    for (Finding* finding : results.store.allMutable())
+        if (finding->category == Category::Clip) clips.push_back(finding);
+    ASSERT_EQ(clips.size(), size_t(kPages));
+
+    const auto held = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd);
+    };
+    const double before = held();
+    const RepairOutcome outcome = repairFindings(document, results, options, "精确剪裁", clips);
+    const double grown = held() - before;
+    EXPECT_EQ(outcome.repaired, std::vector<bool>(kPages, true));
+    EXPECT_LT(grown, kPages * 1e6) << "the pages' pixels stay in memory as painted";
+
+    for (int p = 1; p <= kPages; ++p) {
+        const std::vector<HostShape> shapes = document.Pages().Item(p).Shapes().All().Items();
+        ASSERT_EQ(shapes.size(), 1u);
+        const HostShape made = shapes.front();
+        ASSERT_EQ(made.Type(), ShapeType::Bitmap);
+        EXPECT_NEAR(made.GetBoundingBox().x, frames[size_t(p - 1)].x, 1e-6);
+        EXPECT_NEAR(made.GetBoundingBox().width, frames[size_t(p - 1)].width, 1e-6);
+        EXPECT_EQ(made.Bitmap().ResolutionX(), 350);
+        // The magenta box shows where it was: 15 mm up and 15 + p mm in, at 350 dpi from the top left.
+        const auto pixels = drawing::api::Access::documentOf(document)
+                                ->model.shape(drawing::api::Access::id(made))
+                                .bitmap->image->pixels();
+        const auto at = [&](double x, double y) {
+            const size_t column = size_t(x / 25.4 * 350), row = size_t((100 - y) / 25.4 * 350);
+            return pixels->samples[(row * size_t(pixels->format.width) + column) * 4 + 1];
+        };
+        EXPECT_EQ(int(at(15 + p, 15)), 255);
+        EXPECT_EQ(int(at(5 + p, 15)), 0);
+    }
+    document.Undo();
+    for (int p = 1; p <= kPages; ++p) {
+        const std::vector<HostShape> shapes = document.Pages().Item(p).Shapes().All().Items();
+        ASSERT_EQ(shapes.size(), 1u);
+        ASSERT_FALSE(shapes.front().PowerClip().IsNull());
+        EXPECT_EQ(HostPowerClip(shapes.front().PowerClip()).Shapes().Count(), 1);
+    }
 }
 
 // Resampling during the check to more pixels than a bitmap holds leaves the picture as it is and its
