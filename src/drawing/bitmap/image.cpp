@@ -2,19 +2,21 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "host/error.h"
 
 namespace ovelin::drawing {
 namespace {
 
-// The fastest level: a painted page is mostly runs of paper and flat ink, which it packs about ninety
-// times over, at twice the speed of the default level for little more room.
+// At zlib's default level, as published files pack their streams, so that the bytes go into a file as
+// they are held: a page painted at press resolution, mostly paper and flat ink, packs about 170 times over.
 std::string deflated(const std::vector<uint8_t>& data) {
     if (data.empty()) return {};
     std::string out(compressBound(data.size()), '\0');
     uLongf size = out.size();
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), data.size(), Z_BEST_SPEED) !=
-        Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), data.size(),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw HostError("内存不足，无法保存位图");
     out.resize(size);
     out.shrink_to_fit();
@@ -39,7 +41,11 @@ PackedImage::PackedImage(const Pixels& pixels, Shared<ColourProfile> profile)
       alphaCount_(pixels.alpha.size()),
       samples_(deflated(pixels.samples)),
       alpha_(deflated(pixels.alpha)),
-      profile_(std::move(profile)) {}
+      profile_(std::move(profile)) {
+    const size_t count = size_t(std::max(format_.width, 0)) * size_t(std::max(format_.height, 0));
+    if (sampleCount_ != count * size_t(format_.channels()) || alphaCount_ != (format_.hasAlpha ? count : 0))
+        throw HostError("位图数据不完整");
+}
 
 std::shared_ptr<const Pixels> PackedImage::pixels() const {
     const std::lock_guard lock(mutex_);

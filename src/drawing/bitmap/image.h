@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,15 @@ public:
     std::shared_ptr<const Pixels> pixels() const override;
     Shared<ColourProfile> profile() const override { return profile_; }
 
-    /// The bytes held for the samples and alpha together.
-    size_t packedSize() const { return samples_.size() + alpha_.size(); }
+    /// The samples and the alpha plane as held, each a zlib stream (FlateDecode); alpha is empty without.
+    std::span<const uint8_t> packedSamples() const { return bytesOf(samples_); }
+    std::span<const uint8_t> packedAlpha() const { return bytesOf(alpha_); }
 
 private:
+    static std::span<const uint8_t> bytesOf(const std::string& bytes) {
+        return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    }
+
     ImageFormat format_;
     size_t sampleCount_ = 0, alphaCount_ = 0;
     std::string samples_, alpha_;

@@ -862,6 +862,10 @@ private:
             images_.emplace(key, number);
             return number;
         }
+        if (const int number = passPacked(bitmap)) {
+            images_.emplace(key, number);
+            return number;
+        }
         const std::shared_ptr<const Pixels> pixels = bitmap.image->pixels();
         const ImageFormat& format = pixels->format;
         const size_t count = static_cast<size_t>(format.width) * format.height;
@@ -973,6 +977,33 @@ private:
 
     /// A JPEG file's picture goes into the file as the JPEG it is, when its inks need no converting; 0 when
     /// it must be written as pixels.
+    /// A picture kept deflated goes into the file as it is held, without being inflated, where its samples
+    /// need no converting; 0 where they do.
+    int passPacked(const Bitmap& bitmap) {
+        const auto* packed = dynamic_cast<const PackedImage*>(bitmap.image.get());
+        if (!packed || !bitmap.inks.empty() || separatesByProfile(*packed)) return 0;
+        const ImageFormat format = packed->format();
+        if (format.width <= 0 || format.height <= 0) return 0;
+        std::string space;
+        if (format.mode == ImageMode::CMYK) space = imageSpace(*packed, ColorType::CMYK, "/DeviceCMYK");
+        if (format.mode == ImageMode::Gray) space = imageSpace(*packed, ColorType::Gray, "/DeviceGray");
+        if (format.mode == ImageMode::RGB && options_.processColours == ProcessColours::AsTheyAre)
+            space = imageSpace(*packed, ColorType::RGB, "/DeviceRGB");
+        if (space.empty() || (format.hasAlpha && packed->packedAlpha().empty())) return 0;
+        const std::string size =
+            " /Width " + std::to_string(format.width) + " /Height " + std::to_string(format.height);
+        std::string dictionary = "<< /Type /XObject /Subtype /Image" + size + smoothing(*packed) +
+                                 " /BitsPerComponent 8 /ColorSpace " + space + " /Filter /FlateDecode";
+        if (format.hasAlpha) {
+            const int mask = out_.addStream("<< /Type /XObject /Subtype /Image" + size +
+                                                " /ColorSpace /DeviceGray /BitsPerComponent 8" +
+                                                smoothing(*packed) + " /Filter /FlateDecode >>",
+                                            bitmap.image, packed->packedAlpha(), true);
+            dictionary += " /SMask " + objectRef(mask);
+        }
+        return out_.addStream(dictionary + " >>", bitmap.image, packed->packedSamples(), true);
+    }
+
     int passJpeg(const Bitmap& bitmap) {
         if (auto imported = std::dynamic_pointer_cast<const ImportedImage>(bitmap.image)) {
             if (const int number = passImportedJpx(imported)) return number;
