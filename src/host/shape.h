@@ -195,6 +195,10 @@ public:
     // Making and unmaking.
     /// A copy directly in front of this shape, moved by the offsets. The selection stays as it is.
     HostShape Duplicate(double dx = 0, double dy = 0) const;
+    /// `count` copies in front of this shape, as `count` calls of Duplicate() would make them (the last
+    /// made nearest the shape), at the cost of one however long its container's list; returns them in the
+    /// order made.
+    HostShapeRange DuplicateTimes(int count) const;
     /// Removes the shape; its handle then throws until an undo brings it back.
     void Delete();
     /// Onto the clipboard; HostLayer::Paste brings it back, also in another document.

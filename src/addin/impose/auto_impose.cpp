@@ -97,7 +97,8 @@ AutoImposeResult imposeAutomatically(HostDocument document, const AutoImposeOpti
                 if (group.IsNull()) return;
                 group.SetName(role.name);
                 faces[{i, 0}] = group;
-                for (int copy = 1; copy < role.copies; ++copy) faces[{i, copy}] = group.Duplicate();
+                const HostShapeRange copies = group.DuplicateTimes(role.copies - 1);
+                for (int copy = 1; copy < role.copies; ++copy) faces[{i, copy}] = copies.Item(copy);
             });
             showProgress(i, pageCount);
         }

@@ -480,6 +480,30 @@ HostShape HostShape::Duplicate(double dx, double dy) const {
     return Access::shape(document_, first);
 }
 
+HostShapeRange HostShape::DuplicateTimes(int count) const {
+    Target target = targetsOf(document_, id_);
+    if (count <= 0) return {};
+    Change change(target.state);
+    std::vector<NodeId> copies;
+    if (target.ids.size() == 1) {
+        const NodeId id = target.ids.front();
+        checkShape(target.state, id);
+        auto& model = target.state.model;
+        copies = model.insertCopies(model.parent(id), model.indexOf(id) + 1, id, static_cast<size_t>(count));
+    } else {
+        // Several shapes behind one handle are copied each time in turn, as Duplicate copies them.
+        for (int i = 0; i < count; ++i) {
+            NodeId first = 0;
+            for (NodeId id : target.ids) {
+                const NodeId copy = duplicateShape(target.state, id, {});
+                if (first == 0) first = copy;
+            }
+            copies.push_back(first);
+        }
+    }
+    return Access::range(document_, copies);
+}
+
 void HostShape::Delete() {
     Target target = targetsOf(document_, id_);
     Change change(target.state);

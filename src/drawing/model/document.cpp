@@ -906,6 +906,24 @@ NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source,
     return id;
 }
 
+std::vector<NodeId> Document::insertCopies(NodeId parent, size_t index, NodeId source, size_t count) {
+    checkParent(parent, NodeKind::Shape);
+    node(source, NodeKind::Shape);
+    std::vector<NodeId> copies;
+    if (count == 0) return copies;
+    copies.reserve(count);
+    for (size_t i = 0; i < count; ++i) copies.push_back(buildCopy(source));
+    const std::vector<NodeId>& now = children(parent);
+    const auto at = now.begin() + static_cast<std::ptrdiff_t>(std::min(index, now.size()));
+    std::vector<NodeId> next;
+    next.reserve(now.size() + count);
+    next.insert(next.end(), now.begin(), at);
+    next.insert(next.end(), copies.rbegin(), copies.rend());
+    next.insert(next.end(), at, now.end());
+    record(apply({.type = Edit::Type::Children, .id = parent, .value = hold(std::move(next))}));
+    return copies;
+}
+
 NodeId Document::insertPage(size_t index, PageInfo info) {
     if (info.size && (!(info.size->width > 0) || !(info.size->height > 0))) throw HostError("页面尺寸无效");
     const NodeId page = newNode(NodeKind::Page);

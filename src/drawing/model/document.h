@@ -133,6 +133,10 @@ public:
     /// has that one in place of its source's.
     NodeId insertCopy(NodeId parent, size_t index, NodeId source,
                       const std::optional<Matrix>& transform = {});
+    /// `count` copies of `source` at `index`, as many insertCopy calls at that index would leave them (the
+    /// copy made last first), in one change of the parent's children: a long list takes them in one pass.
+    /// Returns them in the order made.
+    std::vector<NodeId> insertCopies(NodeId parent, size_t index, NodeId source, size_t count);
     /// A page with its guides layer and a first layer "图层 1", at `index` among the pages.
     NodeId insertPage(size_t index, PageInfo info = {});
     NodeId insertLayer(NodeId page, size_t index, LayerInfo info);

@@ -441,5 +441,42 @@ TEST(HostCopyToLayer, LeavesWhatDuplicatingAndMovingLeave) {
     EXPECT_EQ(drawing::api::Access::documentOf(copied)->model.snapshot(), before);
 }
 
+// Many copies of a shape made in one call lie as that many duplicates made one after another would, with
+// the same ids, and go with one undo.
+TEST(HostDuplicateTimes, LeavesWhatDuplicatingOneAfterAnotherLeaves) {
+    const auto made = [](HostApplication& app) {
+        HostDocument document = app.CreateDocument(210, 297);
+        HostLayer layer = document.ActiveLayer();
+        layer.CreateRectangle(10, 10, 40, 30);
+        HostShapeRange members;
+        members.Add(layer.CreateRectangle(100, 100, 110, 120));
+        members.Add(layer.CreateEllipse(120, 100, 130, 110));
+        HostShape group = members.Group();
+        layer.CreateEllipse(50, 50, 80, 90);  // in front of the group, and stays there
+        return std::pair{document, group};
+    };
+    drawing::api::ApplicationState::instance()->reset();
+    HostApplication app;
+    auto [atOnce, group] = made(app);
+    const drawing::Drawing before = drawing::api::Access::documentOf(atOnce)->model.snapshot();
+    EXPECT_EQ(group.DuplicateTimes(0).Count(), 0);
+    atOnce.BeginCommandGroup("复制");
+    const HostShapeRange copies = group.DuplicateTimes(4);
+    atOnce.EndCommandGroup();
+    auto [inTurn, twin] = made(app);
+    inTurn.BeginCommandGroup("复制");
+    std::vector<HostShape> made4;
+    for (int i = 0; i < 4; ++i) made4.push_back(twin.Duplicate());
+    inTurn.EndCommandGroup();
+
+    EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(),
+              drawing::api::Access::documentOf(inTurn)->model.snapshot());
+    ASSERT_EQ(copies.Count(), 4);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(copies.Item(i).ZOrder(), made4[static_cast<size_t>(i - 1)].ZOrder()) << i;
+    atOnce.Undo();
+    EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before);
+}
+
 }  // namespace
 }  // namespace ovelin
