@@ -171,5 +171,32 @@ TEST_F(Bitmaps, TheChannelMixerMovesInk) {
     EXPECT_THROW(bitmap.Bitmap().ApplyEffect("Blur", ""), HostError);
 }
 
+// A painted picture is kept as one zlib stream, packed in pieces on several threads: whatever runs across
+// a piece's edge, it comes back sample for sample, alpha too, and far smaller than its pixels.
+TEST(PackedImages, GiveBackTheirPixelsWhateverCrossesThePiecesEdges) {
+    drawing::Pixels pixels{.format = {3001, 1003, ImageMode::CMYK, true}};
+    const size_t count = size_t(3001) * 1003;
+    pixels.samples.resize(count * 4);
+    pixels.alpha.resize(count);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < count * 4; ++i) {
+        // Runs of paper, flat ink and a stretch of noise, so that matches reach back over the edges.
+        noise = noise * 1103515245 + 12345;
+        const size_t row = i / (3001 * 4);
+        pixels.samples[i] = row % 7 == 0 ? uint8_t(noise >> 24) : row % 3 == 0 ? uint8_t(i % 5 * 60) : 0;
+    }
+    for (size_t i = 0; i < count; ++i) pixels.alpha[i] = uint8_t(i / 3001 % 2 ? 255 : i % 256);
+    const drawing::PackedImage packed(pixels);
+    EXPECT_GT(pixels.samples.size(), size_t(2) * (4 << 20));  // three pieces
+    EXPECT_LT(packed.packedSamples().size(), pixels.samples.size() / 3);
+    EXPECT_EQ(packed.format(), pixels.format);
+    EXPECT_TRUE(*packed.pixels() == pixels);
+    EXPECT_EQ(packed.pixels(), packed.pixels()) << "holders at the same time share one copy";
+
+    drawing::Pixels short_ = pixels;
+    short_.samples.pop_back();
+    EXPECT_THROW(drawing::PackedImage{short_}, HostError);
+}
+
 }  // namespace
 }  // namespace ovelin
