@@ -40,6 +40,11 @@ fs::path& dataOverride() {
     return folder;
 }
 
+fs::path& cacheOverride() {
+    static fs::path folder;
+    return folder;
+}
+
 }  // namespace
 
 const fs::path& temporaryFolder() {
@@ -56,5 +61,15 @@ fs::path dataFolder() {
 }
 
 void setDataFolder(const fs::path& folder) { dataOverride() = folder; }
+
+fs::path cacheFolder() {
+    if (!cacheOverride().empty()) return cacheOverride();
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && fs::path(cache).is_absolute())
+        return fs::path(cache) / "ovelin";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/tmp") / ".cache" / "ovelin";
+}
+
+void setCacheFolder(const fs::path& folder) { cacheOverride() = folder; }
 
 }  // namespace ovelin

@@ -15,4 +15,10 @@ std::filesystem::path dataFolder();
 /// Points the data folder elsewhere; an empty path goes back to the user's own.
 void setDataFolder(const std::filesystem::path& folder);
 
+/// Where the program keeps what it can make again: XDG_CACHE_HOME/ovelin, or ~/.cache/ovelin. Not
+/// created here.
+std::filesystem::path cacheFolder();
+/// Points the cache folder elsewhere; an empty path goes back to the user's own.
+void setCacheFolder(const std::filesystem::path& folder);
+
 }  // namespace ovelin

@@ -104,7 +104,29 @@ Store load(const fs::path& file) {
     }
 }
 
+const SettingsSnapshot*& snapshotInUse() {
+    static const SettingsSnapshot* snapshot = nullptr;
+    return snapshot;
+}
+
 }  // namespace
+
+SettingsSnapshot SettingsSnapshot::take() {
+    SettingsSnapshot snapshot;
+    const fs::path file = storeFile(kSettingsApplication);
+    std::error_code error;
+    if (fs::is_regular_file(file, error)) try {
+            snapshot.bytes_ = readFile(file);
+        } catch (const FileError&) {
+        }
+    return snapshot;
+}
+
+SettingsAsOf::SettingsAsOf(const SettingsSnapshot& snapshot) : previous_(snapshotInUse()) {
+    snapshotInUse() = &snapshot;
+}
+
+SettingsAsOf::~SettingsAsOf() { snapshotInUse() = previous_; }
 
 fs::path settingsRoot() {
     if (!rootOverride().empty()) return rootOverride();
@@ -119,7 +141,10 @@ void setSettingsRoot(const fs::path& root) { rootOverride() = root; }
 
 std::optional<std::string> readSetting(std::string_view application, std::string_view section,
                                        std::string_view key) {
-    const Store store = load(storeFile(application));
+    const SettingsSnapshot* snapshot = snapshotInUse();
+    const Store store = snapshot && application == kSettingsApplication
+                            ? (snapshot->bytes_ ? parse(*snapshot->bytes_) : Store())
+                            : load(storeFile(application));
     const auto found = store.find(section);
     if (found == store.end()) return std::nullopt;
     const auto value = found->second.find(key);

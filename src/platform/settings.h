@@ -32,6 +32,30 @@ std::optional<std::string> readSetting(std::string_view application, std::string
 void writeSetting(std::string_view application, std::string_view section, std::string_view key,
                   std::string_view value);
 
+/// The add-in's own store as it stands now. While a SettingsAsOf made from it lives, the add-in's
+/// settings read as they were at that moment; writes go to the store all the same.
+class SettingsSnapshot {
+public:
+    static SettingsSnapshot take();
+
+private:
+    friend class SettingsAsOf;
+    friend std::optional<std::string> readSetting(std::string_view application, std::string_view section,
+                                                  std::string_view key);
+    std::optional<std::string> bytes_;
+};
+
+class SettingsAsOf {
+public:
+    explicit SettingsAsOf(const SettingsSnapshot& snapshot);
+    ~SettingsAsOf();
+    SettingsAsOf(const SettingsAsOf&) = delete;
+    SettingsAsOf& operator=(const SettingsAsOf&) = delete;
+
+private:
+    const SettingsSnapshot* previous_;
+};
+
 /// The add-in's own settings.
 std::optional<std::string> readSetting(std::string_view key);
 void writeSetting(std::string_view key, std::string_view value);

@@ -31,7 +31,11 @@ QString colourCaption(const HostColor& colour) {
     return QString::fromStdString(colour.Name() + "\n(" + colour.ToString() + ")");
 }
 
-ReplacePanel* ReplacePanel::instance() { return thePanel; }
+ReplacePanel* ReplacePanel::instance() {
+    // The panel is made with its page, which the palette makes when it is first wanted.
+    if (CD_Form* form = CD_Form::instance()) form->buildPage(5);
+    return thePanel;
+}
 
 ReplacePanel::ReplacePanel(CD_Form& form) : Frame("∝ 查找及替换颜色 <", form.page(5)), form_(form) {
     setObjectName("ReplacePanel");

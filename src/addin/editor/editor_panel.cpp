@@ -38,7 +38,11 @@ const CommandRegistration update("UpdateEditedBitmap", [](const CommandArguments
 
 }  // namespace
 
-EditorPanel* EditorPanel::instance() { return thePanel; }
+EditorPanel* EditorPanel::instance() {
+    // The panel is made with its page, which the palette makes when it is first wanted.
+    if (CD_Form* form = CD_Form::instance()) form->buildPage(kHelpersPage);
+    return thePanel;
+}
 
 EditorPanel::EditorPanel(CD_Form& form) : Frame("∝ PS修图 <", form.page(kHelpersPage)), form_(form) {
     setObjectName("EditorPanel");

@@ -49,7 +49,11 @@ MultiButton* button(const char* name, const char* caption, QWidget* parent) {
 
 }  // namespace
 
-SplitToPagesPanel* SplitToPagesPanel::instance() { return theSplitPanel; }
+SplitToPagesPanel* SplitToPagesPanel::instance() {
+    // The panel is made with its page, which the palette makes when it is first wanted.
+    if (CD_Form* form = CD_Form::instance()) form->buildPage(kPagesPage);
+    return theSplitPanel;
+}
 
 SplitToPagesPanel::SplitToPagesPanel(CD_Form& form)
     : Frame("∝ 拆分到页面 <", form.page(kPagesPage)), form_(form) {

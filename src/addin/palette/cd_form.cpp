@@ -1,5 +1,9 @@
 #include "addin/palette/cd_form.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <filesystem>
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
@@ -18,7 +22,10 @@
 #include "addin/shared/shell.h"
 #include "host/host.h"
 #include "platform/controls/units.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/settings.h"
+#include "platform/controls/user.h"
 
 namespace ovelin {
 namespace {
@@ -60,6 +67,72 @@ void writeQuietly(const char* key, const std::string& value) {
     try {
         writeSetting(key, value);
     } catch (const std::exception&) {
+    }
+}
+
+/// The pages' stack, which keeps the size hints of pages not made yet from the measure of all of them.
+class PageStack final : public QStackedWidget {
+public:
+    using QStackedWidget::QStackedWidget;
+    std::optional<QSize> keptHint, keptMinimum;
+
+    QSize sizeHint() const override {
+        return keptHint ? keptHint->expandedTo(QStackedWidget::sizeHint()) : QStackedWidget::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        return keptMinimum ? keptMinimum->expandedTo(QStackedWidget::minimumSizeHint())
+                           : QStackedWidget::minimumSizeHint();
+    }
+};
+
+/// What a measure of all pages found, kept in the cache folder by what decides it.
+struct PageMeasure {
+    int widest = 0;
+    QSize hint, minimum;
+};
+
+std::filesystem::path measuresFile() { return cacheFolder() / "palette-pages"; }
+
+std::optional<PageMeasure> keptMeasure(const QString& key) {
+    std::string text;
+    try {
+        text = readFile(measuresFile());
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    for (const QString& line : QString::fromStdString(text).split('\n')) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() != 6 || fields[0] != key) continue;
+        int numbers[5];
+        bool good = true;
+        for (int i = 0; i < 5 && good; ++i) numbers[i] = fields[i + 1].toInt(&good);
+        if (good)
+            return PageMeasure{numbers[0], QSize(numbers[1], numbers[2]), QSize(numbers[3], numbers[4])};
+    }
+    return std::nullopt;
+}
+
+void keepMeasure(const QString& key, const PageMeasure& measure) {
+    QStringList lines;
+    try {
+        for (const QString& line : QString::fromStdString(readFile(measuresFile())).split('\n'))
+            if (!line.isEmpty() && !line.startsWith(key + '\t')) lines << line;
+    } catch (const FileError&) {
+    }
+    // A few screens and fonts are enough; the oldest go first.
+    while (lines.size() >= 16) lines.removeFirst();
+    lines << QString("%1\t%2\t%3\t%4\t%5\t%6")
+                 .arg(key)
+                 .arg(measure.widest)
+                 .arg(measure.hint.width())
+                 .arg(measure.hint.height())
+                 .arg(measure.minimum.width())
+                 .arg(measure.minimum.height());
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(measuresFile().parent_path(), error);
+        writeFile(measuresFile(), (lines.join('\n') + '\n').toStdString());
+    } catch (const FileError&) {
     }
 }
 
@@ -133,6 +206,7 @@ CD_Form::CD_Form(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    madeWith_ = SettingsSnapshot::take();
     buildTitleBar(layout);
     body_ = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(body_);
@@ -213,7 +287,8 @@ void CD_Form::buildPages(QLayout* layout) {
     jcbutton1_.on(&MultiButton::mouseMoved, [this](int index) { jcbutton1_MouseMove(index); });
     layout->addWidget(buttonRow);
 
-    pages_ = new QStackedWidget(this);
+    auto* stack = new PageStack(this);
+    pages_ = stack;
     pages_->setObjectName("Pages");
     for (int i = 0; i < kPages; ++i) {
         auto* scroll = new QScrollArea(pages_);
@@ -231,16 +306,31 @@ void CD_Form::buildPages(QLayout* layout) {
         pages_->addWidget(scroll);
     }
     buildSettingsPage();
-    for (int i = 0; i < kPages; ++i) {
-        auto* column = static_cast<QVBoxLayout*>(page(i)->layout());
-        for (const PalettePart& part : palettePartsOf(i))
-            if (QWidget* widget = part.make(*this)) column->addWidget(widget);
-        column->addStretch(1);
+    // Without a measure of all pages for this font and screen, all are made now and measured.
+    const std::optional<PageMeasure> kept = keptMeasure(measureKey());
+    if (kept) {
+        widestPage_ = kept->widest;
+        stack->keptHint = kept->hint;
+        stack->keptMinimum = kept->minimum;
+        buildPage(0);
+        buildPage(10);
+    } else {
+        buildAllPages();
     }
+    makeControlsOnDemand(this, {[this] { return buildAllPages(); },
+                                [this](QWidget* found) {
+                                    for (QWidget* up = found; up; up = up->parentWidget())
+                                        if (up->parentWidget() == pages_) {
+                                            const int index = pages_->indexOf(up);
+                                            if (index >= 0) buildPage(index);
+                                            return;
+                                        }
+                                }});
     layout->addWidget(pages_);
     // A page brought into view from outside (the driver, another tool) takes its button and group along.
     connect(pages_, &QStackedWidget::currentChanged, this, [this](int index) {
         if (index < 0 || index >= kPages) return;
+        buildPage(index);
         if (!jcbutton1_[index]->isVisibleTo(this)) {
             const int group = kPageButtons[index].group;
             for (int i = 0; i < kPages; ++i) jcbutton1_[i]->setVisible(kPageButtons[i].group == group);
@@ -263,8 +353,79 @@ void CD_Form::buildPages(QLayout* layout) {
     LayoutPageButtons(0);
 }
 
+QString CD_Form::measureKey() const {
+    // The program itself: its version and the very build, whose captions and layouts decide the rest.
+    QString key = productVersion();
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    key += QString(" %1 %2 %3")
+               .arg(program.absoluteFilePath())
+               .arg(program.size())
+               .arg(program.lastModified().toMSecsSinceEpoch());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        key += QString(" %1 %2 %3")
+                   .arg(screen->devicePixelRatio())
+                   .arg(screen->logicalDotsPerInchX())
+                   .arg(screen->logicalDotsPerInchY());
+    key += ' ' + font().toString() + ' ' + style()->name() + ' ' + QGuiApplication::platformName();
+    QCryptographicHash captions(QCryptographicHash::Sha1);
+    for (const PageButton& button : kPageButtons) captions.addData(QByteArray(button.caption));
+    for (const char* tab : kGroupTabs) captions.addData(QByteArray(tab));
+    key += ' ' + QString::fromLatin1(captions.result().toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QWidget* CD_Form::content(int index) const {
+    auto* scroll = qobject_cast<QScrollArea*>(pages_->widget(index));
+    return scroll ? scroll->widget() : nullptr;
+}
+
+void CD_Form::buildPage(int index) {
+    if (index < 0 || index >= kPages || built_[index]) return;
+    built_[index] = true;
+    QWidget* page = content(index);
+    // Made out of sight, and shown whole, so that no part waits for a later turn to appear.
+    const bool shown = page->isVisible();
+    if (shown) page->hide();
+    ++building_;
+    {
+        // A page made after the load reads the settings as they stood when the palette was made.
+        const bool late = loaded_;
+        std::optional<SettingsAsOf> asMade;
+        if (madeWith_) asMade.emplace(*madeWith_);
+        const size_t before = settings_.size();
+        auto* column = static_cast<QVBoxLayout*>(page->layout());
+        for (const PalettePart& part : palettePartsOf(index))
+            if (QWidget* widget = part.make(*this)) column->addWidget(widget);
+        column->addStretch(1);
+        if (late)
+            for (size_t i = before; i < settings_.size(); ++i)
+                if (settings_[i].first) settings_[i].first();
+    }
+    --building_;
+    if (shown) page->show();
+}
+
+bool CD_Form::buildAllPages() {
+    bool made = false;
+    for (int i = 0; i < kPages; ++i)
+        if (!built_[i]) {
+            buildPage(i);
+            made = true;
+        }
+    return made;
+}
+
+void CD_Form::measurePages() {
+    PageMeasure measure;
+    for (int i = 0; i < kPages; ++i) measure.widest = std::max(measure.widest, content(i)->minimumSizeHint().width());
+    measure.hint = pages_->sizeHint();
+    measure.minimum = pages_->minimumSizeHint();
+    keepMeasure(measureKey(), measure);
+}
+
 void CD_Form::buildSettingsPage() {
-    QWidget* content = page(10);
+    QWidget* content = this->content(10);
     auto* column = static_cast<QVBoxLayout*>(content->layout());
     auto* frame = new Frame("∝ 设置 <", content);
     auto* inner = new QVBoxLayout(frame);
@@ -334,8 +495,10 @@ bool CD_Form::runLoad() {
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pages_->widget(0));
     const QMargins margins = layout()->contentsMargins();
     const int chrome = std::max(24, bar + margins.left() + margins.right() + 6);
+    int widest = widestPage_.value_or(0);
     for (int i = 0; i < kPages; ++i)
-        expanded_.setWidth(std::max(expanded_.width(), page(i)->minimumSizeHint().width() + chrome));
+        if (built_[i]) widest = std::max(widest, content(i)->minimumSizeHint().width());
+    expanded_.setWidth(std::max(expanded_.width(), widest + chrome));
     resize(expanded_.expandedTo(minimumSizeHint()));
     if (const auto position = setting("WindowPos")) {
         const auto fields = settingFields(*position, ' ');
@@ -357,9 +520,14 @@ bool CD_Form::runLoad() {
                                    row < static_cast<int>(fields.size()) && leadingNumber(fields[row]) != 0);
     }
     rebuildAutoHideTools();
-    for (const auto& hooks : settings_)
-        if (hooks.first) hooks.first();
+    {
+        const SettingsAsOf asMade(*madeWith_);
+        for (const auto& hooks : settings_)
+            if (hooks.first) hooks.first();
+    }
     loaded_ = true;
+    // A measure of all pages is kept for the next load, which then makes only the pages it shows.
+    if (!widestPage_) measurePages();
     return true;
 }
 
@@ -441,9 +609,9 @@ void CD_Form::fitInHost() {
     placed_ = true;
 }
 
-QWidget* CD_Form::page(int index) const {
-    auto* scroll = qobject_cast<QScrollArea*>(pages_->widget(index));
-    return scroll ? scroll->widget() : nullptr;
+QWidget* CD_Form::page(int index) {
+    if (!building_) buildPage(index);
+    return content(index);
 }
 
 int CD_Form::pageInView() const { return pages_->currentIndex(); }

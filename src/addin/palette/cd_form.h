@@ -15,6 +15,7 @@
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
 #include "platform/controls/controls.h"
+#include "platform/settings.h"
 
 // The palette: the add-in's small tool window inside the host's main window. It holds the fourteen
 // pages that the subsystems fill (parts.h), the page buttons and group tabs that bring them into
@@ -62,7 +63,15 @@ public:
     static void keepInHost(QWidget* window, bool placed, Qt::Edge side, std::optional<int> height = {});
 
     // Pages and tabs.
-    QWidget* page(int index) const;
+    /// The page's content, its parts made first when they are not yet (see buildPage).
+    QWidget* page(int index);
+    /// Makes the parts of a page that has not been shown yet. Pages are made when first shown or when
+    /// one of their controls is looked for; the one in view and the settings are made at once. A part
+    /// made while another is being made reaches the other pages' content as it stands.
+    void buildPage(int index);
+    /// Makes every page not made yet; whether there was one.
+    bool buildAllPages();
+    bool pageBuilt(int index) const { return built_[index]; }
     int pageInView() const;
     void jcbutton1_Click(int index);
     void jcbutton1_MouseMove(int index);
@@ -113,6 +122,10 @@ private:
     void moveTwips(QPoint twips);
     /// An embedded palette kept within the host's free area, as tall as its pages or as the area allows.
     void fitInHost();
+    QWidget* content(int index) const;
+    /// What decides the pages' width: the program, the font, the screen and the style.
+    QString measureKey() const;
+    void measurePages();
 
     iSubClass c_Subclass_{[this](QWidget*, QEvent* event) { return c_Subclass_GetWindowMessage(event); }};
     QLabel* F_Cap_ = nullptr;
@@ -140,6 +153,12 @@ private:
     bool placed_ = false;       ///< It stands where the operator put it, or has been placed beside the page.
     QSize expanded_{265, 659};  ///< Pixels.
     std::vector<std::pair<std::function<void()>, std::function<void()>>> settings_;
+    bool built_[kPages] = {};
+    int building_ = 0;
+    /// The settings as they were when the palette was made: parts made later read them so.
+    std::optional<SettingsSnapshot> madeWith_;
+    /// The widest page's minimum width, kept from an earlier measure of all pages.
+    std::optional<int> widestPage_;
 };
 
 }  // namespace ovelin

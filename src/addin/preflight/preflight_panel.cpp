@@ -24,7 +24,11 @@ const PalettePartRegistration checks(8, 10, [](CD_Form& form) {
     thePanel = new PreflightPanel(form);
     return thePanel;
 });
-const PalettePartRegistration results(9, 10, [](CD_Form&) -> QWidget* { return thePanel->resultsPage(); });
+// The results are made with the checks, on the page after theirs.
+const PalettePartRegistration results(9, 10, [](CD_Form& form) -> QWidget* {
+    form.buildPage(8);
+    return thePanel->resultsPage();
+});
 
 constexpr const char* kFindCaptions[24] = {
     "超大节点", "细线边框", "低精度图", "高精度图", "四色黑",   "旋转位图", "裁切位图", "查找专色",

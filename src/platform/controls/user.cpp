@@ -10,6 +10,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtEvents>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace ovelin {
 namespace {
@@ -18,6 +21,23 @@ QString describe(const QWidget* control) { return "“" + control->objectName() 
 
 void requireEnabled(const QWidget* control) {
     if (!control->isEnabled()) throw ControlError(("控件不可用：" + describe(control)).toStdString());
+}
+
+std::vector<std::pair<QObject*, ControlsOnDemand>>& onDemand() {
+    static std::vector<std::pair<QObject*, ControlsOnDemand>> owners;
+    return owners;
+}
+
+bool makeAllOnDemand() {
+    bool made = false;
+    for (const auto& [owner, hooks] : std::vector(onDemand()))
+        if (hooks.makeAll && hooks.makeAll()) made = true;
+    return made;
+}
+
+void finishOnDemand(QWidget* found) {
+    for (const auto& [owner, hooks] : std::vector(onDemand()))
+        if (hooks.finish) hooks.finish(found);
 }
 
 QWidget* findIn(const QString& name, const QList<QWidget*>& roots) {
@@ -58,15 +78,36 @@ bool truth(const QString& value, const QWidget* control) {
 
 }  // namespace
 
+void makeControlsOnDemand(QObject* owner, ControlsOnDemand hooks) {
+    onDemand().emplace_back(owner, std::move(hooks));
+    QObject::connect(owner, &QObject::destroyed, [owner] {
+        std::erase_if(onDemand(), [owner](const auto& entry) { return entry.first == owner; });
+    });
+}
+
 QWidget* findControl(const QString& name, QWidget* root) {
     const QList<QWidget*> roots = root ? QList<QWidget*>{root} : QApplication::topLevelWidgets();
-    QWidget* found = findIn(name, roots);
-    if (!found) {
-        const qsizetype dot = name.indexOf('.');
-        if (dot > 0)
-            if (QWidget* form = findIn(name.left(dot), roots)) found = findControl(name.mid(dot + 1), form);
+    QWidget* found = nullptr;
+    std::optional<ControlError> inner;
+    // A control not made yet is made by its window, and looked for once more.
+    for (int round = 0; round < 2 && !found; ++round) {
+        if (round == 1 && !makeAllOnDemand()) break;
+        found = findIn(name, roots);
+        if (!found) {
+            const qsizetype dot = name.indexOf('.');
+            if (dot > 0)
+                if (QWidget* form = findIn(name.left(dot), roots)) {
+                    try {
+                        found = findControl(name.mid(dot + 1), form);
+                    } catch (const ControlError& error) {
+                        inner = error;
+                    }
+                }
+        }
     }
+    if (!found && inner) throw *inner;
     if (!found) throw ControlError(("找不到控件：“" + name + "”").toStdString());
+    finishOnDemand(found);
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <stdexcept>
 
 // What a person does to a control, handlers and all: the test driver and the interface tests act
@@ -18,6 +19,16 @@ public:
 /// The control named `name` in `root`, or in any window when `root` is null. "Form.Control" looks
 /// for the control inside the window or widget named "Form". Throws ControlError when there is none.
 QWidget* findControl(const QString& name, QWidget* root = nullptr);
+
+/// A window that makes some of its controls only when they are first wanted. findControl asks it to
+/// make the control it is asked for and does not find (`makeAll`, which says whether it made anything),
+/// and to finish the control it finds before handing it out (`finish`).
+struct ControlsOnDemand {
+    std::function<bool()> makeAll;
+    std::function<void(QWidget* found)> finish;
+};
+/// Registers `owner`'s controls made on demand, for as long as it lives.
+void makeControlsOnDemand(QObject* owner, ControlsOnDemand hooks);
 
 /// Shows the pages (of stacked widgets and tabs) that hold the control.
 void bringIntoView(QWidget* control);
