@@ -404,6 +404,16 @@ void CD_Form::buildPage(int index) {
     }
     --building_;
     if (shown) page->show();
+    // Laid out now rather than on a later turn, so that the scroll area knows at once whether the page
+    // needs its bar.
+    if (loaded_) {
+        // A page out of sight still has the size it was made with; it takes the one it will be shown at.
+        QWidget* scroll = pages_->widget(index);
+        if (!shown && pages_->currentWidget()) scroll->setGeometry(pages_->currentWidget()->geometry());
+        page->layout()->activate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(scroll, &request);
+    }
 }
 
 bool CD_Form::buildAllPages() {
