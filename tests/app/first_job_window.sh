@@ -123,7 +123,7 @@ focus() { xdotool windowactivate --sync "$1" || xdotool windowfocus --sync "$1";
 mkdir "$work/job"
 qpdf /usr/share/debian-reference/debian-reference.zh-cn.pdf --pages . 1 -- "$work/job/job.pdf"
 cp "$work/job/job.pdf" "$work/source.pdf"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb
 OVELIN_CONTROL_MAP=$map "$build/ovelin" "$work/job/job.pdf" >"$work/ovelin.log" 2>&1 &
 ovelin=$!
 pids+=("$ovelin")

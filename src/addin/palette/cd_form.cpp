@@ -22,10 +22,10 @@
 #include "addin/shared/shell.h"
 #include "host/host.h"
 #include "platform/controls/units.h"
+#include "platform/controls/user.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/settings.h"
-#include "platform/controls/user.h"
 
 namespace ovelin {
 namespace {
@@ -307,7 +307,8 @@ void CD_Form::buildPages(QLayout* layout) {
     }
     buildSettingsPage();
     // Without a measure of all pages for this font and screen, all are made now and measured.
-    const std::optional<PageMeasure> kept = keptMeasure(measureKey());
+    measureKey_ = measureKey();
+    const std::optional<PageMeasure> kept = keptMeasure(measureKey_);
     if (kept) {
         widestPage_ = kept->widest;
         stack->keptHint = kept->hint;
@@ -428,10 +429,11 @@ bool CD_Form::buildAllPages() {
 
 void CD_Form::measurePages() {
     PageMeasure measure;
-    for (int i = 0; i < kPages; ++i) measure.widest = std::max(measure.widest, content(i)->minimumSizeHint().width());
+    for (int i = 0; i < kPages; ++i)
+        measure.widest = std::max(measure.widest, content(i)->minimumSizeHint().width());
     measure.hint = pages_->sizeHint();
     measure.minimum = pages_->minimumSizeHint();
-    keepMeasure(measureKey(), measure);
+    keepMeasure(measureKey_, measure);
 }
 
 void CD_Form::buildSettingsPage() {

@@ -159,6 +159,7 @@ private:
     std::optional<SettingsSnapshot> madeWith_;
     /// The widest page's minimum width, kept from an earlier measure of all pages.
     std::optional<int> widestPage_;
+    QString measureKey_;  ///< As it was when the palette was made.
 };
 
 }  // namespace ovelin
