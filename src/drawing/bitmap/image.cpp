@@ -85,6 +85,17 @@ PackedImage::PackedImage(const Pixels& pixels, Shared<ColourProfile> profile)
         throw HostError("位图数据不完整");
 }
 
+PackedImage::PackedImage(const ImageFormat& format, std::string samples, std::string alpha,
+                         Shared<ColourProfile> profile)
+    : format_(format), samples_(std::move(samples)), alpha_(std::move(alpha)), profile_(std::move(profile)) {
+    const size_t count = size_t(std::max(format_.width, 0)) * size_t(std::max(format_.height, 0));
+    sampleCount_ = count * size_t(format_.channels());
+    alphaCount_ = format_.hasAlpha ? count : 0;
+    if ((samples_.empty() && sampleCount_ > 0) || (alpha_.empty() && alphaCount_ > 0) ||
+        (!format_.hasAlpha && !alpha_.empty()))
+        throw HostError("位图数据不完整");
+}
+
 std::shared_ptr<const Pixels> PackedImage::pixels() const {
     const std::lock_guard lock(mutex_);
     if (auto held = inflated_.lock()) return held;

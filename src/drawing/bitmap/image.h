@@ -71,6 +71,11 @@ private:
 class PackedImage final : public Image {
 public:
     explicit PackedImage(const Pixels& pixels, Shared<ColourProfile> profile = {});
+    /// Samples and alpha as packedSamples() and packedAlpha() gave them, as a file keeps them: nothing is
+    /// inflated until the pixels are wanted, and pixels() throws HostError then if they do not inflate to
+    /// `format`.
+    PackedImage(const ImageFormat& format, std::string samples, std::string alpha,
+                Shared<ColourProfile> profile = {});
 
     ImageFormat format() const override { return format_; }
     /// Inflates again unless another holder still has the pixels.

@@ -340,6 +340,21 @@ private:
                     {"resolution", json::array({finite(file->resolution().x), finite(file->resolution().y)})},
                     {"file", addBlob(file->bytes(), false)}});
             }
+            if (const auto* packed = dynamic_cast<const PackedImage*>(image.get())) {
+                // Kept as it is held: a book of pages painted as bitmaps is unpacked neither here nor on
+                // opening.
+                const ImageFormat f = packed->format();
+                const auto bytes = [&](std::span<const uint8_t> held) {
+                    return addBlob(std::make_shared<const std::string>(held.begin(), held.end()), false);
+                };
+                json out = {{"width", f.width},
+                            {"height", f.height},
+                            {"mode", code(f.mode)},
+                            {"hasAlpha", f.hasAlpha},
+                            {"packed", bytes(packed->packedSamples())}};
+                if (f.hasAlpha) out["packedAlpha"] = bytes(packed->packedAlpha());
+                return withProfile(std::move(out));
+            }
             const std::shared_ptr<const Pixels> pixels = image->pixels();
             const ImageFormat& f = pixels->format;
             const size_t rowBytes = size_t(f.width) * size_t(f.channels());
@@ -962,6 +977,14 @@ private:
                                            profile);
             } catch (const HostError&) {
                 damaged("其中的位图无法读取");
+            }
+        }
+        if (const json* packed = optionalMember(value, "packed")) {
+            std::string alpha = f.hasAlpha ? blob(member(value, "packedAlpha")) : std::string();
+            try {
+                return std::make_shared<const PackedImage>(f, blob(*packed), std::move(alpha), profile);
+            } catch (const HostError&) {
+                damaged("位图数据不完整");
             }
         }
         Pixels pixels{.format = f};

@@ -14,13 +14,14 @@
 // "fragments", "images", "bitmaps", "fonts", "texts" and "contents", then "master" and "pages". Shapes
 // refer to table entries by index, and an entry only to entries before it. Numbers are written so that
 // they read back to the same double. An image is either its file ("file": a JPEG, PNG, TIFF or PSD as it
-// came) or its samples and alpha, each row stored as differences from the pixel to its left. Contents
+// came), its samples and alpha deflated as the program keeps a picture it painted ("packed"), or its
+// samples and alpha, each row stored as differences from the pixel to its left. Contents
 // that are an imported PDF page still as it came keep only their fragment and are parsed when looked at.
 
 namespace ovelin::drawing {
 
 /// The version that saveOvl writes. Files of a later version are refused.
-inline constexpr int kOvlVersion = 1;
+inline constexpr int kOvlVersion = 2;
 
 /// Writes `drawing` beside `file` and renames it into place: a failed save leaves an old file whole.
 /// Throws FileError when the file cannot be written, HostError when the drawing holds what no file can

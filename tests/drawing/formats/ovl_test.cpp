@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -232,6 +233,31 @@ TEST(Ovl, APdfXJobKeepsItsOutputIntentUnclippedSavedReopenedAndPublished) {
     EXPECT_TRUE(readPdf(test::pdfOf("0 0 1 0 k 0 0 5 5 re f"), "无.pdf").drawing.info.outputIntents.empty());
     saveEdited(folder / "印刷.ovl", folder / "旧.ovl", [](json& doc) { doc["info"].erase("outputIntents"); });
     EXPECT_TRUE(loadOvl(folder / "旧.ovl").info.outputIntents.empty());
+}
+
+// A picture the program painted is saved as it is held, deflated, and opened so: a book of pages painted
+// as bitmaps is unpacked neither to be saved nor to be opened.
+TEST(Ovl, APaintedPictureIsSavedAndOpenedPacked) {
+    const test::ScratchFolder folder;
+    Pixels pixels{.format = {300, 200, ImageMode::CMYK, true}};
+    pixels.samples.assign(size_t(300) * 200 * 4, 0);
+    pixels.alpha.assign(size_t(300) * 200, 255);
+    for (size_t i = 0; i < pixels.samples.size(); i += 7) pixels.samples[i] = uint8_t(i % 251);
+    const auto image = std::make_shared<const PackedImage>(pixels);
+    Drawing drawing;
+    drawing.pages = {Page{.layers = {Layer{.shapes = {makeBitmap({image}, Matrix::scaling(30, 20))}}}}};
+    const Drawing back = reopened(drawing, folder / "a.ovl");
+    ASSERT_EQ(test::differenceBetween(drawing, back), "");
+    const auto* packed =
+        dynamic_cast<const PackedImage*>(back.pages[0].layers[0].shapes[0].bitmap->image.get());
+    ASSERT_NE(packed, nullptr);
+    EXPECT_TRUE(std::ranges::equal(packed->packedSamples(), image->packedSamples()));
+    EXPECT_TRUE(std::ranges::equal(packed->packedAlpha(), image->packedAlpha()));
+
+    // A description that does not fit the packed samples is found out when they are looked at.
+    saveEdited(folder / "a.ovl", folder / "b.ovl", [](json& doc) { doc["images"][0]["height"] = 201; });
+    const Drawing wrong = loadOvl(folder / "b.ovl");
+    EXPECT_THROW(wrong.pages[0].layers[0].shapes[0].bitmap->image->pixels(), HostError);
 }
 
 TEST(Ovl, ImagesOfAProfileOfTheirOwnKeepItWhetherPixelsOrAJpeg) {
