@@ -89,6 +89,8 @@ public:
 struct PageMeasure {
     int widest = 0;
     QSize hint, minimum;
+    /// The names of each page's controls, so that a look-up makes only the page that holds the name.
+    QStringList names[CD_Form::kPages];
 };
 
 std::filesystem::path measuresFile() { return cacheFolder() / "palette-pages"; }
@@ -102,12 +104,15 @@ std::optional<PageMeasure> keptMeasure(const QString& key) {
     }
     for (const QString& line : QString::fromStdString(text).split('\n')) {
         const QStringList fields = line.split('\t');
-        if (fields.size() != 6 || fields[0] != key) continue;
+        if (fields.size() != 6 + CD_Form::kPages || fields[0] != key) continue;
         int numbers[5];
         bool good = true;
         for (int i = 0; i < 5 && good; ++i) numbers[i] = fields[i + 1].toInt(&good);
-        if (good)
-            return PageMeasure{numbers[0], QSize(numbers[1], numbers[2]), QSize(numbers[3], numbers[4])};
+        if (!good) continue;
+        PageMeasure measure{numbers[0], QSize(numbers[1], numbers[2]), QSize(numbers[3], numbers[4]), {}};
+        for (int i = 0; i < CD_Form::kPages; ++i)
+            measure.names[i] = fields[6 + i].split(' ', Qt::SkipEmptyParts);
+        return measure;
     }
     return std::nullopt;
 }
@@ -128,6 +133,7 @@ void keepMeasure(const QString& key, const PageMeasure& measure) {
                  .arg(measure.hint.height())
                  .arg(measure.minimum.width())
                  .arg(measure.minimum.height());
+    for (const QStringList& names : measure.names) lines.back() += '\t' + names.join(' ');
     try {
         std::error_code error;
         std::filesystem::create_directories(measuresFile().parent_path(), error);
@@ -311,6 +317,8 @@ void CD_Form::buildPages(QLayout* layout) {
     const std::optional<PageMeasure> kept = keptMeasure(measureKey_);
     if (kept) {
         widestPage_ = kept->widest;
+        for (int i = 0; i < kPages; ++i)
+            for (const QString& name : kept->names[i]) pagesHolding_[name].push_back(i);
         stack->keptHint = kept->hint;
         stack->keptMinimum = kept->minimum;
         buildPage(0);
@@ -318,7 +326,7 @@ void CD_Form::buildPages(QLayout* layout) {
     } else {
         buildAllPages();
     }
-    makeControlsOnDemand(this, {[this] { return buildAllPages(); },
+    makeControlsOnDemand(this, {[this](const QString& name) { return buildPagesHolding(name); },
                                 [this](QWidget* found) {
                                     for (QWidget* up = found; up; up = up->parentWidget())
                                         if (up->parentWidget() == pages_) {
@@ -427,10 +435,32 @@ bool CD_Form::buildAllPages() {
     return made;
 }
 
+bool CD_Form::buildPagesHolding(const QString& name) {
+    // "Form.Control" is looked for by its last part; a name no page had when they were measured may be
+    // made on any of them.
+    auto holders = pagesHolding_.constFind(name);
+    if (holders == pagesHolding_.cend())
+        holders = pagesHolding_.constFind(name.mid(name.lastIndexOf('.') + 1));
+    if (holders == pagesHolding_.cend()) return buildAllPages();
+    bool made = false;
+    for (const int i : *holders)
+        if (!built_[i]) {
+            buildPage(i);
+            made = true;
+        }
+    return made;
+}
+
 void CD_Form::measurePages() {
     PageMeasure measure;
-    for (int i = 0; i < kPages; ++i)
+    for (int i = 0; i < kPages; ++i) {
         measure.widest = std::max(measure.widest, content(i)->minimumSizeHint().width());
+        for (const QWidget* widget : content(i)->findChildren<QWidget*>())
+            if (const QString name = widget->objectName();
+                !name.isEmpty() && !name.contains(' ') && !name.contains('\t') && !name.contains('\n'))
+                measure.names[i] << name;
+        measure.names[i].removeDuplicates();
+    }
     measure.hint = pages_->sizeHint();
     measure.minimum = pages_->minimumSizeHint();
     keepMeasure(measureKey_, measure);

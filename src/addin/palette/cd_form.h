@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -126,6 +127,8 @@ private:
     /// What decides the pages' width: the program, the font, the screen and the style.
     QString measureKey() const;
     void measurePages();
+    /// Makes the pages that held a control of that name when all were measured; all when none did.
+    bool buildPagesHolding(const QString& name);
 
     iSubClass c_Subclass_{[this](QWidget*, QEvent* event) { return c_Subclass_GetWindowMessage(event); }};
     QLabel* F_Cap_ = nullptr;
@@ -160,6 +163,7 @@ private:
     /// The widest page's minimum width, kept from an earlier measure of all pages.
     std::optional<int> widestPage_;
     QString measureKey_;  ///< As it was when the palette was made.
+    QHash<QString, QList<int>> pagesHolding_;
 };
 
 }  // namespace ovelin

@@ -28,10 +28,10 @@ std::vector<std::pair<QObject*, ControlsOnDemand>>& onDemand() {
     return owners;
 }
 
-bool makeAllOnDemand() {
+bool makeOnDemand(const QString& name) {
     bool made = false;
     for (const auto& [owner, hooks] : std::vector(onDemand()))
-        if (hooks.makeAll && hooks.makeAll()) made = true;
+        if (hooks.make && hooks.make(name)) made = true;
     return made;
 }
 
@@ -91,7 +91,7 @@ QWidget* findControl(const QString& name, QWidget* root) {
     std::optional<ControlError> inner;
     // A control not made yet is made by its window, and looked for once more.
     for (int round = 0; round < 2 && !found; ++round) {
-        if (round == 1 && !makeAllOnDemand()) break;
+        if (round == 1 && !makeOnDemand(name)) break;
         found = findIn(name, roots);
         if (!found) {
             const qsizetype dot = name.indexOf('.');

@@ -21,10 +21,10 @@ public:
 QWidget* findControl(const QString& name, QWidget* root = nullptr);
 
 /// A window that makes some of its controls only when they are first wanted. findControl asks it to
-/// make the control it is asked for and does not find (`makeAll`, which says whether it made anything),
+/// make the control it is asked for and does not find (`make`, which says whether it made anything),
 /// and to finish the control it finds before handing it out (`finish`).
 struct ControlsOnDemand {
-    std::function<bool()> makeAll;
+    std::function<bool(const QString& name)> make;
     std::function<void(QWidget* found)> finish;
 };
 /// Registers `owner`'s controls made on demand, for as long as it lives.

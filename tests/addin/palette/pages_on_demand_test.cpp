@@ -101,7 +101,12 @@ TEST_F(PagesOnDemand, ControlsAndPanelsOfPagesNotShownAreThereWhenAskedFor) {
     EXPECT_NO_THROW(control("Fd_List(0)"));  // the check's results, made with the checks
     EXPECT_TRUE(form()->pageBuilt(8));
     EXPECT_TRUE(form()->pageBuilt(9));
+    EXPECT_NO_THROW(control("Comb_Sp(0)"));  // the book's, found by the name its page had
+    EXPECT_TRUE(form()->pageBuilt(6));
+    EXPECT_FALSE(form()->pageBuilt(12));
+    // A name no page had may be one a part makes later: every page is made before it is given up.
     EXPECT_THROW(control("没有这个控件"), ControlError);
+    EXPECT_TRUE(form()->pageBuilt(12));
 }
 
 TEST_F(PagesOnDemand, APageMadeLaterReadsTheSettingsAsTheyWereAtTheLoad) {
