@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Peak memory of whole jobs on real books, as the driver runs them: the check of all pages, all text to
-# curves and publishing, imposing and publishing. Each row is one process, its peak resident memory as
-# /usr/bin/time gives it beside its wall-clock time; a pair of rows with ten times the pages also gives
-# the ratio of their memory above that of opening the book alone.
+# curves and publishing, imposing and publishing, the check's repair painting every clip as a bitmap and
+# publishing. Each row is one process, its peak resident memory as /usr/bin/time gives it beside its
+# wall-clock time; a pair of rows with ten times the pages also gives the ratio of their memory above that
+# of opening the book alone.
 #
 #     bench/memory.sh [LARGEST_CHECK]     (5000 pages unless given; OVELIN_DRIVE names another driver)
 set -euo pipefail
@@ -53,6 +54,22 @@ imposed() {
         "$work/imposed.pdf" | measure
 }
 
+# Every find box ticked, all pages checked: the script's lines up to the results.
+checkEverything() {
+    printf 'open %s\ncall CToolShow\n' "$1"
+    for box in $(seq 0 23); do printf 'set Fd_Ch(%d) 1\n' "$box"; done
+    printf 'set cbScope(2) 全部页\nclick tb_Pfd(0)\n'
+}
+# The clips of every page painted as bitmaps by the check's repair (350 dpi), then published.
+clipsPainted() {
+    local node
+    node=$({ checkEverything "$1"; printf 'rows Fd_List(0)\n'; } | "$drive" - 2>/dev/null |
+        grep -o ' [0-9]*\. 精确剪裁([0-9]*)' | head -1)
+    [ -n "$node" ] || { echo "bench/memory.sh: the check found no clips in $1" >&2; exit 1; }
+    { checkEverything "$1"; printf 'set TreeView1 "%s"\nset Rp_Ch(18) 1\nclick tb_Pfd(1)\npublish %s\n' \
+        "$node" "$work/painted.pdf"; } | measure
+}
+
 # Two sizes of one job: both rows, and how the memory above the open grew.
 pair() {  # NAME JOB SMALL LARGE SOURCE BAR
     local small large open_small open_large
@@ -75,3 +92,5 @@ row "全部转曲 and publish, the 251-page manual" "$mb" "$s" "bar: under 400 M
 awk -v a="$(stat -c %s "$work/curves.pdf")" -v b="$(stat -c %s "$manual")" \
     'BEGIN { printf "%-46s %.2f MB from %.2f MB, %.2f times   bar: under 3 times\n", "  its file", a / 1e6, b / 1e6, a / b }'
 pair "open, impose 骑马订底面拼2P, publish" imposed 200 2000 "" "bar: under 300 MB"
+read -r mb s < <(clipsPainted "$manual")
+row "精确剪裁 painted as bitmaps and published, the manual" "$mb" "$s" "bar: under 600 MB"
