@@ -138,8 +138,6 @@ HostDocument pagesOf(int pages) {
     return document;
 }
 
-// The range and the boxes are read before the person is asked about the pages left over; each bad
-// value is refused as what it is.
 // Undone, the imposition gives the book its pages back, and the panel offers them again; done again,
 // it shows what the imposition left.
 TEST(BookPanel, TheRangeFollowsTheBookWhenAnImpositionIsUndoneAndRedone) {
@@ -173,6 +171,8 @@ TEST(BookPanel, TheRangeFollowsTheBookWhenAnImpositionIsUndoneAndRedone) {
     EXPECT_EQ(panel.range()[1]->value(), "4");
 }
 
+// The range and the boxes are read before the person is asked about the pages left over; each bad
+// value is refused as what it is.
 TEST(BookPanel, TheRangeIsCheckedBeforeTheQuestion) {
     const struct {
         const char *first, *last;
