@@ -212,6 +212,8 @@ CD_Form::CD_Form(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    // Before any control is made: a page measured as it is made polishes its controls at once.
+    guardWheels();
     madeWith_ = SettingsSnapshot::take();
     buildTitleBar(layout);
     body_ = new QWidget(this);
@@ -227,7 +229,6 @@ CD_Form::CD_Form(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     layout->addWidget(hidBar_);
 
     c_Subclass_.SetMsgHook(this);
-    guardWheels();
     if (QWidget* host = hostWindow()) host->installEventFilter(this);
     tmrCheck_.setInterval(50);
     connect(&tmrCheck_, &QTimer::timeout, this, [this] { watchCursor(); });
@@ -314,7 +315,13 @@ void CD_Form::buildPages(QLayout* layout) {
     buildSettingsPage();
     // Without a measure of all pages for this font and screen, all are made now and measured.
     measureKey_ = measureKey();
-    const std::optional<PageMeasure> kept = keptMeasure(measureKey_);
+    std::optional<PageMeasure> kept = keptMeasure(measureKey_);
+    // A measure that no page could have given (a damaged file) is not used.
+    const int largest = 2 * std::max(screenSize(this).width(), screenSize(this).height());
+    const auto fits = [largest](int length) { return length > 0 && length <= largest; };
+    if (kept && !(fits(kept->widest) && fits(kept->hint.width()) && fits(kept->hint.height()) &&
+                  fits(kept->minimum.width()) && fits(kept->minimum.height())))
+        kept.reset();
     if (kept) {
         widestPage_ = kept->widest;
         for (int i = 0; i < kPages; ++i)
@@ -323,6 +330,15 @@ void CD_Form::buildPages(QLayout* layout) {
         stack->keptMinimum = kept->minimum;
         buildPage(0);
         buildPage(10);
+        // The pages made now are part of what was measured: one wider than the measure says it is not
+        // theirs, and all are made and measured again.
+        if (std::max(content(0)->minimumSizeHint().width(), content(10)->minimumSizeHint().width()) >
+            kept->widest) {
+            widestPage_.reset();
+            stack->keptHint.reset();
+            stack->keptMinimum.reset();
+            buildAllPages();
+        }
     } else {
         buildAllPages();
     }

@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QScrollArea>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "addin/colour/replace_panel.h"
 #include "addin/palette/cd_form.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/settings.h"
 #include "support/ui/palette_fixture.h"
@@ -121,6 +124,29 @@ TEST_F(PagesOnDemand, APageMadeLaterReadsTheSettingsAsTheyWereAtTheLoad) {
     EXPECT_FALSE(static_cast<QCheckBox*>(control("Fd_Ch(0)"))->isChecked());
     CD_Form::unload();
     EXPECT_EQ(readSetting("Check_Op"), all);
+}
+
+TEST_F(PagesOnDemand, AMeasureNoPageCouldHaveGivenIsMeasuredAgain) {
+    openPalette();
+    const int width = form()->width();
+    CD_Form::unload();
+    const std::filesystem::path file = cache.path() / "palette-pages";
+    const std::string good = readFile(file);
+    // The key, then the widest page, the pages' size hint and smallest size, then what each page holds.
+    const size_t first = good.find('\t');
+    size_t last = first;
+    for (int i = 0; i < 5 && last != std::string::npos; ++i) last = good.find('\t', last + 1);
+    ASSERT_NE(last, std::string::npos);
+    for (const char* numbers : {"0\t0\t0\t0\t0", "-385\t-504\t-336\t-68\t-68", "99999999\t504\t336\t68\t68",
+                                "385\t99999999\t99999999\t68\t68", "1\t504\t336\t68\t68"}) {
+        writeFile(file, good.substr(0, first + 1) + numbers + good.substr(last));
+        openPalette();
+        for (int i = 0; i < CD_Form::kPages; ++i)
+            EXPECT_TRUE(form()->pageBuilt(i)) << numbers << " page " << i;
+        EXPECT_EQ(form()->width(), width) << numbers;
+        CD_Form::unload();
+        EXPECT_EQ(readFile(file), good) << numbers;
+    }
 }
 
 }  // namespace
