@@ -1,18 +1,17 @@
 #include "addin/palette/cd_form.h"
 
-#include <QCryptographicHash>
-#include <QFileInfo>
-#include <filesystem>
-
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCryptographicHash>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
+#include <filesystem>
 
 #include "addin/entry/commands.h"
 #include "addin/palette/parts.h"

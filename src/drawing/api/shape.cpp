@@ -491,15 +491,8 @@ HostShapeRange HostShape::DuplicateTimes(int count) const {
         auto& model = target.state.model;
         copies = model.insertCopies(model.parent(id), model.indexOf(id) + 1, id, static_cast<size_t>(count));
     } else {
-        // Several shapes behind one handle are copied each time in turn, as Duplicate copies them.
-        for (int i = 0; i < count; ++i) {
-            NodeId first = 0;
-            for (NodeId id : target.ids) {
-                const NodeId copy = duplicateShape(target.state, id, {});
-                if (first == 0) first = copy;
-            }
-            copies.push_back(first);
-        }
+        // Several shapes behind one handle are copied each time in turn.
+        for (int i = 0; i < count; ++i) copies.push_back(Access::id(Duplicate()));
     }
     return Access::range(document_, copies);
 }

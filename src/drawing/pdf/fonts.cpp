@@ -82,6 +82,18 @@ std::string subsetOf(const ProgramBytes& program, const std::map<uint32_t, std::
     return bytes;
 }
 
+/// The fonts of a map in the order they were first shown (by the object number each took then), which
+/// every run of the same document repeats: the maps order them by where their sources and faces happen to
+/// lie in memory.
+template <typename Map>
+std::vector<typename Map::mapped_type*> inOrderShown(Map& fonts) {
+    std::vector<typename Map::mapped_type*> shown;
+    shown.reserve(fonts.size());
+    for (auto& [key, font] : fonts) shown.push_back(&font);
+    std::sort(shown.begin(), shown.end(), [](const auto* a, const auto* b) { return a->number < b->number; });
+    return shown;
+}
+
 std::string utf16Hex(const std::u32string& characters) { return pdfHexString(utf16BigEndian(characters)); }
 
 std::string glyphHex(uint32_t glyph) {
@@ -244,13 +256,7 @@ void FontWriter::show(const GlyphRun& run, const Story& story, const Matrix& mat
 }
 
 void FontWriter::finish(PdfOutput& out, bool compress) {
-    // In the order the fonts were first shown, which every run of the same document repeats: the maps
-    // order them by where their sources and faces happen to lie in memory.
-    std::vector<Reused*> again;
-    for (auto& [key, reused] : reused_) again.push_back(&reused);
-    std::sort(again.begin(), again.end(),
-              [](const Reused* a, const Reused* b) { return a->number < b->number; });
-    for (Reused* each : again) {
+    for (Reused* each : inOrderShown(reused_)) {
         Reused& reused = *each;
         if (!reused.descendant) continue;
         const std::string name = pdfName(baseFontName(*reused.font, reused.shown));
@@ -260,11 +266,7 @@ void FontWriter::finish(PdfOutput& out, bool compress) {
                                    objectRef(reused.descendant) + "] /ToUnicode " + objectRef(toUnicode) +
                                    " >>");
     }
-    std::vector<Embedded*> shown;
-    for (auto& [key, embedded] : fonts_) shown.push_back(&embedded);
-    std::sort(shown.begin(), shown.end(),
-              [](const Embedded* a, const Embedded* b) { return a->number < b->number; });
-    for (Embedded* each : shown) {
+    for (Embedded* each : inOrderShown(fonts_)) {
         Embedded& embedded = *each;
         const Font& font = *embedded.font;
         const ProgramBytes program = programOf(font);

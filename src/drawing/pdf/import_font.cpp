@@ -6,7 +6,6 @@
 #include <mupdf/pdf.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -97,7 +96,7 @@ std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
     // let go once looked at and read again, or read one after another, find their fonts and glyph outlines
     // ready. Never destroyed: at exit MuPDF may be gone before them.
     static auto& shared = *new PrivateFonts;
-    const bool own = isPrivateMupdf(mupdfContext());
+    const bool own = privateMupdf() != nullptr;
     if (own && !privateFonts) {
         privateFonts = new PrivateFonts;
         atPrivateMupdfEnd([] { delete std::exchange(privateFonts, nullptr); });
@@ -128,14 +127,7 @@ std::shared_ptr<const ImportedFont> ImportedFont::of(fz_font* font) {
     return keep(std::move(made));
 }
 
-fz_context* ImportedFont::context() const {
-    fz_context* context = mupdfContext();
-    assert((!own_ || own_ == context) && "a font of a thread's own MuPDF context used outside it");
-    return context;
-}
-
-ImportedFont::ImportedFont(fz_font* font) : font_(font) {
-    if (fz_context* context = mupdfContext(); isPrivateMupdf(context)) own_ = context;
+ImportedFont::ImportedFont(fz_font* font) : font_(font), own_(privateMupdf()) {
     const char* name = nullptr;
     const unsigned char* data = nullptr;
     size_t size = 0;
@@ -162,7 +154,7 @@ ImportedFont::ImportedFont(fz_font* font) : font_(font) {
 
 ImportedFont::~ImportedFont() {
     try {
-        context();
+        requireMupdfContext(own_, "font");
         withMupdf({}, [this](fz_context* context) {
             fz_drop_font(context, font_);
             for (fz_font* alias : aliases_) fz_drop_font(context, alias);
@@ -361,7 +353,7 @@ const Path& ImportedFont::outline(uint32_t glyph) const {
     Path& path = outlines_[glyph];
     path.fillRule = FillRule::NonZero;
     OutlineWalk walk{&path};
-    context();
+    requireMupdfContext(own_, "font");
     try {
         withMupdf("无法读取字形", [&](fz_context* context) {
             fz_path* outline = fz_outline_glyph(context, font_, static_cast<int>(glyph), fz_identity);
@@ -381,7 +373,7 @@ double ImportedFont::advance(uint32_t glyph) const {
     const std::lock_guard guard(glyphsLock_);
     if (auto found = advances_.find(glyph); found != advances_.end()) return found->second;
     float width = 0;
-    context();
+    requireMupdfContext(own_, "font");
     try {
         withMupdf("无法读取字形", [&](fz_context* context) {
             width = fz_advance_glyph(context, font_, static_cast<int>(glyph), 0);

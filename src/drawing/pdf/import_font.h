@@ -70,8 +70,6 @@ public:
 
 private:
     explicit ImportedFont(fz_font* font);
-    /// The context to use the font in: the caller's, which must be the private one it was made in if any.
-    fz_context* context() const;
 
     fz_font* font_;
     fz_context* own_ = nullptr;  ///< The private context it was made in; null for the shared ones.

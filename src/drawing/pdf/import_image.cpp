@@ -3,7 +3,6 @@
 #include <mupdf/fitz.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -112,13 +111,6 @@ KnownImages& knownImages(bool own) {
     return *privateImages;
 }
 
-/// The context to use an image in: the caller's, which must be the private one it was made in if any.
-fz_context* contextFor(fz_context* own) {
-    fz_context* context = mupdfContext();
-    assert((!own || own == context) && "an image of a thread's own MuPDF context used outside it");
-    return context;
-}
-
 }  // namespace
 
 std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
@@ -156,8 +148,7 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
     }
     format.hasAlpha = image->mask || image->use_colorkey;
     if (!sameSizeMask || (image->mask && image->imagemask)) return nullptr;
-    const bool own = isPrivateMupdf(mupdfContext());
-    auto& known = knownImages(own).images;
+    auto& known = knownImages(privateMupdf() != nullptr).images;
     const std::lock_guard guard(imagesLock());
     if (auto existing = known[image].lock()) return existing;
     std::erase_if(known, [](const auto& entry) { return entry.second.expired(); });
@@ -201,14 +192,17 @@ void ImportedImage::keepJpx(std::shared_ptr<const EncodedJpx> jpx) const {
 
 ImportedImage::ImportedImage(fz_image* image, ImageFormat format, int resolution,
                              Shared<ColourProfile> profile)
-    : image_(image), format_(format), resolution_(resolution), profile_(std::move(profile)) {
-    if (fz_context* context = mupdfContext(); isPrivateMupdf(context)) own_ = context;
+    : image_(image),
+      own_(privateMupdf()),
+      format_(format),
+      resolution_(resolution),
+      profile_(std::move(profile)) {
     withMupdf({}, [this](fz_context* context) { fz_keep_image(context, image_); });
 }
 
 ImportedImage::~ImportedImage() {
     try {
-        contextFor(own_);
+        requireMupdfContext(own_, "image");
         withMupdf({}, [this](fz_context* context) {
             fz_drop_image(context, image_);
             for (fz_image* alias : aliases_) fz_drop_image(context, alias);
@@ -219,7 +213,7 @@ ImportedImage::~ImportedImage() {
 }
 
 std::shared_ptr<const Pixels> ImportedImage::pixels() const {
-    contextFor(own_);
+    requireMupdfContext(own_, "image");
     const HeldPixmap decoded(image_);
     const fz_pixmap& pixmap = *decoded;
     const int colours = pixmap.n - pixmap.alpha;
@@ -297,7 +291,7 @@ std::shared_ptr<const ImportedInkPlane> ImportedInkPlane::of(fz_image* image,
     if (std::any_of(channels.begin(), channels.end(), [inks](int c) { return c >= inks; }) ||
         std::all_of(channels.begin(), channels.end(), [](int c) { return c < 0; }))
         return nullptr;
-    auto& known = knownImages(isPrivateMupdf(mupdfContext())).planes;
+    auto& known = knownImages(privateMupdf() != nullptr).planes;
     const std::lock_guard guard(imagesLock());
     std::weak_ptr<const ImportedInkPlane>& entry = known[{image, channels}];
     if (auto existing = entry.lock()) return existing;
@@ -328,14 +322,13 @@ bool ImportedInkPlane::isMaskedBy(const fz_image* mask) const { return image_->m
 bool ImportedInkPlane::smoothed() const { return image_->interpolate; }
 
 ImportedInkPlane::ImportedInkPlane(fz_image* image, std::vector<int> channels, ImageFormat format)
-    : image_(image), channels_(std::move(channels)), format_(format) {
-    if (fz_context* context = mupdfContext(); isPrivateMupdf(context)) own_ = context;
+    : image_(image), own_(privateMupdf()), channels_(std::move(channels)), format_(format) {
     withMupdf({}, [this](fz_context* context) { fz_keep_image(context, image_); });
 }
 
 ImportedInkPlane::~ImportedInkPlane() {
     try {
-        contextFor(own_);
+        requireMupdfContext(own_, "image");
         withMupdf({}, [this](fz_context* context) { fz_drop_image(context, image_); });
     } catch (...) {
         // Only memory is lost.
@@ -343,7 +336,7 @@ ImportedInkPlane::~ImportedInkPlane() {
 }
 
 std::shared_ptr<const Pixels> ImportedInkPlane::pixels() const {
-    contextFor(own_);
+    requireMupdfContext(own_, "image");
     const HeldPixmap decoded(image_);
     const fz_pixmap& pixmap = *decoded;
     const int colours = pixmap.n - pixmap.alpha;

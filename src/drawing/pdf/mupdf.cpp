@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -137,7 +139,16 @@ PrivateMupdf::~PrivateMupdf() {
     if (!isMupdfHomeThread()) --threadState.privateScopes;
 }
 
-bool isPrivateMupdf(fz_context* context) { return context && context == threadState.own; }
+fz_context* privateMupdf() {
+    fz_context* context = mupdfContext();
+    return context == threadState.own ? context : nullptr;
+}
+
+void requireMupdfContext(fz_context* own, const char* what) {
+    if (!own || own == mupdfContext()) return;
+    std::fprintf(stderr, "a %s of a thread's own MuPDF context used outside it\n", what);
+    std::abort();
+}
 
 void atPrivateMupdfEnd(void (*release)()) { threadState.atOwnEnd.push_back(release); }
 

@@ -30,9 +30,13 @@ public:
     PrivateMupdf& operator=(const PrivateMupdf&) = delete;
 };
 
-/// Whether `context` is a thread's private context (see PrivateMupdf), whose objects only that thread
-/// may touch.
-bool isPrivateMupdf(fz_context* context);
+/// The calling thread's private context while a PrivateMupdf lives on it, else null: what an object made
+/// now belongs to, which only this thread may touch.
+fz_context* privateMupdf();
+
+/// Stops the program when an object made in the private context `own` (null for one of the shared
+/// contexts) is used or let go of outside it; `what` names the object ("font", "image").
+void requireMupdfContext(fz_context* own, const char* what);
 
 /// Has `release` called on this thread before its private context goes, under that context: for caches
 /// of what was made in it. Call once a thread, from inside a PrivateMupdf.

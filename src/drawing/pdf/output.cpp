@@ -67,6 +67,26 @@ fz_buffer* pageContents(fz_context* context, pdf_obj* page) {
     return joined;
 }
 
+std::span<const uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+/// Gives object `number`, already written as its dictionary, the stream `bytes`, which lie elsewhere for as
+/// long as the document lives: packed by us in FlateDecode when `flate`, already in the filter that the
+/// dictionary names when `encoded`, else plain for MuPDF to compress. What it makes it holds in `object`
+/// and `buffer` until it lets go of them, so that the caller's fz_always drops them when MuPDF throws.
+void putStream(fz_context* context, pdf_document* document, int number, std::span<const uint8_t> bytes,
+               bool flate, bool encoded, pdf_obj*& object, fz_buffer*& buffer) {
+    buffer = fz_new_buffer_from_shared_data(context, bytes.data(), bytes.size());
+    object = pdf_new_indirect(context, document, number, 0);
+    if (flate) pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
+    pdf_update_stream(context, document, object, buffer, flate || encoded ? 1 : 0);
+    pdf_drop_obj(context, object);
+    object = nullptr;
+    fz_drop_buffer(context, buffer);
+    buffer = nullptr;
+}
+
 /// Whether `data` is one whole zlib stream that inflates without error.
 bool inflatesWhole(const unsigned char* data, size_t size) {
     z_stream stream{};
@@ -468,10 +488,6 @@ std::string packed(std::span<const uint8_t> data) {
     }
 }
 
-std::span<const uint8_t> bytesOf(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
 }  // namespace
 
 int PdfOutput::addStreamMadeApart(std::string dictionary, std::function<std::string()> make, bool pack) {
@@ -541,21 +557,11 @@ std::string PdfOutput::save(bool compress) {
                 object = nullptr;
                 if (planned.owner) {
                     const std::string& deflated = packed[i];
-                    buffer = deflated.empty()
-                                 ? fz_new_buffer_from_shared_data(context, planned.stream.data(),
-                                                                  planned.stream.size())
-                                 : fz_new_buffer_from_shared_data(
-                                       context, reinterpret_cast<const unsigned char*>(deflated.data()),
-                                       deflated.size());
-                    object = pdf_new_indirect(context, document, number, 0);
-                    if (!deflated.empty())
-                        pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
-                    pdf_update_stream(context, document, object, buffer,
-                                      planned.encoded || !deflated.empty() ? 1 : 0);
-                    pdf_drop_obj(context, object);
-                    object = nullptr;
-                    fz_drop_buffer(context, buffer);
-                    buffer = nullptr;
+                    if (deflated.empty())
+                        putStream(context, document, number, planned.stream, false, planned.encoded, object,
+                                  buffer);
+                    else
+                        putStream(context, document, number, bytesOf(deflated), true, false, object, buffer);
                 }
             }
             // The pages whose contents may be copied as they stand, checked on several threads: a long
@@ -684,17 +690,10 @@ std::string PdfOutput::save(bool compress) {
                 object = parseObject(context, document, objects_[number - first_].object);
                 pdf_update_object(context, document, number, object);
                 pdf_drop_obj(context, object);
-                object = pdf_new_indirect(context, document, number, 0);
-                const std::string& bytes = made.packed.empty() ? made.bytes : made.packed;
-                buffer = fz_new_buffer_from_shared_data(
-                    context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-                if (!made.packed.empty())
-                    pdf_dict_put(context, object, PDF_NAME(Filter), PDF_NAME(FlateDecode));
-                pdf_update_stream(context, document, object, buffer, made.packed.empty() ? 0 : 1);
-                pdf_drop_obj(context, object);
                 object = nullptr;
-                fz_drop_buffer(context, buffer);
-                buffer = nullptr;
+                const bool flate = !made.packed.empty();
+                putStream(context, document, number, bytesOf(flate ? made.packed : made.bytes), flate, false,
+                          object, buffer);
             }
         }
         fz_always(context) {

@@ -975,8 +975,6 @@ private:
         return device;
     }
 
-    /// A JPEG file's picture goes into the file as the JPEG it is, when its inks need no converting; 0 when
-    /// it must be written as pixels.
     /// A picture kept deflated goes into the file as it is held, without being inflated, where its samples
     /// need no converting; 0 where they do.
     int passPacked(const Bitmap& bitmap) {
@@ -1004,6 +1002,8 @@ private:
         return out_.addStream(dictionary + " >>", bitmap.image, packed->packedSamples(), true);
     }
 
+    /// A JPEG file's picture goes into the file as the JPEG it is, when its inks need no converting; 0 when
+    /// it must be written as pixels.
     int passJpeg(const Bitmap& bitmap) {
         if (auto imported = std::dynamic_pointer_cast<const ImportedImage>(bitmap.image)) {
             if (const int number = passImportedJpx(imported)) return number;

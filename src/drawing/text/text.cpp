@@ -546,8 +546,7 @@ struct OutlineKey {
 
 struct OutlineKeyHash {
     size_t operator()(const OutlineKey& key) const {
-        size_t hash =
-            std::hash<const void*>()(key.font) ^ (std::hash<uint32_t>()(key.glyph) * 0x9E3779B97F4A7C15u);
+        size_t hash = GlyphKeyHash()({key.font, key.glyph});
         for (double part : {key.a, key.b, key.c, key.d}) hash = hash * 31 + std::hash<double>()(part);
         return hash;
     }
