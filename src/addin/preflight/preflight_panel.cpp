@@ -405,9 +405,9 @@ void PreflightPanel::showCategory(const QString& text, bool fromSummary) {
         if (holds) tb_Pfd_[1]->setText(test.caption);
     }
     tb_Pfd_[1]->setEnabled(key.count > 0 && !text.contains("√"));
-    const bool bitmaps = key.key.find("图") != std::string::npos;
-    bitmapFrame_->setVisible(bitmaps);
-    if (bitmaps) {
+    // The bitmap options belong to the repair that paints a bitmap, whatever the category's name holds.
+    bitmapFrame_->setVisible(!everything && tb_Pfd_[1]->text() == "转 图");
+    if (key.key.find("图") != std::string::npos) {
         CFbmptype_->clear();
         if (key.key.find("位图") != std::string::npos || key.key.find("黑白图") != std::string::npos)
             CFbmptype_->addItem("原模式");

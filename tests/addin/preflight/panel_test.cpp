@@ -65,6 +65,27 @@ TEST_F(PreflightPages, TheTreeCountsEveryRadialShapeAndKeepsTheFontsWhole) {
     EXPECT_FALSE(all->isHidden());
 }
 
+TEST_F(PreflightPages, TheBitmapOptionsShowOnlyForTheRepairThatPaintsABitmap) {
+    HostLayer layer = document.ActiveLayer();
+    layer.CreateRectangle(0, 0, 20, 20).Fill().ApplyUniformFill(application.CreateRGBColor(255, 0, 0));
+    layer.CreateRectangle(30, 0, 50, 20)
+        .Fill()
+        .ApplyFountainFill(application.CreateCMYKColor(0, 0, 0, 0), application.CreateCMYKColor(100, 0, 0, 0),
+                           FountainType::Linear);
+    runOnAllPages();
+    auto* button = static_cast<MultiButton*>(control("tb_Pfd(1)"));
+    QWidget* options = control("Frame3(32)");
+    // RGB vectors are converted as colours: no mode, resolution, smoothing or transparency to choose.
+    setAsUser(control("TreeView1"), summaryRow("RGB矢量图"));
+    EXPECT_EQ(button->text(), "转为CMYK");
+    EXPECT_TRUE(options->isHidden());
+    setAsUser(control("TreeView1"), summaryRow("填充渐变"));
+    EXPECT_EQ(button->text(), "转 图");
+    EXPECT_FALSE(options->isHidden());
+    setAsUser(control("TreeView1"), summaryRow("RGB矢量图"));
+    EXPECT_TRUE(options->isHidden());
+}
+
 TEST_F(PreflightPages, ARepairGoesByTheFindingNotByItsText) {
     HostShape spot = document.ActiveLayer().CreateRectangle(0, 0, 20, 20);
     spot.Fill().ApplyUniformFill(application.CreateSpotColor("金√", {0, 20, 60, 20}));
