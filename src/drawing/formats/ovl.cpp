@@ -867,6 +867,10 @@ private:
             if (!known || known->model != c.type) damaged("颜色的描述文件有误");
             c.profile = known;
         }
+        // The host's palette models name their colour as a spot does; here every named colour is a spot
+        // ink, so that its name is shown, written and printed as the name it has.
+        if ((c.type == ColorType::Pantone || c.type == ColorType::PantoneHex) && c.ink)
+            c.type = ColorType::Spot;
         return c;
     }
 

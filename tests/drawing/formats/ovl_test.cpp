@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "drawing/colour/colour_models.h"
 #include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
 #include "drawing/formats/zip_entries.h"
@@ -312,6 +313,23 @@ TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
     saveEdited(folder / "good.ovl", folder / "bad.ovl",
                [](json& doc) { doc["images"][0]["file"] = "blobs/9"; });
     EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+}
+
+TEST(Ovl, ANamedColourOfThePaletteModelsKeepsItsName) {
+    const test::ScratchFolder folder;
+    const Drawing drawing = smallDrawing();
+    saveOvl(drawing, folder / "spot.ovl");
+    const Fill& saved = drawing.pages[0].layers[1].shapes[0].fill;
+    for (const int model : {1, 14}) {
+        saveEdited(folder / "spot.ovl", folder / "palette.ovl", [&](json& doc) {
+            doc["pages"][0]["layers"][1]["shapes"][0]["fill"]["colour"][0] = model;
+        });
+        const Fill& fill = loadOvl(folder / "palette.ovl").pages[0].layers[1].shapes[0].fill;
+        EXPECT_TRUE(isSpot(fill.colour)) << model;
+        EXPECT_EQ(colourName(fill.colour, false), "PANTONE 185 C") << model;
+        EXPECT_EQ(fill.colour.tint(), saved.colour.tint()) << model;
+        EXPECT_EQ(fill.colour.ink->equivalent, saved.colour.ink->equivalent) << model;
+    }
 }
 
 TEST(Ovl, DamagedOrNewerFilesAreRefusedByName) {
