@@ -389,6 +389,134 @@ TEST(Drive, ReachesTheControlsOfAModalDialogAndClosesIt) {
     EXPECT_EQ(run.lines.back()["line"], 8);
 }
 
+/// The texts of the lines that hold `key`, in order.
+std::vector<std::string> said(const Outcome& run, const char* key) {
+    std::vector<std::string> texts;
+    for (const json& line : run.with(key))
+        texts.push_back(line[key].is_string() ? line[key].get<std::string>() : line[key].dump());
+    return texts;
+}
+
+TEST(Drive, ReachesKeysFocusHeadersTheClipboardAndTheDate) {
+    const test::ScratchFolder folder;
+    // The plate and note lists' own keys add, change and delete entries; the window's Delete, which
+    // deletes the selected shapes, stays out of them.
+    const Outcome lists = drive(R"(new 100 100
+rect a 10 10 30 30
+select a
+call CToolShow
+answer "700*600 40"
+key Insert CTP_Ty
+set CTP_Ty "700*600 40"
+value Mark_T(4)
+answer "720*600 45"
+key Home CTP_Ty
+value Mark_T(4)
+rows CTP_Ty
+answer no
+key Delete CTP_Ty
+answer yes
+key Delete CTP_Ty
+rows CTP_Ty
+answer 对开正反
+key Insert RegType(0)
+set RegType(0) 对开正反
+answer yes
+key Delete RegType(0)
+rows RegType(0)
+dump
+)",
+                                folder.path());
+    ASSERT_EQ(lists.status, 0) << lists.lines.back();
+    EXPECT_EQ(said(lists, "value"), (std::vector<std::string>{"40", "45"}));
+    EXPECT_EQ(said(lists, "rows"),
+              (std::vector<std::string>{R"(["选择CTP板材","720*600 45"])", R"(["选择CTP板材"])", "[]"}));
+    EXPECT_EQ(said(lists, "message"),
+              (std::vector<std::string>{"你是否确定删除720*600 45", "你是否确定删除720*600 45",
+                                        "你是否确定删除对开正反"}));
+    ASSERT_EQ(lists.with("pages").size(), 1u);
+    EXPECT_EQ(lists.with("pages")[0]["pages"][0]["shapes"].size(), 1u);
+
+    // Leaving the glue-flap box, by Tab or by a click elsewhere, gives the glue-flap gripper its size.
+    const Outcome notes = drive(R"(new 210 297
+call CToolShow
+click jcbutton2(0)
+set SpNotes_Dag.Combo2 咬粘口
+set SpNotes_Dag.Tx(2) 4
+value SpNotes_Dag.Tx(5)
+leave SpNotes_Dag.Tx(2)
+value SpNotes_Dag.Tx(5)
+set SpNotes_Dag.Tx(2) 6
+key Tab SpNotes_Dag.Tx(2)
+value SpNotes_Dag.Tx(5)
+)",
+                                folder.path());
+    ASSERT_EQ(notes.status, 0) << notes.lines.back();
+    EXPECT_EQ(said(notes, "value"), (std::vector<std::string>{"2", "4", "6"}));
+
+    // A column header names the selected text after its column, and refuses with nothing selected.
+    const Outcome header = drive(R"(new 210 297
+text t 20 60 24 001
+call CToolShow
+click Command_F(26)
+header NO_Dag.ListView1 0
+select t
+header NO_Dag.ListView1 0
+dump
+)",
+                                 folder.path());
+    ASSERT_EQ(header.status, 0) << header.lines.back();
+    EXPECT_EQ(said(header, "message"), std::vector<std::string>{"没有选择物件，请选择物件"});
+    const json named = header.with("pages")[0]["pages"][0]["shapes"][0]["name"];
+    EXPECT_TRUE(named.get<std::string>().starts_with("@")) << named;
+
+    // Text pasted into the die's length with the mouse presses no key, so nothing is derived from it
+    // until a style is chosen, which takes its presets from it.
+    const Outcome die = drive(R"(new 210 297
+call CToolShow
+call PchShow
+value Bx_Form.Bx(3)
+set Bx_Form.Bx(0) ""
+clipboard 200.01
+paste Bx_Form.Bx(0)
+value Bx_Form.Bx(0)
+value Bx_Form.Bx(3)
+click Bx_Form.Box_S(1)
+value Bx_Form.Bx(3)
+)",
+                              folder.path());
+    ASSERT_EQ(die.status, 0) << die.lines.back();
+    const auto sizes = said(die, "value");
+    ASSERT_EQ(sizes.size(), 4u);
+    EXPECT_EQ(sizes[1], "200.01");
+    EXPECT_EQ(sizes[2], sizes[0]);
+    EXPECT_EQ(sizes[3], "25");
+
+    // Dated labels carry the day the run was told, and the host's copy pastes back where it is told.
+    const Outcome dated = drive(R"(date 2027-03-04
+new 100 100
+rect a 10 10 30 30
+select a
+copy
+answer 80,80
+call Bld 20
+dump
+select a
+call CToolShow
+set Add_La(1) 1
+click DoMarkCrop(0)
+dump
+)",
+                                folder.path());
+    ASSERT_EQ(dated.status, 0) << dated.lines.back();
+    ASSERT_EQ(dated.with("pages").size(), 2u);
+    EXPECT_NE(dated.with("pages")[0].dump().find("[65,65,30,30]"), std::string::npos);
+    const std::string texts = dated.with("pages")[1].dump();
+    EXPECT_NE(texts.find("03-04-2027"), std::string::npos) << texts;
+    const Outcome unknown = drive("new 10 10\nkey F13\n", folder.path());
+    EXPECT_EQ(unknown.status, 1);
+}
+
 TEST(Drive, APairOfQuotesTypesAnEmptyBox) {
     // The page number's "-" before and after are emptied; a quote tripled is a quote of the word's own.
     const test::ScratchFolder folder;

@@ -1,14 +1,21 @@
 #include "driver.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -21,6 +28,7 @@
 #include "app/sample.h"
 #include "drawing/pdf/ink_space.h"
 #include "host/host.h"
+#include "platform/clock.h"
 #include "platform/controls/user.h"
 #include "platform/processes.h"
 #include "platform/settings.h"
@@ -34,6 +42,24 @@ using json = nlohmann::ordered_json;
 class ScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+/// The system's clock moved to another day: its time of day goes on from where a script set it, and its
+/// steady count is the system's, so that whatever times itself still does.
+class DatedClock final : public Clock {
+public:
+    DatedClock(WallTime start, Clock& real)
+        : start_(start), from_(std::chrono::steady_clock::now()), real_(real) {}
+    WallTime now() override {
+        return start_ +
+               std::chrono::duration_cast<WallTime::duration>(std::chrono::steady_clock::now() - from_);
+    }
+    Milliseconds elapsed() override { return real_.elapsed(); }
+
+private:
+    WallTime start_;
+    std::chrono::steady_clock::time_point from_;
+    Clock& real_;
 };
 
 double number(const QString& word) {
@@ -198,7 +224,10 @@ Driver::Driver(MainWindow& window, std::ostream& out)
     window_.setUpdatesEnabled(false);
 }
 
-Driver::~Driver() { installPrompter(previousPrompter_); }
+Driver::~Driver() {
+    installPrompter(previousPrompter_);
+    if (clock_) installClock(systemClock_);
+}
 
 void Driver::print(const json& object) {
     out_ << object.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
@@ -569,6 +598,62 @@ void Driver::execute(const QStringList& words) {
         } else {
             print({{"quit", false}});
         }
+    } else if (command == "key") {
+        // To the named control, or to the one that has the focus.
+        expect(words, 1, 2, "key NAME [CONTROL]");
+        static const std::pair<const char*, Qt::Key> keys[] = {
+            {"insert", Qt::Key_Insert}, {"home", Qt::Key_Home},     {"delete", Qt::Key_Delete},
+            {"enter", Qt::Key_Return},  {"escape", Qt::Key_Escape}, {"tab", Qt::Key_Tab},
+        };
+        const auto known = std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) {
+            return words[1].compare(entry.first, Qt::CaseInsensitive) == 0;
+        });
+        if (known == std::end(keys))
+            throw ScriptError("不认识的键：" + words[1].toStdString() +
+                              "（可用 Insert、Home、Delete、Enter、Escape、Tab）");
+        QWidget* control = words.size() > 2 ? findControl(words[2]) : QApplication::focusWidget();
+        if (!control) throw ScriptError("没有控件有焦点");
+        bringIntoView(control);
+        pressKeyAsUser(control, known->second);
+    } else if (command == "leave") {
+        expect(words, 1, 1, "leave CONTROL");
+        QWidget* control = findControl(words[1]);
+        bringIntoView(control);
+        leaveAsUser(control);
+    } else if (command == "header") {
+        expect(words, 2, 2, "header CONTROL COLUMN");
+        QWidget* control = findControl(words[1]);
+        bringIntoView(control);
+        clickHeaderAsUser(control, whole(words[2]));
+    } else if (command == "clipboard") {
+        // The system's clipboard holds this text, as another program would have left it.
+        expect(words, 1, 1, "clipboard TEXT");
+        QGuiApplication::clipboard()->setText(words[1]);
+    } else if (command == "copy") {
+        // The host's own copy of what is selected, as 编辑 → 复制 makes it.
+        expect(words, 0, 0, "copy");
+        if (activeDocument().SelectionRange().Count() == 0) throw ScriptError("没有选中的对象");
+        QAction* copy = nullptr;
+        for (QAction* action : window_.findChildren<QAction*>())
+            if (action->text().startsWith("复制")) copy = action;
+        if (!copy) throw ScriptError("窗口没有复制命令");
+        copy->trigger();
+    } else if (command == "paste") {
+        expect(words, 1, 1, "paste CONTROL");
+        QWidget* control = findControl(words[1]);
+        bringIntoView(control);
+        pasteAsUser(control);
+    } else if (command == "date") {
+        // The program's clock stands at this local date and time from now on, for labels that carry it.
+        expect(words, 1, 2, "date YYYY-MM-DD [HH:MM]");
+        const QDateTime at(QDate::fromString(words[1], "yyyy-MM-dd"),
+                           words.size() > 2 ? QTime::fromString(words[2], "HH:mm") : QTime(12, 0));
+        if (!at.isValid()) throw ScriptError("日期写法不对：" + words.mid(1).join(' ').toStdString());
+        if (!clock_) systemClock_ = &clock();
+        auto dated = std::make_unique<DatedClock>(WallTime(std::chrono::milliseconds(at.toMSecsSinceEpoch())),
+                                                  *systemClock_);
+        installClock(dated.get());
+        clock_ = std::move(dated);
     } else if (command == "answer") {
         expect(words, 1, 1, "answer VALUE");
         prompter_.queue(words[1].toStdString());
@@ -578,13 +663,29 @@ void Driver::execute(const QStringList& words) {
     } else if (command == "rows") {
         // The texts of a list's rows, as `set` chooses them.
         expect(words, 1, 1, "rows CONTROL");
-        auto* view = qobject_cast<QAbstractItemView*>(findControl(words[1]));
-        if (!view || !view->model()) throw ScriptError("不是列表：" + words[1].toStdString());
+        QWidget* control = findControl(words[1]);
+        auto* view = qobject_cast<QAbstractItemView*>(control);
+        auto* combo = qobject_cast<QComboBox*>(control);
+        const QAbstractItemModel* model = view ? view->model() : combo ? combo->model() : nullptr;
+        if (!model) throw ScriptError("不是列表：" + words[1].toStdString());
         json rows = json::array();
-        const QAbstractItemModel* model = view->model();
         for (int row = 0; row < model->rowCount(); ++row)
             rows.push_back(model->data(model->index(row, 0)).toString().toStdString());
         print({{"rows", rows}});
+    } else if (command == "value") {
+        // What a box shows, the row a combo shows, or whether a check box or option is ticked.
+        expect(words, 1, 1, "value CONTROL");
+        QWidget* control = findControl(words[1]);
+        QString shown;
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            shown = edit->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            shown = combo->currentText();
+        else if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable())
+            shown = button->isChecked() ? "1" : "0";
+        else
+            throw ScriptError("控件没有可读的值：" + words[1].toStdString());
+        print({{"value", shown.toStdString()}});
     } else if (command == "selection") {
         // The active page and what is selected on it, as `dump` prints shapes.
         expect(words, 0, 0, "selection");

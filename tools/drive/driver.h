@@ -4,11 +4,13 @@
 #include <QStringList>
 #include <QWidget>
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "platform/clock.h"
 #include "scripted_prompter.h"
 
 namespace ovelin {
@@ -53,6 +55,9 @@ private:
     /// The window paints after each command only when a script asks for it (`paint on`), as a screenshot
     /// paints what it takes: a run that never looks at the window spends nothing on drawing it.
     bool painting_ = false;
+    /// The clock a `date` line set, for the rest of the run.
+    std::unique_ptr<Clock> clock_;
+    Clock* systemClock_ = nullptr;
     QEventLoop* loop_ = nullptr;
     int status_ = 0;
 };

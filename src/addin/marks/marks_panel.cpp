@@ -254,8 +254,16 @@ MarksPanel::MarksPanel(CD_Form& form) : Frame("∝ 角线 <", form.page(0)), for
 }
 
 bool MarksPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool list = watched == CTP_Ty_ || watched == RegType_[0];
+        if (list && (key == Qt::Key_Insert || key == Qt::Key_Home || key == Qt::Key_Delete) &&
+            event->type() == QEvent::ShortcutOverride) {
+            // The lists' keys are theirs, not the window's: Delete would otherwise delete the selected
+            // shapes.
+            event->accept();
+            return true;
+        }
         if (key == Qt::Key_Insert || key == Qt::Key_Home || key == Qt::Key_Delete) {
             if (watched == CTP_Ty_) return plateKey(key), true;
             if (watched == RegType_[0]) return noteKey(key), true;

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtEvents>
 #include <optional>
@@ -178,6 +180,58 @@ void setAsUser(QWidget* control, const QString& value) {
     } else {
         throw ControlError(("控件不能设置：" + describe(control)).toStdString());
     }
+}
+
+void pressKeyAsUser(QWidget* control, Qt::Key key) {
+    requireEnabled(control);
+    control->setFocus(Qt::OtherFocusReason);
+    const bool focused = QApplication::focusWidget() == control;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(control, &release);
+    // A window that is not active takes the focus without telling its controls: tell the control here that
+    // it lost it, as the active window would have.
+    if (key == Qt::Key_Tab && !focused) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(control, &out);
+    }
+}
+
+void leaveAsUser(QWidget* control) {
+    requireEnabled(control);
+    // The window tells a control that has the focus itself; one that is not active tells nobody.
+    if (QApplication::focusWidget() == control) return control->clearFocus();
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(control, &out);
+}
+
+void clickHeaderAsUser(QWidget* control, int column) {
+    requireEnabled(control);
+    auto* view = qobject_cast<QTreeView*>(control);
+    QHeaderView* header = view ? view->header() : nullptr;
+    if (!header || header->isHidden() || column < 0 || column >= header->count())
+        throw ControlError(
+            (describe(control) + " 没有第 " + QString::number(column) + " 列的表头").toStdString());
+    if (!header->sectionsClickable())
+        throw ControlError(("表头不能单击：" + describe(control)).toStdString());
+    // Where a person would click: the middle of the column's header.
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    const QPointF local(at), global(header->viewport()->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &release);
+}
+
+void pasteAsUser(QWidget* control) {
+    requireEnabled(control);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) throw ControlError(("不是文本框：" + describe(control)).toStdString());
+    edit->paste();
 }
 
 }  // namespace ovelin

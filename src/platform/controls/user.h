@@ -41,4 +41,19 @@ void clickAsUser(QWidget* control);
 /// that already has the value is left alone. Throws ControlError when disabled or not possible.
 void setAsUser(QWidget* control, const QString& value);
 
+/// Presses and releases `key` in the control, as the keyboard would once the control has the focus: its
+/// key handlers run, and Tab moves the focus on, which the control then loses (its focus-out handlers
+/// run). Throws ControlError when disabled.
+void pressKeyAsUser(QWidget* control, Qt::Key key);
+
+/// Moves the focus out of the control, as a click elsewhere would: its focus-out handlers run.
+void leaveAsUser(QWidget* control);
+
+/// Clicks the header of column `column` (from 0) of a list view. Throws ControlError when the view has
+/// no such column or its header takes no clicks.
+void clickHeaderAsUser(QWidget* control, int column);
+
+/// Pastes the clipboard's text into a text box, as the box's own menu would: no key is pressed.
+void pasteAsUser(QWidget* control);
+
 }  // namespace ovelin
