@@ -159,8 +159,8 @@ TEST(ImposeBook, NamedSheetsCarryTheirOwnLabelsAndGoBehindTheRest) {
 }
 
 // A finished sheet is one group on one ordinary layer; every further front carries the renumbered spine
-// mark, its number set 0.3 mm in, or narrowed to 2 mm and set 1.2 mm in when it is wide.
-TEST(ImposeBook, FinishedSheetsAreOneGroupAndCopiedSpineNumbersAreSetIn) {
+// mark, its number centred on its own block, and narrowed to 2 mm when it is wide.
+TEST(ImposeBook, FinishedSheetsAreOneGroupAndCopiedSpineNumbersAreCentred) {
     const struct {
         const char* firstNumber;
         const char* secondFront;
@@ -203,12 +203,10 @@ TEST(ImposeBook, FinishedSheetsAreOneGroupAndCopiedSpineNumbersAreSetIn) {
         ASSERT_FALSE(drawn.IsNull());
         ASSERT_FALSE(copied.IsNull());
         EXPECT_NEAR(drawn.CenterX(), first.spine->x + first.spine->width / 2, 1e-6);
-        const double blockCentre = third.spine->x + third.spine->width / 2;
+        EXPECT_NEAR(copied.CenterX(), third.spine->x + third.spine->width / 2, 1e-6);
+        EXPECT_NEAR(copied.CenterY(), third.spine->y + third.spine->height / 2, 1e-6);
         if (c.wide) {
             EXPECT_NEAR(copied.Width(), 2.0, 1e-6);
-            EXPECT_GT(copied.CenterX(), blockCentre + 0.5);
-        } else {
-            EXPECT_NEAR(copied.CenterX(), blockCentre + 0.3, 1e-6);
         }
         EXPECT_TRUE(number(2, c.firstNumber).IsNull());  // backs carry no spine mark
     }
