@@ -347,5 +347,90 @@ publish )" + out + "\n",
     EXPECT_EQ(numbers, (std::vector<std::string>{"8", "9", "10"}));
 }
 
+/// How much of the strokes' length is stroked more than once: the overlap of every two straight pieces
+/// that lie on each other (curves as MuPDF follows them), in millimetres, and the length of all.
+struct Twice {
+    double overlap = 0;
+    double length = 0;
+};
+
+Twice strokedTwice(const test::PublishedPage& page) {
+    struct Piece {
+        Point a, b;
+    };
+    std::vector<Piece> pieces;
+    for (const test::PublishedPage::Stroke& stroke : page.strokes)
+        for (size_t i = 1; i < stroke.points.size(); ++i)
+            if (std::hypot(stroke.points[i].x - stroke.points[i - 1].x,
+                           stroke.points[i].y - stroke.points[i - 1].y) > 1e-4)
+                pieces.push_back({stroke.points[i - 1], stroke.points[i]});
+    Twice twice;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const double length = std::hypot(p.b.x - p.a.x, p.b.y - p.a.y);
+        twice.length += length;
+        const double ux = (p.b.x - p.a.x) / length, uy = (p.b.y - p.a.y) / length;
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            const Piece& q = pieces[j];
+            // On one line, to a hundredth of a millimetre (the file holds points as floats).
+            const auto across = [&](Point r) { return std::abs((r.x - p.a.x) * uy - (r.y - p.a.y) * ux); };
+            if (across(q.a) > 0.01 || across(q.b) > 0.01) continue;
+            const auto along = [&](Point r) { return (r.x - p.a.x) * ux + (r.y - p.a.y) * uy; };
+            const double from = std::max(0.0, std::min(along(q.a), along(q.b)));
+            const double to = std::min(length, std::max(along(q.a), along(q.b)));
+            if (to - from > 0.01) twice.overlap += to - from;
+        }
+    }
+    return twice;
+}
+
+// A die goes to the cutting table whole and each cut once: the published page's media box holds every
+// stroke of a die that reaches past the page, the trim box is the page, and no stretch of its outline
+// is stroked twice, neither the edges two panels share nor those where imposed copies meet.
+TEST(Press, ADieIsPublishedWholeWithEveryEdgeStrokedOnce) {
+    const struct {
+        const char* what;
+        const char* press;
+    } cases[] = {
+        {"one die", ""},
+        {"copies", "set Bx_Form.CheckSpell(1) 1\n"},
+        {"copies nested in pairs",
+         "set Bx_Form.Box_S(1) 1\nset Bx_Form.CheckSpell(1) 1\nset Bx_Form.Sp_ty(1) 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ScratchFolder folder;
+        const std::string out = (folder / "die.pdf").string();
+        const Journey run = drive(std::string("new 400 400\ncall CToolShow\ncall PchShow\n") + c.press +
+                                      "click Bx_Form.tb_Box\npublish " + out + "\ndump\n",
+                                  folder.path());
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string published = readFile(out);
+        EXPECT_EQ(test::qpdfProblems(published), "");
+        const test::PublishedPage page = test::readPublishedPage(published, 1);
+        ASSERT_FALSE(page.strokes.empty());
+        // The trim box is the page; the die reaches out past it.
+        EXPECT_NEAR(page.trim.width, 400, 1e-3);
+        EXPECT_NEAR(page.trim.height, 400, 1e-3);
+        Box reach = Box::between(page.strokes.front().points.front(), page.strokes.front().points.front());
+        int outside = 0, points = 0;
+        for (const test::PublishedPage::Stroke& stroke : page.strokes)
+            for (const Point point : stroke.points) {
+                reach = reach.united(Box::between(point, point).grown(stroke.width / 2));
+                ++points;
+                if (!(point.x >= page.media.x - 1e-3 && point.x <= page.media.right() + 1e-3 &&
+                      point.y >= page.media.y - 1e-3 && point.y <= page.media.top() + 1e-3))
+                    ++outside;
+            }
+        EXPECT_EQ(outside, 0) << "of " << points << " stroked points";
+        EXPECT_TRUE(reach.x < page.trim.x - 3 || reach.y < page.trim.y - 3 ||
+                    reach.right() > page.trim.right() + 3 || reach.top() > page.trim.top() + 3)
+            << "the die stays on the page and shows nothing";
+        const Twice twice = strokedTwice(page);
+        EXPECT_GT(twice.length, 1000);
+        EXPECT_LT(twice.overlap, 0.05) << twice.overlap / twice.length * 100 << " % stroked twice";
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
