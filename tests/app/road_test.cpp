@@ -432,5 +432,58 @@ TEST(Press, ADieIsPublishedWholeWithEveryEdgeStrokedOnce) {
     }
 }
 
+// The sheets of one numbered run are one size, also the last one that holds fewer cards, with its
+// cards where the same cells stand on the others, when the marks fit the page to the artwork.
+TEST(Press, ANumberedRunIsPrintedOnSheetsOfOneSize) {
+    const test::ScratchFolder folder;
+    const std::string out = (folder / "numbers.pdf").string();
+    const Journey run = drive(R"(new 210 297
+rect card 10 10 40 25 cmyk:0,0,0,10
+text number 12 15 12 001
+call CToolShow
+click Command_F(26)
+select card number
+set NO_Dag.clw(3) 500
+set NO_Dag.SP_LN 4
+set NO_Dag.SP_TN 10
+set NO_Dag.CheckSpell 1
+click NO_Dag.Button_SpeS(0)
+publish )" + out + "\ndump\n",
+                              folder.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& pages = run.dumps[0]["pages"];
+    ASSERT_EQ(pages.size(), 13u) << "40 cards a sheet, the last with 20";
+    // The top-left card of a sheet: the left and top of its cards, 40 x 25 each.
+    const auto topLeft = [](const json& page) {
+        double left = 1e9, top = -1e9;
+        std::vector<const json*> shapes;
+        for (const json& shape : page["shapes"]) shapes.push_back(&shape);
+        while (!shapes.empty()) {
+            const json& shape = *shapes.back();
+            shapes.pop_back();
+            if (shape["type"] == 1 && shape["box"][2] == 40 && shape["box"][3] == 25) {
+                left = std::min(left, double(shape["box"][0]));
+                top = std::max(top, double(shape["box"][1]) + 25);
+            }
+            for (const json& member : shape["shapes"]) shapes.push_back(&member);
+        }
+        return Point{left, top};
+    };
+    for (const json& page : pages) {
+        EXPECT_EQ(page["width"], pages[0]["width"]);
+        EXPECT_EQ(page["height"], pages[0]["height"]);
+    }
+    const Point first = topLeft(pages[0]), last = topLeft(pages[12]);
+    EXPECT_NEAR(last.x, first.x, 1e-6);
+    EXPECT_NEAR(last.y, first.y, 1e-6);
+    const std::string published = readFile(out);
+    ASSERT_EQ(test::publishedPageCount(published), 13);
+    const test::PublishedPage sheet = test::readPublishedPage(published, 1),
+                              lastSheet = test::readPublishedPage(published, 13);
+    EXPECT_NEAR(lastSheet.trim.width, sheet.trim.width, 1e-3);
+    EXPECT_NEAR(lastSheet.trim.height, sheet.trim.height, 1e-3);
+}
+
 }  // namespace
 }  // namespace ovelin
