@@ -734,19 +734,20 @@ std::vector<std::optional<std::vector<DieOutline>>> strokeOnce(
                     left.push_back({from, {}, true});
                 left.back().segments.push_back(segment);
             };
+            bool outlineWhole = true;
             for (const Edge& edge : edges) {
                 const std::vector<const Edge*> nearby = drawn.near(edge);
                 if (edge.curve) {
                     if (std::any_of(nearby.begin(), nearby.end(),
                                     [&](const Edge* e) { return sameCurve(edge, *e); }))
-                        whole = false;
+                        outlineWhole = false;
                     else
                         extend(edge.from, {edge.to, true, edge.c1, edge.c2});
                     continue;
                 }
                 const auto ranges = uncovered(edge.from, edge.to, nearby);
                 if (ranges.size() != 1 || ranges.front().first > 0 || ranges.front().second < 1)
-                    whole = false;
+                    outlineWhole = false;
                 const auto at = [&](double t) {
                     if (t <= 0) return edge.from;
                     if (t >= 1) return edge.to;
@@ -755,6 +756,12 @@ std::vector<std::optional<std::vector<DieOutline>>> strokeOnce(
                 };
                 for (const auto& [from, to] : ranges) extend(at(from), {at(to)});
             }
+            for (const Edge& edge : edges) drawn.add(edge);
+            if (outlineWhole) {
+                runs.push_back(outline);
+                continue;
+            }
+            whole = false;
             // A closed outline cut open joins its last run to its first where they meet at the start.
             if (!outline.open && left.size() > 1) {
                 DieOutline& last = left.back();
@@ -766,7 +773,6 @@ std::vector<std::optional<std::vector<DieOutline>>> strokeOnce(
                 }
             }
             runs.insert(runs.end(), left.begin(), left.end());
-            for (const Edge& edge : edges) drawn.add(edge);
         }
         out.push_back(whole ? std::nullopt : std::optional(runs));
     }
