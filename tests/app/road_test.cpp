@@ -396,6 +396,8 @@ TEST(Press, ADieIsPublishedWholeWithEveryEdgeStrokedOnce) {
         {"copies", "set Bx_Form.CheckSpell(1) 1\n"},
         {"copies nested in pairs",
          "set Bx_Form.Box_S(1) 1\nset Bx_Form.CheckSpell(1) 1\nset Bx_Form.Sp_ty(1) 1\n"},
+        {"copies staggered", "set Bx_Form.Box_S(1) 1\nset Bx_Form.CheckSpell(1) 1\nset Bx_Form.Sp_ty(2) 1\n"},
+        {"copies with the safety lock", "set Bx_Form.Rp_Bx(0) 1\nset Bx_Form.CheckSpell(1) 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
