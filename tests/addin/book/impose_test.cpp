@@ -231,6 +231,36 @@ TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
     EXPECT_FALSE(find(document, 5, "p24").IsNull());
 }
 
+// Boxes read leniently are read once: an empty binding edge or a bleed with its unit gives the sheets
+// every mark the plain numbers give, grouped, and the closing message.
+TEST(ImposeBook, LenientBoxesGiveTheMarksOfTheirNumbers) {
+    const auto marks = [](const char* bleed, const char* bindingEdge) {
+        HostDocument document = book(8);
+        BookOptions o = options("胶装底面拼4P");
+        o.cropMarks = true;
+        o.bleed = bleed;
+        o.bindingEdge = bindingEdge;
+        const BookResult result = imposeBook(document, o);
+        EXPECT_TRUE(result.done) << result.message;
+        EXPECT_EQ(result.message, kBookDone);
+        std::vector<Box> lines;
+        for (int sheet = 1; sheet <= document.Pages().Count(); ++sheet)
+            for (const HostShape& shape :
+                 document.Pages().Item(sheet).FindShapes("", ShapeType::Curve).Items()) {
+                const Box box = shape.GetBoundingBox();
+                if (std::abs(std::max(box.width, box.height) - 3) < 1e-6 &&
+                    std::min(box.width, box.height) < 1e-6)
+                    lines.push_back(box);
+            }
+        document.Close();
+        return lines;
+    };
+    const std::vector<Box> plain = marks("3", "0");
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(marks("3mm", ""), plain);
+    EXPECT_EQ(marks("3", "订边"), plain);
+}
+
 // Each crop and corner mark is a line of its own in the sheet's mark group, and each registration mark a
 // group of its own, so that one can be picked out;
 // the colour bar stands 5 mm right of the sheet label, measured from where the label is.
