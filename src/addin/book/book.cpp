@@ -166,17 +166,10 @@ HostShape drawFurniture(HostLayer layer, const SheetFurniture& f, const BookOpti
             HostShape number = layer.CreateArtisticText(0, 0, formatNumber(signature), 7, "黑体");
             number.Fill().UniformColor().CMYKAssign(0, 0, 0, 0);
             number.Rotate(180);
+            // A renumbered copy keeps a wide number within the block: it is narrowed to 2 mm. Each
+            // number is centred on its own block, whatever its digits.
+            if (copiedSpine && number.Width() > 1.5) number.SetSize(2.0, number.Height());
             centreOn(number, block.CenterX(), block.CenterY());
-            if (copiedSpine) {
-                // A renumbered copy keeps its number clear of the block's edge: a wide one is
-                // narrowed to 2 mm and set further in.
-                if (number.Width() > 1.5) {
-                    number.SetSize(2.0, number.Height());
-                    number.Move(1.2, 0);
-                } else {
-                    number.Move(0.3, 0);
-                }
-            }
             HostShapeRange both;
             both.Add(block);
             both.Add(number);

@@ -36,7 +36,8 @@ SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, c
     if (p > 0) {
         std::vector<double> xs{x0, x0 + w};
         if (e > 0) xs.push_back(x0 + w + e);
-        if (e > 0 && p == 8) xs.push_back(x0 + 3 * w + 2 * b + 2 * e + down);
+        // The fourth column's left edge: across the column gap, and only where a row has four columns.
+        if (e > 0 && p == 8 && !accordion) xs.push_back(x0 + 3 * w + 2 * b + 2 * e + across);
         if (p <= 6 || accordion) {
             xs.push_back(x0 + 2 * w + e);
         } else {
@@ -57,16 +58,18 @@ SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, c
         if (p > 2) {
             ys.push_back(y0 + h - t + unbledHalf);
             ys.push_back(y0 + h + t + 3 * b + down);
-            // The further rows of a folded strip count from the sheet's foot.
+            // The further row edges of a folded strip, from the block's foot as the rows are laid out:
+            // the terms below hold from it less one trim line and three bleeds, whatever the bleed.
+            const double foot = y0 - t - 3 * b;
             if (accordion && p >= 6) {
-                ys.push_back(2 * h + 4 * b + down);
-                ys.push_back(2 * h + 6 * b + t + 1.5 * down);
-                ys.push_back(2 * h + 8 * b + 2 * t + 2 * down);
+                ys.push_back(foot + 2 * h + 4 * b + down);
+                ys.push_back(foot + 2 * h + 6 * b + t + 1.5 * down);
+                ys.push_back(foot + 2 * h + 8 * b + 2 * t + 2 * down);
             }
             if (accordion && p == 8) {
-                ys.push_back(3 * h + 6 * b + 2 * down);
-                ys.push_back(3 * h + 8 * b + t + 2.5 * down);
-                ys.push_back(3 * h + 10 * b + 2 * t + 3 * down);
+                ys.push_back(foot + 3 * h + 6 * b + 2 * down);
+                ys.push_back(foot + 3 * h + 8 * b + t + 2.5 * down);
+                ys.push_back(foot + 3 * h + 10 * b + 2 * t + 3 * down);
             }
         }
         for (double y : ys) {

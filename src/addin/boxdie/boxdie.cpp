@@ -52,6 +52,65 @@ std::optional<Box> rectangleOf(const DiePiece& piece) {
     return box;
 }
 
+/// The outlines of a drawn piece where the page has them: its curve's subpaths, a cubic's controls taken
+/// from the points a third and two thirds along it.
+std::vector<DieOutline> outlinesOf(const HostShape& shape) {
+    std::vector<DieOutline> outlines;
+    const HostCurve curve = shape.Curve();
+    const HostSubPaths subPaths = curve.SubPaths();
+    for (int i = 1; i <= subPaths.Count(); ++i) {
+        const HostSubPath sub = subPaths.Item(i);
+        DieOutline outline;
+        outline.open = !sub.Closed();
+        outline.start = sub.StartNode().GetPosition();
+        const HostSegments segments = sub.Segments();
+        for (int j = 1; j <= segments.Count(); ++j) {
+            const HostSegment segment = segments.Item(j);
+            const Point from = segment.StartNode().GetPosition(), to = segment.EndNode().GetPosition();
+            if (segment.Type() != SegmentType::Curve) {
+                outline.segments.push_back({to});
+                continue;
+            }
+            // B(1/3) = (8 P0 + 12 C1 + 6 C2 + P3) / 27 and B(2/3) = (P0 + 6 C1 + 12 C2 + 8 P3) / 27.
+            const Point third = segment.GetPointPosition(1.0 / 3, CurveMeasure::Parameter);
+            const Point twoThirds = segment.GetPointPosition(2.0 / 3, CurveMeasure::Parameter);
+            const Point u{27 * third.x - 8 * from.x - to.x, 27 * third.y - 8 * from.y - to.y};
+            const Point v{27 * twoThirds.x - from.x - 8 * to.x, 27 * twoThirds.y - from.y - 8 * to.y};
+            outline.segments.push_back({to,
+                                        true,
+                                        {(2 * u.x - v.x) / 18, (2 * u.y - v.y) / 18},
+                                        {(2 * v.x - u.x) / 18, (2 * v.y - u.y) / 18}});
+        }
+        outlines.push_back(std::move(outline));
+    }
+    return outlines;
+}
+
+/// Gives every edge of the pieces one stroke, as a cutting table follows it: a piece that shares edges
+/// with one before it keeps only the rest of its outline, as open curves, and one with nothing left goes.
+/// Returns the pieces that are left.
+std::vector<HostShape> cutEachEdgeOnce(HostDocument document, const std::vector<HostShape>& pieces) {
+    std::vector<std::vector<DieOutline>> outlines;
+    for (const HostShape& piece : pieces) outlines.push_back(outlinesOf(piece));
+    const auto once = strokeOnce(outlines);
+    std::vector<HostShape> left;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        HostShape piece = pieces[i];
+        if (once[i] && once[i]->empty()) {
+            piece.Delete();
+            continue;
+        }
+        if (once[i]) {
+            HostCurve curve = document.CreateCurve();
+            for (const DieOutline& run : *once[i]) appendOutline(curve, run);
+            if (piece.Type() != ShapeType::Curve) piece.ConvertToCurves();
+            piece.Curve().CopyAssign(curve);
+        }
+        left.push_back(piece);
+    }
+    return left;
+}
+
 }  // namespace
 
 HostCurve dieCurve(HostDocument document, const DieOutline& outline) {
@@ -126,9 +185,11 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
             if (!piece.name.empty()) shape.SetName(piece.name);
             pieces.push_back(shape);
         }
+        const bool imposing = imposition.enabled && options.mode != DieMode::Fitted;
+        // A die alone is cut once here; copies once they stand where they meet.
+        if (!imposing) pieces = cutEachEdgeOnce(document, pieces);
         document.ClearSelection();
         document.SelectShapes(pieces);
-        const bool imposing = imposition.enabled && options.mode != DieMode::Fitted;
         result.die = imposing ? document.SelectionShape().Group() : document.SelectionShape().Combine();
         // The names mark pieces for the copies' arrangement; the one curve of all of them is none of them.
         if (!imposing) result.die.SetName("");
@@ -140,7 +201,17 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
         outline.lineJoin = LineJoin::Round;
         result.die.Outline().SetProperties(outline);
         result.die.SetOverprintOutline(true);
-        if (imposing) result.die = imposeDies(result.die, options, imposition);
+        if (imposing) {
+            result.die = imposeDies(result.die, options, imposition);
+            // Back to front: the die first, and in each copy its pieces in the order they were drawn.
+            std::vector<HostShape> all;
+            const std::vector<HostShape> copies = result.die.Shapes().All().Items();
+            for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+                const std::vector<HostShape> pieces = copy->Shapes().All().Items();
+                all.insert(all.end(), pieces.rbegin(), pieces.rend());
+            }
+            cutEachEdgeOnce(document, all);
+        }
     }
     result.die.Select();
     return result;

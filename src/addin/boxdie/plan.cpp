@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 #include "addin/shared/numbers.h"
 
@@ -606,6 +608,175 @@ DiePlan planDie(const DieOptions& options) {
     plan.pieces.insert(plan.pieces.end(), bottoms.begin(), bottoms.end());
     plan.pieces.insert(plan.pieces.end(), locks.begin(), locks.end());
     return plan;
+}
+
+namespace {
+
+// Within a hundredth of a millimetre two edges are one cut, as no cutting table tells them apart: the
+// tab of a lock bottom's back flap stands 0.0027 mm off the panel's edge.
+constexpr double kSame = 0.01;
+
+struct Edge {
+    Point from, to;
+    bool curve = false;
+    Point c1, c2;
+};
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+/// The drawn edges, found by the cells of a grid that their boxes cover.
+class DrawnEdges {
+public:
+    void add(const Edge& edge) {
+        const std::size_t index = edges_.size();
+        edges_.push_back(edge);
+        forCells(boxOf(edge), [&](long long key) { cells_[key].push_back(index); });
+    }
+    /// The edges whose boxes meet that of `edge`, each once.
+    std::vector<const Edge*> near(const Edge& edge) const {
+        std::vector<std::size_t> found;
+        forCells(boxOf(edge), [&](long long key) {
+            const auto cell = cells_.find(key);
+            if (cell != cells_.end()) found.insert(found.end(), cell->second.begin(), cell->second.end());
+        });
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::vector<const Edge*> out;
+        for (const std::size_t index : found) out.push_back(&edges_[index]);
+        return out;
+    }
+
+private:
+    static constexpr double kCell = 25;
+
+    static Box boxOf(const Edge& edge) {
+        Box box = Box::between(edge.from, edge.to);
+        if (edge.curve) box = box.united(Box::between(edge.c1, edge.c2));
+        return box.grown(kSame);
+    }
+    template <typename F>
+    static void forCells(const Box& box, F&& visit) {
+        const auto cell = [](double v) {
+            return static_cast<long long>(std::floor(std::clamp(v / kCell, -1e6, 1e6)));
+        };
+        for (long long x = cell(box.x); x <= cell(box.right()); ++x)
+            for (long long y = cell(box.y); y <= cell(box.top()); ++y) visit(x * 4000003 + y);
+    }
+
+    std::vector<Edge> edges_;
+    std::map<long long, std::vector<std::size_t>> cells_;
+};
+
+/// The parts of the straight edge from `a` to `b` that the drawn edges leave, as parameter ranges.
+std::vector<std::pair<double, double>> uncovered(Point a, Point b, const std::vector<const Edge*>& drawn) {
+    const double length = distance(a, b);
+    if (!(length > kSame)) return {};
+    const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+    std::vector<std::pair<double, double>> covered;
+    for (const Edge* edge : drawn) {
+        if (edge->curve) continue;
+        // Both ends of the drawn edge on this one's line.
+        const auto across = [&](Point p) { return (p.x - a.x) * uy - (p.y - a.y) * ux; };
+        const auto along = [&](Point p) { return ((p.x - a.x) * ux + (p.y - a.y) * uy) / length; };
+        if (std::abs(across(edge->from)) > kSame || std::abs(across(edge->to)) > kSame) continue;
+        const double s = along(edge->from), t = along(edge->to);
+        covered.push_back({std::min(s, t), std::max(s, t)});
+    }
+    std::sort(covered.begin(), covered.end());
+    std::vector<std::pair<double, double>> left;
+    const double same = kSame / length;
+    double at = 0;
+    for (const auto& [from, to] : covered) {
+        if (from > at + same) left.push_back({at, std::min(from, 1.0)});
+        at = std::max(at, to);
+        if (at >= 1 - same) break;
+    }
+    if (at < 1 - same) left.push_back({at, 1});
+    std::erase_if(left, [&](const auto& range) { return range.second - range.first <= same; });
+    return left;
+}
+
+bool sameCurve(const Edge& a, const Edge& b) {
+    if (!b.curve) return false;
+    const auto close = [](Point p, Point q) { return distance(p, q) <= kSame; };
+    return (close(a.from, b.from) && close(a.c1, b.c1) && close(a.c2, b.c2) && close(a.to, b.to)) ||
+           (close(a.from, b.to) && close(a.c1, b.c2) && close(a.c2, b.c1) && close(a.to, b.from));
+}
+
+std::vector<Edge> edgesOf(const DieOutline& outline) {
+    std::vector<Edge> edges;
+    Point from = outline.start;
+    for (const DieSegment& segment : outline.segments) {
+        edges.push_back({from, segment.to, segment.curve, segment.c1, segment.c2});
+        from = segment.to;
+    }
+    if (!outline.open && !(from == outline.start)) edges.push_back({from, outline.start});
+    return edges;
+}
+
+}  // namespace
+
+std::vector<std::optional<std::vector<DieOutline>>> strokeOnce(
+    const std::vector<std::vector<DieOutline>>& pieces) {
+    DrawnEdges drawn;
+    std::vector<std::optional<std::vector<DieOutline>>> out;
+    for (const std::vector<DieOutline>& piece : pieces) {
+        std::vector<DieOutline> runs;
+        bool whole = true;
+        for (const DieOutline& outline : piece) {
+            const std::vector<Edge> edges = edgesOf(outline);
+            // The stretches left, in order along the outline; those that meet make one run.
+            std::vector<DieOutline> left;
+            const auto extend = [&](Point from, const DieSegment& segment) {
+                if (left.empty() || distance(left.back().segments.empty() ? left.back().start
+                                                                          : left.back().segments.back().to,
+                                             from) > kSame)
+                    left.push_back({from, {}, true});
+                left.back().segments.push_back(segment);
+            };
+            bool outlineWhole = true;
+            for (const Edge& edge : edges) {
+                const std::vector<const Edge*> nearby = drawn.near(edge);
+                if (edge.curve) {
+                    if (std::any_of(nearby.begin(), nearby.end(),
+                                    [&](const Edge* e) { return sameCurve(edge, *e); }))
+                        outlineWhole = false;
+                    else
+                        extend(edge.from, {edge.to, true, edge.c1, edge.c2});
+                    continue;
+                }
+                const auto ranges = uncovered(edge.from, edge.to, nearby);
+                if (ranges.size() != 1 || ranges.front().first > 0 || ranges.front().second < 1)
+                    outlineWhole = false;
+                const auto at = [&](double t) {
+                    if (t <= 0) return edge.from;
+                    if (t >= 1) return edge.to;
+                    return Point{edge.from.x + (edge.to.x - edge.from.x) * t,
+                                 edge.from.y + (edge.to.y - edge.from.y) * t};
+                };
+                for (const auto& [from, to] : ranges) extend(at(from), {at(to)});
+            }
+            for (const Edge& edge : edges) drawn.add(edge);
+            if (outlineWhole) {
+                runs.push_back(outline);
+                continue;
+            }
+            whole = false;
+            // A closed outline cut open joins its last run to its first where they meet at the start.
+            if (!outline.open && left.size() > 1) {
+                DieOutline& last = left.back();
+                DieOutline& first = left.front();
+                if (distance(last.segments.back().to, first.start) <= kSame) {
+                    last.segments.insert(last.segments.end(), first.segments.begin(), first.segments.end());
+                    first = std::move(last);
+                    left.pop_back();
+                }
+            }
+            runs.insert(runs.end(), left.begin(), left.end());
+        }
+        out.push_back(whole ? std::nullopt : std::optional(runs));
+    }
+    return out;
 }
 
 }  // namespace ovelin

@@ -93,6 +93,15 @@ struct DieRefusal {
 std::optional<DieRefusal> checkDie(DieOptions& options);
 DiePlan planDie(const DieOptions& options);
 
+/// What each piece adds to a die cut once: the stretches of its outlines that no outline before it
+/// draws. Edges two pieces share (a panel's fold, a flap's hinge, the edges where copies meet) are drawn
+/// by the first of them only. For a piece of which nothing is drawn before, none: it keeps its outlines
+/// as they are; for the others the runs that are left, as open outlines (none for a piece that others
+/// draw whole). Straight stretches count as shared where they lie on each other, curves where they are
+/// the same.
+std::vector<std::optional<std::vector<DieOutline>>> strokeOnce(
+    const std::vector<std::vector<DieOutline>>& pieces);
+
 /// Board thickness of a paper name (trimmed); 0 for a name not known.
 double boardThickness(const std::string& paper);
 /// The default of 粘位, 插口 and 扣底 H for a length: 15 up to 120, 20 up to 200, 25 above.

@@ -272,6 +272,19 @@ VarDataResult generateVarData(HostDocument document, const VarDataOptions& optio
             hooks.marks(document, "第" + formatNumber(p + 1) + "版");
             progress(p + 1, plan.pages, {});
         }
+    // The sheets of one run are one size, also where the marks fitted a sheet of fewer cards to them:
+    // such a sheet takes the first one's size, its cards where the same cells stand on the first.
+    const HostPage firstSheet = document.Pages().Item(first.Index());
+    const HostShape firstCard = units.front();
+    for (int p = 1; p < plan.pages; ++p) {
+        HostPage sheet = document.Pages().Item(first.Index() + p);
+        if (sheet.Width() == firstSheet.Width() && sheet.Height() == firstSheet.Height()) continue;
+        sheet.SetSize(firstSheet.Width(), firstSheet.Height());
+        const HostShape card = units[size_t(p) * size_t(plan.perPage)];
+        if (card.IsNull() || firstCard.IsNull()) continue;
+        const Box from = card.GetBoundingBox(), to = firstCard.GetBoundingBox();
+        layers[size_t(p)].Shapes().All().Move(to.x - from.x, to.top() - from.top());
+    }
     first.Activate();
     result.made = true;
     result.pages = plan.pages;

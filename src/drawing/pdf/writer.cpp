@@ -1253,13 +1253,16 @@ private:
     std::map<const Path*, int> pathForms_;
 };
 
-/// How far a page's printing artwork reaches beyond its trim on each side, up to `limit` millimetres.
+/// How far a page's printing artwork reaches beyond its trim on each side, in millimetres.
 struct Bleed {
     double left = 0, bottom = 0, right = 0, top = 0;
 };
 
-Bleed bleedOf(const Drawing& drawing, const Page& page, const Size& size, double limit) {
-    if (!(limit > 0)) return {};
+/// The largest page a PDF holds, 200 inches (14,400 units) a side, in millimetres.
+constexpr double kLargestMediaMm = 14400 * kMmPerPoint;
+
+/// How far the printing artwork reaches beyond the page on each side, so far as a PDF page can hold it.
+Bleed reachOf(const Drawing& drawing, const Page& page, const Size& size) {
     // Shapes are placed against the page centre.
     const Box trim{-size.width / 2, -size.height / 2, size.width, size.height};
     std::optional<Box> art;
@@ -1276,11 +1279,28 @@ Bleed bleedOf(const Drawing& drawing, const Page& page, const Size& size, double
     // Whole hundredths, a platesetter's pixel at 2,540 dpi: neither float noise in the artwork's bounds nor
     // a source whose artwork stands a rounding of its page box beyond it (50 mm on a box of 141.732 points,
     // 49.9999 mm) adds a bleed that nothing could print.
-    const auto reach = [limit](double beyond) {
-        return std::clamp(std::round(beyond * 1e2) / 1e2, 0.0, limit);
+    const auto reach = [](double beyond) {
+        return std::isfinite(beyond) ? std::max(std::round(beyond * 1e2) / 1e2, 0.0) : 0.0;
     };
-    return {reach(trim.x - art->x), reach(trim.y - art->y), reach(art->right() - trim.right()),
-            reach(art->top() - trim.top())};
+    Bleed out{reach(trim.x - art->x), reach(trim.y - art->y), reach(art->right() - trim.right()),
+              reach(art->top() - trim.top())};
+    // Artwork past what a PDF page holds is cut where the page must end, evenly where both sides reach.
+    const auto fit = [](double& low, double& high, double page) {
+        const double room = std::max(0.0, std::floor((kLargestMediaMm - page) * 1e2) / 1e2);
+        if (low + high <= room) return;
+        low = std::min(low, std::max(room / 2, room - high));
+        high = std::min(high, room - low);
+    };
+    fit(out.left, out.right, size.width);
+    fit(out.bottom, out.top, size.height);
+    return out;
+}
+
+/// The reach as far as the bleed limit lets it count as bleed.
+Bleed bleedWithin(const Bleed& reach, double limit) {
+    const double most = limit > 0 ? limit : 0;
+    return {std::min(reach.left, most), std::min(reach.bottom, most), std::min(reach.right, most),
+            std::min(reach.top, most)};
 }
 
 /// Whether a shape's content needs no other objects than colour spaces of inks and graphics states, which
@@ -1447,19 +1467,25 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
         const Page& page = drawing.pages[i - 1];
         const Size size = pageSize(drawing, page);
         if (!(size.width > 0 && size.height > 0)) throw HostError("页面尺寸无效");
-        const Bleed bleed = bleedOf(drawing, page, size, options.bleed);
-        Box trim{bleed.left, bleed.bottom, size.width, size.height};
+        // The media box holds all the artwork, so that nothing on the page's layers is cut off; the
+        // bleed box reaches as far as the bleed limit lets it; the trim box is the page.
+        const Bleed reach = reachOf(drawing, page, size);
+        const Bleed bleed = bleedWithin(reach, options.bleed);
+        const Box whole{reach.left, reach.bottom, size.width, size.height};
+        Box trim = whole;
         // A page opened from a PDF goes out with the trim its source gave it, inside the page.
         if (const std::optional<Box> source = sourceTrimOf(drawing, page, size))
-            trim = {bleed.left + source->x, bleed.bottom + source->y, source->width, source->height};
-        const Box media{0, 0, size.width + bleed.left + bleed.right, size.height + bleed.bottom + bleed.top};
+            trim = {reach.left + source->x, reach.bottom + source->y, source->width, source->height};
+        const Box media{0, 0, size.width + reach.left + reach.right, size.height + reach.bottom + reach.top};
+        const Box bled{whole.x - bleed.left, whole.y - bleed.bottom, size.width + bleed.left + bleed.right,
+                       size.height + bleed.bottom + bleed.top};
         Content content;
-        content.toDefault = Matrix::translation({size.width / 2 + bleed.left, size.height / 2 + bleed.bottom})
+        content.toDefault = Matrix::translation({size.width / 2 + reach.left, size.height / 2 + reach.bottom})
                                 .then(Matrix::scaling(kPointsPerMm, kPointsPerMm));
         content << concat(content.toDefault);
         for (const Layer* layer : pageLayers(drawing, page, LayerUse::Print))
             writer.paintAll(layer->shapes, {}, content);
-        out.addPage(writer.writePage(content, media, trim, media));
+        out.addPage(writer.writePage(content, media, trim, bled));
     }
     writer.finish();
     out.setInfo(writeInfo(out, options));

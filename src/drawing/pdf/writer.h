@@ -31,9 +31,10 @@ struct PdfOptions {
     std::string title;
     int firstPage = 1;  ///< From 1.
     int lastPage = 0;   ///< Inclusive; 0 is the last page.
-    /// The most that printing artwork may reach beyond a page's trim, in millimetres. Each page's bleed
-    /// box (and media box) takes in the artwork that reaches out, up to this on each side; its trim box is
-    /// the page.
+    /// The most that printing artwork may reach beyond a page's trim and still count as bleed, in
+    /// millimetres. Each page's bleed box takes in the artwork that reaches out, up to this on each side;
+    /// its media box takes in all of it, so that nothing on the page's layers is cut off (as far as a PDF
+    /// page goes, 200 inches a side); its trim box is the page.
     double bleed = kDefaultBleed;
     ProcessColours processColours = ProcessColours::AsTheyAre;
     /// Off for files that only a renderer reads, which saves the time of compressing them.

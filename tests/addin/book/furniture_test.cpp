@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -23,6 +24,7 @@ TEST(BookFurniture, MarksStandOutsideTheBleedAndFoldsInTheGutters) {
                              " edge " + std::to_string(m.bindingEdge) + " gaps " +
                              std::to_string(m.columnGap) + "," + std::to_string(m.rowGap));
                 SheetMeasures sheetMeasures = m;
+                if (scheme->fold == BookFold::Accordion) sheetMeasures.columnGap = 0;  // strips have none
                 if (made) sheetMeasures.bleed = 0;  // pages with their bleed abut
                 if (made) sheetMeasures.pageWidth += m.bleed, sheetMeasures.pageHeight += 2 * m.bleed;
                 const SheetLayout layout = layoutSheet(*scheme->grid, sheetMeasures);
@@ -31,6 +33,9 @@ TEST(BookFurniture, MarksStandOutsideTheBleedAndFoldsInTheGutters) {
                 options.bleed = m.bleed;
                 options.bleedMade = made;
                 options.folds = true;
+                options.bindingEdge = sheetMeasures.bindingEdge;
+                options.columnGap = sheetMeasures.columnGap;
+                options.rowGap = sheetMeasures.rowGap;
                 const SheetFurniture f = planFurniture(*scheme, plan.sheets.front(), layout, options);
 
                 for (const SheetBox& trim : f.trims) {
@@ -51,6 +56,33 @@ TEST(BookFurniture, MarksStandOutsideTheBleedAndFoldsInTheGutters) {
                                                  : std::min(std::abs(line.x2 - f.content.x),
                                                             std::abs(line.x1 - f.content.right()));
                     EXPECT_NEAR(inner, bleedEdge, 1e-9);
+                }
+                // Each crop mark stands where the sheet is cut: on the edge of a cell or of a trim, or
+                // halfway between two neighbouring cells.
+                std::vector<double> cuts[2];
+                for (const SheetBox& trim : f.trims) {
+                    cuts[0].insert(cuts[0].end(), {trim.x, trim.right()});
+                    cuts[1].insert(cuts[1].end(), {trim.y, trim.top()});
+                }
+                for (int c = 0; c < scheme->grid->columns; ++c) {
+                    const SheetBox cell = layout.cell(c, 0);
+                    cuts[0].insert(cuts[0].end(), {cell.x, cell.right()});
+                    if (c > 0) cuts[0].push_back((layout.cell(c - 1, 0).right() + cell.x) / 2);
+                }
+                for (int r = 0; r < scheme->grid->rows; ++r) {
+                    const SheetBox cell = layout.cell(0, r);
+                    cuts[1].insert(cuts[1].end(), {cell.y, cell.top()});
+                    if (r > 0) cuts[1].push_back((layout.cell(0, r - 1).top() + cell.y) / 2);
+                }
+                for (const MarkLine& line : f.crops) {
+                    const bool upright = near(line.x1, line.x2);
+                    // A sheet of one row keeps its third level pair half a row gap above its top.
+                    if (!upright && scheme->grid->rows == 1) continue;
+                    const double at = upright ? line.x1 : line.y1;
+                    const std::vector<double>& where = cuts[upright ? 0 : 1];
+                    EXPECT_TRUE(
+                        std::any_of(where.begin(), where.end(), [&](double cut) { return near(cut, at); }))
+                        << (upright ? "x " : "y ") << at;
                 }
 
                 const int grid = (scheme->grid->columns - 1) * (scheme->grid->rows - 1);
@@ -78,8 +110,7 @@ TEST(BookFurniture, MarksStandOutsideTheBleedAndFoldsInTheGutters) {
 }
 
 // The marks below and above the block stand at its column edges, those beside it at its row edges, in
-// the order the print shop reads them; x from the block's left, y from its foot, and the further rows of
-// a folded strip from the sheet's foot.
+// the order the print shop reads them; x and y from the block's lower-left corner.
 TEST(BookFurniture, CropMarksStandWhereThePagesAreCutApart) {
     const struct {
         const char* what;
@@ -96,13 +127,29 @@ TEST(BookFurniture, CropMarksStandWhereThePagesAreCutApart) {
          false,
          {0, 100, 105, 322, 205, 217, 317, 422},
          {0, 612, 300, 306, 312}},
+        // The fourth column stands across the column gap, whichever gap is ticked.
         {"eight, column gap only",
          BookFold::Normal,
          "胶装底面拼8P",
          {100, 300, 3, 5, 6, 0},
          false,
-         {0, 100, 105, 316, 205, 217, 317, 422},
+         {0, 100, 105, 322, 205, 217, 317, 422},
          {0, 606, 300, 303, 306}},
+        {"eight, row gap only",
+         BookFold::Normal,
+         "胶装底面拼8P",
+         {100, 300, 3, 5, 0, 6},
+         false,
+         {0, 100, 105, 316, 205, 211, 311, 416},
+         {0, 612, 300, 306, 312}},
+        // Two columns of a folded strip: no fourth column to mark.
+        {"accordion eight, binding edge",
+         BookFold::Accordion,
+         "胶装底面拼8P",
+         {100, 100, 0, 4, 0, 0},
+         true,
+         {0, 100, 104, 204},
+         {0, 400, 100, 97, 103, 197, 200, 203, 297, 300, 303}},
         {"eight, bleed made",
          BookFold::Normal,
          "胶装底面拼8P",
@@ -147,21 +194,30 @@ TEST(BookFurniture, CropMarksStandWhereThePagesAreCutApart) {
         EXPECT_EQ(xs, c.xs);
         EXPECT_EQ(ys, c.ys);
     }
-    // An eight-page accordion strip, bleed 3 and row gap 6: three further rows beside it.
-    const BookScheme* strip = findBookScheme(BookFold::Accordion, "胶装底面拼8P");
-    ASSERT_TRUE(strip);
-    FurnitureOptions options{.bleed = 3};
-    options.rowGap = 6;
-    const SheetLayout layout = layoutSheet(*strip->grid, {100, 100, 3, 0, 0, 6});
-    const SheetFurniture f =
-        planFurniture(*strip, planBook({strip, signaturePages(*strip)}).sheets[0], layout, options);
-    std::vector<double> ys;
-    for (const MarkLine& line : f.crops)
-        if (near(line.y1, line.y2) && line.x1 < f.content.x) ys.push_back(line.y1);
-    ASSERT_EQ(ys.size(), 11u);
-    const double y0 = f.content.y;
-    EXPECT_EQ(ys, (std::vector<double>{y0, f.content.top(), y0 + 100, y0 + 106, y0 + 112, 218, 224, 230, 330,
-                                       336, 342}));
+    // Folded strips, the bleed added: the further rows stand at the edges of the rows' bleeds and between
+    // them, for a bleed of 3 as for any other.
+    const struct {
+        const char* scheme;
+        double pageHeight, bleed, rowGap;
+        std::vector<double> ys;
+    } strips[] = {
+        {"胶装底面拼8P", 100, 3, 6, {0, 436, 100, 106, 112, 212, 218, 224, 324, 330, 336}},
+        {"胶装底面拼6P", 110, 5, 2, {0, 354, 110, 116, 122, 232, 238, 244}},
+    };
+    for (const auto& c : strips) {
+        SCOPED_TRACE(c.scheme);
+        const BookScheme* strip = findBookScheme(BookFold::Accordion, c.scheme);
+        ASSERT_TRUE(strip);
+        FurnitureOptions options{.bleed = c.bleed};
+        options.rowGap = c.rowGap;
+        const SheetLayout layout = layoutSheet(*strip->grid, {80, c.pageHeight, c.bleed, 0, 0, c.rowGap});
+        const SheetFurniture f =
+            planFurniture(*strip, planBook({strip, signaturePages(*strip)}).sheets[0], layout, options);
+        std::vector<double> ys;
+        for (const MarkLine& line : f.crops)
+            if (near(line.y1, line.y2) && line.x1 < f.content.x) ys.push_back(line.y1 - f.content.y);
+        EXPECT_EQ(ys, c.ys);
+    }
 }
 
 TEST(BookFurniture, CornerMarksStandOnTheTrimLines) {

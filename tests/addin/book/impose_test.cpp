@@ -159,8 +159,8 @@ TEST(ImposeBook, NamedSheetsCarryTheirOwnLabelsAndGoBehindTheRest) {
 }
 
 // A finished sheet is one group on one ordinary layer; every further front carries the renumbered spine
-// mark, its number set 0.3 mm in, or narrowed to 2 mm and set 1.2 mm in when it is wide.
-TEST(ImposeBook, FinishedSheetsAreOneGroupAndCopiedSpineNumbersAreSetIn) {
+// mark, its number centred on its own block, and narrowed to 2 mm when it is wide.
+TEST(ImposeBook, FinishedSheetsAreOneGroupAndCopiedSpineNumbersAreCentred) {
     const struct {
         const char* firstNumber;
         const char* secondFront;
@@ -203,12 +203,10 @@ TEST(ImposeBook, FinishedSheetsAreOneGroupAndCopiedSpineNumbersAreSetIn) {
         ASSERT_FALSE(drawn.IsNull());
         ASSERT_FALSE(copied.IsNull());
         EXPECT_NEAR(drawn.CenterX(), first.spine->x + first.spine->width / 2, 1e-6);
-        const double blockCentre = third.spine->x + third.spine->width / 2;
+        EXPECT_NEAR(copied.CenterX(), third.spine->x + third.spine->width / 2, 1e-6);
+        EXPECT_NEAR(copied.CenterY(), third.spine->y + third.spine->height / 2, 1e-6);
         if (c.wide) {
             EXPECT_NEAR(copied.Width(), 2.0, 1e-6);
-            EXPECT_GT(copied.CenterX(), blockCentre + 0.5);
-        } else {
-            EXPECT_NEAR(copied.CenterX(), blockCentre + 0.3, 1e-6);
         }
         EXPECT_TRUE(number(2, c.firstNumber).IsNull());  // backs carry no spine mark
     }
@@ -231,6 +229,36 @@ TEST(ImposeBook, SewnLocksAreImposedFromTheirOwnPages) {
     EXPECT_FALSE(find(document, 1, "p16").IsNull());
     EXPECT_FALSE(find(document, 5, "p17").IsNull());
     EXPECT_FALSE(find(document, 5, "p24").IsNull());
+}
+
+// Boxes read leniently are read once: an empty binding edge or a bleed with its unit gives the sheets
+// every mark the plain numbers give, grouped, and the closing message.
+TEST(ImposeBook, LenientBoxesGiveTheMarksOfTheirNumbers) {
+    const auto marks = [](const char* bleed, const char* bindingEdge) {
+        HostDocument document = book(8);
+        BookOptions o = options("胶装底面拼4P");
+        o.cropMarks = true;
+        o.bleed = bleed;
+        o.bindingEdge = bindingEdge;
+        const BookResult result = imposeBook(document, o);
+        EXPECT_TRUE(result.done) << result.message;
+        EXPECT_EQ(result.message, kBookDone);
+        std::vector<Box> lines;
+        for (int sheet = 1; sheet <= document.Pages().Count(); ++sheet)
+            for (const HostShape& shape :
+                 document.Pages().Item(sheet).FindShapes("", ShapeType::Curve).Items()) {
+                const Box box = shape.GetBoundingBox();
+                if (std::abs(std::max(box.width, box.height) - 3) < 1e-6 &&
+                    std::min(box.width, box.height) < 1e-6)
+                    lines.push_back(box);
+            }
+        document.Close();
+        return lines;
+    };
+    const std::vector<Box> plain = marks("3", "0");
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(marks("3mm", ""), plain);
+    EXPECT_EQ(marks("3", "订边"), plain);
 }
 
 // Each crop and corner mark is a line of its own in the sheet's mark group, and each registration mark a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -84,7 +85,7 @@ TEST_F(Die, EachCopyHoldsAShapeAPieceWithTheLocksCutInItsLid) {
         DieMode mode;
         bool lock;
         int pieces;      ///< Members of a copy.
-        int rectangles;  ///< Of them, pieces that are plain rectangles, drawn as such.
+        int rectangles;  ///< Of them, pieces of the plan that are plain rectangles.
     };
     const Case cases[] = {{DieStyle::DoubleTuck, DieMode::Normal, true, 15, 4},
                           {DieStyle::TuckLock, DieMode::Normal, true, 14, 4},
@@ -104,14 +105,47 @@ TEST_F(Die, EachCopyHoldsAShapeAPieceWithTheLocksCutInItsLid) {
         ASSERT_EQ(result.die.Shapes().Count(), 1);
         const HostShape copy = result.die.Shapes().Item(1);
         ASSERT_EQ(copy.Shapes().Count(), c.pieces);
-        int rectangles = 0, withCuts = 0;
-        for (const HostShape& piece : copy.Shapes().All().Items()) {
-            rectangles += piece.Type() == ShapeType::Rectangle;
-            if (piece.Type() == ShapeType::Curve) withCuts += piece.Curve().SubPaths().Count() > 1;
-        }
-        EXPECT_EQ(rectangles, c.rectangles);
         // The lid, and the bottom lid of a double tuck, carry the lock's cut.
+        std::vector<bool> plain;
+        int withCuts = 0;
+        std::vector<std::vector<DieOutline>> outlines;
+        for (const DiePiece& piece : result.plan.pieces) {
+            // Four corners, each edge upright or level.
+            std::vector<Point> corners{piece.outline.start};
+            bool straight = piece.cuts.empty();
+            for (const DieSegment& segment : piece.outline.segments) {
+                straight = straight && !segment.curve;
+                corners.push_back(segment.to);
+            }
+            if (corners.size() == 5 && corners.back() == corners.front()) corners.pop_back();
+            straight = straight && corners.size() == 4;
+            for (size_t k = 0; straight && k < 4; ++k) {
+                const Point a = corners[k], b = corners[(k + 1) % 4];
+                straight = a.x == b.x || a.y == b.y;
+            }
+            plain.push_back(straight);
+            withCuts += !piece.cuts.empty();
+            outlines.push_back({piece.outline});
+            outlines.back().insert(outlines.back().end(), piece.cuts.begin(), piece.cuts.end());
+        }
+        EXPECT_EQ(std::count(plain.begin(), plain.end(), true), c.rectangles);
         EXPECT_EQ(withCuts, c.lock ? (c.style == DieStyle::DoubleTuck ? 2 : 1) : 0);
+        // Drawn, a piece that shares no edge with one before it keeps its shape, a plain rectangle as
+        // one; the others hold only what they add, as curves. The copy lists its pieces front first.
+        const auto once = strokeOnce(outlines);
+        ASSERT_EQ(once.size(), size_t(c.pieces));
+        for (int i = 0; i < c.pieces; ++i) {
+            SCOPED_TRACE(i);
+            const HostShape piece = copy.Shapes().Item(c.pieces - i);
+            if (once[i]) {
+                EXPECT_EQ(piece.Type(), ShapeType::Curve);
+                EXPECT_EQ(piece.Curve().SubPaths().Count(), int(once[i]->size()));
+            } else if (plain[i]) {
+                EXPECT_EQ(piece.Type(), ShapeType::Rectangle);
+            } else {
+                EXPECT_EQ(piece.Curve().SubPaths().Count(), int(outlines[i].size()));
+            }
+        }
     }
 }
 

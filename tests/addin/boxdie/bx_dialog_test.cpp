@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <set>
 
+#include "addin/boxdie/plan.h"
 #include "addin/entry/commands.h"
 #include "host/host.h"
 #include "platform/controls/user.h"
@@ -96,8 +97,23 @@ TEST_F(BoxDialog, TheFingerNotchIsOfferedWithTheSafetyLock) {
     press("Rp_Bx(2)");
     press("tb_Box");
     ASSERT_EQ(document.ActivePage().Shapes().Count(), 1);
-    // The thirteen pieces and the two lock tabs: the slot went into the lid and the tuck flap.
-    EXPECT_EQ(document.ActivePage().Shapes().Item(1).Curve().SubPaths().Count(), 15);
+    // The thirteen pieces and the two lock tabs: the slot went into the lid and the tuck flap. Cut once,
+    // the die holds what each piece adds to those before it.
+    DieOptions planned{.style = DieStyle::DoubleTuck, .safetyLock = true, .fingerNotch = true};
+    ASSERT_FALSE(checkDie(planned));
+    const DiePlan plan = planDie(planned);
+    ASSERT_EQ(plan.pieces.size(), 15u);
+    std::vector<std::vector<DieOutline>> outlines;
+    for (const DiePiece& piece : plan.pieces) {
+        outlines.push_back({piece.outline});
+        outlines.back().insert(outlines.back().end(), piece.cuts.begin(), piece.cuts.end());
+    }
+    size_t runs = 0;
+    for (size_t i = 0; i < outlines.size(); ++i) {
+        const auto once = strokeOnce(outlines)[i];
+        runs += once ? once->size() : outlines[i].size();
+    }
+    EXPECT_EQ(document.ActivePage().Shapes().Item(1).Curve().SubPaths().Count(), int(runs));
     press("Box_S(3)");
     EXPECT_TRUE(notch->isHidden());
     press("Rp_Bx(0)");

@@ -316,5 +316,61 @@ TEST(DiePlan, TheFingerNotchOfAnyLockStaysWithinTheLid) {
             }
 }
 
+/// The length of the straight stretches of some outlines.
+double straightLength(const std::vector<DieOutline>& outlines) {
+    double length = 0;
+    for (const DieOutline& outline : outlines) {
+        Point from = outline.start;
+        for (const DieSegment& segment : outline.segments) {
+            if (!segment.curve) length += std::hypot(segment.to.x - from.x, segment.to.y - from.y);
+            from = segment.to;
+        }
+        if (!outline.open && !(from == outline.start))
+            length += std::hypot(outline.start.x - from.x, outline.start.y - from.y);
+    }
+    return length;
+}
+
+DieOutline box(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {{{x1, y0}}, {{x1, y1}}, {{x0, y1}}, {{x0, y0}}}};
+}
+
+// Cut once, a piece keeps what no piece before it draws: an edge it shares goes whole or in part, a
+// shared curve goes as it is, and a piece drawn whole by others has nothing left; what is left of an
+// outline that lost something is one open run where the outline went round.
+TEST(DiePlan, EachEdgeIsCutOnceByTheFirstPieceThatHasIt) {
+    const DieOutline arch{{0, 10}, {{{10, 10}, true, {0, 15}, {10, 15}}}, true};
+    const DieOutline archBack{{10, 10}, {{{0, 10}, true, {10, 15}, {0, 15}}}, true};
+    const struct {
+        const char* what;
+        std::vector<std::vector<DieOutline>> pieces;
+        int runs;       ///< Of the last piece; -1 for none changed.
+        double length;  ///< Of its straight stretches left.
+    } cases[] = {
+        {"apart", {{box(0, 0, 10, 10)}, {box(20, 0, 30, 10)}}, -1, 40},
+        {"one edge shared", {{box(0, 0, 10, 10)}, {box(10, 0, 20, 10)}}, 1, 30},
+        {"part of an edge", {{box(0, 0, 10, 10)}, {box(10, 5, 20, 15)}}, 1, 35},
+        {"a hair apart is the same cut", {{box(0, 0, 10, 10)}, {box(10.004, 0, 20, 10)}}, 1, 30 - 0.008},
+        {"drawn whole by others", {{box(0, 0, 10, 10)}, {box(0, 0, 10, 10)}}, 0, 0},
+        // The box under the curve keeps its outline closed.
+        {"a shared curve, either way round", {{arch}, {archBack, box(0, 0, 10, 10)}}, 1, 40},
+        {"an edge in the middle", {{box(0, 0, 30, 10)}, {box(10, 10, 20, 20)}}, 1, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto once = strokeOnce(c.pieces);
+        ASSERT_EQ(once.size(), c.pieces.size());
+        EXPECT_FALSE(once.front()) << "the first piece keeps all of its outline";
+        if (c.runs < 0) {
+            EXPECT_FALSE(once.back());
+            EXPECT_NEAR(straightLength(c.pieces.back()), c.length, 1e-9);
+            continue;
+        }
+        ASSERT_TRUE(once.back());
+        EXPECT_EQ(int(once.back()->size()), c.runs);
+        EXPECT_NEAR(straightLength(*once.back()), c.length, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace ovelin

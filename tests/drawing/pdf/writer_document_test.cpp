@@ -99,6 +99,7 @@ void expectBox(const Box& box, const Box& expected) {
     EXPECT_NEAR(box.height, expected.height, 1e-4);
 }
 
+// The media box holds all the artwork, whatever the limit: nothing on the page is cut off.
 TEST(WriterDocument, TheBleedBoxTakesInTheArtworkBeyondTheTrimUpToTheLimit) {
     Drawing drawing = threePages();
     // On the first page (60 x 40 mm) a cyan bar runs 5 mm out on the left and 1 mm out at the top.
@@ -107,10 +108,11 @@ TEST(WriterDocument, TheBleedBoxTakesInTheArtworkBeyondTheTrimUpToTheLimit) {
     EXPECT_EQ(test::qpdfProblems(pdf), "");
     const auto pages = pageBoxes(pdf);
     ASSERT_EQ(pages.size(), 2u);
-    // 63 x 41 mm of media: 3 mm of the 5 on the left, the 1 mm at the top; the trim is the page.
-    expectBox(pages[0].at("MediaBox"), {0, 0, 63, 41});
-    expectBox(pages[0].at("BleedBox"), {0, 0, 63, 41});
-    expectBox(pages[0].at("TrimBox"), {3, 0, 60, 40});
+    // 65 x 41 mm of media, all of the bar; the bleed box 3 mm of the 5 on the left and the 1 mm at the
+    // top; the trim is the page.
+    expectBox(pages[0].at("MediaBox"), {0, 0, 65, 41});
+    expectBox(pages[0].at("BleedBox"), {2, 0, 63, 41});
+    expectBox(pages[0].at("TrimBox"), {5, 0, 60, 40});
     // Artwork within its page gives the second page no bleed.
     expectBox(pages[1].at("MediaBox"), {0, 0, 80, 40});
     expectBox(pages[1].at("TrimBox"), {0, 0, 80, 40});
@@ -164,7 +166,9 @@ TEST(WriterDocument, TheBleedLimitComesFromThePdfSettings) {
     drawing.pages[0].layers[0].shapes.push_back(rectangle({-35, 15, 20, 6}, Colour::cmyk(100, 0, 0, 0)));
     const auto pages = pageBoxes(writePdf(drawing, {.lastPage = 1, .bleed = 0}));
     ASSERT_EQ(pages.size(), 1u);
-    expectBox(pages[0].at("MediaBox"), {0, 0, 60, 40});
+    expectBox(pages[0].at("MediaBox"), {0, 0, 65, 41});
+    expectBox(pages[0].at("BleedBox"), {5, 0, 60, 40});
+    expectBox(pages[0].at("TrimBox"), {5, 0, 60, 40});
 }
 
 TEST(WriterDocument, APageOpenedFromAPdfKeepsItsSourcesTrim) {
