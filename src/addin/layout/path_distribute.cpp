@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -89,6 +90,18 @@ double pathRunAfter(double width, double height, double gap, bool rotate, double
     double run = width + gap;
     if (addsHeight(rotate, normal)) run += height + gap;
     return run;
+}
+
+std::string refusePathOptions(const PathDistributeOptions& options) {
+    std::string refusal;
+    if (options.spacing == PathSpacing::Count)
+        refusal = refuseNumber("数量", options.gap, 32767);
+    else if (options.spacing == PathSpacing::Fixed)
+        refusal = refuseOutside("间距", options.gap, -kLargestPageMm, kLargestPageMm);
+    if (refusal.empty())
+        refusal = refuseOutside("偏离路径", options.distance, -kLargestPageMm, kLargestPageMm);
+    if (refusal.empty()) refusal = refuseOutside("偏移", options.offset, -kLargestPageMm, kLargestPageMm);
+    return refusal;
 }
 
 PathDistributeResult distributeAlongPath(HostDocument document, HostShape path, const HostShapeRange& objects,

@@ -87,6 +87,11 @@ struct PathDistributeResult {
     int placed = 0;
 };
 
+/// Empty when the boxes' numbers can be laid out; else the refusal that names the box, said before the path
+/// is touched: a count of sets past 32767, or a spacing, distance or offset past a page's length, which
+/// would put the objects off any page.
+std::string refusePathOptions(const PathDistributeOptions& options);
+
 /// Lays `objects` along `path` as one undo step, "分布到路径" for the button 17 and "增强分布" for the
 /// ring. The path becomes a curve first, and stays one after a refusal. Positions are taken on the
 /// path's first subpath, which is read once, before anything moves; the length is the whole curve's.
