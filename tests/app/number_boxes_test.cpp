@@ -106,6 +106,11 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
         {kJob, "set Text_Cbmpdpi 1e400\nclick Command_BmpCovn(0)", "“分辨率”太大"},
         {kJob, "set Check_Yl 1\nset Text_Cbmpdpi 99999999999999999999\nclick Command_BmpCovn(0)",
          "“分辨率”太大"},
+        // The page numbers' fixed places, from the page's corners.
+        {kJob, "select t\nset Check_Cp(4) 1\nset Check_Cp(6) 1\nset Text_C(5) 1e9\nclick Button_QPN(0)",
+         "“左边”太大"},
+        {kJob, "select t\nset Check_Cp(4) 1\nset Check_Cp(6) 1\nset Text_C(8) -1e400\nclick Button_QPN(0)",
+         "“右下”太小"},
         // The numbered cards' marks are checked once, before any copy is made.
         {kSerials, "set NO_Dag.CheckSpell 1\nset NO_Dag.Mark_T(3) 1e9\nclick NO_Dag.Button_SpeS(0)",
          "“线粗”太大"},
@@ -142,6 +147,21 @@ TEST(NumberBoxes, ANumberWithinItsBoundsIsTakenAsTyped) {
     const json& left = boxes[0][0] < boxes[1][0] ? boxes[0] : boxes[1];
     const json& right = boxes[0][0] < boxes[1][0] ? boxes[1] : boxes[0];
     EXPECT_DOUBLE_EQ(right[0].get<double>() - (left[0].get<double>() + left[2].get<double>()), 7);
+}
+
+TEST(NumberBoxes, ALongTextInTheImpositionNoteStaysWithinAPage) {
+    const test::ScratchFolder folder;
+    const std::string script =
+        "new 210 297\nrect a 10 10 50 30\ncall CToolShow\nselect a\nclick jcbutton2(0)\n"
+        "set SpNotes_Dag.Tx(6) " +
+        std::string(10000, '8') + "\nclick SpNotes_Dag.jcbutton1(1)\ndump\n";
+    const Pressed run = drive(script, folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    json shapes;
+    for (const json& line : run.lines)
+        if (line.contains("pages")) shapes = line["pages"][0]["shapes"];
+    ASSERT_EQ(shapes.size(), 4u);  // the three lines of the note and the rectangle
+    for (const json& shape : shapes) EXPECT_LE(shape["box"][2].get<double>(), 5080) << shape["text"];
 }
 
 }  // namespace
