@@ -149,7 +149,7 @@ BedDag::BedDag(QWidget* parent) : QDialog(parent) {
         const BleedDialogState typed = state();
         const std::pair<int, BoxNumber> checked[] = {
             {0, boxNumber("四边出血", typed.boxes[0], kThinnestLineMm, kLargestPageMm)},
-            {1, boxLength("自动修边", typed.boxes[1])}};
+            {1, boxNumber("自动修边", typed.boxes[1], 0, kLargestPageMm)}};
         for (const auto& [box, number] : checked)
             if (!number && boxes_[box]->isEnabled()) {
                 showMessage(number.refusal, "温馨提示", MessageIcon::None);

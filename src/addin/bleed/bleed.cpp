@@ -464,8 +464,7 @@ std::optional<std::string> askBleedWidth(const char* key, const char* fallback) 
     if (!answer || answer->empty()) return std::nullopt;
     // A frame or guide beyond a PDF page's reach is refused before anything is drawn, and so is one
     // inside the object, which would mark no bleed at all.
-    if (const std::string refusal = refuseOutside("出血大小", leadingNumber(*answer), 0, kLargestPageMm);
-        !refusal.empty()) {
+    if (const std::string refusal = refuseDistance("出血大小", leadingNumber(*answer)); !refusal.empty()) {
         showMessage(refusal, "温馨提示", MessageIcon::Information);
         return std::nullopt;
     }

@@ -87,8 +87,7 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
         // Copies lie side by side: a gap may be none, never an overlap, and fits on a sheet.
         for (const auto& [label, gap] :
              {std::pair{"左右开位", &imposition.columnGap}, {"上下开位", &imposition.rowGap}})
-            if (std::string refusal = refuseOutside(label, leadingNumber(*gap), 0, kLargestPageMm);
-                !refusal.empty()) {
+            if (std::string refusal = refuseDistance(label, leadingNumber(*gap)); !refusal.empty()) {
                 result.refusal = DieRefusal{refusal};
                 return result;
             }

@@ -221,9 +221,7 @@ void ColourListPanel::Command_sp_Click(int index) {
         return;
     }
     if (index == 1 && options.addOutline)
-        if (const std::string refusal =
-                refuseOutside("轮廓", options.outlineWidth, kThinnestLineMm, kLargestPageMm);
-            !refusal.empty()) {
+        if (const std::string refusal = refuseLineWidth("轮廓", options.outlineWidth); !refusal.empty()) {
             showMessage(refusal);
             return;
         }

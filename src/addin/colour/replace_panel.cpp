@@ -249,10 +249,9 @@ void ReplacePanel::Button_ChageCol_Click() {
     // A border needs a width: with none, or one of nothing, every replaced shape would get the thinnest
     // line a platesetter makes.
     if (options.border)
-        if (const std::string refusal =
-                options.border->width
-                    ? refuseOutside("加边框", *options.border->width, kThinnestLineMm, kLargestPageMm)
-                    : refuseNoNumber("加边框");
+        if (const std::string refusal = options.border->width
+                                            ? refuseLineWidth("加边框", *options.border->width)
+                                            : refuseNoNumber("加边框");
             !refusal.empty()) {
             showMessage(refusal);
             return;

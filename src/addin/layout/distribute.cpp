@@ -51,7 +51,7 @@ std::optional<Direction> directionNamed(std::string_view name) {
 
 double gapOf(std::string_view text) { return strictNumber(text).value_or(0); }
 
-std::string refuseGap(double gap) { return refuseOutside("间距", gap, -kLargestPageMm, kLargestPageMm); }
+std::string refuseGap(double gap) { return refuseOffset("间距", gap); }
 
 std::vector<Box> planAroundReference(const std::vector<DistributeItem>& items, const Box& r,
                                      const DistributeOptions& options) {

@@ -97,10 +97,9 @@ std::string refusePathOptions(const PathDistributeOptions& options) {
     if (options.spacing == PathSpacing::Count)
         refusal = refuseNumber("数量", options.gap, 32767);
     else if (options.spacing == PathSpacing::Fixed)
-        refusal = refuseOutside("间距", options.gap, -kLargestPageMm, kLargestPageMm);
-    if (refusal.empty())
-        refusal = refuseOutside("偏离路径", options.distance, -kLargestPageMm, kLargestPageMm);
-    if (refusal.empty()) refusal = refuseOutside("偏移", options.offset, -kLargestPageMm, kLargestPageMm);
+        refusal = refuseOffset("间距", options.gap);
+    if (refusal.empty()) refusal = refuseOffset("偏离路径", options.distance);
+    if (refusal.empty()) refusal = refuseOffset("偏移", options.offset);
     return refusal;
 }
 

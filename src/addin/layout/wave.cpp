@@ -51,7 +51,7 @@ WaveResult makeWaveLine(HostDocument document, const WaveOptions& options) {
         return result;
     }
     // Nodes pushed further than a page is long leave the page behind.
-    result.message = refuseOutside("Y", options.amplitude, -kLargestPageMm, kLargestPageMm);
+    result.message = refuseOffset("Y", options.amplitude);
     if (!result.message.empty()) return result;
     const HostSubPath path = curve.SubPaths().Item(1);
     const bool closed = path.Closed();

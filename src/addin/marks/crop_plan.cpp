@@ -151,9 +151,8 @@ std::string refuseMarkValues(const MarkValues& values) {
     const std::pair<const char*, double> lengths[] = {
         {"出血", values.bleed}, {"线长", values.length}, {"偏移", values.offset}};
     for (const auto& [box, value] : lengths)
-        if (std::string refusal = refuseOutside(box, value, 0, kLargestPageMm); !refusal.empty())
-            return refusal;
-    return refuseOutside("线粗", values.lineWidth, kThinnestLineMm, kLargestPageMm);
+        if (std::string refusal = refuseDistance(box, value); !refusal.empty()) return refusal;
+    return refuseLineWidth("线粗", values.lineWidth);
 }
 
 std::string refuseCtp(Size plate, double gripperMargin, double sideLay) {

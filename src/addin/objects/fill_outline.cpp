@@ -120,8 +120,7 @@ PageToolResult runFillOutlineTool(HostDocument document, FillOutlineTool tool,
             tool == FillOutlineTool::UnderlayBlackFill || tool == FillOutlineTool::NearBlackFill;
         const std::optional<double> width =
             leading ? std::optional(leadingNumber(options.width)) : strictNumber(options.width);
-        result.message = width ? refuseOutside("更改轮廓", *width, kThinnestLineMm, kLargestPageMm)
-                               : refuseNoNumber("更改轮廓");
+        result.message = width ? refuseLineWidth("更改轮廓", *width) : refuseNoNumber("更改轮廓");
         if (!result.message.empty()) {
             result.icon = MessageIcon::None;
             return result;

@@ -495,9 +495,7 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
     if (options.facing && options.fixed)
         for (const auto& [box, distance] :
              {std::pair{"左边", dL}, {"左下", dLB}, {"右边", dR}, {"右下", dRB}})
-            if (std::string refusal = refuseOutside(box, distance, -kLargestPageMm, kLargestPageMm);
-                !refusal.empty())
-                return refuse(refusal);
+            if (std::string refusal = refuseOffset(box, distance); !refusal.empty()) return refuse(refusal);
     if (options.facing && !options.fixed) {
         dL = template_.LeftX() - templatePage.LeftX();
         dLB = template_.BottomY() - templatePage.BottomY();

@@ -45,9 +45,7 @@ std::string PreflightOptions::refusal() const {
     // The repaired width of hairlines, from the check's box and from the findings' own; a repair to a
     // width of none would leave the thinnest line a platesetter makes.
     if (finds(1) && repairs(0)) {
-        if (std::string refusal = refuseOutside("细边框", lenient(8), kThinnestLineMm, kLargestPageMm);
-            !refusal.empty())
-            return refusal;
+        if (std::string refusal = refuseLineWidth("细边框", lenient(8)); !refusal.empty()) return refusal;
     } else if (std::string refusal = refuseLength("细边框", std::abs(lenient(8))); !refusal.empty()) {
         return refusal;
     }

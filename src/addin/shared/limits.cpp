@@ -63,6 +63,18 @@ std::string refuseOutside(std::string_view box, double value, double least, doub
     return {};
 }
 
+std::string refuseOffset(std::string_view box, double value) {
+    return refuseOutside(box, value, -kLargestPageMm, kLargestPageMm);
+}
+
+std::string refuseDistance(std::string_view box, double value) {
+    return refuseOutside(box, value, 0, kLargestPageMm);
+}
+
+std::string refuseLineWidth(std::string_view box, double value) {
+    return refuseOutside(box, value, kThinnestLineMm, kLargestPageMm);
+}
+
 std::string refuseNoNumber(std::string_view box) {
     return "“" + std::string(box) + "”不是数字，请输入正确的数值！";
 }
@@ -72,18 +84,6 @@ BoxNumber boxNumber(std::string_view box, std::string_view text, double least, d
     const std::optional<double> value = startingNumber(text);
     if (!value) return {0, refuseNoNumber(box)};
     return {*value, refuseOutside(box, *value, least, most, unit)};
-}
-
-BoxNumber boxOffset(std::string_view box, std::string_view text) {
-    return boxNumber(box, text, -kLargestPageMm, kLargestPageMm);
-}
-
-BoxNumber boxLength(std::string_view box, std::string_view text) {
-    return boxNumber(box, text, 0, kLargestPageMm);
-}
-
-BoxNumber boxLineWidth(std::string_view box, std::string_view text) {
-    return boxNumber(box, text, kThinnestLineMm, kLargestPageMm);
 }
 
 }  // namespace ovelin

@@ -48,6 +48,13 @@ std::string refuseBitmap(std::string_view box, double width, double height, doub
 std::string refuseOutside(std::string_view box, double value, double least, double most,
                           std::string_view unit = "毫米");
 
+/// The bounds of `refuseOutside` for three kinds of box: a length that may lie either way (a gap, an
+/// offset, a shift), from minus to plus a page's length; a distance outwards, from 0; an outline's or a
+/// mark's width, from the thinnest line.
+std::string refuseOffset(std::string_view box, double value);
+std::string refuseDistance(std::string_view box, double value);
+std::string refuseLineWidth(std::string_view box, double value);
+
 /// "“<box>”不是数字，请输入正确的数值！"
 std::string refuseNoNumber(std::string_view box);
 
@@ -63,11 +70,4 @@ struct BoxNumber {
 /// `refuseOutside` when the number is out of bounds.
 BoxNumber boxNumber(std::string_view box, std::string_view text, double least, double most,
                     std::string_view unit = "毫米");
-/// A length that may lie either way, such as a gap, an offset or a shift: at most a page's length.
-BoxNumber boxOffset(std::string_view box, std::string_view text);
-/// A length from 0 to a page's length.
-BoxNumber boxLength(std::string_view box, std::string_view text);
-/// An outline's width: from the thinnest line to a page's length.
-BoxNumber boxLineWidth(std::string_view box, std::string_view text);
-
 }  // namespace ovelin

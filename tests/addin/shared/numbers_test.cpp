@@ -87,7 +87,7 @@ TEST(BoxNumbers, TakesTheLeadingNumberWithinItsBoundsAndNamesTheBoxOtherwise) {
         {std::string(10000, '9'), 0, large},
     };
     for (const auto& c : cases) {
-        const BoxNumber read = boxLineWidth("线宽", c.text);
+        const BoxNumber read = boxNumber("线宽", c.text, kThinnestLineMm, kLargestPageMm);
         const std::string shown = c.text.substr(0, 40);
         EXPECT_EQ(read.refusal, c.refusal) << '"' << shown << '"';
         EXPECT_EQ(bool(read), c.refusal.empty()) << '"' << shown << '"';
@@ -96,10 +96,11 @@ TEST(BoxNumbers, TakesTheLeadingNumberWithinItsBoundsAndNamesTheBoxOtherwise) {
         }
     }
     // An offset may lie either way, a length from 0; a count has no unit.
-    EXPECT_TRUE(boxOffset("间距", "-300"));
-    EXPECT_EQ(boxOffset("间距", "-1e400").refusal, "“间距”太小：不能小于 -5080 毫米");
-    EXPECT_EQ(boxLength("开位", "-300").refusal, "“开位”太小：不能小于 0 毫米");
-    EXPECT_TRUE(boxLength("开位", "0"));
+    EXPECT_EQ(refuseOffset("间距", -300), "");
+    EXPECT_EQ(refuseOffset("间距", -INFINITY), "“间距”太小：不能小于 -5080 毫米");
+    EXPECT_EQ(refuseDistance("开位", -300), "“开位”太小：不能小于 0 毫米");
+    EXPECT_EQ(refuseDistance("开位", 0), "");
+    EXPECT_EQ(refuseLineWidth("线粗", 0), "“线粗”太小：不能小于 0.001 毫米");
     EXPECT_EQ(refuseOutside("数量", 50000, 1, 32767, ""), "“数量”太大：不能超过 32767");
     EXPECT_EQ(refuseOutside("数量", NAN, 1, 32767, ""), "“数量”太小：不能小于 1");
 }
