@@ -23,7 +23,7 @@ Pressed drive(const std::string& script, const std::filesystem::path& folder) {
     process.start(OVELIN_DRIVE, {"-"});
     process.write(script.data(), qint64(script.size()));
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_TRUE(process.waitForFinished(30000));
     Pressed run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}};
     for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
         if (!line.trimmed().isEmpty()) run.lines.push_back(json::parse(line.toStdString()));
@@ -67,6 +67,9 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
         {kJob, "select c\nset a_Off(12) 1e9\nclick Off_Bt(34)", "“Y”太大"},
         {kJob, "select a\nset FP_Ty(0) 指定数量\nset a_Off(5) 50000\nclick Off_Bt(17)", "“数量”太大"},
         {kJob, "select a\nset a_Off(5) 1e9\nclick Off_Bt(16)", "“间距”太大"},
+        // Four objects in 30,000 sets pass what one command makes, though the count alone fits.
+        {kJob, "select a b t c\nset FP_Ty(0) 指定数量\nset a_Off(5) 30000\nanswer 10,130\nclick Off_Bt(17)",
+         "“数量”太大：一次最多"},
         // Marks that would cut into the art, or be lines of no width.
         {kJob, "select a\nset Mark_T(1) -1\nclick DoMarkCrop(0)", "“线长”太小"},
         {kJob, "select a\nset Mark_T(3) 0\nclick DoMarkCrop(0)", "“线粗”太小"},

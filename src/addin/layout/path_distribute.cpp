@@ -107,6 +107,11 @@ PathDistributeResult distributeAlongPath(HostDocument document, HostShape path, 
                                          const PathDistributeOptions& options) {
     PathDistributeResult result;
     document.SetUnit(Unit::Millimetre);
+    // A typed count of sets is known before the path is touched: its copies are counted then.
+    if (options.spacing == PathSpacing::Count && options.fill)
+        if (result.message = refuseShapes("数量", std::floor(options.gap) * objects.Count());
+            !result.message.empty())
+            return result;
     ReferencePointScope reference(document, ReferencePoint::BottomLeft);
     CommandScope command(document, options.button == 17 ? "分布到路径" : "增强分布");
     path.ConvertToCurves();
