@@ -37,6 +37,13 @@ const std::string kJob =
 const std::string kDie = "new 210 297\ncall CToolShow\ncall PchShow\n";
 const std::string kSerials =
     "new 210 297\ntext t 20 60 24 001\ncall CToolShow\nclick Command_F(26)\nselect t\n";
+/// A booklet of 16 pages, its crop marks' line width, the marks' fourth setting, none.
+std::string thinMarkedBook() {
+    std::string book = "setting Mark_T \"3 3 0 0\"\nnew 148 210 16\n";
+    for (int page = 1; page <= 16; ++page)
+        book += "page " + std::to_string(page) + "\nrect p" + std::to_string(page) + " 10 10 128 190\n";
+    return book + "page 1\ncall CToolShow\nset Comb_Sp(0) 骑马订底面拼2P\n";
+}
 /// The colours to find and to put in their place, for the border of 替换颜色.
 const std::string kReplace =
     "answer CMYK,USER,0,0,0,100,0\nclick cmFind\nanswer CMYK,USER,0,100,0,0,0\nclick cmReplace\nselect a\n";
@@ -96,6 +103,8 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
          "0\nclick "
          "Command_sp(1)",
          "“轮廓”太小"},
+        {kJob, "set Text_BC 1e-320\nclick Button_Chb", "“改为”太小"},
+        {thinMarkedBook(), "click bt_Sps(4)", "“线宽”太小"},
         // A width 更改轮廓 cannot use is said, not left out while the colour goes on.
         {kJob, "select a\nset Check_Chab 1\nset Text_Rpb 1e9\nclick Bt_Fb(0)", "“更改轮廓”太大"},
         {kJob, "select a\nset Check_Chab 1\nset Text_Rpb -1\nclick Bt_Fb(0)", "“更改轮廓”太小"},
