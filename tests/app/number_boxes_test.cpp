@@ -34,6 +34,9 @@ Pressed drive(const std::string& script, const std::filesystem::path& folder) {
 const std::string kJob =
     "new 210 297 3\nrect a 10 10 50 30\nrect c 10 100 60 60\ncurves c\ntext t 20 60 24 页码1\n"
     "rect b 150 20 40 30 rgb:200,30,40\nbitmap b\ncall CToolShow\n";
+const std::string kThreePages =
+    "new 210 297 3\nrect a 10 10 50 30\npage 2\nrect b 10 10 50 30\npage 3\nrect c 10 10 50 30\npage 1\ncall "
+    "CToolShow\n";
 const std::string kDie = "new 210 297\ncall CToolShow\ncall PchShow\n";
 const std::string kSerials =
     "new 210 297\ntext t 20 60 24 001\ncall CToolShow\nclick Command_F(26)\nselect t\n";
@@ -80,6 +83,13 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
         // Marks that would cut into the art, or be lines of no width.
         {kJob, "select a\nset Mark_T(1) -1\nclick DoMarkCrop(0)", "“线长”太小"},
         {kJob, "select a\nset Mark_T(3) 0\nclick DoMarkCrop(0)", "“线粗”太小"},
+        // Imposing with marks checks them before the first copy or sheet is made.
+        {kJob,
+         "select a\nset SP_LN 2\nset SP_TN 1\nset QuickImposePanel.CheckSpell 1\nset Mark_T(3) 0\nclick "
+         "Button_SpeS",
+         "“线粗”太小"},
+        {kThreePages, "set aSp_N(0) 2\nset aSp_N(1) 1\nset aSp_Ch(2) 1\nset Mark_T(1) -1\nclick aSp_Bt(0)",
+         "“线长”太小"},
         // The bleed dialog keeps what it cannot save open on the box; a stored bleed of less is refused.
         {kJob,
          "click Command_F(18)\nset BedDag.Off_T(0) -1\nclick BedDag.XPButton1(0)\nclick BedDag.XPButton1(1)",
