@@ -359,27 +359,15 @@ namespace {
 /// The name that stands for the host's toolbar among the pages a sweep may be limited to.
 const char* const kToolbar = "工具栏";
 
-const std::vector<std::string> kSweepTexts = {"",
-                                              " ",
-                                              "abc",
-                                              "-1",
-                                              "0",
-                                              "0.5",
-                                              "2.5",
-                                              "1e9",
-                                              "1e308",
-                                              "nan",
-                                              "９",
-                                              "3mm",
-                                              "1e-320",
-                                              "-0",
-                                              "0x10",
-                                              "1,5",
-                                              "  7  ",
-                                              "inf",
-                                              "1e400",
-                                              "99999999999999999999",
-                                              std::string(10000, '8')};
+/// The texts typed into every box: blanks, words, signs, exponents past a double's range either way,
+/// digits past its precision, forms other programs read as numbers, and a text of 10,000 characters.
+const std::vector<std::string> kSweepTexts = [] {
+    std::vector<std::string> texts = {
+        "",   " ",   "abc",    "-1", "0",    "0.5", "2.5",   "1e9", "1e308", "nan",
+        "９", "3mm", "1e-320", "-0", "0x10", "1,5", "  7  ", "inf", "1e400", "99999999999999999999"};
+    texts.push_back(std::string(10000, '8'));
+    return texts;
+}();
 
 /// How far from its page's corner a shape may lie, and how large it may be, in millimetres: twenty of the
 /// largest pages. No command puts one beyond on purpose; past it, a number typed into a box has gone
