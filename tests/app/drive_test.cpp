@@ -562,6 +562,7 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
     for (int page = 1; page <= 2; ++page)
         tall += "page " + std::to_string(page) + "\nrect t" + std::to_string(page) + " 0 0 100 3000\n";
     tall += "page 1\ncall CToolShow\n";
+    const std::string storedBleed = "setting Bleed \"1e9 0.2 True False True False 0.3 10 0.3\"\n" + job;
     const struct {
         const std::string& document;
         const char* press;
@@ -589,10 +590,11 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
          "select a\nset SameSizePanel.Text1(2) 1e9\nset SameSizePanel.Text1(3) 10\nclick "
          "SameSizePanel.Bt_Csz(0)",
          "宽度"},
+        // The bleed dialog keeps a bleed it cannot save open on its box; one stored is refused by the bleed.
         {job,
-         "click Command_F(18)\nset BedDag.Off_T(0) 1e9\nclick BedDag.XPButton1(0)\nselect a\nclick "
-         "Command_F(13)",
+         "click Command_F(18)\nset BedDag.Off_T(0) 1e9\nclick BedDag.XPButton1(0)\nclick BedDag.XPButton1(1)",
          "四边出血"},
+        {storedBleed, "select a\nclick Command_F(13)", "四边出血"},
         // Merged into one page, the pages' contents make one too large for a PDF.
         {wide, "set Hp_ty(1) 1\nclick MergePagesPanel.Button_QPN(3)", "左右列数"},
         {tall, "set Hp_ty(1) 1\nset MergePagesPanel.Text_C(9) \"\"\nclick MergePagesPanel.Button_QPN(3)",
@@ -604,7 +606,7 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         {plates, "set CTP_Ty \"660*550 45\"\nset Add_La(5) 1\nset Mark_T(4) 1e9\nclick DoMarkCrop(0)",
          "咬口"},
         {job, "select a\nanswer 1e9\ncall CreateBend", "出血大小"},
-        {job, "select a\nanswer -1e308\ncall CreateGuide", "出血大小"},
+        {job, "select a\nanswer 1e308\ncall CreateGuide", "出血大小"},
         {book, "set Sp_b(0) 1e9\nclick bt_Sps(4)", "出血"},
         {book, "set Sp_b(1) 1e9\nclick bt_Sps(4)", "订边"},
         {job, "select a\nset Mark_T(1) 1e9\nclick DoMarkCrop(0)", "线长"},

@@ -486,6 +486,9 @@ void Driver::execute(const QStringList& words) {
         HostShape shape = namedShapes(words.mid(1)).front();
         HostShape bitmap = shape.ConvertToBitmap({.resolution = 72});
         bitmap.SetName(words[1].toStdString());
+    } else if (command == "curves") {
+        expect(words, 1, 1, "curves NAME");
+        namedShapes(words.mid(1)).front().ConvertToCurves();
     } else if (command == "press" && words.size() == 3 && words[1] == "--sweep" && words[2] == "--pages") {
         AutomationObject* addIn = window_.addIn();
         if (!addIn) throw ScriptError("插件没有加载");

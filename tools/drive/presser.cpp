@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -27,6 +28,7 @@
 #include <thread>
 
 #include "addin/palette/cd_form.h"
+#include "addin/shared/limits.h"
 #include "drawing/pdf/mupdf.h"
 #include "driver.h"
 
@@ -43,6 +45,12 @@ const char* const kTexts[] = {"", "abc", "-1", "0", "1e9", "100000", "1", "3", "
 
 QWidget* pageOf(QWidget* widget);
 std::string pageName(QWidget* page);
+
+/// The palette makes a page when it is first shown: a run presses the controls of every page, so all
+/// are made at once.
+void makeAllPages() {
+    if (CD_Form* palette = CD_Form::instance()) palette->buildAllPages();
+}
 
 /// Resident memory of this process, in bytes.
 std::size_t residentBytes() {
@@ -304,6 +312,7 @@ PressOutcome pressAtRandom(HostDocument document, const PressOptions& options, c
         if (!alive(document)) return {"文档被关闭了", outcome.pressed};
         if (HostApplication().ActiveDocument() != document) document.Activate();
         call("CToolShow", {});
+        makeAllPages();
         const auto windows = addInWindows();
         std::vector<QWidget*> controls;
         for (QWidget* window : windows) {
@@ -350,8 +359,54 @@ namespace {
 /// The name that stands for the host's toolbar among the pages a sweep may be limited to.
 const char* const kToolbar = "工具栏";
 
-const std::vector<std::string> kSweepTexts = {"",    " ",   "abc",   "-1",  "0",  "0.5",
-                                              "2.5", "1e9", "1e308", "nan", "９", "3mm"};
+/// The texts typed into every box: blanks, words, signs, exponents past a double's range either way,
+/// digits past its precision, forms other programs read as numbers, and a text of 10,000 characters.
+const std::vector<std::string> kSweepTexts = [] {
+    std::vector<std::string> texts = {
+        "",   " ",   "abc",    "-1", "0",    "0.5", "2.5",   "1e9", "1e308", "nan",
+        "９", "3mm", "1e-320", "-0", "0x10", "1,5", "  7  ", "inf", "1e400", "99999999999999999999"};
+    texts.push_back(std::string(10000, '8'));
+    return texts;
+}();
+
+/// How far from its page's corner a shape may lie, and how large it may be, in millimetres: twenty of the
+/// largest pages. No command puts one beyond on purpose; past it, a number typed into a box has gone
+/// unbounded, and far enough out the shape's own size is lost to the digits of its place.
+constexpr double kFarthestMm = 20 * kLargestPageMm;
+
+/// The first page or shape of the dump that lies beyond what a page and the program hold, or empty.
+std::string beyondLimits(const json& dump) {
+    std::string found;
+    const auto look = [&found](const json& shapes, int page, const auto& self) -> void {
+        for (const json& shape : shapes) {
+            if (!found.empty()) return;
+            const json& box = shape["box"];
+            bool within = box.is_array() && box.size() == 4;
+            for (size_t i = 0; within && i < 4; ++i) {
+                const double v = box[i].is_number() ? box[i].get<double>() : NAN;
+                within = std::isfinite(v) && std::abs(v) <= kFarthestMm && (i < 2 || v >= 0);
+            }
+            if (!within) {
+                found = "第 " + std::to_string(page) + " 页的对象“" + shape["name"].get<std::string>() +
+                        "”超出范围：" + box.dump();
+                return;
+            }
+            if (shape.contains("shapes")) self(shape["shapes"], page, self);
+        }
+    };
+    int page = 0;
+    for (const json& one : dump["pages"]) {
+        ++page;
+        const double width = one["width"].is_number() ? one["width"].get<double>() : NAN;
+        const double height = one["height"].is_number() ? one["height"].get<double>() : NAN;
+        if (!(width > 0 && width <= kLargestPageMm + 0.5 && height > 0 && height <= kLargestPageMm + 0.5))
+            return "第 " + std::to_string(page) + " 页的大小超出范围：" + one["width"].dump() + " × " +
+                   one["height"].dump();
+        look(one["shapes"], page, look);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
 
 /// A box a person types into: a line edit of its own, or an editable combo.
 bool isBox(QWidget* widget) {
@@ -402,6 +457,7 @@ std::string checkPdf(const std::filesystem::path& file) {
         return "qpdf --check 不通过：" + file.filename().string() + "：" + said.toStdString();
     }
     double largest = 0;
+    bool empty = false;
     const std::string name = file.string();
     const char* path = name.c_str();
     try {
@@ -413,7 +469,12 @@ std::string checkPdf(const std::filesystem::path& file) {
                     pdf_obj* page = pdf_lookup_page_obj(context, document, i);
                     const fz_rect box =
                         pdf_to_rect(context, pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox)));
-                    largest = std::max(largest, double(std::max(box.x1 - box.x0, box.y1 - box.y0)));
+                    // A page's units are UserUnit points, 1 unless it says otherwise.
+                    pdf_obj* unit = pdf_dict_get(context, page, PDF_NAME(UserUnit));
+                    const double scale = pdf_is_number(context, unit) ? pdf_to_real(context, unit) : 1;
+                    const double width = double(box.x1) - box.x0, height = double(box.y1) - box.y0;
+                    if (!(width > 0 && height > 0 && scale > 0)) empty = true;
+                    largest = std::max(largest, std::max(std::abs(width), std::abs(height)) * scale);
                 }
             }
             fz_always(context) { pdf_drop_document(context, document); }
@@ -422,7 +483,8 @@ std::string checkPdf(const std::filesystem::path& file) {
     } catch (const std::exception& error) {
         return std::string("PDF 读不出：") + error.what();
     }
-    if (largest > 14400.5)
+    if (empty) return "页面的 MediaBox 为空：" + file.filename().string();
+    if (!(largest <= 14400.5))
         return "页面超出 PDF 的上限（200 英寸）：" + file.filename().string() + " 有 " +
                std::to_string(std::lround(largest / 72 * 25.4)) + " mm";
     return {};
@@ -574,6 +636,7 @@ void Sweeper::prepare() {
         if (shape.Exists()) alive.push_back(shape);
     if (!alive.empty()) document_.SelectShapes(alive);
     if (CD_Form* palette = CD_Form::instance(); !palette || !palette->isVisible()) call_("CToolShow", {});
+    makeAllPages();
     // The host's commands act only while its window is in front.
     if (QWidget* host = CD_Form::hostWindow()) host->activateWindow();
 }
@@ -721,6 +784,8 @@ std::string Sweeper::afterPress(json& line) {
     if (steps < 0) return "撤消了运行之前的步骤";
     if (steps > 0 || wrote || line.contains("made")) mark(lastRow_, lastText_, "收");
     if (steps > 1) return "一次按下留下了 " + std::to_string(steps) + " 步撤消";
+    if (steps == 1)
+        if (std::string beyond = beyondLimits(dumpDocument(document_)); !beyond.empty()) return beyond;
     if (steps == 1) document_.Undo();
     document_.SetDrawingOriginX(originX_);
     document_.SetDrawingOriginY(originY_);
@@ -937,6 +1002,7 @@ SweepOutcome Sweeper::run() {
     dialogs.start(5);
 
     call_("CToolShow", {});
+    makeAllPages();
     const std::vector<std::string> pages = sweptPages();
     for (const std::string& name : only_)
         if (std::find(pages.begin(), pages.end(), name) == pages.end()) findingWindows_ = true;
@@ -1064,6 +1130,7 @@ SweepOutcome Sweeper::run() {
                 if (std::string fault = afterPress(line); !fault.empty() && !noteFault(fault))
                     return fail(fault);
                 if (!CD_Form::instance() || !CD_Form::instance()->isVisible()) call_("CToolShow", {});
+                makeAllPages();
                 prepare();
                 target = &targets_[t];
             }
@@ -1097,6 +1164,7 @@ std::vector<std::string> sweptPages() {
     std::vector<std::string> names;
     CD_Form* palette = CD_Form::instance();
     if (!palette) return names;
+    palette->buildAllPages();
     for (QWidget* widget : palette->findChildren<QWidget*>()) {
         if (widget->window() != palette->window() || !(isBox(widget) || isPushed(widget))) continue;
         const std::string name = pageName(pageOf(widget));

@@ -8,7 +8,9 @@
 #include "addin/palette/about_dialog.h"
 #include "addin/palette/cd_form.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "platform/controls/user.h"
+#include "platform/prompts.h"
 
 namespace ovelin {
 namespace {
@@ -141,8 +143,22 @@ BedDag::BedDag(QWidget* parent) : QDialog(parent) {
     });
     mode_.on(&QRadioButton::clicked, [this](int) { applyStretchMode(); });
     buttons_.on(&QPushButton::clicked, [this](int index) {
-        if (index == 0) this->save();
-        index == 0 ? accept() : reject();
+        if (index != 0) return reject();
+        // The bleed and the trim are lengths outwards: none, negative or not a number would lay the
+        // strips inside the artwork. The dialog stays open on the box.
+        const BleedDialogState typed = state();
+        const std::pair<int, BoxNumber> checked[] = {
+            {0, boxNumber("四边出血", typed.boxes[0], kThinnestLineMm, kLargestPageMm)},
+            {1, boxNumber("自动修边", typed.boxes[1], 0, kLargestPageMm)}};
+        for (const auto& [box, number] : checked)
+            if (!number && boxes_[box]->isEnabled()) {
+                showMessage(number.refusal, "温馨提示", MessageIcon::None);
+                boxes_[box]->selectAll();
+                boxes_[box]->setFocus();
+                return;
+            }
+        this->save();
+        accept();
     });
 
     fill(loadBleedDialog(StoredBleed::read()));

@@ -399,7 +399,9 @@ BleedResult autoBleed(HostDocument document, const BleedOptions& given, const Bl
     {
         const Box box = document.SelectionRange().GetBoundingBox();
         const double b = std::abs(options.bleed);
-        std::string refusal = refusePageSize("四边出血", box.width + 2 * b, box.height + 2 * b);
+        // A bleed of none or less would lay the strips inside the artwork.
+        std::string refusal = refuseOutside("四边出血", options.bleed, kThinnestLineMm, kLargestPageMm);
+        if (refusal.empty()) refusal = refusePageSize("四边出血", box.width + 2 * b, box.height + 2 * b);
         if (refusal.empty() && (options.wholeToBitmap || options.mergeLetter == 'N'))
             refusal = refuseResolution("位图精度", options.resolution);
         if (!refusal.empty()) {
@@ -460,9 +462,9 @@ std::optional<std::string> askBleedWidth(const char* key, const char* fallback) 
     const double offered = leadingNumber(stored.empty() ? fallback : stored);
     const auto answer = prompter().input("请输入出血大小(mm)：", "设置出血", formatNumber(offered));
     if (!answer || answer->empty()) return std::nullopt;
-    // A frame or guide beyond a PDF page's reach is refused before anything is drawn.
-    if (const std::string refusal = refuseLength("出血大小", std::abs(leadingNumber(*answer)));
-        !refusal.empty()) {
+    // A frame or guide beyond a PDF page's reach is refused before anything is drawn, and so is one
+    // inside the object, which would mark no bleed at all.
+    if (const std::string refusal = refuseDistance("出血大小", leadingNumber(*answer)); !refusal.empty()) {
         showMessage(refusal, "温馨提示", MessageIcon::Information);
         return std::nullopt;
     }

@@ -94,8 +94,9 @@ std::optional<Checked> check(HostDocument document, const BookOptions& options, 
             failure = "线宽输入错误！";
             return std::nullopt;
         }
-        // A line wider than any page prints nothing of the marks, and its number is past what a PDF holds.
-        if (std::string refusal = refuseLength("线宽", *width); !refusal.empty()) {
+        // A line wider than any page prints nothing of the marks, and its number is past what a PDF holds;
+        // one of no width prints as the thinnest line a platesetter makes.
+        if (std::string refusal = refuseLineWidth("线宽", *width); !refusal.empty()) {
             failure = refusal;
             return std::nullopt;
         }

@@ -142,6 +142,15 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
             return result;
         }
     }
+    if (imposition.enabled && options.mode != DieMode::Fitted) {
+        // Copies lie side by side: a gap may be none, never an overlap, and fits on a sheet.
+        for (const auto& [label, gap] :
+             {std::pair{"左右开位", &imposition.columnGap}, {"上下开位", &imposition.rowGap}})
+            if (std::string refusal = refuseDistance(label, leadingNumber(*gap)); !refusal.empty()) {
+                result.refusal = DieRefusal{refusal};
+                return result;
+            }
+    }
     result.plan = planDie(options);
     for (int i = 0; i < 10; ++i) options.sizes[i] = result.plan.sizes[i];
     // The die is cut from one sheet: laid out, it must fit on a PDF page. A die too wide or too tall
@@ -161,17 +170,27 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
         int index;
         const char* label;
     };
+    // Only the boxes that the style draws: the lock's with the safety lock, the lock bottom's with its
+    // styles.
+    const auto drawn = [&](int index) {
+        if (index == 6 || index == 7) return options.safetyLock;
+        return (index != 8 && index != 9) || options.style == DieStyle::TuckLock ||
+               options.style == DieStyle::TuckFlat;
+    };
     const auto refuse = [&](std::initializer_list<Field> fields, double width, double height) {
         Field largest = *fields.begin();
         for (const Field& field : fields)
-            if (!(leadingNumber(options.sizes[field.index]) <= leadingNumber(options.sizes[largest.index])))
+            if (drawn(field.index) &&
+                !(leadingNumber(options.sizes[field.index]) <= leadingNumber(options.sizes[largest.index])))
                 largest = field;
         std::string refusal = refuseExtent(largest.label, width, height);
         if (!refusal.empty()) result.refusal = DieRefusal{refusal, largest.index};
         return !refusal.empty();
     };
-    if (refuse({{0, "长"}, {1, "宽"}, {3, "粘位"}}, right - left, 0)) return result;
-    if (refuse({{2, "高"}, {5, "插口"}, {4, "翼仔"}, {8, "扣底 H"}}, 0, top - bottom)) return result;
+    if (refuse({{0, "长"}, {1, "宽"}, {3, "粘位"}, {7, "锁扣 W"}, {9, "扣底 W"}}, right - left, 0))
+        return result;
+    if (refuse({{2, "高"}, {5, "插口"}, {4, "翼仔"}, {6, "锁扣 H"}, {8, "扣底 H"}}, 0, top - bottom))
+        return result;
     {
         CommandScope command(document, "生成盒模");
         HostLayer layer = document.ActiveLayer();

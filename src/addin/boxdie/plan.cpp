@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -260,6 +261,16 @@ std::optional<DieRefusal> checkDie(DieOptions& options) {
             options.sizes[field] = "0";
             return DieRefusal{"输入非数字或数值为0,请重新输入！", field};
         }
+    }
+    // Each size on its own fits on a sheet, and none is so small that a line of it draws nothing.
+    static const char* const kLabels[10] = {"长",   "宽",     "高",     "粘位",   "翼仔",
+                                            "插口", "锁扣 H", "锁扣 W", "扣底 H", "扣底 W"};
+    for (int field = 0; field < 10; ++field) {
+        if ((field == 8 || field == 9) && !lockStyle(options.style)) continue;
+        const double value = leadingNumber(options.sizes[field]);
+        if (std::string refusal = refuseOutside(kLabels[field], value, kThinnestLineMm, kLargestPageMm);
+            !refusal.empty())
+            return DieRefusal{refusal, field};
     }
     const double L = leadingNumber(options.sizes[0]);
     const double W = leadingNumber(options.sizes[1]);

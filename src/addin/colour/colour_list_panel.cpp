@@ -221,7 +221,7 @@ void ColourListPanel::Command_sp_Click(int index) {
         return;
     }
     if (index == 1 && options.addOutline)
-        if (const std::string refusal = refuseLength("轮廓", options.outlineWidth); !refusal.empty()) {
+        if (const std::string refusal = refuseLineWidth("轮廓", options.outlineWidth); !refusal.empty()) {
             showMessage(refusal);
             return;
         }

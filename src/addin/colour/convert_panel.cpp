@@ -4,6 +4,7 @@
 #include "addin/colour/convert.h"
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "platform/controls/button.h"
 #include "platform/controls/control_array.h"
@@ -58,8 +59,14 @@ public:
     void Command_BmpCovn_Click(int index) {
         HostApplication application;
         if (application.Windows().Count() == 0) return;
-        const long long resolution = roundHalfEven(leadingNumber(Text_Cbmpdpi_->value()));
+        const double typed = leadingNumber(Text_Cbmpdpi_->value());
+        const long long resolution = roundHalfEven(typed);
         if (resolution < 1) return;
+        // A resolution no bitmap can be painted at is refused whether or not the pixels are painted anew.
+        if (const std::string refusal = refuseResolution("分辨率", typed); !refusal.empty()) {
+            showMessage(refusal, "温馨提示", MessageIcon::None);
+            return;
+        }
         ConversionOptions options;
         options.kind = index == 0   ? ConversionKind::Bitmaps
                        : index == 1 ? ConversionKind::Cmyk

@@ -246,8 +246,13 @@ void ReplacePanel::Button_ChageCol_Click() {
     HostDocument document = application.ActiveDocument();
     document.SetUnit(Unit::Millimetre);
     const ReplaceOptions options = readOptions();
-    if (options.border && options.border->width)
-        if (const std::string refusal = refuseLength("加边框", *options.border->width); !refusal.empty()) {
+    // A border needs a width: with none, or one of nothing, every replaced shape would get the thinnest
+    // line a platesetter makes.
+    if (options.border)
+        if (const std::string refusal = options.border->width
+                                            ? refuseLineWidth("加边框", *options.border->width)
+                                            : refuseNoNumber("加边框");
+            !refusal.empty()) {
             showMessage(refusal);
             return;
         }

@@ -416,9 +416,17 @@ void ImposePanel::impose() {
         marks->setNote(QString::fromStdString(sheetName));
         drawCropMarks(sheetDocument, marks->markOptions());
     };
+    const auto options = readOptions();
+    // The marks are drawn on each sheet once it is made: their boxes are checked before the first.
+    if (MarksPanel* marks = MarksPanel::instance(); options.marks && marks)
+        if (const std::string refusal = refuseMarkValues(marks->markValues()); !refusal.empty()) {
+            showMessage(refusal, kImposeRefusalTitle, MessageIcon::None);
+            CD_Form::focusHost();
+            return;
+        }
     AutoImposeResult result;
     try {
-        result = imposeAutomatically(document, readOptions(), hooks);
+        result = imposeAutomatically(document, options, hooks);
     } catch (const HostError& error) {
         showMessage(error.what(), kImposeRefusalTitle, MessageIcon::None);
         CD_Form::focusHost();

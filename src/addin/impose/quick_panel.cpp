@@ -8,6 +8,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/command.h"
+#include "platform/prompts.h"
 
 namespace ovelin {
 namespace {
@@ -52,6 +53,12 @@ QWidget* makeQuickPanel(CD_Form& form) {
         if (document.IsNull()) return;
         const QuickGridBoxes boxes{columns->value(), rows->value(), gapX->value(), gapY->value()};
         std::function<void()> mark;
+        // The marks come after the copies: their boxes are checked before the first is made.
+        if (MarksPanel* panel = MarksPanel::instance(); marks->value() && panel)
+            if (const std::string refusal = refuseMarkValues(panel->markValues()); !refusal.empty()) {
+                showMessage(refusal, "温馨提示", MessageIcon::None);
+                return;
+            }
         if (marks->value())
             mark = [document] {
                 if (MarksPanel* panel = MarksPanel::instance()) drawCropMarks(document, panel->markOptions());

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -48,10 +49,9 @@ std::optional<Direction> directionNamed(std::string_view name) {
     return std::nullopt;
 }
 
-double gapOf(std::string_view text) {
-    const auto number = strictNumber(text);
-    return number && std::isfinite(*number) ? *number : 0;
-}
+double gapOf(std::string_view text) { return strictNumber(text).value_or(0); }
+
+std::string refuseGap(double gap) { return refuseOffset("间距", gap); }
 
 std::vector<Box> planAroundReference(const std::vector<DistributeItem>& items, const Box& r,
                                      const DistributeOptions& options) {

@@ -50,6 +50,9 @@ std::vector<Box> planFromOutermost(const std::vector<Box>& boxes, const Distribu
 
 /// The gap box's text: a number, or 0 when it holds none.
 double gapOf(std::string_view text);
+/// Empty when neighbours may lie `gap` apart, either way; else the refusal that names the gap box: a gap
+/// past a page's length puts the shapes off any page, and one of many digits loses their sizes.
+std::string refuseGap(double gap);
 
 enum class DistributeOutcome { Done, NothingSelected, Cancelled, NothingClicked };
 

@@ -98,6 +98,10 @@ private:
         DistributeOptions options;
         options.direction = *directionNamed(name);
         options.gap = gapOf(ag_n_->value());
+        if (const std::string refusal = refuseGap(options.gap); !refusal.empty()) {
+            showMessage(refusal, "", MessageIcon::None);
+            return;
+        }
         options.rowCross = crossOf(Button_T_, true);
         options.columnCross = crossOf(Button_L_, false);
         const bool aroundClick = Check_AL_->value() != 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -91,10 +92,26 @@ double pathRunAfter(double width, double height, double gap, bool rotate, double
     return run;
 }
 
+std::string refusePathOptions(const PathDistributeOptions& options) {
+    std::string refusal;
+    if (options.spacing == PathSpacing::Count)
+        refusal = refuseNumber("数量", options.gap, 32767);
+    else if (options.spacing == PathSpacing::Fixed)
+        refusal = refuseOffset("间距", options.gap);
+    if (refusal.empty()) refusal = refuseOffset("偏离路径", options.distance);
+    if (refusal.empty()) refusal = refuseOffset("偏移", options.offset);
+    return refusal;
+}
+
 PathDistributeResult distributeAlongPath(HostDocument document, HostShape path, const HostShapeRange& objects,
                                          const PathDistributeOptions& options) {
     PathDistributeResult result;
     document.SetUnit(Unit::Millimetre);
+    // A typed count of sets is known before the path is touched: its copies are counted then.
+    if (options.spacing == PathSpacing::Count && options.fill)
+        if (result.message = refuseShapes("数量", std::floor(options.gap) * objects.Count());
+            !result.message.empty())
+            return result;
     ReferencePointScope reference(document, ReferencePoint::BottomLeft);
     CommandScope command(document, options.button == 17 ? "分布到路径" : "增强分布");
     path.ConvertToCurves();

@@ -87,8 +87,14 @@ struct PathDistributeResult {
     int placed = 0;
 };
 
+/// Empty when the boxes' numbers can be laid out; else the refusal that names the box, said before the path
+/// is touched: a count of sets past 32767, or a spacing, distance or offset past a page's length, which
+/// would put the objects off any page.
+std::string refusePathOptions(const PathDistributeOptions& options);
+
 /// Lays `objects` along `path` as one undo step, "分布到路径" for the button 17 and "增强分布" for the
-/// ring. The path becomes a curve first, and stays one after a refusal. Positions are taken on the
+/// ring. A typed count of sets whose copies would pass what one command makes is refused first; else the
+/// path becomes a curve, and stays one after a refusal. Positions are taken on the
 /// path's first subpath, which is read once, before anything moves; the length is the whole curve's.
 /// A host failure takes everything back and throws.
 PathDistributeResult distributeAlongPath(HostDocument document, HostShape path, const HostShapeRange& objects,

@@ -10,6 +10,7 @@
 #include "addin/palette/cd_form.h"
 #include "addin/palette/parts.h"
 #include "addin/shared/numbers.h"
+#include "platform/prompts.h"
 
 namespace ovelin {
 namespace {
@@ -116,6 +117,10 @@ private:
 
     void clicked(int index) {
         const PathDistributeOptions options = readOptions(index);
+        if (const std::string refusal = refusePathOptions(options); !refusal.empty()) {
+            showMessage(refusal, "", MessageIcon::None);
+            return;
+        }
         runPathButton(index == 17, [&](HostDocument document, HostShape path, HostShapeRange objects) {
             const PathDistributeResult result = distributeAlongPath(document, path, objects, options);
             return EnhancedOutcome{result.message};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 
 namespace ovelin {
@@ -49,6 +50,9 @@ WaveResult makeWaveLine(HostDocument document, const WaveOptions& options) {
         result.message = "只能选择一个路径！";
         return result;
     }
+    // Nodes pushed further than a page is long leave the page behind.
+    result.message = refuseOffset("Y", options.amplitude);
+    if (!result.message.empty()) return result;
     const HostSubPath path = curve.SubPaths().Item(1);
     const bool closed = path.Closed();
     const std::vector<double> distances = waveDistances(path.Length(), options.step);

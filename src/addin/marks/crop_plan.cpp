@@ -147,6 +147,14 @@ std::optional<Size> plateSize(const std::string& plate) {
     return Size{leadingNumber(size.substr(0, star)), leadingNumber(second.substr(0, second.find('*')))};
 }
 
+std::string refuseMarkValues(const MarkValues& values) {
+    const std::pair<const char*, double> lengths[] = {
+        {"出血", values.bleed}, {"线长", values.length}, {"偏移", values.offset}};
+    for (const auto& [box, value] : lengths)
+        if (std::string refusal = refuseDistance(box, value); !refusal.empty()) return refusal;
+    return refuseLineWidth("线粗", values.lineWidth);
+}
+
 std::string refuseCtp(Size plate, double gripperMargin, double sideLay) {
     if (std::string refusal = refusePageSize("CTP板材", plate.width, plate.height); !refusal.empty())
         return refusal;

@@ -87,6 +87,11 @@ std::vector<CrossPlacement> registrationCrosses(const Box& box, const MarkValues
 /// The plate's size from its text, "660*550 45" giving 660 by 550 (the gripper edge first); none without "*".
 std::optional<Size> plateSize(const std::string& plate);
 
+/// Empty when marks of `values` can be drawn; else the refusal that names the box: the bleed, the length
+/// and the offset from 0 to a page's length (a negative one would draw or fit the page into the artwork),
+/// the line's width from the thinnest line to a page's length.
+std::string refuseMarkValues(const MarkValues& values);
+
 /// Empty when a plate of `plate`'s size fits on a PDF page and the gripper margin and side-lay distance
 /// reach no farther than one; else the refusal, which names the box ("CTP板材", "咬口" or "拉归").
 std::string refuseCtp(Size plate, double gripperMargin, double sideLay);

@@ -256,9 +256,13 @@ MarksResult drawCropMarks(HostDocument document, const MarkOptions& options) {
         const Box around = selection.GetBoundingBox();
         double reach = 0;
         for (const auto& [box, value] : boxes) reach += std::abs(value);
+        if (const std::string refusal = refuseMarkValues(v); !refusal.empty()) {
+            showMessage(refusal);
+            return result;
+        }
         for (const auto& [box, value] : boxes) {
-            std::string refusal = refuseLength(box, std::abs(value));
-            if (refusal.empty() && std::abs(value) * 4 >= reach)
+            std::string refusal;
+            if (std::abs(value) * 4 >= reach)
                 refusal = refusePageSize(box, around.width + 2 * reach, around.height + 2 * reach);
             if (!refusal.empty()) {
                 showMessage(refusal);

@@ -16,7 +16,7 @@ constexpr double kDefaultWidth = 0.1;
 std::optional<double> chosenWidth(const FillOutlineOptions& options) {
     if (!options.changeOutline) return kDefaultWidth;
     const std::optional<double> width = strictNumber(options.width);
-    if (!width || !(*width >= 0) || *width > 1000) return std::nullopt;
+    if (!width || !(*width >= kThinnestLineMm) || *width > kLargestPageMm) return std::nullopt;
     return width;
 }
 
@@ -111,6 +111,21 @@ PageToolResult runFillOutlineTool(HostDocument document, FillOutlineTool tool,
         result.icon = MessageIcon::None;
         return result;
     }
+    // The typed width, for the tools that set one: refused before anything changes rather than left
+    // out shape by shape. Those that convert the whole text need a number; the near blacks read its
+    // leading number. None or nothing would leave the thinnest line a platesetter makes.
+    if (options.changeOutline && tool != FillOutlineTool::OutlineColourToFill &&
+        tool != FillOutlineTool::OverprintFill && tool != FillOutlineTool::OverprintOutline) {
+        const bool leading =
+            tool == FillOutlineTool::UnderlayBlackFill || tool == FillOutlineTool::NearBlackFill;
+        const std::optional<double> width =
+            leading ? std::optional(leadingNumber(options.width)) : strictNumber(options.width);
+        result.message = width ? refuseLineWidth("更改轮廓", *width) : refuseNoNumber("更改轮廓");
+        if (!result.message.empty()) {
+            result.icon = MessageIcon::None;
+            return result;
+        }
+    }
     HostApplication application;
     result.ran = true;
     switch (tool) {
@@ -128,13 +143,6 @@ PageToolResult runFillOutlineTool(HostDocument document, FillOutlineTool tool,
     }
     case FillOutlineTool::UnderlayBlackFill:
     case FillOutlineTool::NearBlackFill: {
-        if (options.changeOutline)
-            if (std::string refusal = refuseLength("更改轮廓", leadingNumber(options.width));
-                !refusal.empty()) {
-                result.message = std::move(refusal);
-                result.ran = false;
-                return result;
-            }
         UndoScope undo(document, "填充黑色");
         const double cyan = tool == FillOutlineTool::UnderlayBlackFill ? 30 : 1;
         for (HostShape shape : selection.Items())

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/walk.h"
 
@@ -69,9 +70,14 @@ PageToolResult changeOutlineWidths(HostDocument document, const OutlineWidthOpti
         return result;
     }
     const std::optional<double> width = strictNumber(options.newWidth);
-    if (!width || !(*width > 0) || *width > 1e6) {
+    if (!width || !(*width > 0)) {
         result.message = "请输入正确的新边框粗细！";
         result.icon = MessageIcon::Warning;
+        return result;
+    }
+    // Above 0, yet too thin for a PDF's numbers to write, or wider than a page.
+    if (result.message = refuseLineWidth("改为", *width); !result.message.empty()) {
+        result.icon = MessageIcon::None;
         return result;
     }
 

@@ -40,7 +40,9 @@ PageToolResult sameSize(HostDocument document, SizeMode mode, const SameSizeOpti
         result.icon = MessageIcon::None;
         return result;
     };
-    if (!W || !H) return result;  // a box that holds no number: the tool does nothing and says nothing
+    // A box that holds no number: the tool does nothing, and says which box.
+    if (!W) return refuse(refuseNoNumber("宽度"));
+    if (!H) return refuse(refuseNoNumber("高度"));
     if (*W < 1 && *H < 1) return refuse("宽度或高度不能为0");
     // A size the shapes take must be above 0; the other one is not used.
     const bool usesWidth = mode != SizeMode::Height, usesHeight = mode != SizeMode::Width;

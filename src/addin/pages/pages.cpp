@@ -490,6 +490,12 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
     if (options.interval > last) return refuse("间隔页数不能大于总页数！");
     double dL = leadingNumber(options.left), dLB = leadingNumber(options.leftBottom);
     double dR = leadingNumber(options.right), dRB = leadingNumber(options.rightBottom);
+    // The fixed places are distances from the page's corners: past a page's length the numbers would
+    // stand off any page.
+    if (options.facing && options.fixed)
+        for (const auto& [box, distance] :
+             {std::pair{"左边", dL}, {"左下", dLB}, {"右边", dR}, {"右下", dRB}})
+            if (std::string refusal = refuseOffset(box, distance); !refusal.empty()) return refuse(refusal);
     if (options.facing && !options.fixed) {
         dL = template_.LeftX() - templatePage.LeftX();
         dLB = template_.BottomY() - templatePage.BottomY();

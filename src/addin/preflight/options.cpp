@@ -38,8 +38,17 @@ void readBoxes(std::array<int, N>& boxes, size_t count, const std::optional<std:
 double PreflightOptions::lenient(int box) const { return leadingNumber(limits[static_cast<size_t>(box)]); }
 
 std::string PreflightOptions::refusal() const {
-    // The repaired width of hairlines, from the check's box and from the findings' own.
-    if (std::string refusal = refuseLength("细边框", std::abs(lenient(8))); !refusal.empty()) return refusal;
+    // The width up to which an outline is a hairline: with none, or one below 0, no hairline is found.
+    if (finds(1))
+        if (const BoxNumber limit = boxNumber("细线边框", limits[1], 0, kLargestPageMm); !limit)
+            return limit.refusal;
+    // The repaired width of hairlines, from the check's box and from the findings' own; a repair to a
+    // width of none would leave the thinnest line a platesetter makes.
+    if (finds(1) && repairs(0)) {
+        if (std::string refusal = refuseLineWidth("细边框", lenient(8)); !refusal.empty()) return refusal;
+    } else if (std::string refusal = refuseLength("细边框", std::abs(lenient(8))); !refusal.empty()) {
+        return refusal;
+    }
     // The resolutions that low and high resolution bitmaps are painted anew at.
     if (finds(2) && repairs(1))
         if (std::string refusal = refuseResolution("低精度", double(roundHalfEven(lenient(9))));

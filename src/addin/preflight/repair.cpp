@@ -73,7 +73,7 @@ public:
         }
         if (k == "细线边框") {
             const double width = o_.lenient(12);
-            if (width <= 0) return false;
+            if (!(width >= kThinnestLineMm)) return false;
             shape.Outline().SetWidth(width);
             return true;
         }

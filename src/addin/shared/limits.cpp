@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "addin/shared/numbers.h"
+
 namespace ovelin {
 namespace {
 
@@ -51,6 +53,37 @@ std::string refuseBitmap(std::string_view box, double width, double height, doub
                    within(across * down, kLargestBitmapPixels)
                ? ""
                : named(box) + "位图每边不能超过 30000 像素，总共不能超过 5 亿像素";
+}
+
+std::string refuseOutside(std::string_view box, double value, double least, double most,
+                          std::string_view unit) {
+    const std::string after = unit.empty() ? "" : " " + std::string(unit);
+    if (!(value >= least)) return "“" + std::string(box) + "”太小：不能小于 " + formatNumber(least) + after;
+    if (!(value <= most)) return named(box) + "不能超过 " + formatNumber(most) + after;
+    return {};
+}
+
+std::string refuseOffset(std::string_view box, double value) {
+    return refuseOutside(box, value, -kLargestPageMm, kLargestPageMm);
+}
+
+std::string refuseDistance(std::string_view box, double value) {
+    return refuseOutside(box, value, 0, kLargestPageMm);
+}
+
+std::string refuseLineWidth(std::string_view box, double value) {
+    return refuseOutside(box, value, kThinnestLineMm, kLargestPageMm);
+}
+
+std::string refuseNoNumber(std::string_view box) {
+    return "“" + std::string(box) + "”不是数字，请输入正确的数值！";
+}
+
+BoxNumber boxNumber(std::string_view box, std::string_view text, double least, double most,
+                    std::string_view unit) {
+    const std::optional<double> value = startingNumber(text);
+    if (!value) return {0, refuseNoNumber(box)};
+    return {*value, refuseOutside(box, *value, least, most, unit)};
 }
 
 }  // namespace ovelin

@@ -16,6 +16,9 @@ inline constexpr double kLargestBitmapSide = 30000;
 inline constexpr double kLargestBitmapPixels = 500e6;
 /// The finest resolution a bitmap is painted at, in dpi.
 inline constexpr double kHighestResolution = 10000;
+/// The thinnest line a command draws, in millimetres: a platesetter prints a width of 0, or one that a
+/// PDF's numbers write as 0, as the thinnest line it can make.
+inline constexpr double kThinnestLineMm = 0.001;
 /// What one command makes at most.
 inline constexpr double kMostPagesMade = 10000;
 inline constexpr double kMostShapesMade = 100000;
@@ -40,4 +43,31 @@ std::string refuseResolution(std::string_view box, double dpi);
 /// "“<box>”太大：位图每边不能超过 30000 像素，总共不能超过 5 亿像素".
 std::string refuseBitmap(std::string_view box, double width, double height, double dpi);
 
+/// Empty when `value` lies from `least` to `most`; else "“<box>”太大：不能超过 <most> <unit>" or
+/// "“<box>”太小：不能小于 <least> <unit>". NaN and infinities are too large or too small, never within.
+std::string refuseOutside(std::string_view box, double value, double least, double most,
+                          std::string_view unit = "毫米");
+
+/// The bounds of `refuseOutside` for three kinds of box: a length that may lie either way (a gap, an
+/// offset, a shift), from minus to plus a page's length; a distance outwards, from 0; an outline's or a
+/// mark's width, from the thinnest line.
+std::string refuseOffset(std::string_view box, double value);
+std::string refuseDistance(std::string_view box, double value);
+std::string refuseLineWidth(std::string_view box, double value);
+
+/// "“<box>”不是数字，请输入正确的数值！"
+std::string refuseNoNumber(std::string_view box);
+
+/// A number typed into a box, or why it is refused.
+struct BoxNumber {
+    double value = 0;
+    std::string refusal;  ///< Empty when `value` stands.
+    explicit operator bool() const { return refusal.empty(); }
+};
+
+/// The number at the start of a box's `text`, as `leadingNumber` reads it ("3mm" is 3), when it lies from
+/// `least` to `most`; refused with `refuseNoNumber` when the text does not start with a number, and with
+/// `refuseOutside` when the number is out of bounds.
+BoxNumber boxNumber(std::string_view box, std::string_view text, double least, double most,
+                    std::string_view unit = "毫米");
 }  // namespace ovelin

@@ -63,6 +63,13 @@ double leadingNumber(std::string_view text) {
     return length == 0 ? 0 : readNumber(text.substr(0, length));
 }
 
+std::optional<double> startingNumber(std::string_view text) {
+    text = withoutLeadingBlanks(text);
+    const std::size_t length = numberLength(text);
+    if (length == 0) return std::nullopt;
+    return readNumber(text.substr(0, length));
+}
+
 std::optional<double> strictNumber(std::string_view text) {
     text = withoutLeadingBlanks(text);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);

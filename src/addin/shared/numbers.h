@@ -14,6 +14,9 @@ namespace ovelin {
 /// "3mm" reads 3 and " -0.5 mm" reads -0.5. A text that does not start with a number reads 0.
 double leadingNumber(std::string_view text);
 
+/// The number that `leadingNumber` reads, or none when `text` does not start with one.
+std::optional<double> startingNumber(std::string_view text);
+
 /// The number that `text` is, blanks around it allowed, or none when anything else is in it.
 std::optional<double> strictNumber(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "addin/marks/crop_plan.h"
 #include "addin/shared/command.h"
 #include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
@@ -139,6 +140,12 @@ CardSheetPlanned planCardSheet(const CardSheetOptions& options, double width, do
     for (const auto* value : {&options.gapX, &options.gapY, &options.margin})
         if (!*value || !std::isfinite(**value)) return {std::nullopt, "开位和页边请输入数字！"};
     if (copies < 1) return {std::nullopt, "结束编号请输入不小于1的数字！"};
+    // The marks are drawn on every sheet after all the copies are made: their boxes are checked first.
+    if (options.marks)
+        if (std::string refusal =
+                refuseMarkValues({options.bleed, options.markLength, options.markOffset, options.markWidth});
+            !refusal.empty())
+            return {std::nullopt, refusal};
     // Every copy is a shape group of its own and every page is made at once: a count past what a
     // job can hold would fill the memory before the first copy appeared.
     if (copies > kMostCopies) return {std::nullopt, "结束编号不能大于" + std::to_string(kMostCopies) + "！"};

@@ -7,6 +7,7 @@
 #include "addin/importexport/publish.h"
 #include "addin/quick/quick.h"
 #include "addin/shared/command.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/names.h"
 #include "platform/prompts.h"
 
@@ -180,6 +181,10 @@ std::vector<HostShape> writeImpositionNote(HostDocument document, const Impositi
     die.Fill().UniformColor().CMYKAssign(0, 100, 100, 0);
     HostShape margins = noteText(layer, impositionMarginLine(options), 60);
     margins.Fill().UniformColor().CMYKAssign(0, 100, 100, 0);
+    // The lines may stand out beside the page, but not past what a PDF page holds: a box of the dialog
+    // can hold a text of any length.
+    for (HostShape* line : {&die, &margins})
+        if (line->Width() > kLargestPageMm) line->SetSize(kLargestPageMm - 10, line->Height());
 
     const Align underneath = Align::HorizontalCentre | Align::Bottom;
     die.AlignToShape(underneath, name);

@@ -110,8 +110,9 @@ TEST_F(SameSize, SizesThatCannotBeUsedChangeNothing) {
         {SizeMode::Both, "-5", "0.5", "宽度或高度不能为0"},
         {SizeMode::Both, "0", "30", "宽度或高度必须大于0！"},  // the width is used too
         {SizeMode::Width, "-5", "30", "宽度或高度必须大于0！"},
-        {SizeMode::Both, "abc", "30", ""},  // no number: nothing at all
-        {SizeMode::Height, "30", "", ""},
+        // No number: nothing changes, and the box is named.
+        {SizeMode::Both, "abc", "30", "“宽度”不是数字，请输入正确的数值！"},
+        {SizeMode::Height, "30", "", "“高度”不是数字，请输入正确的数值！"},
     };
     for (const Case& c : cases) {
         const PageToolResult result = sameSize(document, c.mode, sizes(c.width, c.height));

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "addin/shared/attempt.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/names.h"
 
 namespace ovelin {
@@ -53,6 +54,55 @@ TEST(StrictNumber, TakesOnlyAWholeNumber) {
     EXPECT_EQ(strictNumber("-3e2"), -300);
     for (const char* text : {"", " ", "3mm", "3 mm", "1e", ".", "abc", "1,5"})
         EXPECT_EQ(strictNumber(text), std::nullopt) << '"' << text << '"';
+}
+
+TEST(BoxNumbers, TakesTheLeadingNumberWithinItsBoundsAndNamesTheBoxOtherwise) {
+    const std::string none = "“线宽”不是数字，请输入正确的数值！";
+    const std::string small = "“线宽”太小：不能小于 0.001 毫米";
+    const std::string large = "“线宽”太大：不能超过 5080 毫米";
+    const struct {
+        std::string text;
+        double value;  // when taken
+        std::string refusal;
+    } cases[] = {
+        {"0.1", 0.1, ""},
+        {"  7  ", 7, ""},
+        {"3mm", 3, ""},
+        {"1,5", 1, ""},  // no grouping: the number ends at the comma
+        {"5080", 5080, ""},
+        {"", 0, none},
+        {"abc", 0, none},
+        {"inf", 0, none},
+        {"nan", 0, none},
+        {std::string(10000, 'a'), 0, none},
+        {"0", 0, small},
+        {"-0", 0, small},
+        {"0x10", 0, small},
+        {"1e-320", 0, small},  // a width no PDF number writes
+        {"-1", 0, small},
+        {"5080.5", 0, large},
+        {"1e9", 0, large},
+        {"1e400", 0, large},
+        {"99999999999999999999", 0, large},
+        {std::string(10000, '9'), 0, large},
+    };
+    for (const auto& c : cases) {
+        const BoxNumber read = boxNumber("线宽", c.text, kThinnestLineMm, kLargestPageMm);
+        const std::string shown = c.text.substr(0, 40);
+        EXPECT_EQ(read.refusal, c.refusal) << '"' << shown << '"';
+        EXPECT_EQ(bool(read), c.refusal.empty()) << '"' << shown << '"';
+        if (read) {
+            EXPECT_EQ(read.value, c.value) << '"' << shown << '"';
+        }
+    }
+    // An offset may lie either way, a length from 0; a count has no unit.
+    EXPECT_EQ(refuseOffset("间距", -300), "");
+    EXPECT_EQ(refuseOffset("间距", -INFINITY), "“间距”太小：不能小于 -5080 毫米");
+    EXPECT_EQ(refuseDistance("开位", -300), "“开位”太小：不能小于 0 毫米");
+    EXPECT_EQ(refuseDistance("开位", 0), "");
+    EXPECT_EQ(refuseLineWidth("线粗", 0), "“线粗”太小：不能小于 0.001 毫米");
+    EXPECT_EQ(refuseOutside("数量", 50000, 1, 32767, ""), "“数量”太大：不能超过 32767");
+    EXPECT_EQ(refuseOutside("数量", NAN, 1, 32767, ""), "“数量”太小：不能小于 1");
 }
 
 TEST(Rounding, GoesHalfToEven) {

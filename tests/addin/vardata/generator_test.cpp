@@ -33,6 +33,7 @@ TEST(VarDataPlanTest, SizesTheSheetForOneGridAndCountsTheSheets) {
     marked.marks = true;
     marked.markLength = 3;
     marked.markOffset = 3;
+    marked.markWidth = 0.1;
     const Case cases[] = {
         {"one sheet", grid(4, 5), 20, 220, 172, 7, 1},
         {"marks add their space", marked, 20, 232, 184, 13, 1},
