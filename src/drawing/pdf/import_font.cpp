@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -179,6 +180,53 @@ struct HeldWithOrigin {
     void operator()(const Font*) const noexcept {}
 };
 
+/// The codes of a simple font whose glyph its encoding does not name, as far as the file's encoding and the
+/// program's glyph names tell: MuPDF finds a glyph for a name the program lacks by other means, so that one
+/// glyph may stand for several codes, while other readers show such a code as the missing glyph. Only a
+/// program that names its glyphs and is not TrueType (whose codes go through its cmap) says; codes that the
+/// encoding leaves to the program's own encoding are not judged, while those that a named base encoding
+/// leaves out name nothing.
+std::vector<uint8_t> guessedCodes(fz_context* context, fz_font* font, pdf_obj* dictionary,
+                                  const std::vector<uint16_t>& glyphs) {
+    std::vector<uint8_t> guessed;
+    if (!font || font->t3procs) return guessed;
+    const char* names[256] = {};
+    pdf_obj* encoding = pdf_dict_get(context, dictionary, PDF_NAME(Encoding));
+    pdf_obj* base =
+        pdf_is_dict(context, encoding) ? pdf_dict_get(context, encoding, PDF_NAME(BaseEncoding)) : encoding;
+    const char* baseName = pdf_is_name(context, base) ? pdf_to_name(context, base) : "";
+    bool named = false;  // Whether the encoding names every code, leaving none to the program's own.
+    for (const char* known : {"StandardEncoding", "MacRomanEncoding", "MacExpertEncoding", "WinAnsiEncoding"})
+        if (std::strcmp(baseName, known) == 0) {
+            pdf_load_encoding(names, baseName);
+            named = true;
+        }
+    pdf_obj* differences = pdf_dict_get(context, encoding, PDF_NAME(Differences));
+    for (int i = 0, code = 0, n = pdf_array_len(context, differences); i < n; ++i) {
+        pdf_obj* item = pdf_array_get(context, differences, i);
+        if (pdf_is_int(context, item))
+            code = pdf_to_int(context, item);
+        else if (pdf_is_name(context, item) && code >= 0 && code < 256)
+            names[code++] = pdf_to_name(context, item);
+    }
+    auto* face = static_cast<FT_Face>(fz_font_ft_face(context, font));
+    if (!face) return guessed;
+    // MuPDF's own FreeType calls hold this lock; its fz_lock is a debugging wrapper where NDEBUG is unset.
+    context->locks.lock(context->locks.user, FZ_LOCK_FREETYPE);
+    const char* format = FT_Get_Font_Format(face);
+    if (FT_HAS_GLYPH_NAMES(face) && format && std::strcmp(format, "TrueType") != 0) {
+        for (int code = 0; code < 256 && code < static_cast<int>(glyphs.size()); ++code) {
+            // A code that a named encoding leaves out names no glyph.
+            if (!names[code] && !named) continue;
+            const FT_UInt glyph =
+                names[code] ? FT_Get_Name_Index(face, const_cast<FT_String*>(names[code])) : 0;
+            if (glyph == 0 || glyph != glyphs[code]) guessed.push_back(static_cast<uint8_t>(code));
+        }
+    }
+    context->locks.unlock(context->locks.user, FZ_LOCK_FREETYPE);
+    return guessed;
+}
+
 }  // namespace
 
 void PageFonts::find(fz_context* context, pdf_obj* resources) {
@@ -268,6 +316,7 @@ void PageFonts::note(fz_context* context, void* loaded, pdf_obj* dictionary) noe
             origin->glyphs.resize(256);
             for (int code = 0; code < 256; ++code)
                 origin->glyphs[code] = static_cast<uint16_t>(pdf_font_cid_to_gid(context, font, code));
+            origin->guessed = guessedCodes(context, font->font, dictionary, origin->glyphs);
         }
         for (int i = 0; i < font->hmtx_len; ++i)
             origin->widths.push_back({font->hmtx[i].lo, font->hmtx[i].hi, font->hmtx[i].w});

@@ -30,6 +30,10 @@ struct FontOrigin {
     /// The glyph of each code of a simple font, or of each CID of a composite one. Empty where they are the
     /// same.
     std::vector<uint16_t> glyphs;
+    /// The codes of a simple font whose glyph above its encoding does not name: found by other means, and
+    /// shown as the missing glyph by readers that go by the names. A glyph is written in a code that names it
+    /// where there is one.
+    std::vector<uint8_t> guessed;
     /// The widths that readers move by after each code (CID), in thousandths of an em, as the file gives
     /// them: runs of codes of one width, in order, and the width of the others.
     struct Widths {

@@ -1,3 +1,5 @@
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -146,6 +148,20 @@ FixturePage typeOnePage(test::PdfBuilder& builder) {
                        "<</Font <</F1 " + ref(font) + ">>>>", "/MediaBox [0 0 240 100]"};
 }
 
+/// CFF in an OpenType wrapper, whose codes name their glyphs through the Mac's encoding with a difference
+/// of the file's own, and no ToUnicode map: A, daggerdbl, perthousand, Euro and bullet. The Mac's encoding
+/// leaves codes out, such as B3 and BD, for which MuPDF finds the same glyphs by other means.
+FixturePage openTypeOverMacRoman(test::PdfBuilder& builder) {
+    const int program = builder.addStream("/Subtype /OpenType", readFile(kOpenType));
+    const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular", "/FontFile3 " + ref(program));
+    const int font = builder.add(
+        "<</Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /Encoding "
+        "<</BaseEncoding /MacRomanEncoding /Differences [219 /Euro]>> /FontDescriptor " +
+        ref(descriptor) + ">>");
+    return FixturePage{"BT /F1 30 Tf 10 40 Td <41E0E4DBA5> Tj ET", "<</Font <</F1 " + ref(font) + ">>>>",
+                       "/MediaBox [0 0 240 100]"};
+}
+
 struct FontCase {
     const char* what;
     /// Adds the font and gives the page's resources and content that show it.
@@ -175,6 +191,7 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
                                 "<</Font <</F1 " + ref(font) + ">>>>"};
          },
          "PLATE", "/FontFile3"},
+        {"OpenType CFF over a base encoding", openTypeOverMacRoman, "A", "/FontFile3"},
         {"Type 1 in a form",
          [](test::PdfBuilder& builder) {
              const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular",
@@ -260,23 +277,51 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
     }
 }
 
+// Each code draws the glyph that its encoding names, so that the text turned to curves has the same letters.
+TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
+    test::PdfBuilder builder;
+    const FixturePage page = openTypeOverMacRoman(builder);
+    Reading reading = readPdf(pdfOf({page}, {}, builder), "字.pdf");
+    const std::vector<Shape> shapes =
+        reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    ASSERT_EQ(shapes[0].type, ShapeType::Text);
+    const auto& runs = shapes[0].text->layout().runs;
+    ASSERT_EQ(runs.size(), 1u);
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, kOpenType, 0, &face), 0);
+    std::vector<std::string> names;
+    for (const PlacedGlyph& placed : runs[0].glyphs) {
+        char name[64] = {};
+        FT_Get_Glyph_Name(face, placed.glyph, name, sizeof name);
+        names.push_back(name);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "daggerdbl", "perthousand", "Euro", "bullet"}));
+}
+
 // Saved and opened again, the text still knows where its file defines its font.
 TEST(ReaderFonts, AnOvlKeepsTheFontsOfItsTexts) {
-    test::PdfBuilder builder;
-    const FixturePage page = typeOnePage(builder);
-    const std::string source = pdfOf({page}, {}, builder);
-    Reading reading = readPdf(source, "字.pdf");
-    Layer& layer = reading.drawing.pages.at(0).layers.at(0);
-    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
-    test::ScratchFolder folder;
-    saveOvl(reading.drawing, folder.path() / "字.ovl");
-    reading = {};
+    for (const auto& make : {typeOnePage, openTypeOverMacRoman}) {
+        test::PdfBuilder builder;
+        const FixturePage page = make(builder);
+        const std::string source = pdfOf({page}, {}, builder);
+        Reading reading = readPdf(source, "字.pdf");
+        Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+        layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+        test::ScratchFolder folder;
+        saveOvl(reading.drawing, folder.path() / "字.ovl");
+        reading = {};
 
-    const std::string published = writePdf(loadOvl(folder.path() / "字.ovl"));
-    EXPECT_EQ(test::qpdfProblems(published), "");
-    EXPECT_EQ(test::countObjects(test::qpdfObjects(published), "/FontFile "), 1u);
-    EXPECT_EQ(test::textWithGhostscript(published), test::textWithGhostscript(source));
-    EXPECT_EQ(pixelsApart(source, published), 0);
+        const std::string published = writePdf(loadOvl(folder.path() / "字.ovl"));
+        EXPECT_EQ(test::qpdfProblems(published), "");
+        EXPECT_EQ(test::countObjects(test::qpdfObjects(published), "/FontFile"), 1u);
+        EXPECT_EQ(test::textWithGhostscript(published), test::textWithGhostscript(source));
+        EXPECT_EQ(pixelsApart(source, published), 0);
+    }
 }
 
 }  // namespace
