@@ -109,6 +109,51 @@ bool inflatesWhole(const unsigned char* data, size_t size) {
 /// inflatesWhole); anything else is decoded and joined by pageContents, so that what MuPDF makes of damage
 /// is what the file gets. Such a stream is neither decoded nor compressed again, and so costs no more than
 /// a copy. Null where the contents are not like that.
+/// Turns each reference within `object` (not following references) to an object of `merged` to the one
+/// that takes its place.
+void redirect(fz_context* context, pdf_document* document, pdf_obj* object,
+              const std::map<int, int>& merged) {
+    const auto target = [&](pdf_obj* value) -> pdf_obj* {
+        if (!pdf_is_indirect(context, value)) return nullptr;
+        const auto found = merged.find(pdf_to_num(context, value));
+        return found == merged.end() ? nullptr : pdf_new_indirect(context, document, found->second, 0);
+    };
+    if (pdf_is_dict(context, object)) {
+        for (int i = 0, n = pdf_dict_len(context, object); i < n; ++i) {
+            pdf_obj* value = pdf_dict_get_val(context, object, i);
+            if (pdf_obj* to = target(value))
+                pdf_dict_put_drop(context, object, pdf_dict_get_key(context, object, i), to);
+            else if (!pdf_is_indirect(context, value))
+                redirect(context, document, value, merged);
+        }
+    } else if (pdf_is_array(context, object)) {
+        for (int i = 0, n = pdf_array_len(context, object); i < n; ++i) {
+            pdf_obj* value = pdf_array_get(context, object, i);
+            if (pdf_obj* to = target(value))
+                pdf_array_put_drop(context, object, i, to);
+            else if (!pdf_is_indirect(context, value))
+                redirect(context, document, value, merged);
+        }
+    }
+}
+
+/// Makes each pair of objects one: every reference to the first, the graft's copy of an imported object,
+/// goes to the second, ours, and the copy is deleted, so that the file holds each font dictionary once
+/// however its pages are written. May jump.
+void mergeCopies(fz_context* context, pdf_document* document,
+                 const std::vector<std::pair<int, int>>& copies) {
+    if (copies.empty()) return;
+    std::map<int, int> merged(copies.begin(), copies.end());
+    for (int number = 1, count = pdf_xref_len(context, document); number < count; ++number) {
+        if (merged.contains(number)) continue;
+        pdf_xref_entry* entry = pdf_get_xref_entry_no_null(context, document, number);
+        if (entry->type == 'n' && entry->obj) redirect(context, document, entry->obj, merged);
+    }
+    pdf_obj* trailer = pdf_trailer(context, document);
+    redirect(context, document, trailer, merged);
+    for (const auto& [copy, ours] : merged) pdf_delete_object(context, document, copy);
+}
+
 fz_buffer* rawContents(fz_context* context, pdf_obj* page) {
     pdf_obj* contents = pdf_dict_get(context, page, PDF_NAME(Contents));
     if (pdf_is_array(context, contents)) {
@@ -619,6 +664,9 @@ std::string PdfOutput::save(bool compress) {
                 fz_drop_buffer(context, buffer);
                 buffer = nullptr;
             }
+            // Each imported object is also the graft's own copy of it, which the imported pages' resources
+            // refer to: once all is grafted, those references are turned to ours and the copy goes.
+            std::vector<std::pair<int, int>> copies;  // The graft's number, and ours.
             for (const ImportedObject& imported : importedObjects_) {
                 pdf_graft_map*& map = maps[sourceIndex.at(imported.source.get())];
                 if (!map) map = pdf_new_graft_map(context, document);
@@ -634,6 +682,8 @@ std::string PdfOutput::save(bool compress) {
                     if (!pdf_is_dict(context, value))
                         fz_throw(context, FZ_ERROR_GENERIC, "object %d is no dictionary", imported.object);
                     object = pdf_copy_dict(context, value);
+                    if (pdf_is_indirect(context, grafted) && pdf_to_num(context, grafted) != imported.number)
+                        copies.emplace_back(pdf_to_num(context, grafted), imported.number);
                 }
                 fz_always(context) {
                     pdf_drop_obj(context, grafted);
@@ -644,6 +694,7 @@ std::string PdfOutput::save(bool compress) {
                 pdf_drop_obj(context, object);
                 object = nullptr;
             }
+            mergeCopies(context, document, copies);
             for (const auto& [source, index] : sourceIndex)
                 if (maps[index])
                     mergeOptionalContent(context, document, maps[index],

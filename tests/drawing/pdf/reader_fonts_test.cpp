@@ -303,6 +303,36 @@ TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
     EXPECT_EQ(names, (std::vector<std::string>{"A", "daggerdbl", "perthousand", "Euro", "bullet"}));
 }
 
+// A font that pages placed as they came, text written as our own and objects kept as they came all show is
+// one font dictionary and one program in the published file, on one page and across pages.
+TEST(ReaderFonts, EachFontIsWrittenOnce) {
+    test::PdfBuilder builder;
+    FixturePage page = typeOnePage(builder);
+    // A tiling pattern keeps the text of its cell as it came, beside text of the same font that is parsed.
+    const int kept = builder.addStream(
+        "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 40 20] /XStep 40 /YStep 20 /Resources " +
+            page.resources,
+        "0 0 1 0 k BT /F1 12 Tf 2 5 Td (Kept) Tj ET");
+    page.resources.insert(page.resources.size() - 2, " /Pattern <</Kept " + ref(kept) + ">>");
+    page.content += " /Pattern cs /Kept scn 150 0 80 40 re f";
+    const std::string source = pdfOf({page, page}, {}, builder);
+    for (const bool lookInto : {false, true}) {
+        SCOPED_TRACE(lookInto ? "first page looked into" : "as they came");
+        Reading reading = readPdf(source, "字.pdf");
+        if (lookInto) {
+            Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+            layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+            ASSERT_EQ(kindsOf(layer.shapes), (std::set<ShapeType>{ShapeType::Text, ShapeType::Embedded}));
+        }
+        const std::string published = writePdf(reading.drawing);
+        EXPECT_EQ(test::qpdfProblems(published), "");
+        const std::vector<std::string> objects = test::qpdfObjects(published);
+        EXPECT_EQ(test::countObjects(objects, "/BaseFont"), 1u);
+        EXPECT_EQ(test::countObjects(objects, "/FontFile"), 1u);
+        EXPECT_EQ(pixelsApart(source, published), 0);
+    }
+}
+
 // Saved and opened again, the text still knows where its file defines its font.
 TEST(ReaderFonts, AnOvlKeepsTheFontsOfItsTexts) {
     for (const auto& make : {typeOnePage, openTypeOverMacRoman}) {
