@@ -304,7 +304,8 @@ TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
 }
 
 // A font that pages placed as they came, text written as our own and objects kept as they came all show is
-// one font dictionary and one program in the published file, on one page and across pages.
+// one font dictionary and one program in the published file, on one page and across pages; a program that
+// two sources hold alike is one program.
 TEST(ReaderFonts, EachFontIsWrittenOnce) {
     test::PdfBuilder builder;
     FixturePage page = typeOnePage(builder);
@@ -329,8 +330,22 @@ TEST(ReaderFonts, EachFontIsWrittenOnce) {
         const std::vector<std::string> objects = test::qpdfObjects(published);
         EXPECT_EQ(test::countObjects(objects, "/BaseFont"), 1u);
         EXPECT_EQ(test::countObjects(objects, "/FontFile"), 1u);
+        EXPECT_EQ(test::countObjects(objects, "/Length2"), 1u);
         EXPECT_EQ(pixelsApart(source, published), 0);
     }
+    // The same file read twice is two sources, each with its font dictionary; the program goes in once.
+    Reading reading = readPdf(source, "字.pdf");
+    Reading again = readPdf(source, "字.pdf");
+    reading.drawing.pages.at(1) = again.drawing.pages.at(0);
+    Layer& layer = reading.drawing.pages.at(1).layers.at(0);
+    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+    const std::string published = writePdf(reading.drawing);
+    EXPECT_EQ(test::qpdfProblems(published), "");
+    const std::vector<std::string> objects = test::qpdfObjects(published);
+    EXPECT_EQ(test::countObjects(objects, "/BaseFont"), 2u);
+    EXPECT_EQ(test::countObjects(objects, "/FontFile"), 2u);  // their descriptors
+    EXPECT_EQ(test::countObjects(objects, "/Length2"), 1u);   // the Type 1 program
+    EXPECT_EQ(pixelsApart(source, published), 0);
 }
 
 // Saved and opened again, the text still knows where its file defines its font.
