@@ -728,7 +728,6 @@ std::string PdfOutput::save(bool compress) {
                 pdf_drop_obj(context, object);
                 object = nullptr;
             }
-            mergeCopies(context, document, copies);
             for (const auto& [source, index] : sourceIndex)
                 if (maps[index])
                     mergeOptionalContent(context, document, maps[index],
@@ -741,6 +740,8 @@ std::string PdfOutput::save(bool compress) {
                 if (keepsOutputIntents_)
                     mergeOutputIntents(context, document, maps[mapOfImport[&imported - imported_.data()]],
                                        static_cast<pdf_document*>(imported.source->document()));
+            // Last of the grafting: nothing grafted after it may name a copy that went.
+            mergeCopies(context, document, copies);
             for (int page : pages_) {
                 object = pdf_new_indirect(context, document, page, 0);
                 pdf_insert_page(context, document, pdf_count_pages(context, document), object);
