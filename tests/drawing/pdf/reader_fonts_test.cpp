@@ -148,18 +148,24 @@ FixturePage typeOnePage(test::PdfBuilder& builder) {
                        "<</Font <</F1 " + ref(font) + ">>>>", "/MediaBox [0 0 240 100]"};
 }
 
-/// CFF in an OpenType wrapper, whose codes name their glyphs through the Mac's encoding with a difference
-/// of the file's own, and no ToUnicode map: A, daggerdbl, perthousand, Euro and bullet. The Mac's encoding
-/// leaves codes out, such as B3 and BD, for which MuPDF finds the same glyphs by other means.
-FixturePage openTypeOverMacRoman(test::PdfBuilder& builder) {
-    const int program = builder.addStream("/Subtype /OpenType", readFile(kOpenType));
-    const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular", "/FontFile3 " + ref(program));
+/// Text in NimbusSans whose codes name their glyphs through the Mac's encoding with a difference of the
+/// file's own, and no ToUnicode map: A, daggerdbl, perthousand, Euro and bullet. The Mac's encoding leaves
+/// codes out, such as B3 and BD, for which MuPDF finds the same glyphs by other means. `program` is the font
+/// file entry of its descriptor.
+FixturePage overMacRoman(test::PdfBuilder& builder, const std::string& program) {
+    const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular", program);
     const int font = builder.add(
         "<</Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /Encoding "
         "<</BaseEncoding /MacRomanEncoding /Differences [219 /Euro]>> /FontDescriptor " +
         ref(descriptor) + ">>");
     return FixturePage{"BT /F1 30 Tf 10 40 Td <41E0E4DBA5> Tj ET", "<</Font <</F1 " + ref(font) + ">>>>",
                        "/MediaBox [0 0 240 100]"};
+}
+
+/// The same in CFF in an OpenType wrapper.
+FixturePage openTypeOverMacRoman(test::PdfBuilder& builder) {
+    return overMacRoman(builder,
+                        "/FontFile3 " + ref(builder.addStream("/Subtype /OpenType", readFile(kOpenType))));
 }
 
 struct FontCase {
@@ -192,6 +198,16 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
          },
          "PLATE", "/FontFile3"},
         {"OpenType CFF over a base encoding", openTypeOverMacRoman, "A", "/FontFile3"},
+        {"CFF over a base encoding",
+         [](test::PdfBuilder& builder) {
+             return overMacRoman(builder, "/FontFile3 " + ref(addCffProgram(builder)));
+         },
+         "A", "/FontFile3"},
+        {"Type 1 over a base encoding",
+         [](test::PdfBuilder& builder) {
+             return overMacRoman(builder, "/FontFile " + ref(addType1Program(builder)));
+         },
+         "A", "/FontFile"},
         {"Type 1 in a form",
          [](test::PdfBuilder& builder) {
              const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular",
@@ -279,28 +295,42 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
 
 // Each code draws the glyph that its encoding names, so that the text turned to curves has the same letters.
 TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
-    test::PdfBuilder builder;
-    const FixturePage page = openTypeOverMacRoman(builder);
-    Reading reading = readPdf(pdfOf({page}, {}, builder), "字.pdf");
-    const std::vector<Shape> shapes =
-        reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
-    ASSERT_EQ(shapes.size(), 1u);
-    ASSERT_EQ(shapes[0].type, ShapeType::Text);
-    const auto& runs = shapes[0].text->layout().runs;
-    ASSERT_EQ(runs.size(), 1u);
+    const struct {
+        const char* file;
+        std::function<std::string(test::PdfBuilder&)> program;
+    } cases[] = {
+        {kOpenType,
+         [](test::PdfBuilder& builder) {
+             return "/FontFile3 " + ref(builder.addStream("/Subtype /OpenType", readFile(kOpenType)));
+         }},
+        {kOpenType, [](test::PdfBuilder& builder) { return "/FontFile3 " + ref(addCffProgram(builder)); }},
+        {kType1, [](test::PdfBuilder& builder) { return "/FontFile " + ref(addType1Program(builder)); }},
+    };
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, kOpenType, 0, &face), 0);
-    std::vector<std::string> names;
-    for (const PlacedGlyph& placed : runs[0].glyphs) {
-        char name[64] = {};
-        FT_Get_Glyph_Name(face, placed.glyph, name, sizeof name);
-        names.push_back(name);
+    for (const auto& c : cases) {
+        test::PdfBuilder builder;
+        const FixturePage page = overMacRoman(builder, c.program(builder));
+        SCOPED_TRACE(page.resources);
+        Reading reading = readPdf(pdfOf({page}, {}, builder), "字.pdf");
+        const std::vector<Shape> shapes =
+            reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+        ASSERT_EQ(shapes.size(), 1u);
+        ASSERT_EQ(shapes[0].type, ShapeType::Text);
+        const auto& runs = shapes[0].text->layout().runs;
+        ASSERT_EQ(runs.size(), 1u);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, c.file, 0, &face), 0);
+        std::vector<std::string> names;
+        for (const PlacedGlyph& placed : runs[0].glyphs) {
+            char name[64] = {};
+            FT_Get_Glyph_Name(face, placed.glyph, name, sizeof name);
+            names.push_back(name);
+        }
+        FT_Done_Face(face);
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "daggerdbl", "perthousand", "Euro", "bullet"}));
     }
-    FT_Done_Face(face);
     FT_Done_FreeType(library);
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "daggerdbl", "perthousand", "Euro", "bullet"}));
 }
 
 // A font that pages placed as they came, text written as our own and objects kept as they came all show is
