@@ -1986,6 +1986,9 @@ ParsedPage parsePage(const PdfFragment& page) {
                         tee->builder = &builder;
                         tee->resources = run.resources;
                         builder.resources = run.resources;
+                        // Before the first text: finding them gives their glyph tables the glyphs their
+                        // encodings name, which the interpreter then shows.
+                        builder.findFonts(context);
                         setUpTee(*tee);
                         tee->super.usage = "View";
                         tee->stateBuffer = fz_new_buffer(context, 1024);

@@ -151,14 +151,18 @@ FixturePage typeOnePage(test::PdfBuilder& builder) {
 /// Text in NimbusSans whose codes name their glyphs through the Mac's encoding with a difference of the
 /// file's own, and no ToUnicode map: A, daggerdbl, perthousand, Euro and bullet. The Mac's encoding leaves
 /// codes out, such as B3 and BD, for which MuPDF finds the same glyphs by other means. `program` is the font
-/// file entry of its descriptor.
-FixturePage overMacRoman(test::PdfBuilder& builder, const std::string& program) {
+/// file entry of its descriptor; `codes` those shown, in hexadecimal.
+FixturePage overMacRoman(test::PdfBuilder& builder, const std::string& program,
+                         const std::string& codes = "41E0E4DBA5") {
     const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular", program);
+    std::string widths;
+    for (int code = 0x41; code <= 0xE4; ++code) widths += code == 0x41 ? "667 " : "556 ";
     const int font = builder.add(
-        "<</Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /Encoding "
-        "<</BaseEncoding /MacRomanEncoding /Differences [219 /Euro]>> /FontDescriptor " +
+        "<</Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /FirstChar 65 /LastChar 228 "
+        "/Widths [" +
+        widths + "] /Encoding <</BaseEncoding /MacRomanEncoding /Differences [219 /Euro]>> /FontDescriptor " +
         ref(descriptor) + ">>");
-    return FixturePage{"BT /F1 30 Tf 10 40 Td <41E0E4DBA5> Tj ET", "<</Font <</F1 " + ref(font) + ">>>>",
+    return FixturePage{"BT /F1 30 Tf 10 40 Td <" + codes + "> Tj ET", "<</Font <</F1 " + ref(font) + ">>>>",
                        "/MediaBox [0 0 240 100]"};
 }
 
@@ -293,7 +297,8 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
     }
 }
 
-// Each code draws the glyph that its encoding names, so that the text turned to curves has the same letters.
+// Each code draws the glyph that its encoding names, and a code that it leaves out the missing glyph, so that
+// the text turned to curves and written again has the same letters.
 TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
     const struct {
         const char* file;
@@ -310,11 +315,13 @@ TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     for (const auto& c : cases) {
         test::PdfBuilder builder;
-        const FixturePage page = overMacRoman(builder, c.program(builder));
+        const FixturePage page = overMacRoman(builder, c.program(builder), "41E0E4DBA5B3BD");
         SCOPED_TRACE(page.resources);
-        Reading reading = readPdf(pdfOf({page}, {}, builder), "字.pdf");
-        const std::vector<Shape> shapes =
-            reading.drawing.pages.at(0).layers.at(0).shapes.at(0).contents->shapes();
+        const std::string source = pdfOf({page}, {}, builder);
+        Reading reading = readPdf(source, "字.pdf");
+        Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+        layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+        const std::vector<Shape>& shapes = layer.shapes;
         ASSERT_EQ(shapes.size(), 1u);
         ASSERT_EQ(shapes[0].type, ShapeType::Text);
         const auto& runs = shapes[0].text->layout().runs;
@@ -328,7 +335,10 @@ TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
             names.push_back(name);
         }
         FT_Done_Face(face);
-        EXPECT_EQ(names, (std::vector<std::string>{"A", "daggerdbl", "perthousand", "Euro", "bullet"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "daggerdbl", "perthousand", "Euro", "bullet",
+                                                   ".notdef", ".notdef"}));
+        // Written again, the codes that name nothing print nothing, as they came.
+        EXPECT_EQ(pixelsApart(source, writePdf(reading.drawing)), 0);
     }
     FT_Done_FreeType(library);
 }
