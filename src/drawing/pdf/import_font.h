@@ -88,8 +88,9 @@ private:
     mutable std::unordered_map<uint32_t, double> advances_;
 };
 
-/// The fonts that a page's resources define, with where each is defined: looked for once a page, when
-/// it first shows text, through the forms, patterns and Type 3 fonts that the resources reach.
+/// The fonts that a page's resources define, with where each is defined: looked for once a page, before its
+/// contents run, through the forms, patterns and Type 3 fonts that the resources reach. Finding them gives a
+/// simple font's glyph table the glyphs that its encoding names.
 class PageFonts {
 public:
     explicit PageFonts(std::shared_ptr<const PdfSource> source) : source_(std::move(source)) {}
