@@ -240,7 +240,7 @@ std::vector<uint8_t> nameGlyphs(fz_context* context, pdf_font_desc* font, pdf_ob
             guessed.push_back(static_cast<uint8_t>(code));
         }
     }
-    if (chosen) FT_Set_Charmap(face, chosen);
+    face->charmap = chosen;
     context->locks.unlock(context->locks.user, FZ_LOCK_FREETYPE);
     return guessed;
 }
