@@ -472,6 +472,7 @@ private:
                                 {"descendant", origin.descendant},
                                 {"identity", origin.identity},
                                 {"glyphs", origin.glyphs},
+                                {"guessed", origin.guessed},
                                 {"widths", std::move(widths)},
                                 {"otherWidth", origin.otherWidth}});
         return fontOriginIndex_[key] = fontOrigins_.size() - 1;
@@ -1033,6 +1034,9 @@ private:
         origin->identity = boolean(member(value, "identity"));
         const json& glyphs = array(member(value, "glyphs"), 0, 0x10000);
         for (const json& glyph : glyphs) origin->glyphs.push_back(uint16_t(integer(glyph, 0, 0xFFFF)));
+        if (const json* guessed = optionalMember(value, "guessed"))
+            for (const json& code : array(*guessed, 0, 256))
+                origin->guessed.push_back(uint8_t(integer(code, 0, 255)));
         for (const json& run : array(member(value, "widths"), 0, 0x10000)) {
             array(run, 3, 3);
             origin->widths.push_back({uint16_t(integer(run[0], 0, 0xFFFF)),

@@ -156,9 +156,15 @@ FontWriter::Reused* FontWriter::reusable(const GlyphRun& run) {
         reused.font = run.font;
         reused.origin = origin;
         reused.twoBytes = origin->descendant != 0;
-        // The first code of each glyph; a composite font's CIDs, without a map, are its glyphs.
-        for (size_t code = origin->glyphs.size(); code-- > 0;)
-            reused.codes[origin->glyphs[code]] = static_cast<uint32_t>(code);
+        // The first code of each glyph, one that names it before one that it was guessed for; a composite
+        // font's CIDs, without a map, are its glyphs.
+        std::vector<bool> guessed(origin->glyphs.size());
+        for (const uint8_t code : origin->guessed)
+            if (code < guessed.size()) guessed[code] = true;
+        for (const bool named : {false, true})
+            for (size_t code = origin->glyphs.size(); code-- > 0;)
+                if (!named || !guessed[code])
+                    reused.codes[origin->glyphs[code]] = static_cast<uint32_t>(code);
     }
     const bool identical = reused.twoBytes && reused.origin->glyphs.empty();
     for (const PlacedGlyph& placed : run.glyphs)

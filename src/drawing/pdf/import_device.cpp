@@ -412,6 +412,12 @@ public:
         size_t size = 0;
         const char* deviceSpace = nullptr;
         bool alphaInside = false;
+        /// For an indexed space: its palette, the highest index, and the image's /Decode, if it has one.
+        const unsigned char* palette = nullptr;
+        size_t paletteSize = 0;
+        int highest = -1;
+        float decode[2] = {};
+        bool hasDecode = false;
     } pendingJpx;
     void mask(fz_image* image, const Matrix& ctm, const RawColour& raw, float alpha, bool overprint);
     void shade(const fz_shade& shade, const Matrix& ctm, Box area, float alpha, bool overprint);
@@ -1014,10 +1020,16 @@ void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool ov
     auto imported = ImportedImage::of(image);
     if (!imported) return cannotExpress("an image of inks we cannot hold");
     if (pendingJpx.data && !imported->jpx())
-        imported->keepJpx(std::make_shared<const EncodedJpx>(
-            EncodedJpx{.bytes = std::string(reinterpret_cast<const char*>(pendingJpx.data), pendingJpx.size),
-                       .deviceSpace = pendingJpx.deviceSpace ? pendingJpx.deviceSpace : "",
-                       .alphaInside = pendingJpx.alphaInside}));
+        imported->keepJpx(std::make_shared<const EncodedJpx>(EncodedJpx{
+            .bytes = std::string(reinterpret_cast<const char*>(pendingJpx.data), pendingJpx.size),
+            .deviceSpace = pendingJpx.deviceSpace ? pendingJpx.deviceSpace : "",
+            .alphaInside = pendingJpx.alphaInside,
+            .palette = pendingJpx.palette ? std::string(reinterpret_cast<const char*>(pendingJpx.palette),
+                                                        pendingJpx.paletteSize)
+                                          : std::string(),
+            .highest = pendingJpx.highest,
+            .decode = pendingJpx.hasDecode ? std::vector<float>(pendingJpx.decode, pendingJpx.decode + 2)
+                                           : std::vector<float>()}));
     Bitmap bitmap{.image = imported};
     if (imported->format().mode == ImageMode::Duotone) {
         const ReadColour colour = colourOf(ink, overprint);
@@ -1641,31 +1653,75 @@ bool paintsIcc(fz_context* context, const Tee& tee, Args... args) {
     return false;
 }
 
+/// The buffers that hold what noteJpx handed the builder, for the caller to drop after the operator.
+struct JpxBuffers {
+    fz_buffer* bytes = nullptr;
+    fz_buffer* palette = nullptr;
+};
+
+/// Whether a colour space of an image dictionary is one that the image's bytes and our writing carry: a
+/// device space, or an ICC-based one whose profile converts; its name when it is a device space.
+bool carriedSpace(fz_context* context, pdf_obj* space, const char*& device) {
+    device = nullptr;
+    if (pdf_name_eq(context, space, PDF_NAME(DeviceGray)) ||
+        pdf_name_eq(context, space, PDF_NAME(DeviceRGB)) ||
+        pdf_name_eq(context, space, PDF_NAME(DeviceCMYK))) {
+        device = pdf_to_name(context, space);
+        return true;
+    }
+    return isMarkedIccSpace(context, space);
+}
+
 /// When the image of that name is in JPEG 2000, hands its bytes to the builder for the operator that shows
-/// it, and gives the buffer that holds them, for the caller to drop after the operator.
-fz_buffer* noteJpx(fz_context* context, Tee& tee, const char* name) {
+/// it, with the palette of an indexed space, since its code stream holds indices.
+JpxBuffers noteJpx(fz_context* context, Tee& tee, const char* name) {
     pdf_obj* image = pdf_dict_gets(context, pdf_dict_get(context, tee.resources, PDF_NAME(XObject)), name);
     pdf_obj* filter = pdf_dict_get(context, image, PDF_NAME(Filter));
     if (pdf_is_array(context, filter) && pdf_array_len(context, filter) == 1)
         filter = pdf_array_get(context, filter, 0);
-    if (!pdf_name_eq(context, filter, PDF_NAME(JPXDecode)) || pdf_dict_get(context, image, PDF_NAME(Decode)))
-        return nullptr;
+    if (!pdf_name_eq(context, filter, PDF_NAME(JPXDecode))) return {};
     pdf_obj* space = pdf_dict_get(context, image, PDF_NAME(ColorSpace));
+    pdf_obj* decode = pdf_dict_get(context, image, PDF_NAME(Decode));
+    PageBuilder::PendingJpx pending;
+    JpxBuffers held;
     const char* device = nullptr;
-    if (space) {
-        if (pdf_name_eq(context, space, PDF_NAME(DeviceGray)) ||
-            pdf_name_eq(context, space, PDF_NAME(DeviceRGB)) ||
-            pdf_name_eq(context, space, PDF_NAME(DeviceCMYK)))
-            device = pdf_to_name(context, space);
-        else if (!isMarkedIccSpace(context, space))
-            return nullptr;  // A space of its own that the image's bytes alone do not carry.
+    pdf_obj* family = pdf_is_array(context, space) ? pdf_array_get(context, space, 0) : nullptr;
+    if (pdf_name_eq(context, family, PDF_NAME(Indexed)) || pdf_name_eq(context, family, PDF_NAME(I))) {
+        // Indices written again with the same palette and decoding read the same.
+        pdf_obj* lookup = pdf_array_get(context, space, 3);
+        pending.highest = pdf_array_get_int(context, space, 2);
+        if (!carriedSpace(context, pdf_array_get(context, space, 1), device) || pending.highest < 0 ||
+            pending.highest > 255 ||
+            (decode && (!pdf_is_array(context, decode) || pdf_array_len(context, decode) != 2)))
+            return {};
+        if (decode) {
+            pending.hasDecode = true;
+            pending.decode[0] = pdf_array_get_real(context, decode, 0);
+            pending.decode[1] = pdf_array_get_real(context, decode, 1);
+        }
+        if (pdf_is_string(context, lookup)) {
+            pending.palette = reinterpret_cast<const unsigned char*>(pdf_to_str_buf(context, lookup));
+            pending.paletteSize = pdf_to_str_len(context, lookup);
+        } else if (pdf_is_stream(context, lookup)) {
+            held.palette = pdf_load_stream(context, lookup);
+            pending.paletteSize =
+                fz_buffer_storage(context, held.palette, const_cast<unsigned char**>(&pending.palette));
+        } else {
+            return {};
+        }
+    } else if (decode || (space && !carriedSpace(context, space, device))) {
+        return {};  // A space of its own that the image's bytes alone do not carry.
     }
-    fz_buffer* bytes = pdf_load_raw_stream(context, image);
-    PageBuilder::PendingJpx& pending = tee.builder->pendingJpx;
-    pending.size = fz_buffer_storage(context, bytes, const_cast<unsigned char**>(&pending.data));
+    fz_try(context) { held.bytes = pdf_load_raw_stream(context, image); }
+    fz_catch(context) {
+        fz_drop_buffer(context, held.palette);
+        fz_rethrow(context);
+    }
+    pending.size = fz_buffer_storage(context, held.bytes, const_cast<unsigned char**>(&pending.data));
     pending.deviceSpace = device;
     pending.alphaInside = pdf_dict_get_int(context, image, PDF_NAME(SMaskInData)) != 0;
-    return bytes;
+    tee.builder->pendingJpx = pending;
+    return held;
 }
 
 template <typename Op>
@@ -1731,13 +1787,14 @@ struct Forward<void (*)(fz_context*, pdf_processor*, Args...)> {
             tee.builder->beginOp();
             if (paintsIcc<Member>(context, tee, args...))
                 tee.builder->cannotExpress("colour by an ICC profile that does not convert");
-            fz_buffer* jpx = nullptr;
+            JpxBuffers jpx;
             if constexpr (isMember<Member, &pdf_processor::op_Do_image>())
                 jpx = noteJpx(context, tee, std::get<0>(std::tuple<Args...>(args...)));
             fz_try(context) { send(tee.run); }
             fz_always(context) {
                 tee.builder->pendingJpx = {};
-                fz_drop_buffer(context, jpx);
+                fz_drop_buffer(context, jpx.bytes);
+                fz_drop_buffer(context, jpx.palette);
             }
             fz_catch(context) { fz_rethrow(context); }
             if constexpr (isMember<Member, &pdf_processor::op_TJ>() ||
@@ -1929,6 +1986,9 @@ ParsedPage parsePage(const PdfFragment& page) {
                         tee->builder = &builder;
                         tee->resources = run.resources;
                         builder.resources = run.resources;
+                        // Before the first text: finding them gives their glyph tables the glyphs their
+                        // encodings name, which the interpreter then shows.
+                        builder.findFonts(context);
                         setUpTee(*tee);
                         tee->super.usage = "View";
                         tee->stateBuffer = fz_new_buffer(context, 1024);

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -179,6 +180,71 @@ struct HeldWithOrigin {
     void operator()(const Font*) const noexcept {}
 };
 
+/// Gives each code of a simple font the glyph that its encoding names, in MuPDF's own table, which the
+/// interpreter then shows; and gives the codes whose glyph the encoding does not name. MuPDF finds a glyph by
+/// other means for a code that a named base encoding leaves out (MacRoman's B3), or whose name the program
+/// lacks, so that one glyph stood for several codes, while readers that go by the names, Ghostscript among
+/// them, show the missing glyph there: such a code now shows it too. A name the program lacks that stands for
+/// a character the program maps keeps MuPDF's glyph, as those readers take it, but is still not the code a
+/// glyph is written in. Only a program that names its glyphs and is not TrueType (whose codes go through its
+/// cmap) is judged, and only the codes that the encoding names or a named base encoding leaves out: the
+/// others are the program's own encoding's. May jump.
+std::vector<uint8_t> nameGlyphs(fz_context* context, pdf_font_desc* font, pdf_obj* dictionary) {
+    std::vector<uint8_t> guessed;
+    guessed.reserve(256);
+    if (!font->font || font->font->t3procs || !font->cid_to_gid || font->cid_to_gid_len < 256) return guessed;
+    const char* names[256] = {};
+    pdf_obj* encoding = pdf_dict_get(context, dictionary, PDF_NAME(Encoding));
+    pdf_obj* base =
+        pdf_is_dict(context, encoding) ? pdf_dict_get(context, encoding, PDF_NAME(BaseEncoding)) : encoding;
+    const char* baseName = pdf_is_name(context, base) ? pdf_to_name(context, base) : "";
+    bool named = false;  // Whether the encoding names every code, leaving none to the program's own.
+    for (const char* known : {"StandardEncoding", "MacRomanEncoding", "MacExpertEncoding", "WinAnsiEncoding"})
+        if (std::strcmp(baseName, known) == 0) {
+            pdf_load_encoding(names, baseName);
+            named = true;
+        }
+    pdf_obj* differences = pdf_dict_get(context, encoding, PDF_NAME(Differences));
+    for (int i = 0, code = 0, n = pdf_array_len(context, differences); i < n; ++i) {
+        pdf_obj* item = pdf_array_get(context, differences, i);
+        if (pdf_is_int(context, item))
+            code = pdf_to_int(context, item);
+        else if (pdf_is_name(context, item) && code >= 0 && code < 256)
+            names[code++] = pdf_to_name(context, item);
+    }
+    auto* face = static_cast<FT_Face>(fz_font_ft_face(context, font->font));
+    if (!face) return guessed;
+    // MuPDF's own FreeType calls hold this lock; its fz_lock is a debugging wrapper where NDEBUG is unset.
+    context->locks.lock(context->locks.user, FZ_LOCK_FREETYPE);
+    const char* format = FT_Get_Font_Format(face);
+    // Characters are looked up in the program's Unicode map, whichever map MuPDF chose for the face.
+    FT_CharMap chosen = face->charmap;
+    bool unicode = false;
+    for (int i = 0; i < face->num_charmaps && !unicode; ++i)
+        unicode = face->charmaps[i]->encoding == FT_ENCODING_UNICODE &&
+                  FT_Set_Charmap(face, face->charmaps[i]) == 0;
+    if (FT_HAS_GLYPH_NAMES(face) && format && std::strcmp(format, "TrueType") != 0) {
+        for (int code = 0; code < 256; ++code) {
+            // A code that a named encoding leaves out names no glyph.
+            if (!names[code] && !named) continue;
+            const FT_UInt glyph =
+                names[code] ? FT_Get_Name_Index(face, const_cast<FT_String*>(names[code])) : 0;
+            unsigned short& shown = font->cid_to_gid[code];
+            if (glyph != 0) {
+                if (glyph <= 0xFFFF) shown = static_cast<unsigned short>(glyph);
+                continue;
+            }
+            const int character = names[code] ? fz_unicode_from_glyph_name(names[code]) : 0;
+            if (character <= 0 || !unicode || FT_Get_Char_Index(face, static_cast<FT_ULong>(character)) == 0)
+                shown = 0;
+            guessed.push_back(static_cast<uint8_t>(code));
+        }
+    }
+    face->charmap = chosen;
+    context->locks.unlock(context->locks.user, FZ_LOCK_FREETYPE);
+    return guessed;
+}
+
 }  // namespace
 
 void PageFonts::find(fz_context* context, pdf_obj* resources) {
@@ -228,7 +294,16 @@ void PageFonts::note(fz_context* context, void* loaded, pdf_obj* dictionary) noe
         pdf_drop_font(context, font);
         return;
     }
-    if (!font->font || origins_.contains(font->font) || !pdf_is_indirect(context, dictionary)) return;
+    if (!font->font || origins_.contains(font->font)) return;
+    const bool composite =
+        pdf_name_eq(context, pdf_dict_get(context, dictionary, PDF_NAME(Subtype)), PDF_NAME(Type0));
+    std::vector<uint8_t> guessed;
+    try {
+        if (!composite) guessed = nameGlyphs(context, font, dictionary);
+    } catch (...) {
+        return;
+    }
+    if (!pdf_is_indirect(context, dictionary)) return;
     try {
         // Every page of a book that uses the font shares one origin: the tables are the font's, not the
         // page's.
@@ -245,8 +320,6 @@ void PageFonts::note(fz_context* context, void* loaded, pdf_obj* dictionary) noe
         auto origin = std::make_shared<FontOrigin>();
         origin->source = source_;
         origin->object = pdf_to_num(context, dictionary);
-        const bool composite =
-            pdf_name_eq(context, pdf_dict_get(context, dictionary, PDF_NAME(Subtype)), PDF_NAME(Type0));
         if (composite) {
             pdf_obj* descendant =
                 pdf_array_get(context, pdf_dict_get(context, dictionary, PDF_NAME(DescendantFonts)), 0);
@@ -268,6 +341,7 @@ void PageFonts::note(fz_context* context, void* loaded, pdf_obj* dictionary) noe
             origin->glyphs.resize(256);
             for (int code = 0; code < 256; ++code)
                 origin->glyphs[code] = static_cast<uint16_t>(pdf_font_cid_to_gid(context, font, code));
+            origin->guessed = std::move(guessed);
         }
         for (int i = 0; i < font->hmtx_len; ++i)
             origin->widths.push_back({font->hmtx[i].lo, font->hmtx[i].hi, font->hmtx[i].w});

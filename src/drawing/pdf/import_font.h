@@ -30,6 +30,10 @@ struct FontOrigin {
     /// The glyph of each code of a simple font, or of each CID of a composite one. Empty where they are the
     /// same.
     std::vector<uint16_t> glyphs;
+    /// The codes of a simple font whose glyph above its encoding does not name: found by other means, and
+    /// shown as the missing glyph by readers that go by the names. A glyph is written in a code that names it
+    /// where there is one.
+    std::vector<uint8_t> guessed;
     /// The widths that readers move by after each code (CID), in thousandths of an em, as the file gives
     /// them: runs of codes of one width, in order, and the width of the others.
     struct Widths {
@@ -84,8 +88,9 @@ private:
     mutable std::unordered_map<uint32_t, double> advances_;
 };
 
-/// The fonts that a page's resources define, with where each is defined: looked for once a page, when
-/// it first shows text, through the forms, patterns and Type 3 fonts that the resources reach.
+/// The fonts that a page's resources define, with where each is defined: looked for once a page, before its
+/// contents run, through the forms, patterns and Type 3 fonts that the resources reach. Finding them gives a
+/// simple font's glyph table the glyphs that its encoding names.
 class PageFonts {
 public:
     explicit PageFonts(std::shared_ptr<const PdfSource> source) : source_(std::move(source)) {}

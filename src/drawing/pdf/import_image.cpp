@@ -24,6 +24,17 @@ public:
     explicit HeldPixmap(fz_image* image) {
         withMupdf("无法解码图像", [&](fz_context* context) {
             pixmap_ = fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr);
+            // A JPEG 2000 code stream of an indexed space decodes to its indices: the palette gives the
+            // colours. MuPDF's other decoders look them up themselves.
+            if (pixmap_->colorspace && fz_colorspace_is_indexed(context, pixmap_->colorspace)) {
+                fz_pixmap* indices = pixmap_;
+                fz_try(context) { pixmap_ = fz_convert_indexed_pixmap_to_base(context, indices); }
+                fz_always(context) { fz_drop_pixmap(context, indices); }
+                fz_catch(context) {
+                    pixmap_ = nullptr;
+                    fz_rethrow(context);
+                }
+            }
         });
     }
     ~HeldPixmap() {

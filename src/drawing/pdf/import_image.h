@@ -17,6 +17,11 @@ struct EncodedJpx {
     std::string
         deviceSpace;  ///< The device space that the file named for it; empty for its own or a profile's.
     bool alphaInside = false;  ///< Whether its alpha is in the code stream (SMaskInData).
+    /// For an indexed space, whose code stream holds indices: the palette as the file gave it, in the base
+    /// space (the device space above, or the image's profile), and the highest index; empty and -1 otherwise.
+    std::string palette;
+    int highest = -1;
+    std::vector<float> decode;  ///< The image's /Decode of an indexed space, as the file gave it; or none.
 };
 
 /// An image of an imported PDF, kept as the file encoded it and decoded only when its pixels are asked

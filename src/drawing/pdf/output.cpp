@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <utility>
 
@@ -109,6 +110,48 @@ bool inflatesWhole(const unsigned char* data, size_t size) {
 /// inflatesWhole); anything else is decoded and joined by pageContents, so that what MuPDF makes of damage
 /// is what the file gets. Such a stream is neither decoded nor compressed again, and so costs no more than
 /// a copy. Null where the contents are not like that.
+/// Turns each reference within `object` (not following references) to an object of `merged` to the one
+/// that takes its place.
+void redirect(fz_context* context, pdf_document* document, pdf_obj* object,
+              const std::map<int, int>& merged) {
+    const auto target = [&](pdf_obj* value) -> pdf_obj* {
+        if (!pdf_is_indirect(context, value)) return nullptr;
+        const auto found = merged.find(pdf_to_num(context, value));
+        return found == merged.end() ? nullptr : pdf_new_indirect(context, document, found->second, 0);
+    };
+    if (pdf_is_dict(context, object)) {
+        for (int i = 0, n = pdf_dict_len(context, object); i < n; ++i) {
+            pdf_obj* value = pdf_dict_get_val(context, object, i);
+            if (pdf_obj* to = target(value))
+                pdf_dict_put_drop(context, object, pdf_dict_get_key(context, object, i), to);
+            else if (!pdf_is_indirect(context, value))
+                redirect(context, document, value, merged);
+        }
+    } else if (pdf_is_array(context, object)) {
+        for (int i = 0, n = pdf_array_len(context, object); i < n; ++i) {
+            pdf_obj* value = pdf_array_get(context, object, i);
+            if (pdf_obj* to = target(value))
+                pdf_array_put_drop(context, object, i, to);
+            else if (!pdf_is_indirect(context, value))
+                redirect(context, document, value, merged);
+        }
+    }
+}
+
+/// Makes each pair of objects one: every reference to the first (a copy) goes to the second, and the copy
+/// is deleted. May jump.
+void mergeCopies(fz_context* context, pdf_document* document, const std::map<int, int>& merged) {
+    if (merged.empty()) return;
+    for (int number = 1, count = pdf_xref_len(context, document); number < count; ++number) {
+        if (merged.contains(number)) continue;
+        pdf_xref_entry* entry = pdf_get_xref_entry_no_null(context, document, number);
+        if (entry->type == 'n' && entry->obj) redirect(context, document, entry->obj, merged);
+    }
+    pdf_obj* trailer = pdf_trailer(context, document);
+    redirect(context, document, trailer, merged);
+    for (const auto& [copy, ours] : merged) pdf_delete_object(context, document, copy);
+}
+
 fz_buffer* rawContents(fz_context* context, pdf_obj* page) {
     pdf_obj* contents = pdf_dict_get(context, page, PDF_NAME(Contents));
     if (pdf_is_array(context, contents)) {
@@ -204,6 +247,41 @@ std::string printed(fz_context* context, pdf_obj* object) {
     std::string out(text, length);
     if (text != scratch) fz_free(context, text);
     return out;
+}
+
+/// Adds to `same` each font program of the document that an earlier one holds byte for byte, dictionary and
+/// all, with the number of that earlier one. May jump.
+void findSamePrograms(fz_context* context, pdf_document* document, std::map<int, int>& same) {
+    std::set<int> seen;
+    // By the program's dictionary and a hash of its bytes: the programs of that key.
+    std::map<std::pair<std::string, size_t>, std::vector<int>> known;
+    const auto bytesOf = [&](int number) {
+        pdf_xref_entry* entry = pdf_get_xref_entry_no_null(context, document, number);
+        unsigned char* data = nullptr;
+        const size_t size = entry->stm_buf ? fz_buffer_storage(context, entry->stm_buf, &data) : 0;
+        return std::string_view(reinterpret_cast<const char*>(data), size);
+    };
+    for (int number = 1, count = pdf_xref_len(context, document); number < count; ++number) {
+        pdf_xref_entry* entry = pdf_get_xref_entry_no_null(context, document, number);
+        if (entry->type != 'n' || !pdf_is_dict(context, entry->obj)) continue;
+        for (pdf_obj* key : {PDF_NAME(FontFile), PDF_NAME(FontFile2), PDF_NAME(FontFile3)}) {
+            pdf_obj* program = pdf_dict_get(context, entry->obj, key);
+            if (!pdf_is_indirect(context, program)) continue;
+            const int found = pdf_to_num(context, program);
+            if (found <= 0 || found >= count || !seen.insert(found).second) continue;
+            pdf_xref_entry* stream = pdf_get_xref_entry_no_null(context, document, found);
+            if (stream->type != 'n' || !stream->obj || !stream->stm_buf) continue;
+            const std::string_view bytes = bytesOf(found);
+            std::vector<int>& alike =
+                known[{printed(context, stream->obj), std::hash<std::string_view>{}(bytes)}];
+            const auto first =
+                std::find_if(alike.begin(), alike.end(), [&](int other) { return bytesOf(other) == bytes; });
+            if (first != alike.end())
+                same.emplace(found, *first);
+            else
+                alike.push_back(found);
+        }
+    }
 }
 
 /// Where each object of the file is: in the body at an offset, or in an object stream at an index.
@@ -530,6 +608,10 @@ std::string PdfOutput::save(bool compress) {
 
     bool numbersMatch = true;
     std::string assembled;
+    // Each imported object is also the graft's own copy of it, which the imported pages' resources refer
+    // to: once all is grafted, those references are turned to ours and the copy goes, so that the file holds
+    // each font dictionary once however its pages are written. By the graft's number, ours.
+    std::map<int, int> copies;
     withMupdf(kTask, [&](fz_context* context) {
         auto* document = static_cast<pdf_document*>(document_);
         pdf_obj* object = nullptr;
@@ -634,6 +716,8 @@ std::string PdfOutput::save(bool compress) {
                     if (!pdf_is_dict(context, value))
                         fz_throw(context, FZ_ERROR_GENERIC, "object %d is no dictionary", imported.object);
                     object = pdf_copy_dict(context, value);
+                    if (pdf_is_indirect(context, grafted) && pdf_to_num(context, grafted) != imported.number)
+                        copies.emplace(pdf_to_num(context, grafted), imported.number);
                 }
                 fz_always(context) {
                     pdf_drop_obj(context, grafted);
@@ -656,6 +740,8 @@ std::string PdfOutput::save(bool compress) {
                 if (keepsOutputIntents_)
                     mergeOutputIntents(context, document, maps[mapOfImport[&imported - imported_.data()]],
                                        static_cast<pdf_document*>(imported.source->document()));
+            // Last of the grafting: nothing grafted after it may name a copy that went.
+            mergeCopies(context, document, copies);
             for (int page : pages_) {
                 object = pdf_new_indirect(context, document, page, 0);
                 pdf_insert_page(context, document, pdf_count_pages(context, document), object);
@@ -701,6 +787,13 @@ std::string PdfOutput::save(bool compress) {
             pdf_drop_obj(context, object);
         }
         fz_catch(context) { fz_rethrow(context); }
+    });
+    // A font program that several sources hold byte for byte, as a file imported twice does, goes in once.
+    std::map<int, int> samePrograms;
+    withMupdf(kTask, [&](fz_context* context) {
+        auto* document = static_cast<pdf_document*>(document_);
+        findSamePrograms(context, document, samePrograms);
+        mergeCopies(context, document, samePrograms);
     });
     if (profileAlternate_) replaceProfiles();
     // Apart from the building above, so that nothing of the file's text is in the way of its error handling.

@@ -1047,10 +1047,21 @@ private:
         const ColorType model = format.mode == ImageMode::CMYK  ? ColorType::CMYK
                                 : format.mode == ImageMode::RGB ? ColorType::RGB
                                                                 : ColorType::Gray;
+        std::string space;
         if (imported->profile())
-            dictionary += " /ColorSpace " + imageSpace(*imported, model, "");
+            space = imageSpace(*imported, model, "");
         else if (!jpx->deviceSpace.empty())
-            dictionary += " /ColorSpace /" + jpx->deviceSpace;
+            space = "/" + jpx->deviceSpace;
+        if (jpx->highest >= 0) {
+            // Its code stream holds indices into the palette, which goes with it.
+            if (space.empty()) return 0;
+            space = "[/Indexed " + space + " " + std::to_string(jpx->highest) + " " +
+                    pdfHexString(jpx->palette) + "]";
+            if (jpx->decode.size() == 2)
+                dictionary +=
+                    " /Decode [" + pdfNumber(jpx->decode[0]) + " " + pdfNumber(jpx->decode[1]) + "]";
+        }
+        if (!space.empty()) dictionary += " /ColorSpace " + space;
         if (jpx->alphaInside) dictionary += " /SMaskInData 1";
         const auto* data = reinterpret_cast<const uint8_t*>(jpx->bytes.data());
         return out_.addStream(dictionary + " >>", jpx, std::span(data, jpx->bytes.size()), true);

@@ -1,3 +1,5 @@
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -146,6 +148,30 @@ FixturePage typeOnePage(test::PdfBuilder& builder) {
                        "<</Font <</F1 " + ref(font) + ">>>>", "/MediaBox [0 0 240 100]"};
 }
 
+/// Text in NimbusSans whose codes name their glyphs through the Mac's encoding with a difference of the
+/// file's own, and no ToUnicode map: A, daggerdbl, perthousand, Euro and bullet. The Mac's encoding leaves
+/// codes out, such as B3 and BD, for which MuPDF finds the same glyphs by other means. `program` is the font
+/// file entry of its descriptor; `codes` those shown, in hexadecimal.
+FixturePage overMacRoman(test::PdfBuilder& builder, const std::string& program,
+                         const std::string& codes = "41E0E4DBA5") {
+    const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular", program);
+    std::string widths;
+    for (int code = 0x41; code <= 0xE4; ++code) widths += code == 0x41 ? "667 " : "556 ";
+    const int font = builder.add(
+        "<</Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /FirstChar 65 /LastChar 228 "
+        "/Widths [" +
+        widths + "] /Encoding <</BaseEncoding /MacRomanEncoding /Differences [219 /Euro]>> /FontDescriptor " +
+        ref(descriptor) + ">>");
+    return FixturePage{"BT /F1 30 Tf 10 40 Td <" + codes + "> Tj ET", "<</Font <</F1 " + ref(font) + ">>>>",
+                       "/MediaBox [0 0 240 100]"};
+}
+
+/// The same in CFF in an OpenType wrapper.
+FixturePage openTypeOverMacRoman(test::PdfBuilder& builder) {
+    return overMacRoman(builder,
+                        "/FontFile3 " + ref(builder.addStream("/Subtype /OpenType", readFile(kOpenType))));
+}
+
 struct FontCase {
     const char* what;
     /// Adds the font and gives the page's resources and content that show it.
@@ -175,6 +201,17 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
                                 "<</Font <</F1 " + ref(font) + ">>>>"};
          },
          "PLATE", "/FontFile3"},
+        {"OpenType CFF over a base encoding", openTypeOverMacRoman, "A", "/FontFile3"},
+        {"CFF over a base encoding",
+         [](test::PdfBuilder& builder) {
+             return overMacRoman(builder, "/FontFile3 " + ref(addCffProgram(builder)));
+         },
+         "A", "/FontFile3"},
+        {"Type 1 over a base encoding",
+         [](test::PdfBuilder& builder) {
+             return overMacRoman(builder, "/FontFile " + ref(addType1Program(builder)));
+         },
+         "A", "/FontFile"},
         {"Type 1 in a form",
          [](test::PdfBuilder& builder) {
              const int descriptor = addDescriptor(builder, "ABCDEF+NimbusSans-Regular",
@@ -260,23 +297,116 @@ TEST(ReaderFonts, ParsedTextIsWrittenInItsOwnFontAndPrintsAsItCame) {
     }
 }
 
+// Each code draws the glyph that its encoding names, and a code that it leaves out the missing glyph, so that
+// the text turned to curves and written again has the same letters.
+TEST(ReaderFonts, ASimpleFontsCodesDrawTheGlyphsTheirEncodingNames) {
+    const struct {
+        const char* file;
+        std::function<std::string(test::PdfBuilder&)> program;
+    } cases[] = {
+        {kOpenType,
+         [](test::PdfBuilder& builder) {
+             return "/FontFile3 " + ref(builder.addStream("/Subtype /OpenType", readFile(kOpenType)));
+         }},
+        {kOpenType, [](test::PdfBuilder& builder) { return "/FontFile3 " + ref(addCffProgram(builder)); }},
+        {kType1, [](test::PdfBuilder& builder) { return "/FontFile " + ref(addType1Program(builder)); }},
+    };
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (const auto& c : cases) {
+        test::PdfBuilder builder;
+        const FixturePage page = overMacRoman(builder, c.program(builder), "41E0E4DBA5B3BD");
+        SCOPED_TRACE(page.resources);
+        const std::string source = pdfOf({page}, {}, builder);
+        Reading reading = readPdf(source, "字.pdf");
+        Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+        layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+        const std::vector<Shape>& shapes = layer.shapes;
+        ASSERT_EQ(shapes.size(), 1u);
+        ASSERT_EQ(shapes[0].type, ShapeType::Text);
+        const auto& runs = shapes[0].text->layout().runs;
+        ASSERT_EQ(runs.size(), 1u);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, c.file, 0, &face), 0);
+        std::vector<std::string> names;
+        for (const PlacedGlyph& placed : runs[0].glyphs) {
+            char name[64] = {};
+            FT_Get_Glyph_Name(face, placed.glyph, name, sizeof name);
+            names.push_back(name);
+        }
+        FT_Done_Face(face);
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "daggerdbl", "perthousand", "Euro", "bullet",
+                                                   ".notdef", ".notdef"}));
+        // Written again, the codes that name nothing print nothing, as they came.
+        EXPECT_EQ(pixelsApart(source, writePdf(reading.drawing)), 0);
+    }
+    FT_Done_FreeType(library);
+}
+
+// A font that pages placed as they came, text written as our own and objects kept as they came all show is
+// one font dictionary and one program in the published file, on one page and across pages; a program that
+// two sources hold alike is one program.
+TEST(ReaderFonts, EachFontIsWrittenOnce) {
+    test::PdfBuilder builder;
+    FixturePage page = typeOnePage(builder);
+    // A tiling pattern keeps the text of its cell as it came, beside text of the same font that is parsed.
+    const int kept = builder.addStream(
+        "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 40 20] /XStep 40 /YStep 20 /Resources " +
+            page.resources,
+        "0 0 1 0 k BT /F1 12 Tf 2 5 Td (Kept) Tj ET");
+    page.resources.insert(page.resources.size() - 2, " /Pattern <</Kept " + ref(kept) + ">>");
+    page.content += " /Pattern cs /Kept scn 150 0 80 40 re f";
+    const std::string source = pdfOf({page, page}, {}, builder);
+    for (const bool lookInto : {false, true}) {
+        SCOPED_TRACE(lookInto ? "first page looked into" : "as they came");
+        Reading reading = readPdf(source, "字.pdf");
+        if (lookInto) {
+            Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+            layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+            ASSERT_EQ(kindsOf(layer.shapes), (std::set<ShapeType>{ShapeType::Text, ShapeType::Embedded}));
+        }
+        const std::string published = writePdf(reading.drawing);
+        EXPECT_EQ(test::qpdfProblems(published), "");
+        const std::vector<std::string> objects = test::qpdfObjects(published);
+        EXPECT_EQ(test::countObjects(objects, "/BaseFont"), 1u);
+        EXPECT_EQ(test::countObjects(objects, "/FontFile"), 1u);
+        EXPECT_EQ(test::countObjects(objects, "/Length2"), 1u);
+        EXPECT_EQ(pixelsApart(source, published), 0);
+    }
+    // The same file read twice is two sources, each with its font dictionary; the program goes in once.
+    Reading reading = readPdf(source, "字.pdf");
+    Reading again = readPdf(source, "字.pdf");
+    reading.drawing.pages.at(1) = again.drawing.pages.at(0);
+    Layer& layer = reading.drawing.pages.at(1).layers.at(0);
+    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+    const std::string published = writePdf(reading.drawing);
+    EXPECT_EQ(test::qpdfProblems(published), "");
+    const std::vector<std::string> objects = test::qpdfObjects(published);
+    EXPECT_EQ(test::countObjects(objects, "/BaseFont"), 2u);
+    EXPECT_EQ(test::countObjects(objects, "/FontFile"), 2u);  // their descriptors
+    EXPECT_EQ(test::countObjects(objects, "/Length2"), 1u);   // the Type 1 program
+    EXPECT_EQ(pixelsApart(source, published), 0);
+}
+
 // Saved and opened again, the text still knows where its file defines its font.
 TEST(ReaderFonts, AnOvlKeepsTheFontsOfItsTexts) {
-    test::PdfBuilder builder;
-    const FixturePage page = typeOnePage(builder);
-    const std::string source = pdfOf({page}, {}, builder);
-    Reading reading = readPdf(source, "字.pdf");
-    Layer& layer = reading.drawing.pages.at(0).layers.at(0);
-    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
-    test::ScratchFolder folder;
-    saveOvl(reading.drawing, folder.path() / "字.ovl");
-    reading = {};
+    for (const auto& make : {typeOnePage, openTypeOverMacRoman}) {
+        test::PdfBuilder builder;
+        const FixturePage page = make(builder);
+        const std::string source = pdfOf({page}, {}, builder);
+        Reading reading = readPdf(source, "字.pdf");
+        Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+        layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+        test::ScratchFolder folder;
+        saveOvl(reading.drawing, folder.path() / "字.ovl");
+        reading = {};
 
-    const std::string published = writePdf(loadOvl(folder.path() / "字.ovl"));
-    EXPECT_EQ(test::qpdfProblems(published), "");
-    EXPECT_EQ(test::countObjects(test::qpdfObjects(published), "/FontFile "), 1u);
-    EXPECT_EQ(test::textWithGhostscript(published), test::textWithGhostscript(source));
-    EXPECT_EQ(pixelsApart(source, published), 0);
+        const std::string published = writePdf(loadOvl(folder.path() / "字.ovl"));
+        EXPECT_EQ(test::qpdfProblems(published), "");
+        EXPECT_EQ(test::countObjects(test::qpdfObjects(published), "/FontFile"), 1u);
+        EXPECT_EQ(test::textWithGhostscript(published), test::textWithGhostscript(source));
+        EXPECT_EQ(pixelsApart(source, published), 0);
+    }
 }
 
 }  // namespace
