@@ -521,5 +521,48 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
     }
 }
 
+// The most one command makes counts every shape it would make, counted before the first is made: crop
+// lines round marks that earlier presses made, copies of a die of many pieces, and copies of a placed
+// PDF page of a thousand shapes, which are counted without reading the page into shapes.
+TEST(Drive, ShapesACommandWouldMakeAreCountedBeforeAnyIsMade) {
+    const test::ScratchFolder folder;
+    // A strip of 15,000 thin rectangles on both edges of the artwork: eight crop lines each.
+    const std::string strip = "new 420 5000\ngrid g 1 15000 10 10 5 0.2 5 0.3\ncall CToolShow\n";
+    const std::string die = "new 210 297\ncall CToolShow\ncall PchShow\nset Bx_Form.CheckSpell(1) 1\n";
+    const std::string page =
+        "new 100 100\ngrid c 40 25 0 0 2 3 2.5 4\npublish cards.pdf\nopen cards.pdf\ncall CToolShow\nselect "
+        "*\n";
+    const struct {
+        const std::string& document;
+        const char* press;
+        const char* message;
+    } cases[] = {
+        {strip, "click DoMarkCrop(0)", "角线太多：一次最多生成 100000 个对象"},
+        // 99,996 copies of the 13 pieces and their group.
+        {die, "set Bx_Form.SP(0) 24999\nset Bx_Form.SP(2) 4\nclick Bx_Form.tb_Box",
+         "“左右、上下”太大：一次最多生成 100000 个对象"},
+        {die, "set Bx_Form.SP(0) 7143\nset Bx_Form.SP(2) 1\nclick Bx_Form.tb_Box",
+         "“左右、上下”太大：一次最多生成 100000 个对象"},
+        // 109 copies of the page and the 1,000 shapes it holds.
+        {page, "set SP_LN 11\nset SP_TN 10\nclick Button_SpeS", "“左右”太大：一次最多生成 100000 个对象"},
+        {page, "set SP_LN 10\nset SP_TN 11\nclick Button_SpeS", "“上下”太大：一次最多生成 100000 个对象"},
+        {page, "set XPFrame1(21).Text_C(1) 100\nclick Button_Copy",
+         "“复制份数”太大：一次最多生成 100000 个对象"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run =
+            drive(c.document + "dump\n" + c.press + "\ndump\nrect after 1 1 1 1\n", folder.path());
+        ASSERT_EQ(run.status, 0) << c.press << "\n" << run.lines.back();
+        EXPECT_EQ(run.lines.back().value("done", ""), "rect after 1 1 1 1")
+            << c.press << ": the program goes on";
+        const auto dumps = run.with("pages");
+        ASSERT_EQ(dumps.size(), 2u) << c.press;
+        EXPECT_EQ(dumps[0], dumps[1]) << c.press << ": nothing may be made";
+        const auto said = run.with("message");
+        ASSERT_EQ(said.size(), 1u) << c.press;
+        EXPECT_EQ(said[0]["message"], c.message) << c.press;
+    }
+}
+
 }  // namespace
 }  // namespace ovelin

@@ -478,5 +478,52 @@ TEST(HostDuplicateTimes, LeavesWhatDuplicatingOneAfterAnotherLeaves) {
     EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before);
 }
 
+// Copies at many offsets made in one call lie as Duplicate with each offset in turn leaves them, in the
+// document's unit, with the same ids, and go with one undo; a handle of several shapes copies them all
+// each time, and an offset that is no number makes nothing.
+TEST(HostDuplicateAt, LeavesWhatDuplicatingAtEachOffsetInTurnLeaves) {
+    const std::vector<Point> offsets{{0, 0}, {12.5, 0}, {0, -7}, {25, -7}, {-3, 40}};
+    for (const bool several : {false, true}) {
+        const auto made = [several](HostApplication& app) {
+            HostDocument document = app.CreateDocument(210, 297);
+            document.SetUnit(Unit::Centimetre);
+            HostLayer layer = document.ActiveLayer();
+            layer.CreateRectangle(1, 1, 4, 3);
+            HostShapeRange members;
+            members.Add(layer.CreateRectangle(10, 10, 11, 12));
+            members.Add(layer.CreateEllipse(12, 10, 13, 11));
+            HostShape group = members.Group();
+            HostShape other = layer.CreateEllipse(5, 5, 8, 9);  // in front of the group
+            document.ClearSelection();
+            if (several) document.SelectShapes({group, other});
+            return std::pair{document, several ? document.SelectionShape() : group};
+        };
+        drawing::api::ApplicationState::instance()->reset();
+        HostApplication app;
+        auto [atOnce, source] = made(app);
+        const drawing::Drawing before = drawing::api::Access::documentOf(atOnce)->model.snapshot();
+        EXPECT_EQ(source.DuplicateAt({}).Count(), 0);
+        EXPECT_THROW(source.DuplicateAt({{1, 1}, {std::nan(""), 0}}), HostError);
+        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before);
+        atOnce.BeginCommandGroup("复制");
+        const HostShapeRange copies = source.DuplicateAt(offsets);
+        atOnce.EndCommandGroup();
+        auto [inTurn, twin] = made(app);
+        inTurn.BeginCommandGroup("复制");
+        std::vector<HostShape> each;
+        for (const Point offset : offsets) each.push_back(twin.Duplicate(offset.x, offset.y));
+        inTurn.EndCommandGroup();
+
+        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(),
+                  drawing::api::Access::documentOf(inTurn)->model.snapshot())
+            << several;
+        ASSERT_EQ(copies.Count(), static_cast<int>(offsets.size()));
+        for (size_t i = 0; i < each.size(); ++i)
+            EXPECT_EQ(copies.Item(static_cast<int>(i) + 1).ZOrder(), each[i].ZOrder()) << several << i;
+        atOnce.Undo();
+        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before) << several;
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
