@@ -1,6 +1,8 @@
-// Times 单个拼版, the step and repeat of one selected rectangle, 100 across by 10 down and 100 across by
-// 100 down, and the undo of each, and prints how much longer the larger grid takes. Ten times the copies
-// may take at most twelve times as long.
+// Times 单个拼版, the step and repeat of one selected rectangle, 100 across by 10 and by 100 down and 999 by
+// 100, and the undo of each, and prints how much longer each larger grid takes than the one before it. Ten
+// times the copies may take at most twelve times as long.
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,12 @@ bench::Times<2> once(int columns, int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Memory freed stays with the process, as in a program that has held a large job before. Otherwise
+    // the allocator keeps what the smaller grids free and hands it back to them, but gives back to the
+    // system the 50 MB of the largest each round, which then pays the system for fresh pages every time:
+    // twice as long on the clock for the same instructions.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     Silent silent;
     installPrompter(&silent);
     // With a number across and down it makes that grid once, for a profiler.
@@ -52,9 +60,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     once(100, 10);
-    const auto times =
-        bench::timeInTurn(5, 2, [](size_t size) { return size ? once(100, 100) : once(100, 10); });
-    const bool met = bench::reportGrowth("单个拼版", "1,000 copies", "10,000 copies", times);
+    // 1,000, 10,000 and 99,900 copies and the object.
+    const auto times = bench::timeInTurn(5, 3, [](size_t size) {
+        return size == 0 ? once(100, 10) : size == 1 ? once(100, 100) : once(999, 100);
+    });
+    const auto& best = times.best;
+    const auto& growth = times.growth;
+    std::printf(
+        "单个拼版, 1,000 copies: %.2f ms, 10,000: %.2f ms, 99,900: %.1f ms, ratios %.2f and %.2f; undo "
+        "%.2f ms, %.2f ms, %.1f ms, ratios %.2f and %.2f (at most 12)\n",
+        best[0][0] * 1e3, best[1][0] * 1e3, best[2][0] * 1e3, growth[1][0], growth[2][0] / growth[1][0],
+        best[0][1] * 1e3, best[1][1] * 1e3, best[2][1] * 1e3, growth[1][1], growth[2][1] / growth[1][1]);
+    const bool met = growth[1][0] <= 12 && growth[1][1] <= 12 && growth[2][0] / growth[1][0] <= 12 &&
+                     growth[2][1] / growth[1][1] <= 12;
     installPrompter(nullptr);
     return met ? 0 : 1;
 }

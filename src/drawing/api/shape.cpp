@@ -512,13 +512,27 @@ HostShapeRange HostShape::DuplicateAt(const std::vector<Point>& offsets) const {
     checkShape(target.state, id);
     Change change(target.state);
     auto& model = target.state.model;
-    const std::vector<NodeId> copies =
-        model.insertCopies(model.parent(id), model.indexOf(id) + 1, id, offsets.size());
-    for (size_t i = 0; i < copies.size(); ++i) {
-        const Point move{target.state.toMm(offsets[i].x), target.state.toMm(offsets[i].y)};
-        if (move.x != 0 || move.y != 0) transformShape(target.state, copies[i], Matrix::translation(move));
+    const auto moves = [&](size_t i) {
+        return Matrix::translation({target.state.toMm(offsets[i].x), target.state.toMm(offsets[i].y)});
+    };
+    if (model.isClip(id) && !model.shape(id).contentsLocked) {
+        // Contents that stay where they are when their container moves are each moved back.
+        const std::vector<NodeId> copies =
+            model.insertCopies(model.parent(id), model.indexOf(id) + 1, id, offsets.size());
+        for (size_t i = 0; i < copies.size(); ++i)
+            if (offsets[i].x != 0 || offsets[i].y != 0) transformShape(target.state, copies[i], moves(i));
+        return Access::range(document_, copies);
     }
-    return Access::range(document_, copies);
+    // Each copy is made where it goes: moved, as transformShape moves a shape, within its parent's space.
+    const Matrix parent = model.parentToLayer(id), own = model.shape(id).transform;
+    std::vector<Matrix> transforms;
+    transforms.reserve(offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i)
+        transforms.push_back(offsets[i].x != 0 || offsets[i].y != 0
+                                 ? own.then(parent).then(moves(i)).then(parent.inverse())
+                                 : own);
+    return Access::range(document_,
+                         model.insertCopies(model.parent(id), model.indexOf(id) + 1, id, transforms));
 }
 
 namespace {

@@ -479,12 +479,14 @@ TEST(HostDuplicateTimes, LeavesWhatDuplicatingOneAfterAnotherLeaves) {
 }
 
 // Copies at many offsets made in one call lie as Duplicate with each offset in turn leaves them, in the
-// document's unit, with the same ids, and go with one undo; a handle of several shapes copies them all
-// each time, and an offset that is no number makes nothing.
+// document's unit, with the same ids, and go with one undo: of a group, of a clip whose contents follow
+// it and of one whose contents stay, and of a handle of several shapes, which copies them all each time.
+// An offset that is no number makes nothing.
 TEST(HostDuplicateAt, LeavesWhatDuplicatingAtEachOffsetInTurnLeaves) {
     const std::vector<Point> offsets{{0, 0}, {12.5, 0}, {0, -7}, {25, -7}, {-3, 40}};
-    for (const bool several : {false, true}) {
-        const auto made = [several](HostApplication& app) {
+    enum Source { Group, FollowingClip, StayingClip, Several };
+    for (const Source kind : {Group, FollowingClip, StayingClip, Several}) {
+        const auto made = [kind](HostApplication& app) {
             HostDocument document = app.CreateDocument(210, 297);
             document.SetUnit(Unit::Centimetre);
             HostLayer layer = document.ActiveLayer();
@@ -492,11 +494,19 @@ TEST(HostDuplicateAt, LeavesWhatDuplicatingAtEachOffsetInTurnLeaves) {
             HostShapeRange members;
             members.Add(layer.CreateRectangle(10, 10, 11, 12));
             members.Add(layer.CreateEllipse(12, 10, 13, 11));
-            HostShape group = members.Group();
-            HostShape other = layer.CreateEllipse(5, 5, 8, 9);  // in front of the group
+            HostShape source;
+            if (kind == FollowingClip || kind == StayingClip) {
+                source = layer.CreateRectangle(9.5, 9.5, 12.5, 11.5);
+                source.Rotate(30);
+                members.AddToPowerClip(source);
+                source.PowerClip().SetLockContents(kind == FollowingClip);
+            } else {
+                source = members.Group();
+            }
+            HostShape other = layer.CreateEllipse(5, 5, 8, 9);  // in front of the source
             document.ClearSelection();
-            if (several) document.SelectShapes({group, other});
-            return std::pair{document, several ? document.SelectionShape() : group};
+            if (kind == Several) document.SelectShapes({source, other});
+            return std::pair{document, kind == Several ? document.SelectionShape() : source};
         };
         drawing::api::ApplicationState::instance()->reset();
         HostApplication app;
@@ -516,12 +526,15 @@ TEST(HostDuplicateAt, LeavesWhatDuplicatingAtEachOffsetInTurnLeaves) {
 
         EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(),
                   drawing::api::Access::documentOf(inTurn)->model.snapshot())
-            << several;
+            << kind;
         ASSERT_EQ(copies.Count(), static_cast<int>(offsets.size()));
-        for (size_t i = 0; i < each.size(); ++i)
-            EXPECT_EQ(copies.Item(static_cast<int>(i) + 1).ZOrder(), each[i].ZOrder()) << several << i;
+        for (size_t i = 0; i < each.size(); ++i) {
+            EXPECT_EQ(copies.Item(static_cast<int>(i) + 1).ZOrder(), each[i].ZOrder()) << kind << i;
+            EXPECT_EQ(copies.Item(static_cast<int>(i) + 1).GetBoundingBox(), each[i].GetBoundingBox())
+                << kind << i;
+        }
         atOnce.Undo();
-        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before) << several;
+        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before) << kind;
     }
 }
 
