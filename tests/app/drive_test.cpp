@@ -522,8 +522,9 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
 }
 
 // The most one command makes counts every shape it would make, counted before the first is made: crop
-// lines round marks that earlier presses made, copies of a die of many pieces, and copies of a placed
-// PDF page of a thousand shapes, which are counted without reading the page into shapes.
+// lines round marks that earlier presses made, numbered cards and imposed copies with their groups,
+// copies of a die of many pieces, and copies of a placed PDF page of a thousand shapes, which are
+// counted without reading the page into shapes.
 TEST(Drive, ShapesACommandWouldMakeAreCountedBeforeAnyIsMade) {
     const test::ScratchFolder folder;
     // A strip of 15,000 thin rectangles on both edges of the artwork: eight crop lines each.
@@ -532,12 +533,24 @@ TEST(Drive, ShapesACommandWouldMakeAreCountedBeforeAnyIsMade) {
     const std::string page =
         "new 100 100\ngrid c 40 25 0 0 2 3 2.5 4\npublish cards.pdf\nopen cards.pdf\ncall CToolShow\nselect "
         "*\n";
+    const std::string cards =
+        "new 90 54 2\npage 1\nrect c1 0 0 90 54\npage 2\nrect c2 0 0 90 54\ncall CToolShow\nset aSp_N(0) 10\n"
+        "set aSp_N(1) 10\nclick aSp_Bt(8)\n";
+    const std::string numbered =
+        "new 210 297\ntext t 20 60 24 001\nrect r1 10 10 5 5\nrect r2 20 10 5 5\nrect r3 30 10 5 5\ncall "
+        "CToolShow\nclick Command_F(26)\nselect t r1 r2 r3\n";
     const struct {
         const std::string& document;
         const char* press;
         const char* message;
     } cases[] = {
         {strip, "click DoMarkCrop(0)", "角线太多：一次最多生成 100000 个对象"},
+        // 30,000 numbered copies of a card of four shapes grouped, within the numbers a run may make.
+        {numbered, "set NO_Dag.clw(3) 30000\nclick NO_Dag.Button_SpeS(0)",
+         "“结束编号”太大：一次最多生成 100000 个对象"},
+        // 60,000 copies of a card and their groups, within the copies a job may ask for.
+        {cards, "set pListV 1\nset aSp_N(4) 60000\nclick aSp_Bt(1)\nclick aSp_Bt(0)",
+         "“拼数”太大：一次最多生成 100000 个对象"},
         // 99,996 copies of the 13 pieces and their group.
         {die, "set Bx_Form.SP(0) 24999\nset Bx_Form.SP(2) 4\nclick Bx_Form.tb_Box",
          "“左右、上下”太大：一次最多生成 100000 个对象"},
