@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QImage>
 #include <QProcess>
 #include <nlohmann/json.hpp>
@@ -24,10 +25,16 @@ struct Outcome {
     }
 };
 
-/// Runs the driver on `script` (through standard input) in `folder`.
-Outcome drive(const std::string& script, const std::filesystem::path& folder) {
+/// Runs the driver on `script` (through standard input) in `folder`, within `addressSpace` bytes of
+/// memory when given.
+Outcome drive(const std::string& script, const std::filesystem::path& folder, rlim_t addressSpace = 0) {
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    if (addressSpace != 0)
+        process.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        });
     process.start(OVELIN_DRIVE, {"-"});
     process.write(script.data(), qint64(script.size()));
     process.closeWriteChannel();
@@ -524,7 +531,8 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
 // The most one command makes counts every shape it would make, counted before the first is made: crop
 // lines round marks that earlier presses made, numbered cards and imposed copies with their groups,
 // copies of a die of many pieces, and copies of a placed PDF page of a thousand shapes, which are
-// counted without reading the page into shapes.
+// counted without reading the page into shapes. Each runs within 2 GB of memory, which the die's copies
+// would need three times over.
 TEST(Drive, ShapesACommandWouldMakeAreCountedBeforeAnyIsMade) {
     const test::ScratchFolder folder;
     // A strip of 15,000 thin rectangles on both edges of the artwork: eight crop lines each.
@@ -563,8 +571,8 @@ TEST(Drive, ShapesACommandWouldMakeAreCountedBeforeAnyIsMade) {
          "“复制份数”太大：一次最多生成 100000 个对象"},
     };
     for (const auto& c : cases) {
-        const Outcome run =
-            drive(c.document + "dump\n" + c.press + "\ndump\nrect after 1 1 1 1\n", folder.path());
+        const Outcome run = drive(c.document + "dump\n" + c.press + "\ndump\nrect after 1 1 1 1\n",
+                                  folder.path(), rlim_t{2} << 30);
         ASSERT_EQ(run.status, 0) << c.press << "\n" << run.lines.back();
         EXPECT_EQ(run.lines.back().value("done", ""), "rect after 1 1 1 1")
             << c.press << ": the program goes on";
