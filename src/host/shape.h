@@ -199,6 +199,14 @@ public:
     /// made nearest the shape), at the cost of one however long its container's list; returns them in the
     /// order made.
     HostShapeRange DuplicateTimes(int count) const;
+    /// A copy moved by each of the offsets, as Duplicate(dx, dy) called with each in turn would make them
+    /// (the last made nearest the shape), at the cost of one change of its container's list; returns them
+    /// in the order made. An offset that is no finite number throws HostError before any copy is made.
+    HostShapeRange DuplicateAt(const std::vector<Point>& offsets) const;
+    /// This shape and every shape inside it at every depth (a group's members, a clip's contents), which is
+    /// what one copy of it makes; for a handle of several shapes, all of theirs. Counting stops past `most`
+    /// and gives most + 1. Contents that nothing has looked into are counted without being made shapes.
+    int CountWithin(int most) const;
     /// Removes the shape; its handle then throws until an undo brings it back.
     void Delete();
     /// Onto the clipboard; HostLayer::Paste brings it back, also in another document.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QImage>
 #include <QProcess>
 #include <nlohmann/json.hpp>
@@ -24,10 +25,16 @@ struct Outcome {
     }
 };
 
-/// Runs the driver on `script` (through standard input) in `folder`.
-Outcome drive(const std::string& script, const std::filesystem::path& folder) {
+/// Runs the driver on `script` (through standard input) in `folder`, within `addressSpace` bytes of
+/// memory when given.
+Outcome drive(const std::string& script, const std::filesystem::path& folder, rlim_t addressSpace = 0) {
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    if (addressSpace != 0)
+        process.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        });
     process.start(OVELIN_DRIVE, {"-"});
     process.write(script.data(), qint64(script.size()));
     process.closeWriteChannel();
@@ -648,6 +655,63 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         ASSERT_EQ(said.size(), 1u) << c.press;
         EXPECT_EQ(said[0].rfind(std::string("“") + c.box + "”太大：", 0), 0u) << said[0];
         EXPECT_NE(said[0].find_first_of("0123456789"), std::string::npos) << said[0];
+    }
+}
+
+// The most one command makes counts every shape it would make, counted before the first is made: crop
+// lines round marks that earlier presses made, numbered cards and imposed copies with their groups,
+// copies of a die of many pieces, and copies of a placed PDF page of a thousand shapes, which are
+// counted without reading the page into shapes. Each runs within 2 GB of memory, which the die's copies
+// would need three times over.
+TEST(Drive, ShapesACommandWouldMakeAreCountedBeforeAnyIsMade) {
+    const test::ScratchFolder folder;
+    // A strip of 15,000 thin rectangles on both edges of the artwork: eight crop lines each.
+    const std::string strip = "new 420 5000\ngrid g 1 15000 10 10 5 0.2 5 0.3\ncall CToolShow\n";
+    const std::string die = "new 210 297\ncall CToolShow\ncall PchShow\nset Bx_Form.CheckSpell(1) 1\n";
+    const std::string page =
+        "new 100 100\ngrid c 40 25 0 0 2 3 2.5 4\npublish cards.pdf\nopen cards.pdf\ncall CToolShow\nselect "
+        "*\n";
+    const std::string cards =
+        "new 90 54 2\npage 1\nrect c1 0 0 90 54\npage 2\nrect c2 0 0 90 54\ncall CToolShow\nset aSp_N(0) 10\n"
+        "set aSp_N(1) 10\nclick aSp_Bt(8)\n";
+    const std::string numbered =
+        "new 210 297\ntext t 20 60 24 001\nrect r1 10 10 5 5\nrect r2 20 10 5 5\nrect r3 30 10 5 5\ncall "
+        "CToolShow\nclick Command_F(26)\nselect t r1 r2 r3\n";
+    const struct {
+        const std::string& document;
+        const char* press;
+        const char* message;
+    } cases[] = {
+        {strip, "click DoMarkCrop(0)", "角线太多：一次最多生成 100000 个对象"},
+        // 30,000 numbered copies of a card of four shapes grouped, within the numbers a run may make.
+        {numbered, "set NO_Dag.clw(3) 30000\nclick NO_Dag.Button_SpeS(0)",
+         "“结束编号”太大：一次最多生成 100000 个对象"},
+        // 60,000 copies of a card and their groups, within the copies a job may ask for.
+        {cards, "set pListV 1\nset aSp_N(4) 60000\nclick aSp_Bt(1)\nclick aSp_Bt(0)",
+         "“拼数”太大：一次最多生成 100000 个对象"},
+        // 99,996 copies of the 13 pieces and their group.
+        {die, "set Bx_Form.SP(0) 24999\nset Bx_Form.SP(2) 4\nclick Bx_Form.tb_Box",
+         "“左右、上下”太大：一次最多生成 100000 个对象"},
+        {die, "set Bx_Form.SP(0) 7143\nset Bx_Form.SP(2) 1\nclick Bx_Form.tb_Box",
+         "“左右、上下”太大：一次最多生成 100000 个对象"},
+        // 109 copies of the page and the 1,000 shapes it holds.
+        {page, "set SP_LN 11\nset SP_TN 10\nclick Button_SpeS", "“左右”太大：一次最多生成 100000 个对象"},
+        {page, "set SP_LN 10\nset SP_TN 11\nclick Button_SpeS", "“上下”太大：一次最多生成 100000 个对象"},
+        {page, "set XPFrame1(21).Text_C(1) 100\nclick Button_Copy",
+         "“复制份数”太大：一次最多生成 100000 个对象"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = drive(c.document + "dump\n" + c.press + "\ndump\nrect after 1 1 1 1\n",
+                                  folder.path(), rlim_t{2} << 30);
+        ASSERT_EQ(run.status, 0) << c.press << "\n" << run.lines.back();
+        EXPECT_EQ(run.lines.back().value("done", ""), "rect after 1 1 1 1")
+            << c.press << ": the program goes on";
+        const auto dumps = run.with("pages");
+        ASSERT_EQ(dumps.size(), 2u) << c.press;
+        EXPECT_EQ(dumps[0], dumps[1]) << c.press << ": nothing may be made";
+        const auto said = run.with("message");
+        ASSERT_EQ(said.size(), 1u) << c.press;
+        EXPECT_EQ(said[0]["message"], c.message) << c.press;
     }
 }
 

@@ -152,6 +152,17 @@ DieResult drawDie(HostDocument document, DieOptions& options, const DieImpositio
             }
     }
     result.plan = planDie(options);
+    if (imposition.enabled && options.mode != DieMode::Fitted) {
+        // Each copy is a group of the pieces.
+        double pieces = 1;
+        for (const DiePiece& piece : result.plan.pieces) pieces += piece.outline.segments.empty() ? 0 : 1;
+        const double cells =
+            std::abs(leadingNumber(imposition.columns)) * std::abs(leadingNumber(imposition.rows));
+        if (std::string refusal = refuseShapes("左右、上下", cells * pieces); !refusal.empty()) {
+            result.refusal = DieRefusal{refusal};
+            return result;
+        }
+    }
     for (int i = 0; i < 10; ++i) options.sizes[i] = result.plan.sizes[i];
     // The die is cut from one sheet: laid out, it must fit on a PDF page. A die too wide or too tall
     // names the largest of the boxes that make it so.

@@ -4,8 +4,10 @@
 
 #include "addin/shared/command.h"
 #include "addin/shared/layers.h"
+#include "addin/shared/limits.h"
 #include "addin/shared/pages.h"
 #include "addin/shared/progress.h"
+#include "addin/shared/walk.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -49,6 +51,31 @@ void centreOn(HostShape shape, Point centre) {
     shape.Move(centre.x - box.centre().x, centre.y - box.centre().y);
 }
 
+/// What the imposition makes: a group of each page's artwork, and for each of its copies and each front
+/// that backs itself a copy of that group and all it holds. A page's artwork is counted only when it is
+/// copied, so that a job of single copies reads no page.
+double shapesMade(const AutoImposePlan& plan, const std::vector<HostPage>& pages) {
+    std::map<int, double> copyOf;
+    const auto copy = [&](int page) {
+        auto [at, fresh] = copyOf.try_emplace(page, 0);
+        if (fresh) at->second = 1 + shapesWithin(pages[static_cast<std::size_t>(page - 1)].Shapes().All());
+        return at->second;
+    };
+    double made = 0;
+    for (std::size_t i = 0; i < plan.roles.size() && made <= kMostShapesMade; ++i) {
+        const PageRole& role = plan.roles[i];
+        if (role.side == FaceSide::Left) continue;
+        made += 1;
+        if (role.copies > 1) made += (role.copies - 1) * copy(static_cast<int>(i) + 1);
+    }
+    for (const AutoSheetPlan& sheet : plan.sheets)
+        for (const PlacedBack& placed : sheet.backs) {
+            if (made > kMostShapesMade) return made;
+            if (!placed.back) made += copy(placed.front.page);
+        }
+    return made;
+}
+
 }  // namespace
 
 AutoImposeResult imposeAutomatically(HostDocument document, const AutoImposeOptions& options,
@@ -82,6 +109,8 @@ AutoImposeResult imposeAutomatically(HostDocument document, const AutoImposeOpti
     const PlanOrRefusal planned = planAutoImposition(options, facts, pageList, cell);
     if (planned.refusal) return refused(planned.refusal->message);
     const AutoImposePlan& plan = *planned.plan;
+    if (const std::string refusal = refuseShapes("拼数", shapesMade(plan, sourcePages)); !refusal.empty())
+        return refused(refusal);
 
     {
         CommandScope command(document, "自动拼版");

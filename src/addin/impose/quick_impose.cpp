@@ -96,14 +96,21 @@ QuickResult imposeRepeated(HostDocument document, const QuickGridBoxes& boxes,
     document.SetUnit(Unit::Millimetre);
     const int columns = static_cast<int>(std::floor(*columnsText));
     const int rows = static_cast<int>(roundHalfEven(*rowsText));
+    HostShape object = selection.Item(1);
+    const std::vector<Point> offsets =
+        repeatOffsets(object.GetBoundingBox().size(), columns, rows, gapX, gapY);
+    // Each copy makes the object and all it holds.
+    const double made = double(offsets.size()) * object.CountWithin(static_cast<int>(kMostShapesMade));
+    if (const std::string refusal =
+            refuseShapes(std::abs(*columnsText) >= std::abs(*rowsText) ? "左右" : "上下", made);
+        !refusal.empty())
+        return refused(refusal, MessageIcon::Information);
 
     QuickResult result{"", {}};
     {
         CommandScope command(document, "自动拼版");
-        HostShape object = selection.Item(1);
         result.objects.Add(object);
-        for (const Point offset : repeatOffsets(object.GetBoundingBox().size(), columns, rows, gapX, gapY))
-            result.objects.Add(object.Duplicate(offset.x, offset.y));
+        result.objects.AddRange(object.DuplicateAt(offsets));
         if (mark && (columns > 1 || rows > 1)) {
             result.objects.CreateSelection();
             mark();

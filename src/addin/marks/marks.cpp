@@ -275,23 +275,39 @@ MarksResult drawCropMarks(HostDocument document, const MarkOptions& options) {
                 return result;
             }
     }
+    // The crop lines round the artwork and each piece of it on its edges.
+    const auto cropLines = [&] {
+        std::vector<Box> pieces;
+        for (const HostShape& shape : selection.Items()) pieces.push_back(shape.GetBoundingBox());
+        result.box = selection.GetBoundingBox();
+        auto lines = innerCutLines(result.box, pieces, v, options.singleCut);
+        const auto corners = cornerLines(result.box, v);
+        lines.insert(lines.end(), corners.begin(), corners.end());
+        return lines;
+    };
+    auto lines = cropLines();
+    // Every crop line is a shape, and marking what earlier marks made can ask for more than one command
+    // makes. Counted where the artwork lies now: fitting the page only moves it.
+    if (const std::string refusal = refuseShapesOf("角线", double(lines.size())); !refusal.empty()) {
+        showMessage(refusal);
+        return result;
+    }
     if (options.fitPage && fitPageToSelection(document)) {
         selection = document.SelectionRange();
         attempt(result.tally, [&] {
             document.ActivePage().SetSize(selection.Width() + 2 * (v.length + v.offset),
                                           selection.Height() + 2 * (v.length + v.offset));
         });
+        lines = cropLines();
     }
     result.drawn = true;
-    result.box = selection.GetBoundingBox();
-    std::vector<Box> pieces;
-    for (const HostShape& shape : selection.Items()) pieces.push_back(shape.GetBoundingBox());
 
-    auto lines = innerCutLines(result.box, pieces, v, options.singleCut);
-    const auto corners = cornerLines(result.box, v);
-    lines.insert(lines.end(), corners.begin(), corners.end());
+    // Added to the marks all at once: one by one, each would be looked for among all before it.
+    std::vector<HostShape> drawn;
+    drawn.reserve(lines.size());
     for (const CropLine& line : lines)
-        attempt(result.tally, [&] { result.marks.Add(cropLine(layer, line, options.cropLineWidth)); });
+        attempt(result.tally, [&] { drawn.push_back(cropLine(layer, line, options.cropLineWidth)); });
+    result.marks.AddShapes(drawn);
 
     if (const std::string text = jobLabelText(options.label); !text.empty()) {
         attempt(result.tally, [&] {

@@ -390,7 +390,8 @@ PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options)
     if (options.copies > 0 && !options.useInterval) {
         const double added = std::max(0.0, double(roundHalfEven(current + options.copies)) - pageCount);
         std::string refusal = refusePages("复制份数", added);
-        if (refusal.empty()) refusal = refuseShapes("复制份数", std::round(options.copies) * source.Count());
+        if (refusal.empty())
+            refusal = refuseShapes("复制份数", std::round(options.copies) * shapesWithin(source));
         if (!refusal.empty()) {
             result.message = refusal;
             return result;
@@ -480,7 +481,8 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
     if (options.copies > 1 && options.interval <= 1) {
         const double added = std::max(0.0, double(roundHalfEven(current + options.copies)) - pageCount);
         std::string refusal = refusePages("复制", added);
-        if (refusal.empty()) refusal = refuseShapes("复制", std::round(options.copies) * template_.Count());
+        if (refusal.empty())
+            refusal = refuseShapes("复制", std::round(options.copies) * shapesWithin(template_));
         if (!refusal.empty()) return refuse(refusal);
     }
     const int last = options.copies > 1 && options.interval <= 1

@@ -22,6 +22,10 @@ std::string refuseShapes(std::string_view box, double count) {
     return within(count, kMostShapesMade) ? "" : named(box) + "一次最多生成 100000 个对象";
 }
 
+std::string refuseShapesOf(std::string_view what, double count) {
+    return within(count, kMostShapesMade) ? "" : std::string(what) + "太多：一次最多生成 100000 个对象";
+}
+
 std::string refusePageSize(std::string_view box, double width, double height) {
     return within(width, kLargestPageMm) && within(height, kLargestPageMm)
                ? ""

@@ -27,6 +27,8 @@ inline constexpr double kMostShapesMade = 100000;
 std::string refusePages(std::string_view box, double count);
 /// The same for shapes: "“<box>”太大：一次最多生成 100000 个对象".
 std::string refuseShapes(std::string_view box, double count);
+/// The same for shapes that no box asks for: "<what>太多：一次最多生成 100000 个对象".
+std::string refuseShapesOf(std::string_view what, double count);
 /// Empty when a page or sheet of `width` by `height` mm fits in a PDF; else
 /// "“<box>”太大：页面不能超过 5080 毫米".
 std::string refusePageSize(std::string_view box, double width, double height);

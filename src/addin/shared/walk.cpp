@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "addin/shared/limits.h"
+
 namespace ovelin {
 namespace {
 
@@ -24,6 +26,16 @@ std::vector<HostShape> inRounds(HostShapeRange level) {
 }  // namespace
 
 std::vector<HostShape> deepShapes(const HostPage& page) { return inRounds(page.Shapes().FindShapes()); }
+
+double shapesWithin(const HostShapeRange& range) {
+    const int most = static_cast<int>(kMostShapesMade);
+    double count = 0;
+    for (const HostShape& shape : range.Items()) {
+        if (count > most) break;
+        count += shape.CountWithin(most);
+    }
+    return count;
+}
 
 std::vector<HostShape> deepShapes(const HostShapeRange& range) {
     return inRounds(range.Shapes().FindShapes());

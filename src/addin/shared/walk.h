@@ -17,6 +17,10 @@ std::vector<HostShape> deepShapes(const HostPage& page);
 /// The same for the shapes of a range, such as the selection.
 std::vector<HostShape> deepShapes(const HostShapeRange& range);
 
+/// What one copy of the range makes: its members and all they hold, counted up to just past the most one
+/// command makes (limits.h).
+double shapesWithin(const HostShapeRange& range);
+
 /// The shapes of the page at every depth that have the name (when not empty), the type (when not Any)
 /// and match the query (when not empty), each once: first those a search through the groups finds, then
 /// those in the clips it finds, clip by clip. Costs one walk over the page, not a call a shape.

@@ -10,6 +10,7 @@
 #include "addin/shared/limits.h"
 #include "addin/shared/numbers.h"
 #include "addin/shared/pages.h"
+#include "addin/shared/walk.h"
 
 namespace ovelin {
 namespace {
@@ -224,6 +225,13 @@ VarDataResult generateVarData(HostDocument document, const VarDataOptions& optio
     if (auto checked = planCardSheet(options.sheet, selected.Width(), selected.Height(), options.copies);
         !checked.plan) {
         result.message = checked.error;
+        return result;
+    }
+    // Each copy is the template's parts and the group that holds them.
+    if (std::string refusal = refuseShapes("结束编号", double(options.copies) * (shapesWithin(selected) + 1));
+        !refusal.empty()) {
+        result.message = refusal;
+        result.refusedCount = true;
         return result;
     }
 

@@ -497,6 +497,71 @@ HostShapeRange HostShape::DuplicateTimes(int count) const {
     return Access::range(document_, copies);
 }
 
+HostShapeRange HostShape::DuplicateAt(const std::vector<Point>& offsets) const {
+    Target target = targetsOf(document_, id_);
+    for (const Point offset : offsets)
+        if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) throw HostError("距离无效");
+    if (offsets.empty()) return {};
+    if (target.ids.size() != 1) {
+        // Several shapes behind one handle are copied each time in turn.
+        std::vector<NodeId> copies;
+        for (const Point offset : offsets) copies.push_back(Access::id(Duplicate(offset.x, offset.y)));
+        return Access::range(document_, copies);
+    }
+    const NodeId id = target.ids.front();
+    checkShape(target.state, id);
+    Change change(target.state);
+    auto& model = target.state.model;
+    const auto moves = [&](size_t i) {
+        return Matrix::translation({target.state.toMm(offsets[i].x), target.state.toMm(offsets[i].y)});
+    };
+    if (model.isClip(id) && !model.shape(id).contentsLocked) {
+        // Contents that stay where they are when their container moves are each moved back.
+        const std::vector<NodeId> copies =
+            model.insertCopies(model.parent(id), model.indexOf(id) + 1, id, offsets.size());
+        for (size_t i = 0; i < copies.size(); ++i)
+            if (offsets[i].x != 0 || offsets[i].y != 0) transformShape(target.state, copies[i], moves(i));
+        return Access::range(document_, copies);
+    }
+    // Each copy is made where it goes: moved, as transformShape moves a shape, within its parent's space.
+    const Matrix parent = model.parentToLayer(id), own = model.shape(id).transform;
+    std::vector<Matrix> transforms;
+    transforms.reserve(offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i)
+        transforms.push_back(offsets[i].x != 0 || offsets[i].y != 0
+                                 ? own.then(parent).then(moves(i)).then(parent.inverse())
+                                 : own);
+    return Access::range(document_,
+                         model.insertCopies(model.parent(id), model.indexOf(id) + 1, id, transforms));
+}
+
+namespace {
+
+/// The shape and all it holds, counted until the count passes `most`. Contents read only to be counted
+/// are let go again, so that they stay as unread as they were.
+void countWithin(const Shape& shape, int most, int& count) {
+    if (++count > most || !shape.contents) return;
+    const bool parsed = shape.contents->isParsed();
+    for (const Shape& inside : shape.contents->shapes()) {
+        countWithin(inside, most, count);
+        if (count > most) break;
+    }
+    if (!parsed) shape.contents->forget();
+}
+
+}  // namespace
+
+int HostShape::CountWithin(int most) const {
+    const Target target = targetsOf(document_, id_);
+    int count = 0;
+    for (NodeId id : outermost(target.state, target.ids)) {
+        checkShape(target.state, id);
+        countWithin(target.state.model.value(id), most, count);
+        if (count > most) break;
+    }
+    return count;
+}
+
 void HostShape::Delete() {
     Target target = targetsOf(document_, id_);
     Change change(target.state);

@@ -907,12 +907,25 @@ NodeId Document::insertCopy(NodeId parent, size_t index, NodeId source,
 }
 
 std::vector<NodeId> Document::insertCopies(NodeId parent, size_t index, NodeId source, size_t count) {
+    return insertCopies(parent, index, source, count, nullptr);
+}
+
+std::vector<NodeId> Document::insertCopies(NodeId parent, size_t index, NodeId source,
+                                           const std::vector<Matrix>& transforms) {
+    return insertCopies(parent, index, source, transforms.size(), &transforms);
+}
+
+std::vector<NodeId> Document::insertCopies(NodeId parent, size_t index, NodeId source, size_t count,
+                                           const std::vector<Matrix>* transforms) {
     checkParent(parent, NodeKind::Shape);
     node(source, NodeKind::Shape);
     std::vector<NodeId> copies;
     if (count == 0) return copies;
     copies.reserve(count);
-    for (size_t i = 0; i < count; ++i) copies.push_back(buildCopy(source));
+    for (size_t i = 0; i < count; ++i) {
+        copies.push_back(buildCopy(source));
+        if (transforms) mutableNode(copies.back()).shape.own().transform = (*transforms)[i];
+    }
     const std::vector<NodeId>& now = children(parent);
     const auto at = now.begin() + static_cast<std::ptrdiff_t>(std::min(index, now.size()));
     std::vector<NodeId> next;

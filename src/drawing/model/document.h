@@ -137,6 +137,9 @@ public:
     /// copy made last first), in one change of the parent's children: a long list takes them in one pass.
     /// Returns them in the order made.
     std::vector<NodeId> insertCopies(NodeId parent, size_t index, NodeId source, size_t count);
+    /// The same, a copy for each of `transforms`, which it has in place of its source's.
+    std::vector<NodeId> insertCopies(NodeId parent, size_t index, NodeId source,
+                                     const std::vector<Matrix>& transforms);
     /// A page with its guides layer and a first layer "图层 1", at `index` among the pages.
     NodeId insertPage(size_t index, PageInfo info = {});
     NodeId insertLayer(NodeId page, size_t index, LayerInfo info);
@@ -378,6 +381,8 @@ private:
     /// A node about to leave its parent takes its own copy of a shape it holds of the parent's contents.
     void ownValue(Node& leaving);
     NodeId buildCopy(NodeId source);
+    std::vector<NodeId> insertCopies(NodeId parent, size_t index, NodeId source, size_t count,
+                                     const std::vector<Matrix>* transforms);
     void expand(NodeId id) const;
     void invalidate(NodeId id);
     void setAttached(NodeId id, bool attached);

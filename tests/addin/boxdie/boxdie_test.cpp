@@ -176,8 +176,10 @@ TEST_F(Die, CopiesPastWhatOneCommandMakesAreRefusedBeforeAnythingIsDrawn) {
         const char* columns;
         const char* rows;
     };
-    // 1e9 copies filled memory; 1e308 columns of no rows ran for ever; a product of negatives is a count.
-    for (const Case c : {Case{"1e9", "1"}, Case{"1e308", "0"}, Case{"-100000", "-2"}, Case{"400", "300"}}) {
+    // 1e9 copies filled memory; 1e308 columns of no rows ran for ever; a product of negatives is a count;
+    // each copy is a group of 13 pieces, so that 99,996 copies made 1.4 million shapes.
+    for (const Case c : {Case{"1e9", "1"}, Case{"1e308", "0"}, Case{"-100000", "-2"}, Case{"400", "300"},
+                         Case{"24999", "4"}, Case{"7143", "1"}}) {
         SCOPED_TRACE(std::string(c.columns) + " x " + c.rows);
         DieOptions options;
         DieImposition imposition;

@@ -478,5 +478,65 @@ TEST(HostDuplicateTimes, LeavesWhatDuplicatingOneAfterAnotherLeaves) {
     EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before);
 }
 
+// Copies at many offsets made in one call lie as Duplicate with each offset in turn leaves them, in the
+// document's unit, with the same ids, and go with one undo: of a group, of a clip whose contents follow
+// it and of one whose contents stay, and of a handle of several shapes, which copies them all each time.
+// An offset that is no number makes nothing.
+TEST(HostDuplicateAt, LeavesWhatDuplicatingAtEachOffsetInTurnLeaves) {
+    const std::vector<Point> offsets{{0, 0}, {12.5, 0}, {0, -7}, {25, -7}, {-3, 40}};
+    enum Source { Group, FollowingClip, StayingClip, Several };
+    for (const Source kind : {Group, FollowingClip, StayingClip, Several}) {
+        const auto made = [kind](HostApplication& app) {
+            HostDocument document = app.CreateDocument(210, 297);
+            document.SetUnit(Unit::Centimetre);
+            HostLayer layer = document.ActiveLayer();
+            layer.CreateRectangle(1, 1, 4, 3);
+            HostShapeRange members;
+            members.Add(layer.CreateRectangle(10, 10, 11, 12));
+            members.Add(layer.CreateEllipse(12, 10, 13, 11));
+            HostShape source;
+            if (kind == FollowingClip || kind == StayingClip) {
+                source = layer.CreateRectangle(9.5, 9.5, 12.5, 11.5);
+                source.Rotate(30);
+                members.AddToPowerClip(source);
+                source.PowerClip().SetLockContents(kind == FollowingClip);
+            } else {
+                source = members.Group();
+            }
+            HostShape other = layer.CreateEllipse(5, 5, 8, 9);  // in front of the source
+            document.ClearSelection();
+            if (kind == Several) document.SelectShapes({source, other});
+            return std::pair{document, kind == Several ? document.SelectionShape() : source};
+        };
+        drawing::api::ApplicationState::instance()->reset();
+        HostApplication app;
+        auto [atOnce, source] = made(app);
+        const drawing::Drawing before = drawing::api::Access::documentOf(atOnce)->model.snapshot();
+        EXPECT_EQ(source.DuplicateAt({}).Count(), 0);
+        EXPECT_THROW(source.DuplicateAt({{1, 1}, {std::nan(""), 0}}), HostError);
+        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before);
+        atOnce.BeginCommandGroup("复制");
+        const HostShapeRange copies = source.DuplicateAt(offsets);
+        atOnce.EndCommandGroup();
+        auto [inTurn, twin] = made(app);
+        inTurn.BeginCommandGroup("复制");
+        std::vector<HostShape> each;
+        for (const Point offset : offsets) each.push_back(twin.Duplicate(offset.x, offset.y));
+        inTurn.EndCommandGroup();
+
+        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(),
+                  drawing::api::Access::documentOf(inTurn)->model.snapshot())
+            << kind;
+        ASSERT_EQ(copies.Count(), static_cast<int>(offsets.size()));
+        for (size_t i = 0; i < each.size(); ++i) {
+            EXPECT_EQ(copies.Item(static_cast<int>(i) + 1).ZOrder(), each[i].ZOrder()) << kind << i;
+            EXPECT_EQ(copies.Item(static_cast<int>(i) + 1).GetBoundingBox(), each[i].GetBoundingBox())
+                << kind << i;
+        }
+        atOnce.Undo();
+        EXPECT_EQ(drawing::api::Access::documentOf(atOnce)->model.snapshot(), before) << kind;
+    }
+}
+
 }  // namespace
 }  // namespace ovelin
