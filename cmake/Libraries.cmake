@@ -6,6 +6,8 @@ find_package(nlohmann_json REQUIRED)
 pkg_check_modules(DrawingLibraries REQUIRED IMPORTED_TARGET
     lcms2 harfbuzz harfbuzz-subset freetype2 fontconfig libjpeg zlib)
 pkg_check_modules(FreeXL REQUIRED IMPORTED_TARGET freexl)
+# Which program is in front on an X desktop, which Qt does not tell.
+pkg_check_modules(Xcb REQUIRED IMPORTED_TARGET xcb)
 
 # A run pays, before main(), for every shared library it loads and for the symbols those bind: TIFF and
 # the codecs that only it uses are linked in whole, and the zip library, with the cryptography it brings,

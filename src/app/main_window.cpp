@@ -151,6 +151,7 @@ MainWindow::MainWindow() : tabs_(new QTabWidget) {
     setObjectName("MainWindow");
     setWindowTitle(kTitle);
     tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setObjectName("documentTabs");
     tabs_->setTabsClosable(true);
     tabs_->setMovable(false);
     setCentralWidget(tabs_);
@@ -161,6 +162,7 @@ MainWindow::MainWindow() : tabs_(new QTabWidget) {
             } catch (const HostError&) {
             }
         }
+        showZoom();
         updateActions();
     });
     connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
@@ -410,6 +412,7 @@ void MainWindow::buildStatusBar() {
     message_ = new QLabel;
     position_ = new QLabel;
     zoomLabel_ = new QLabel;
+    zoomLabel_->setObjectName("zoom");
     progress_ = new QProgressBar;
     progress_->setObjectName("StatusProgress");
     progress_->setRange(0, 100);
@@ -451,6 +454,13 @@ DocumentView* MainWindow::viewOf(const HostDocument& document) const {
     return nullptr;
 }
 
+void MainWindow::showZoom() {
+    if (!zoomLabel_) return;
+    const Canvas* canvas = activeCanvas();
+    zoomLabel_->setText(canvas ? QString("%1%").arg(std::lround(canvas->zoom() / kPixelsPerMmAt100 * 100))
+                               : "");
+}
+
 void MainWindow::sync() {
     // Not while a command runs and only lets its progress show: the documents are its own until it ends.
     if (paintingProgress_) return;
@@ -473,8 +483,8 @@ void MainWindow::sync() {
         connect(view->canvas(), &Canvas::edited, this, &MainWindow::updateActions);
         connect(view, &DocumentView::pageChosen, this, &MainWindow::updateActions);
         connect(view->canvas(), &Canvas::hintChanged, position_, &QLabel::setText);
-        connect(view->canvas(), &Canvas::zoomChanged, this, [this](double zoom) {
-            zoomLabel_->setText(QString("%1%").arg(std::lround(zoom / kPixelsPerMmAt100 * 100)));
+        connect(view->canvas(), &Canvas::zoomChanged, this, [this, canvas = view->canvas()] {
+            if (canvas == activeCanvas()) showZoom();
         });
         tabs_->addTab(view, qs(document.FileName()));
     }

@@ -86,6 +86,8 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar();
+    /// The status bar's zoom, the active document's.
+    void showZoom();
     QAction* command(QMenu* menu, const QString& text, const QKeySequence& keys, std::function<void()> run);
     /// Runs an edit of the active document; a HostError is shown, and the view brought up to date.
     /// With a `step` name, the change is one undo step of that name.
@@ -107,7 +109,7 @@ private:
     QTabWidget* tabs_;
     QLabel* message_;
     QLabel* position_;
-    QLabel* zoomLabel_;
+    QLabel* zoomLabel_ = nullptr;
     QProgressBar* progress_;
     QToolButton* cancel_;
     bool cancelRequested_ = false;

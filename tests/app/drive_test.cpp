@@ -524,6 +524,45 @@ dump
     EXPECT_EQ(unknown.status, 1);
 }
 
+TEST(Drive, EachDocumentKeepsItsRangeAndZoomAndThePaletteFollowsThePageArea) {
+    const test::ScratchFolder folder;
+    std::string script = "new 210 297 16\n";
+    for (int page = 1; page <= 16; ++page)
+        script += "page " + std::to_string(page) + "\nrect p" + std::to_string(page) + " 20 20 170 257\n";
+    script += R"(page 1
+call CToolShow
+where CD_Form
+resize 700 500
+where CD_Form
+resize 1200 820
+where CD_Form
+set Comb_Sp(0) 骑马订底面拼2P
+zoom 50
+new 100 100 1
+rect card 10 10 80 80
+zoom 200
+wait 700
+value Sp_pg(1)
+value zoom
+tab 1
+wait 700
+value Sp_pg(1)
+value zoom
+tab 2
+wait 700
+value Sp_pg(1)
+value zoom
+)";
+    const Outcome run = drive(script, folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    EXPECT_EQ(said(run, "value"), (std::vector<std::string>{"1", "200%", "16", "50%", "1", "200%"}));
+    // Pushed in by the small window, the palette goes back against the page area's right edge.
+    const auto places = run.with("where");
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[2]["where"], places[0]["where"]);
+    EXPECT_LT(places[1]["where"][0].get<int>(), places[0]["where"][0].get<int>());
+}
+
 TEST(Drive, APairOfQuotesTypesAnEmptyBox) {
     // The page number's "-" before and after are emptied; a quote tripled is a quote of the word's own.
     const test::ScratchFolder folder;

@@ -10,9 +10,11 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -675,8 +677,27 @@ void Driver::execute(const QStringList& words) {
         for (int row = 0; row < model->rowCount(); ++row)
             rows.push_back(model->data(model->index(row, 0)).toString().toStdString());
         print({{"rows", rows}});
+    } else if (command == "resize") {
+        // The main window made this many pixels wide and high, as its frame's corner dragged would.
+        expect(words, 2, 2, "resize W H");
+        window_.resize(whole(words[1]), whole(words[2]));
+        QApplication::processEvents();
+    } else if (command == "where") {
+        // Where a control stands in the main window, in pixels: x, y, width, height.
+        expect(words, 1, 1, "where CONTROL");
+        const QWidget* control = findControl(words[1]);
+        const QPoint at = control->mapTo(control->window(), QPoint(0, 0));
+        print({{"where", {at.x(), at.y(), control->width(), control->height()}}});
+    } else if (command == "tab") {
+        // A click on the window's tab of the Nth open document.
+        expect(words, 1, 1, "tab N");
+        auto* tabs = qobject_cast<QTabWidget*>(window_.centralWidget());
+        const int index = whole(words[1]) - 1;
+        if (!tabs || index < 0 || index >= tabs->count())
+            throw ScriptError("没有第 " + words[1].toStdString() + " 个文档");
+        tabs->setCurrentIndex(index);
     } else if (command == "value") {
-        // What a box shows, the row a combo shows, or whether a check box or option is ticked.
+        // What a box or label shows, the row a combo shows, or whether a check box or option is ticked.
         expect(words, 1, 1, "value CONTROL");
         QWidget* control = findControl(words[1]);
         QString shown;
@@ -684,6 +705,8 @@ void Driver::execute(const QStringList& words) {
             shown = edit->text();
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             shown = combo->currentText();
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            shown = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isCheckable())
             shown = button->isChecked() ? "1" : "0";
         else

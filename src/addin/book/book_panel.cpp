@@ -308,11 +308,41 @@ void BookPanel::remember(HostDocument document) {
     followedPages_ = bookPagesOf(document);
 }
 
+void BookPanel::switchBook(HostDocument document) {
+    const HostDocuments open = HostApplication().Documents();
+    const auto isOpen = [&](const HostDocument& kept) {
+        for (int i = 1; i <= open.Count(); ++i)
+            if (open.Item(i) == kept) return true;
+        return false;
+    };
+    std::erase_if(keptRanges_, [&](const KeptRange& kept) {
+        return kept.document == followed_ || !isOpen(kept.document);
+    });
+    if (isOpen(followed_))
+        keptRanges_.push_back({followed_, range_[0]->value(), range_[1]->value(), options_[0]->value(),
+                               buttons_[4]->isEnabled(), followedPages_});
+    const auto kept = std::find_if(keptRanges_.begin(), keptRanges_.end(),
+                                   [&](const KeptRange& range) { return range.document == document; });
+    followed_ = document;
+    if (kept == keptRanges_.end()) {
+        followedPages_ = bookPagesOf(document);
+        offerRange(followedPages_);
+        return;
+    }
+    range_[0]->setValue(kept->first);
+    range_[1]->setValue(kept->last);
+    options_[0]->setValue(kept->all);
+    buttons_[4]->setEnabled(kept->startable);
+    followedPages_ = kept->bookPages;
+    keptRanges_.erase(kept);
+}
+
 void BookPanel::followBook() {
     if (followedPages_ < 0 || scheme_->currentText().isEmpty()) return;
     try {
         HostDocument document = activeDocument();
-        if (document.IsNull() || !(document == followed_)) return;
+        if (document.IsNull()) return;
+        if (!(document == followed_)) return switchBook(document);
         const int pages = bookPagesOf(document);
         if (pages == followedPages_) return;
         followedPages_ = pages;

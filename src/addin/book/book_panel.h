@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -68,6 +70,17 @@ private:
     QTimer follow_;
     HostDocument followed_;
     int followedPages_ = -1;
+    /// What the range showed for each other open document, for when it is active again.
+    struct KeptRange {
+        HostDocument document;
+        std::string first, last;
+        int all = 0;
+        bool startable = false;
+        int bookPages = -1;
+    };
+    std::vector<KeptRange> keptRanges_;
+    /// The active document is another than the one the range was set for: each keeps its own.
+    void switchBook(HostDocument document);
     ControlArray<OptionButton> heads_{"Rd_SP"};
     ControlArray<MultiButton> buttons_{"bt_Sps"};
     ControlArray<ComboBox> lists_{"Comb_Sp"};

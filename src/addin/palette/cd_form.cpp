@@ -643,6 +643,17 @@ QRect CD_Form::hostFreeArea() {
     return QRect(central->mapTo(host, QPoint(0, 0)), central->size());
 }
 
+namespace {
+
+/// Where a window was meant to stand and where it was last kept, beside it.
+struct KeptInHost {
+    AreaAnchor meant;
+    QRect kept;
+};
+constexpr const char* kKeptInHost = "keptInHost";
+
+}  // namespace
+
 void CD_Form::keepInHost(QWidget* window, bool placed, Qt::Edge side, std::optional<int> height) {
     if (!window || window->isWindow() || window->parentWidget() != hostWindow()) return;
     const QRect area = hostFreeArea();
@@ -653,10 +664,20 @@ void CD_Form::keepInHost(QWidget* window, bool placed, Qt::Edge side, std::optio
             wanted.moveTopLeft(area.topLeft());
         else
             wanted.moveTopRight(area.topRight());
+    } else if (const QVariant last = window->property(kKeptInHost); last.isValid()) {
+        // Not moved nor resized since it was last kept: it goes back to where it was meant to stand, however
+        // far a smaller window had pushed it.
+        const auto& [meant, kept] = last.value<KeptInHost>();
+        if (kept == window->geometry()) {
+            wanted = anchoredIn(meant, area);
+            if (height) wanted.setHeight(*height);
+        }
     }
     const QRect kept = keptWithin(wanted, area);
     window->resize(kept.size());
     window->move(kept.topLeft());
+    window->setProperty(kKeptInHost,
+                        QVariant::fromValue(KeptInHost{anchorWithin(wanted, area), window->geometry()}));
 }
 
 void CD_Form::fitInHost() {

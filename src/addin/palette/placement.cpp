@@ -22,6 +22,21 @@ QRect keptWithin(const QRect& window, const QRect& area) {
     return kept;
 }
 
+AreaAnchor anchorWithin(const QRect& window, const QRect& area) {
+    const int areaRight = area.left() + area.width(), windowRight = window.left() + window.width();
+    const bool fromRight = areaRight - windowRight < window.left() - area.left();
+    return {
+        fromRight,
+        QPoint(fromRight ? areaRight - windowRight : window.left() - area.left(), window.top() - area.top()),
+        window.size()};
+}
+
+QRect anchoredIn(const AreaAnchor& anchor, const QRect& area) {
+    const int left = anchor.fromRight ? area.left() + area.width() - anchor.offset.x() - anchor.size.width()
+                                      : area.left() + anchor.offset.x();
+    return QRect(QPoint(left, area.top() + anchor.offset.y()), anchor.size);
+}
+
 std::optional<DockSide> dockSideFor(const QRect& palette, const QRect& host, bool hostStateOne) {
     // QRect's right() and bottom() are the last pixel inside; the edges are one further.
     const int pLeft = palette.left(), pTop = palette.top(), pRight = palette.left() + palette.width(),

@@ -22,6 +22,18 @@ QPoint keptOnScreen(QPoint position, QSize window, QSize screen, int top = 400, 
 /// crossed. Pixels.
 QRect keptWithin(const QRect& window, const QRect& area);
 
+/// Where a window was meant to stand in the host's free area: so far from the area's top and from the side
+/// of it that the window stood nearer to, at its own size. A smaller area may push the window in; once the
+/// area grows again, the window goes back to where it was meant to stand. Pixels.
+struct AreaAnchor {
+    bool fromRight = false;
+    QPoint offset;  ///< From the area's top-left, or, from its right, how far the window's right edge is in.
+    QSize size;
+};
+AreaAnchor anchorWithin(const QRect& window, const QRect& area);
+/// The window `anchor` stands for in `area`, before it is kept within it.
+QRect anchoredIn(const AreaAnchor& anchor, const QRect& area);
+
 enum class DockSide { Left = 0, Right = 1, Top = 2 };
 
 /// The edge a palette dropped at `palette` docks at, given the host window `host` (screen pixels) and

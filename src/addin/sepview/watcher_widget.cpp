@@ -11,6 +11,7 @@
 #include "addin/shared/command.h"
 #include "addin/shared/shell.h"
 #include "host/host.h"
+#include "platform/controls/front.h"
 
 namespace ovelin {
 namespace {
@@ -90,9 +91,11 @@ void HForm::Timer1_Timer() {
         return;
     }
     // A docked palette goes out of sight when another program comes to the front, and back with the
-    // host. Only a change counts: a run whose windows were never in front keeps its palette.
-    const bool hostInFront = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    if (hostInFront != hostWasInFront_) {
+    // host. Only a change counts: a run whose windows were never in front keeps its palette. A click on
+    // the desktop brings no program to the front, and changes nothing.
+    const FrontWindow front = frontWindow();
+    const bool hostInFront = front == FrontWindow::Ours;
+    if (front != FrontWindow::None && hostInFront != hostWasInFront_) {
         hostWasInFront_ = hostInFront;
         if (CD_Form* palette = CD_Form::instance(); palette && flags.paletteShown && flags.paletteDocked) {
             if (hostInFront && !palette->isVisible()) {
