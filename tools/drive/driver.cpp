@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
@@ -53,6 +56,21 @@ int whole(const QString& word) {
 void expect(const QStringList& words, qsizetype least, qsizetype most, const char* usage) {
     const qsizetype given = words.size() - 1;
     if (given < least || given > most) throw ScriptError(std::string("用法：") + usage);
+}
+
+/// Runs what a person's click or choice runs. What its handler throws is recovered from as the window
+/// would, and shows as its message; the driver's own refusals (an unknown or disabled control) stay errors.
+template <class Press>
+void asOperator(Press&& press) {
+    try {
+        press();
+    } catch (const ControlError&) {
+        throw;
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
+    }
 }
 
 /// A line's words, quoted as QProcess::splitCommand reads them, except that a pair of quotes with nothing
@@ -541,12 +559,12 @@ void Driver::execute(const QStringList& words) {
         expect(words, 2, 2, "set CONTROL VALUE");
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
-        setAsUser(control, words[2]);
+        asOperator([&] { setAsUser(control, words[2]); });
     } else if (command == "click") {
         expect(words, 1, 1, "click CONTROL");
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
-        clickAsUser(control);
+        asOperator([&] { clickAsUser(control); });
     } else if (command == "close") {
         // As the dialog's own close button would.
         expect(words, 1, 1, "close DIALOG");
@@ -554,6 +572,23 @@ void Driver::execute(const QStringList& words) {
         if (!dialog->isWindow() || !dialog->isVisible())
             throw ScriptError("窗口没有打开：" + words[1].toStdString());
         dialog->close();
+    } else if (command == "menu") {
+        // A command of the window's menu bar, as a person would choose it: "menu 文件/打开".
+        expect(words, 1, 1, "menu MENU/COMMAND");
+        const QStringList path = words[1].split('/');
+        if (path.size() != 2) throw ScriptError("用法：menu MENU/COMMAND");
+        // A caption without its key ("(&O)") and dots.
+        const auto plain = [](QString text) {
+            return text.remove(QRegularExpression("\\(&.\\)|&|\\.\\.\\.$")).trimmed();
+        };
+        QAction* chosen = nullptr;
+        for (QAction* menu : window_.menuBar()->actions())
+            if (menu->menu() && plain(menu->text()) == path[0])
+                for (QAction* action : menu->menu()->actions())
+                    if (plain(action->text()) == path[1]) chosen = action;
+        if (!chosen) throw ScriptError("菜单里没有“" + words[1].toStdString() + "”");
+        if (!chosen->isEnabled()) throw ScriptError("菜单命令不可用：" + words[1].toStdString());
+        asOperator([&] { chosen->trigger(); });
     } else if (command == "quit") {
         // Through the window's own 退出: it asks about each unsaved document, and a Cancel keeps all open.
         expect(words, 0, 0, "quit");

@@ -17,7 +17,7 @@
 // clang-format on
 #include <tiffio.h>
 
-#include "drawing/formats/pixel_limits.h"
+#include "drawing/formats/limits.h"
 #include "host/error.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
@@ -815,7 +815,7 @@ private:
 
 void exportBitmap(const std::filesystem::path& file, BitmapFileType type, const ImageFormat& format,
                   const BitmapExportOptions& options, const std::function<void(BandSink&)>& render) {
-    if (!fitsPixelLimits(format.width, format.height, format.channels() + 1))
+    if (!fitsPixelLimits(format.width, format.height, format.channels() + 1, kMaxWrittenSamples))
         throw HostError("图像尺寸有误：" + std::to_string(format.width) + " x " +
                         std::to_string(format.height));
     if (format.mode == ImageMode::Paletted || format.mode == ImageMode::Duotone)

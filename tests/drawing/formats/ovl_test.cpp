@@ -1,5 +1,6 @@
 #include "drawing/formats/ovl.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -300,18 +301,31 @@ TEST(Ovl, ImagesOfAProfileOfTheirOwnKeepItWhetherPixelsOrAJpeg) {
 TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
     const test::ScratchFolder folder;
     Pixels pixels{.format = {3, 2, ImageMode::RGB, false}, .samples = std::vector<uint8_t>(18, 99)};
-    exportBitmap(folder / "a.jpg", BitmapFileType::Jpeg, pixels);
-    Drawing drawing;
-    drawing.pages = {
-        Page{.layers = {Layer{.shapes = {makeBitmap({readBitmap(folder / "a.jpg").image}, {})}}}}};
-    saveOvl(drawing, folder / "good.ovl");
-    saveEdited(folder / "good.ovl", folder / "bad.ovl", [](json& doc) { doc["images"][0]["width"] = 4; });
-    // Opening stays cheap: the file is decoded when its pixels are first wanted.
-    const Drawing opened = loadOvl(folder / "bad.ovl");
-    EXPECT_THROW(opened.pages[0].layers[0].shapes[0].bitmap->image->pixels(), HostError);
-    saveEdited(folder / "good.ovl", folder / "bad.ovl",
-               [](json& doc) { doc["images"][0]["file"] = "blobs/9"; });
-    EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+    for (const BitmapFileType type : {BitmapFileType::Jpeg, BitmapFileType::Tiff}) {
+        exportBitmap(folder / "a", type, pixels);
+        Drawing drawing;
+        drawing.pages = {
+            Page{.layers = {Layer{.shapes = {makeBitmap({readBitmap(folder / "a").image}, {})}}}}};
+        saveOvl(drawing, folder / "good.ovl");
+        saveEdited(folder / "good.ovl", folder / "bad.ovl", [](json& doc) { doc["images"][0]["width"] = 4; });
+        if (type == BitmapFileType::Jpeg) {
+            // A JPEG's size is read from its frame header as the document opens, which costs no decoding.
+            EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+        } else {
+            // Opening stays cheap: the file is decoded when its pixels are first wanted, and its header is
+            // checked before its pixels are.
+            const Drawing opened = loadOvl(folder / "bad.ovl");
+            try {
+                opened.pages[0].layers[0].shapes[0].bitmap->image->pixels();
+                ADD_FAILURE() << "a picture unlike its description was decoded";
+            } catch (const HostError& error) {
+                EXPECT_THAT(error.what(), testing::HasSubstr("前后不一"));
+            }
+        }
+        saveEdited(folder / "good.ovl", folder / "bad.ovl",
+                   [](json& doc) { doc["images"][0]["file"] = "blobs/9"; });
+        EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+    }
 }
 
 TEST(Ovl, DamagedOrNewerFilesAreRefusedByName) {
