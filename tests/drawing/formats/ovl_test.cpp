@@ -10,6 +10,7 @@
 
 #include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
+#include "drawing/formats/limits.h"
 #include "drawing/formats/zip_entries.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/reader.h"
@@ -325,6 +326,44 @@ TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
         saveEdited(folder / "good.ovl", folder / "bad.ovl",
                    [](json& doc) { doc["images"][0]["file"] = "blobs/9"; });
         EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+    }
+}
+
+TEST(Ovl, ADescriptionOfMoreValuesThanARealJobIsRefusedBeforeItIsParsed) {
+    const test::ScratchFolder folder;
+    // A job of 100,000 shapes, each with a path of its own, a fill and an outline, opens with room to spare:
+    // ten times one of 10,000 has fewer than half the values allowed.
+    Drawing job;
+    Layer layer;
+    for (int i = 0; i < 10'000; ++i) {
+        Shape shape = makeCurve(Path::rectangle({double(i % 300), double(i / 300), double(1 + i % 7), 2}, {}),
+                                ShapeType::Rectangle);
+        shape.fill = Fill::uniform(Colour::cmyk(i % 100, 0, 0, 0));
+        shape.outline = Outline::solid(Colour::registration(), 0.1);
+        layer.shapes.push_back(std::move(shape));
+    }
+    job.pages = {Page{.layers = {std::move(layer)}}};
+    saveOvl(job, folder / "大.ovl");
+    uint64_t values = 1;
+    for (const auto& [name, content] : test::zipEntries(folder / "大.ovl"))
+        if (name == "document.json")
+            for (const char c : content) values += c == ',' || c == '[' || c == '{';
+    EXPECT_LT(values * 10 * 2, kMaxDocumentValues);
+    EXPECT_EQ(loadOvl(folder / "大.ovl").pages[0].layers[0].shapes.size(), 10'000u);
+
+    // A list of zeros past the limit, in far fewer bytes than the limit of the text, is refused before the
+    // parser makes an object of any.
+    std::string list = "0,";
+    while (list.size() < 2 * kMaxDocumentValues) list += list;
+    const std::string zeros = "{\"format\":\"ovelin\",\"version\":1,\"x\":[" + list + "0]}";
+    ASSERT_LT(zeros.size(), kMaxDocumentBytes);
+    test::writeZip(folder / "炸弹.ovl", {{"mimetype", "application/x-ovelin"}, {"document.json", zeros}});
+    try {
+        loadOvl(folder / "炸弹.ovl");
+        ADD_FAILURE() << "a bomb was opened";
+    } catch (const FileError& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("炸弹.ovl"));
+        EXPECT_THAT(error.what(), testing::HasSubstr("内容过多"));
     }
 }
 
