@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Files made to be hard: headers that lie, bombs, forms that draw each other, counts beyond reason.
 
+    hostile_files.py picture FILE   a small JPEG, for JPEG_OVL
     hostile_files.py named FOLDER BASE_OVL JPEG_OVL SMALL_PDF   the cases the driver's tests open by name
     hostile_files.py seeded FOLDER SEED COUNT BASE_OVL JPEG_OVL SMALL_PDF   COUNT files of every kind, by seed
 
@@ -10,6 +11,7 @@ Each file's name says its kind; a name that ends in "-deep" may take without end
 has a budget of its own.
 """
 import random
+import re
 import struct
 import sys
 import zlib
@@ -62,6 +64,15 @@ def deflate_repeated(piece, times):
     for _ in range(times):
         crc = zlib.crc32(piece, crc)
     return packed * times + b"\x03\x00", crc
+
+
+def zlib_stream(piece, times):
+    """A zlib stream (header and check) of `piece` repeated `times` times."""
+    packed, _ = deflate_repeated(piece, times)
+    check = 1
+    for _ in range(times):
+        check = zlib.adler32(piece, check)
+    return b"\x78\x9C" + packed + struct.pack(">I", check)
 
 
 def write_zip(path, entries):
@@ -283,6 +294,11 @@ def zeros_json_entry(values):
                  size=len(head) + (values >> 20) * len(piece) + len(tail))
 
 
+def sized(text, width):
+    """The description with its master page `width` wide."""
+    return re.sub(r'"size":\[210(\.0)?,', '"size":[%s,' % width, text, count=1).encode()
+
+
 def jpeg_blob(entries):
     for name, data in entries:
         if name.startswith("blobs/") and data.startswith(b"\xFF\xD8"):
@@ -315,10 +331,12 @@ def named(folder, base_ovl, jpeg_ovl, small_pdf):
     files["two-descriptions.ovl"] = [Entry(n, d, stored=(n == "mimetype")) for n, d in base] + [
         Entry("document.json", dict(base)["document.json"])]
     text = json_text(base)
-    files["huge-page.ovl"] = with_entry(base, "document.json",
-                                        Entry("document.json", text.replace('"size":[210,297]', '"size":[1e300,297]',
-                                                                             1).encode()))
+    files["huge-page.ovl"] = with_entry(base, "document.json", Entry("document.json", sized(text, "1e300")))
     files["cut.pdf"] = cut_pdf()
+    # Within every limit, and more than 2 GB of address space holds: the plane and the picture made of it.
+    side = 31744
+    files["grey.psd"] = psd(side, side, 1, 8, 2, zlib_stream(b"\0" * side, side)).replace(
+        struct.pack(">HH", 8, 3), struct.pack(">HH", 8, 1), 1)
     files["userunit.pdf"] = page_pdf(page_extra=b"/UserUnit 75000")
     for file, content in files.items():
         if isinstance(content, list):
@@ -372,8 +390,8 @@ def seeded(folder, seed, count, base_ovl, jpeg_ovl, small_pdf):
         "ovl-entry-bomb": lambda: with_entry(base, "document.json", zeros_json_entry(rng.randint(1, 60) << 20)),
         "ovl-picture-lies": lambda: with_entry(with_jpeg, jpeg_name, Entry(
             jpeg_name, jpeg_claiming(picture, rng.randint(1, 65535), rng.randint(1, 65535)), stored=True)),
-        "ovl-numbers": lambda: with_entry(base, "document.json", Entry("document.json", json_text(base).replace(
-            "210", rng.choice(["1e300", "1e-320", "-0", "1e308", "99999999999999999999", "0"]), 1).encode())),
+        "ovl-numbers": lambda: with_entry(base, "document.json", Entry("document.json", sized(
+            json_text(base), rng.choice(["1e300", "1e-320", "-0", "1e308", "99999999999999999999", "0", "-5"])))),
         "ovl-twice": lambda: [Entry(n, d, stored=(n == "mimetype")) for n, d in base] + [
             Entry("document.json", dict(base)["document.json"])],
     }
@@ -391,7 +409,9 @@ def seeded(folder, seed, count, base_ovl, jpeg_ovl, small_pdf):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 6 and sys.argv[1] == "named":
+    if len(sys.argv) == 3 and sys.argv[1] == "picture":
+        Path(sys.argv[2]).write_bytes(jpeg(64, 48, 3))
+    elif len(sys.argv) == 6 and sys.argv[1] == "named":
         named(*sys.argv[2:])
     elif len(sys.argv) == 8 and sys.argv[1] == "seeded":
         seeded(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), *sys.argv[5:])

@@ -105,22 +105,24 @@ bool ZipReader::contains(const std::string& name) const {
 }
 
 std::string ZipReader::read(const std::string& name, size_t limit) const {
+    // The operator reads what the entry is, not its name inside the archive.
+    const std::string part = name.ends_with(".json") ? "文档的描述" : "其中的数据";
     const zip_int64_t index = zipLibrary().name_locate(archive_, name.c_str(), ZIP_FL_ENC_UTF_8);
     if (index < 0) fail("缺少 " + name);
     zip_stat_t stat;
     zipLibrary().stat_init(&stat);
-    if (zipLibrary().stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0) fail(name + " 无法读取");
+    if (zipLibrary().stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0) fail(part + "无法读取");
     // What the directory says is checked before anything is read: the size against the limit, and against
     // what the packed bytes can unpack to.
-    if (!(stat.valid & ZIP_STAT_SIZE)) fail(name + " 无法读取");
+    if (!(stat.valid & ZIP_STAT_SIZE)) fail(part + "无法读取");
     limit = std::min(limit, kMaxEntryBytes);
-    if (stat.size > limit) fail(name + " 过大");
+    if (stat.size > limit) fail(part + "过大");
     if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.size > 64 &&
         stat.size / kMaxPackingRatio > std::max<zip_uint64_t>(stat.comp_size, 1))
-        fail(name + " 的大小与压缩数据不符");
+        fail(part + "的大小与压缩数据不符");
     if (unpacked_ + stat.size > kMaxArchiveBytes) fail("内容过多");
     zip_file_t* entry = zipLibrary().fopen_index(archive_, zip_uint64_t(index), 0);
-    if (!entry) fail(name + " 无法读取");
+    if (!entry) fail(part + "无法读取");
     // The size in the directory may lie: read in pieces and stop at the limit.
     std::string bytes;
     bytes.reserve(size_t(stat.size));
@@ -135,13 +137,13 @@ std::string ZipReader::read(const std::string& name, size_t limit) const {
         if (got == 0) break;
         if (bytes.size() + size_t(got) > size_t(stat.size)) {
             zipLibrary().fclose(entry);
-            fail(name + " 比目录所记的大");
+            fail(part + "比目录所记的大");
         }
         bytes.append(piece, size_t(got));
         unpacked_ += size_t(got);
     }
     if (zipLibrary().fclose(entry) != 0) damaged = true;
-    if (damaged || bytes.size() != size_t(stat.size)) fail(name + " 数据有误");
+    if (damaged || bytes.size() != size_t(stat.size)) fail(part + "有误");
     return bytes;
 }
 
