@@ -381,7 +381,7 @@ def seeded(folder, seed, count, base_ovl, jpeg_ovl, small_pdf):
         "pdf-cut": lambda: rng.choice([small[:rng.randint(10, len(small) - 1)], cut_pdf(rng.randint(0, 4000))]),
         "ovl-zeros": lambda: with_entry(base, "document.json",
                                         Entry("document.json", json_bomb(rng.choice(["zeros", "objects"]),
-                                                                          rng.randint(1 << 20, 1 << 23), rng))),
+                                                                          rng.randint(1 << 20, 1 << 25), rng))),
         "ovl-deep": lambda: with_entry(base, "document.json",
                                        Entry("document.json", json_bomb("deep", rng.randint(100, 100000), rng))),
         "ovl-entry-lies": lambda: with_entry(base, "document.json",
