@@ -19,6 +19,7 @@
 
 #include "drawing/formats/limits.h"
 #include "host/error.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
 
@@ -26,7 +27,9 @@ namespace ovelin::drawing {
 namespace {
 
 [[noreturn]] void cannotWrite(const std::filesystem::path& file, const std::string& why = {}) {
-    throw FileError("无法写入文件：" + file.string() + (why.empty() ? "" : "（" + why + "）"));
+    // libjpeg's and libtiff's own words become a plain reason.
+    const std::string reason = why.empty() || readsAsChinese(why) ? why : plainReason(why);
+    throw FileError("无法写入文件：" + file.string() + (reason.empty() ? "" : "（" + reason + "）"));
 }
 
 /// What every writer does with the bands: checks that they fit and counts the rows.
