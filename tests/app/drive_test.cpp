@@ -192,6 +192,25 @@ save picture.ovl
         ASSERT_EQ(dumps.size(), 1u);
         EXPECT_EQ(dumps[0]["pages"][0]["shapes"][0]["name"], "keep");
     }
+    // 导入文件 of the palette: each file that cannot be read is named with its reason, and the job is as it
+    // was.
+    std::filesystem::create_directory(folder / "导入");
+    for (const char* name : {"cmyk-lzw.tif", "grey.psd"})
+        std::filesystem::copy_file(folder / name, folder / "导入" / name);
+    const Outcome imported = driveWithinTwoGigabytes(
+        "new 210 297\nrect keep 10 10 50 30\ncall CToolShow\nanswer " + (folder / "导入").string() +
+            "\nclick iP_bt(0)\nset iP_ty(0) *.psd|*.tif|*.png\nset "
+            "iP_Ch(2) 1\nclick iP_bt(1)\ndump\n",
+        folder.path());
+    ASSERT_EQ(imported.status, 0) << (imported.lines.empty() ? json() : imported.lines.back());
+    const auto said = imported.with("message");
+    ASSERT_EQ(said.size(), 1u);
+    const std::string report = said[0]["message"];
+    EXPECT_THAT(report, testing::HasSubstr("cmyk-lzw.tif（无法读取图像“cmyk-lzw.tif”：图像太大）"));
+    EXPECT_THAT(report, testing::HasSubstr("grey.psd”：内存不足"));
+    ASSERT_EQ(imported.with("pages").size(), 1u);
+    EXPECT_EQ(imported.with("pages")[0]["pages"][0]["shapes"].size(), 1u);
+
     // Publishing writes no page that PDF cannot hold.
     const Outcome wide = drive("new 6000 100\nrect a 0 0 10 10\npublish wide.pdf\n", folder.path());
     EXPECT_EQ(wide.status, 1);

@@ -23,7 +23,7 @@ inline constexpr size_t kMaxArchiveBytes = size_t(3) << 30;
 inline constexpr uint64_t kMaxPackingRatio = 1100;
 
 /// A document's description: its text, and the values in it (numbers, strings, lists and objects). A
-/// document of 100,000 shapes holds about 6 million values in 60 MB of text.
+/// document of 100,000 rectangles holds about 7 million values in 50 MB of text.
 inline constexpr size_t kMaxDocumentBytes = size_t(512) << 20;
 inline constexpr uint64_t kMaxDocumentValues = 20'000'000;
 
