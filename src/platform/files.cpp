@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -49,19 +51,27 @@ fs::path followLinks(fs::path target) {
 }
 
 /// Scratch files of ours that a process left when it was killed while it wrote: `.ovelin-PID-N` of a
-/// process that no longer runs.
+/// process that no longer runs, and `.ovelin-PID-N.XXXXXX`, which libzip writes first beside that.
 void removeLeftScratch(const fs::path& folder) {
     DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
     if (!directory) return;
+    constexpr size_t kFrom = sizeof kScratchPrefix - 1;
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
     while (const dirent* entry = readdir(directory)) {
         const std::string name = entry->d_name;
         if (name.rfind(kScratchPrefix, 0) != 0) continue;
-        const size_t dash = name.find('-', sizeof kScratchPrefix - 1);
-        const std::string pid = name.substr(sizeof kScratchPrefix - 1, dash - (sizeof kScratchPrefix - 1));
-        if (dash == std::string::npos || pid.empty() || pid.size() > 9 ||
-            pid.find_first_not_of("0123456789") != std::string::npos ||
-            name.find_first_not_of("0123456789", dash + 1) != std::string::npos || dash + 1 == name.size())
-            continue;
+        const size_t dash = name.find('-', kFrom);
+        if (dash == std::string::npos) continue;
+        const size_t dot = name.find('.', dash);
+        const std::string pid = name.substr(kFrom, dash - kFrom);
+        const std::string serial =
+            name.substr(dash + 1, dot == std::string::npos ? std::string::npos : dot - dash - 1);
+        const bool libzips = dot != std::string::npos && name.size() - dot - 1 == 6 &&
+                             std::all_of(name.begin() + long(dot) + 1, name.end(),
+                                         [](unsigned char c) { return std::isalnum(c); });
+        if (!digits(pid) || !digits(serial) || (dot != std::string::npos && !libzips)) continue;
         const pid_t owner = pid_t(std::stol(pid));
         if (owner == getpid() || owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
         unlinkat(dirfd(directory), entry->d_name, 0);

@@ -50,13 +50,15 @@ TEST(Files, ScratchFilesOfProcessesNoLongerRunningAreRemovedWhenSavingBesideThem
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
     const std::string dead = ".ovelin-" + std::to_string(gone) + "-0";
+    const std::string zips = dead + ".a1B2c3";  // where libzip writes the archive first
     const std::string ours = ".ovelin-" + std::to_string(getpid()) + "-7";
     const std::string living = ".ovelin-1-0";  // init runs as long as the machine does
     for (const std::string& name :
-         {dead, ours, living, std::string(".ovelin-notes"), std::string("稿件.ovl")})
+         {dead, zips, ours, living, std::string(".ovelin-notes"), std::string("稿件.ovl")})
         std::ofstream(folder / name) << "x";
     writeFile(folder / "稿件.ovl", "new");
     EXPECT_FALSE(std::filesystem::exists(folder / dead));
+    EXPECT_FALSE(std::filesystem::exists(folder / zips));
     for (const std::string& name : {ours, living, std::string(".ovelin-notes")})
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
 }
