@@ -1,7 +1,9 @@
 #include "app/canvas.h"
 
 #include "app/host_model.h"
+#include "app/main_window.h"
 #include "drawing/api/state.h"
+#include "platform/failure.h"
 
 #include <QEventLoop>
 #include <QPainter>
@@ -210,9 +212,10 @@ void Canvas::paintView(QPainter& painter) {
     painter.fillRect(sheet, Qt::white);
     try {
         paintPage(painter);
-    } catch (const HostError& error) {
+    } catch (const std::exception& error) {
         painter.setPen(Qt::red);
-        painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(error.what()));
+        painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(failureMessage(error)));
     }
     painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
     painter.setBrush(Qt::NoBrush);
@@ -324,8 +327,8 @@ void Canvas::runEdit(const std::function<void()>& edit) {
     try {
         const Millimetres unit(document_);
         edit();
-    } catch (const HostError& error) {
-        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
     }
     refresh();
     emit edited();

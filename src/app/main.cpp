@@ -15,7 +15,7 @@ using namespace ovelin;
 int main(int argc, char** argv) {
     drawing::prepareScreenColours();                            // While the window comes up.
     std::thread fonts = drawing::readFontConfigurationAside();  // while Qt starts
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
     QApplication::setApplicationDisplayName("印前Ovelin");
 
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     try {
         if (options.isSet("sample")) makeSampleJob();
         for (const QString& file : options.positionalArguments()) window.openFile(file.toStdString());
-    } catch (const HostError& error) {
-        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
     }
     window.sync();
     startControlMap();

@@ -28,6 +28,7 @@
 #include "drawing/api/state.h"
 #include "platform/clock.h"
 #include "platform/controls/first_place.h"
+#include "platform/failure.h"
 #include "platform/prompts.h"
 
 namespace ovelin {
@@ -44,6 +45,29 @@ QString pageCaption(const HostPage& page) {
 }
 
 }  // namespace
+
+void recoverFromFailure(const std::exception& error) {
+    try {
+        const HostDocuments documents = HostApplication().Documents();
+        for (int i = 1; i <= documents.Count(); ++i) {
+            HostDocument document = documents.Item(i);
+            for (int guard = 0; guard < 1000 && document.InCommandGroup(); ++guard)
+                document.RollbackCommandGroup();
+        }
+    } catch (const std::exception&) {
+        // What can be taken back was; the message still goes out.
+    }
+    showMessage(failureMessage(error), "出错啦", MessageIcon::Warning);
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
+    }
+    return false;
+}
 
 void installChineseTranslations() {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -552,13 +576,13 @@ void MainWindow::edit(const std::function<void(HostDocument&)>& change, const st
             try {
                 change(document);
             } catch (...) {
-                document.EndCommandGroup();
+                document.RollbackCommandGroup();
                 throw;
             }
             document.EndCommandGroup();
         }
-    } catch (const HostError& error) {
-        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
     }
     sync();
 }
@@ -597,8 +621,8 @@ void MainWindow::openChosen() {
     for (const std::string& path : prompter().chooseFiles(question)) {
         try {
             openFile(path);
-        } catch (const HostError& error) {
-            showMessage(error.what(), "出错啦", MessageIcon::Warning);
+        } catch (const std::exception& error) {
+            recoverFromFailure(error);
         }
     }
 }
@@ -631,8 +655,8 @@ bool MainWindow::saveDocument(HostDocument& document, bool choosePath) {
         } else {
             document.Save();
         }
-    } catch (const HostError& error) {
-        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
         return false;
     }
     sync();
@@ -651,8 +675,8 @@ void MainWindow::publishDocument(HostDocument& document) {
     if (!path) return;
     try {
         document.PublishToPdf(*path);
-    } catch (const HostError& error) {
-        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
     }
 }
 
@@ -709,7 +733,7 @@ void MainWindow::callAddIn(const std::string& member, const std::vector<std::str
     try {
         object->call(member, arguments);
     } catch (const std::exception& error) {
-        showMessage(error.what(), "出错啦", MessageIcon::Warning);
+        recoverFromFailure(error);
     }
     sync();
 }

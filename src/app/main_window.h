@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QMainWindow>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,19 @@ class AutomationObject;
 /// Makes Qt's own dialogs (files, colours, standard buttons) speak Chinese, when its translations are
 /// installed. Call once the application exists.
 void installChineseTranslations();
+
+/// What follows a command that failed, whatever it threw: every open document's open command groups are
+/// rolled back, so that each is as it was before the command, and a message says in Chinese what happened
+/// ("内存不足" or the reason).
+void recoverFromFailure(const std::exception& error);
+
+/// The application, which no command's exception ends: one that reaches the event loop (from a toolbar,
+/// menu or palette command, or the canvas) is caught there and recovered from.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 class PageListModel;
 

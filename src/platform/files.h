@@ -18,7 +18,10 @@ public:
 std::string readFile(const std::filesystem::path& file);
 
 /// Lets `write` fill a new file beside `target`, then renames that into place. If anything throws,
-/// the new file is removed and an existing target stays whole.
+/// the new file is removed and an existing target stays whole. The new file is on the disk before the
+/// rename, and the rename after it. A symbolic link stays: the file it leads to is replaced. Scratch files
+/// left beside it by a process of ours that was killed while writing are removed. A FileError names
+/// `target`, never the scratch file.
 void replaceFile(const std::filesystem::path& target,
                  const std::function<void(const std::filesystem::path& scratch)>& write);
 

@@ -1,7 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "host/host.h"
@@ -106,6 +109,120 @@ dump
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_EQ(dumps[0], dumps[1]);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "名片.ovl"));
+}
+
+/// Runs the driver on `script` in `folder` with at most 2 GB of address space, as a workstation that has
+/// no more to give would: what runs out of memory there would run out on any.
+Outcome driveWithinTwoGigabytes(const std::string& script, const std::filesystem::path& folder) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    // Few heaps: each thread's own would reserve address space that nothing uses.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MALLOC_ARENA_MAX", "2");
+    process.setProcessEnvironment(environment);
+    process.start("prlimit", {"--as=2147483648", OVELIN_DRIVE, "-"});
+    process.write(script.data(), qint64(script.size()));
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000)) << script;
+    Outcome run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}};
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty()) run.lines.push_back(json::parse(line.toStdString()));
+    return run;
+}
+
+/// Whether a message is one an operator can read: Chinese, and without a library's English words beside
+/// the names of files and formats.
+bool readsAsChinese(std::string message, const std::filesystem::path& file) {
+    for (const std::string& name : {file.string(), file.filename().string()})
+        for (size_t at; (at = message.find(name)) != std::string::npos;) message.erase(at, name.size());
+    if (message.find_first_of("\xE4\xE5\xE6\xE7\xE8\xE9") == std::string::npos) return false;
+    static const QRegularExpression english("[A-Za-z]{4,}");
+    QString rest = QString::fromStdString(message);
+    for (const char* word : {"JPEG", "TIFF", "Ovelin"}) rest.remove(word);
+    return !english.match(rest).hasMatch();
+}
+
+TEST(Drive, FilesThatLieOrExplodeAreRefusedByNameAndTheOpenJobStays) {
+    // Refused within 30 s, the process alive under 2 GB, the open job as it was, a message in Chinese that
+    // names the file: by 文件 → 打开, as an operator opens what a customer sent.
+    const test::ScratchFolder folder;
+    const Outcome made =
+        drive(R"(new 210 297
+rect keep 10 10 50 30
+save base.ovl
+publish small.pdf
+open picture.jpg
+save picture.ovl
+)",
+              [&] {
+                  QProcess::execute("python3", {OVELIN_HOSTILE_FILES, "picture",
+                                                QString::fromStdString((folder / "picture.jpg").string())});
+                  return folder.path();
+              }());
+    ASSERT_EQ(made.status, 0) << made.lines.back();
+    const auto in = [&](const char* name) { return QString::fromStdString((folder / name).string()); };
+    ASSERT_EQ(QProcess::execute("python3", {OVELIN_HOSTILE_FILES, "named", in(""), in("base.ovl"),
+                                            in("picture.ovl"), in("small.pdf")}),
+              0);
+    const struct {
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"lying.jpg", "图像太大"},         // 1.6 KB that claims 20,000 x 20,000
+        {"cmyk-lzw.tif", "图像太大"},      // 20,000 x 20,000 CMYK
+        {"entry-bomb.ovl", "过大"},        // 2 MB whose picture unpacks to 1.9 GB
+        {"lying-picture.ovl", "位图"},     // a JPEG whose header is not what the description says
+        {"zeros.ovl", "内容过多"},         // 500 MB of zeros in one list
+        {"two-descriptions.ovl", "同名"},  // two document.json
+        {"cut.pdf", "缺少内容"},           // the page is there, its contents are not
+        {"userunit.pdf", "5080"},          // a page of 1.5e7 pt
+        {"wide.jpg", "5080"},              // 30,000 pixels at 72 dpi
+        {"huge-page.ovl", "5080"},         // a page of 1e300 mm
+        // Within every limit, but more than the 2 GB holds: memory runs out while it is read.
+        {"grey.psd", "内存不足"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (folder / c.file).string();
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome run = driveWithinTwoGigabytes(
+            "new 210 297\nrect keep 10 10 50 30\nanswer " + path + "\nmenu 文件/打开\ndump\n", folder.path());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        ASSERT_EQ(run.status, 0) << (run.lines.empty() ? json() : run.lines.back());
+        const auto messages = run.with("message");
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string message = messages[0]["message"];
+        EXPECT_THAT(message, testing::HasSubstr(c.says));
+        EXPECT_THAT(message, testing::HasSubstr(c.file));
+        EXPECT_TRUE(readsAsChinese(message, path)) << message;
+        const auto dumps = run.with("pages");
+        ASSERT_EQ(dumps.size(), 1u);
+        EXPECT_EQ(dumps[0]["pages"][0]["shapes"][0]["name"], "keep");
+    }
+    // 导入文件 of the palette: each file that cannot be read is named with its reason, and the job is as it
+    // was.
+    std::filesystem::create_directory(folder / "导入");
+    for (const char* name : {"cmyk-lzw.tif", "grey.psd"})
+        std::filesystem::copy_file(folder / name, folder / "导入" / name);
+    const Outcome imported = driveWithinTwoGigabytes(
+        "new 210 297\nrect keep 10 10 50 30\ncall CToolShow\nanswer " + (folder / "导入").string() +
+            "\nclick iP_bt(0)\nset iP_ty(0) *.psd|*.tif|*.png\nset "
+            "iP_Ch(2) 1\nclick iP_bt(1)\ndump\n",
+        folder.path());
+    ASSERT_EQ(imported.status, 0) << (imported.lines.empty() ? json() : imported.lines.back());
+    const auto said = imported.with("message");
+    ASSERT_EQ(said.size(), 1u);
+    const std::string report = said[0]["message"];
+    EXPECT_THAT(report, testing::HasSubstr("cmyk-lzw.tif（无法读取图像“cmyk-lzw.tif”：图像太大）"));
+    EXPECT_THAT(report, testing::HasSubstr("grey.psd”：内存不足"));
+    ASSERT_EQ(imported.with("pages").size(), 1u);
+    EXPECT_EQ(imported.with("pages")[0]["pages"][0]["shapes"].size(), 1u);
+
+    // Publishing writes no page that PDF cannot hold.
+    const Outcome wide = drive("new 6000 100\nrect a 0 0 10 10\npublish wide.pdf\n", folder.path());
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_THAT(wide.lines.back()["error"].get<std::string>(), testing::HasSubstr("5080"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "wide.pdf"));
 }
 
 TEST(Drive, TheFirstFailingLineEndsTheRun) {

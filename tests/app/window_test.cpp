@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
@@ -103,6 +104,40 @@ TEST_F(Window, ClosingAsksAboutUnsavedWork) {
         EXPECT_EQ(calls, c.closes ? std::vector<std::string>{"Doc_cl"} : std::vector<std::string>{});
         if (!c.closes) window_->closeDocument(document, false);
     }
+}
+
+TEST_F(Window, ACommandThatRunsOutOfMemoryLeavesEveryDocumentAsItWasAndSaysSo) {
+    HostDocument other = window_->newDocument(100, 100, 1);
+    other.ActiveLayer().CreateRectangle2(0, 0, 10, 10);
+    HostDocument document = window_->newDocument(100, 100, 1);
+    document.ActiveLayer().CreateRectangle2(0, 0, 10, 10);
+    const auto shapes = [](const HostDocument& d) { return d.ActivePage().Shapes().Count(); };
+    // A command of any control, halfway through its change in two documents, as memory runs out: what it
+    // throws reaches the event loop, which a command's exception must not end.
+    QPushButton button("命令");
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        for (HostDocument d : {other, document}) {
+            d.BeginCommandGroup("命令");
+            d.ActiveLayer().CreateRectangle2(20, 20, 10, 10);
+        }
+        throw std::bad_alloc();
+    });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    for (const HostDocument& d : {other, document}) {
+        EXPECT_EQ(shapes(d), 1);
+        EXPECT_FALSE(d.InCommandGroup());
+    }
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_THAT(questions_[0], testing::HasSubstr("内存不足"));
+    // Another kind of failure says its reason, in Chinese.
+    QObject::disconnect(&button, nullptr, nullptr, nullptr);
+    QObject::connect(&button, &QPushButton::clicked,
+                     [] { throw std::runtime_error("Premature end of JPEG file"); });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(questions_.size(), 2u);
+    EXPECT_THAT(questions_[1], testing::HasSubstr("文件不完整或已损坏"));
+    EXPECT_THAT(questions_[1], testing::Not(testing::HasSubstr("JPEG")));
 }
 
 TEST_F(Window, TellsTheAddInOfOpeningAndQuitting) {

@@ -12,8 +12,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -81,6 +84,21 @@ int whole(const QString& word) {
 void expect(const QStringList& words, qsizetype least, qsizetype most, const char* usage) {
     const qsizetype given = words.size() - 1;
     if (given < least || given > most) throw ScriptError(std::string("用法：") + usage);
+}
+
+/// Runs what a person's click or choice runs. What its handler throws is recovered from as the window
+/// would, and shows as its message; the driver's own refusals (an unknown or disabled control) stay errors.
+template <class Press>
+void asOperator(Press&& press) {
+    try {
+        press();
+    } catch (const ControlError&) {
+        throw;
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& error) {
+        recoverFromFailure(error);
+    }
 }
 
 /// A line's words, quoted as QProcess::splitCommand reads them, except that a pair of quotes with nothing
@@ -575,12 +593,12 @@ void Driver::execute(const QStringList& words) {
         expect(words, 2, 2, "set CONTROL VALUE");
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
-        setAsUser(control, words[2]);
+        asOperator([&] { setAsUser(control, words[2]); });
     } else if (command == "click") {
         expect(words, 1, 1, "click CONTROL");
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
-        clickAsUser(control);
+        asOperator([&] { clickAsUser(control); });
     } else if (command == "close") {
         // As the dialog's own close button would.
         expect(words, 1, 1, "close DIALOG");
@@ -588,6 +606,23 @@ void Driver::execute(const QStringList& words) {
         if (!dialog->isWindow() || !dialog->isVisible())
             throw ScriptError("窗口没有打开：" + words[1].toStdString());
         dialog->close();
+    } else if (command == "menu") {
+        // A command of the window's menu bar, as a person would choose it: "menu 文件/打开".
+        expect(words, 1, 1, "menu MENU/COMMAND");
+        const QStringList path = words[1].split('/');
+        if (path.size() != 2) throw ScriptError("用法：menu MENU/COMMAND");
+        // A caption without its key ("(&O)") and dots.
+        const auto plain = [](QString text) {
+            return text.remove(QRegularExpression("\\(&.\\)|&|\\.\\.\\.$")).trimmed();
+        };
+        QAction* chosen = nullptr;
+        for (QAction* menu : window_.menuBar()->actions())
+            if (menu->menu() && plain(menu->text()) == path[0])
+                for (QAction* action : menu->menu()->actions())
+                    if (plain(action->text()) == path[1]) chosen = action;
+        if (!chosen) throw ScriptError("菜单里没有“" + words[1].toStdString() + "”");
+        if (!chosen->isEnabled()) throw ScriptError("菜单命令不可用：" + words[1].toStdString());
+        asOperator([&] { chosen->trigger(); });
     } else if (command == "quit") {
         // Through the window's own 退出: it asks about each unsaved document, and a Cancel keeps all open.
         expect(words, 0, 0, "quit");
@@ -619,17 +654,17 @@ void Driver::execute(const QStringList& words) {
         QWidget* control = words.size() > 2 ? findControl(words[2]) : QApplication::focusWidget();
         if (!control) throw ScriptError("没有控件有焦点");
         bringIntoView(control);
-        pressKeyAsUser(control, known->second);
+        asOperator([&] { pressKeyAsUser(control, known->second); });
     } else if (command == "leave") {
         expect(words, 1, 1, "leave CONTROL");
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
-        leaveAsUser(control);
+        asOperator([&] { leaveAsUser(control); });
     } else if (command == "header") {
         expect(words, 2, 2, "header CONTROL COLUMN");
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
-        clickHeaderAsUser(control, whole(words[2]));
+        asOperator([&] { clickHeaderAsUser(control, whole(words[2])); });
     } else if (command == "clipboard") {
         // The system's clipboard holds this text, as another program would have left it.
         expect(words, 1, 1, "clipboard TEXT");
@@ -647,7 +682,7 @@ void Driver::execute(const QStringList& words) {
         expect(words, 1, 1, "paste CONTROL");
         QWidget* control = findControl(words[1]);
         bringIntoView(control);
-        pasteAsUser(control);
+        asOperator([&] { pasteAsUser(control); });
     } else if (command == "date") {
         // The program's clock stands at this local date and time from now on, for labels that carry it.
         expect(words, 1, 2, "date YYYY-MM-DD [HH:MM]");

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::thread fonts = drawing::readFontConfigurationAside();  // while Qt starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setSettingsRoot(temporaryFolder() / "settings");
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     QApplication::setApplicationName("Ovelin");
     // Off screen, Qt needs no plugin beyond the platform's, which it has loaded by now; the others it
     // would load for nothing. The menu bar reads its overflow icon through the image readers, and asking

@@ -41,12 +41,8 @@ HostDocument HostApplication::CreateDocument(double width, double height, int pa
 
 HostDocument HostApplication::OpenDocument(const std::string& path) {
     const std::filesystem::path file(path);
-    drawing::Reading reading;
-    try {
-        reading = drawing::readDocumentFile(file);
-    } catch (const FileError& error) {
-        throw HostError(error.what());
-    }
+    drawing::Reading reading =
+        drawing::api::onFile("无法打开", path, [&] { return drawing::readDocumentFile(file); });
     std::filesystem::path name = file.filename();
     const bool ours = name.extension() == ".ovl";
     name.replace_extension(".ovl");

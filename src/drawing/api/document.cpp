@@ -61,11 +61,7 @@ void HostDocument::SaveAs(const std::string& path) {
     DocumentState& state = stateOf(document_);
     const std::filesystem::path file(path);
     state.app()->refuseSourceFile(path, &state);
-    try {
-        drawing::saveOvl(state.model.snapshot(), file);
-    } catch (const FileError& error) {
-        throw HostError(error.what());
-    }
+    onFile("无法保存", path, [&] { drawing::saveOvl(state.model.snapshot(), file); });
     state.fileName = file.filename().string();
     state.folder = file.has_parent_path() ? file.parent_path().generic_string() + "/" : "";
     state.savedRevision = state.model.revision();

@@ -108,11 +108,8 @@ HostImportFilter HostLayer::Import(const std::string& path, FileFormat format,
     auto job = std::make_shared<ImportJob>();
     job->document = document_;
     job->layer = id_;
-    try {
-        job->shapes = readForImport(path, format, options, job->outputIntents);
-    } catch (const FileError& error) {
-        throw HostError(error.what());
-    }
+    job->shapes =
+        onFile("无法导入", path, [&] { return readForImport(path, format, options, job->outputIntents); });
     if (job->shapes.empty()) throw HostError("文件中没有可以导入的内容：" + path);
     if (options.AtPosition)
         job->at = state.toLayer(state.pageFor(id_), {options.PositionX, options.PositionY});
@@ -165,11 +162,7 @@ void HostDocument::PublishToPdf(const std::string& path) {
     if (state.printRange == PrintRange::CurrentPage) {
         options.firstPage = options.lastPage = static_cast<int>(state.model.indexOf(state.activePage)) + 1;
     }
-    try {
-        drawing::writePdf(drawing, std::filesystem::path(path), options);
-    } catch (const FileError& error) {
-        throw HostError(error.what());
-    }
+    onFile("无法发布", path, [&] { drawing::writePdf(drawing, std::filesystem::path(path), options); });
 }
 
 std::string HostPdfSettings::Author() const { return Setting("Author"); }
@@ -411,11 +404,7 @@ void HostExportFilter::SetOption(const std::string& name, const std::string& val
 void HostExportFilter::Finish() {
     if (!job_) throw HostError("没有要导出的文件");
     if (job_->finished) throw HostError("这个文件已经导出了");
-    try {
-        runExport(*job_);
-    } catch (const FileError& error) {
-        throw HostError(error.what());
-    }
+    onFile("无法导出", job_->path, [&] { runExport(*job_); });
     job_->finished = true;
 }
 

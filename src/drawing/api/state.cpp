@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/failure.h"
 #include "platform/files.h"
 
 namespace ovelin::drawing::api {
@@ -199,6 +200,12 @@ DocumentState& stateOf(const DocumentRef& document) {
     if (!document) throw HostError("对象不存在");
     document->check();
     return *document;
+}
+
+std::string fileFailureReason(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error))
+        return "内存不足";
+    return plainReason(error.what());
 }
 
 }  // namespace ovelin::drawing::api

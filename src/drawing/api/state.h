@@ -12,6 +12,7 @@
 
 #include "drawing/model/document.h"
 #include "host/host.h"
+#include "platform/files.h"
 
 // The state behind the host handles: the open documents with what the API keeps beside each model (the
 // selection, active pages and layers, views, print settings), and the application's own (version, batch
@@ -294,5 +295,24 @@ struct Access {
 
 /// A live handle's document, checked: throws HostError for a null handle or a closed document.
 DocumentState& stateOf(const DocumentRef& document);
+
+/// "内存不足" for an exception of memory, otherwise a plain reason in place of its message.
+std::string fileFailureReason(const std::exception& error);
+
+/// Runs `body`, which reads or writes the file at `path`, and lets only HostError out: a FileError as its
+/// own message, running out of memory as "内存不足" and anything else as a plain reason, each after `verb`
+/// ("无法打开") and the file's name. Nothing that reads or writes a file takes the program down.
+template <class Body>
+auto onFile(const char* verb, const std::string& path, Body&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const HostError&) {
+        throw;
+    } catch (const FileError& error) {
+        throw HostError(error.what());
+    } catch (const std::exception& error) {
+        throw HostError(std::string(verb) + "“" + path + "”：" + fileFailureReason(error));
+    }
+}
 
 }  // namespace ovelin::drawing::api

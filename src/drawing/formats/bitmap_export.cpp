@@ -17,8 +17,9 @@
 // clang-format on
 #include <tiffio.h>
 
-#include "drawing/formats/pixel_limits.h"
+#include "drawing/formats/limits.h"
 #include "host/error.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
 
@@ -26,7 +27,9 @@ namespace ovelin::drawing {
 namespace {
 
 [[noreturn]] void cannotWrite(const std::filesystem::path& file, const std::string& why = {}) {
-    throw FileError("无法写入文件：" + file.string() + (why.empty() ? "" : "（" + why + "）"));
+    // libjpeg's and libtiff's own words become a plain reason.
+    const std::string reason = why.empty() || readsAsChinese(why) ? why : plainReason(why);
+    throw FileError("无法写入文件：" + file.string() + (reason.empty() ? "" : "（" + reason + "）"));
 }
 
 /// What every writer does with the bands: checks that they fit and counts the rows.
@@ -815,7 +818,7 @@ private:
 
 void exportBitmap(const std::filesystem::path& file, BitmapFileType type, const ImageFormat& format,
                   const BitmapExportOptions& options, const std::function<void(BandSink&)>& render) {
-    if (!fitsPixelLimits(format.width, format.height, format.channels() + 1))
+    if (!fitsPixelLimits(format.width, format.height, format.channels() + 1, kMaxWrittenSamples))
         throw HostError("图像尺寸有误：" + std::to_string(format.width) + " x " +
                         std::to_string(format.height));
     if (format.mode == ImageMode::Paletted || format.mode == ImageMode::Duotone)

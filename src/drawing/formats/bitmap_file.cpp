@@ -1,7 +1,9 @@
 #include "drawing/formats/bitmap_file.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 
 // clang-format off
 #include <cstdio>
@@ -11,9 +13,10 @@
 #include <mupdf/fitz.h>
 #include <tiffio.h>
 
-#include "drawing/formats/pixel_limits.h"
+#include "drawing/formats/limits.h"
 #include "drawing/pdf/mupdf.h"
 #include "host/error.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 
 namespace ovelin::drawing {
@@ -25,7 +28,16 @@ namespace {
 
 void checkSize(const std::string& name, int64_t width, int64_t height, int channels) {
     if (width <= 0 || height <= 0) refuse(name, "图像为空");
-    if (!fitsPixelLimits(width, height, channels)) refuse(name, "图像过大");
+    if (!fitsPixelLimits(width, height, channels)) refuse(name, "图像太大");
+}
+
+/// A picture whose header disagrees with what our document says of it is refused before it is decoded: it
+/// could ask for any amount of memory.
+void checkExpected(const std::string& name, const ImageFormat* expected, int64_t width, int64_t height,
+                   int channels) {
+    if (expected &&
+        (expected->width != width || expected->height != height || expected->channels() != channels))
+        refuse(name, "图像数据前后不一");
 }
 
 /// An alpha that is opaque everywhere (as BMP files and libtiff's RGBA pictures have) is none.
@@ -127,12 +139,13 @@ Resolution jfifResolution(int unit, double x, double y) {
 
 }  // namespace
 
-bool fitsPixelLimits(int64_t width, int64_t height, int channels) {
+bool fitsPixelLimits(int64_t width, int64_t height, int channels, uint64_t most) {
     return width > 0 && height > 0 && width <= kMaxPixelSide && height <= kMaxPixelSide &&
-           uint64_t(width) * uint64_t(height) * uint64_t(std::max(channels, 1)) <= kMaxPixelSamples;
+           uint64_t(width) * uint64_t(height) * uint64_t(std::max(channels, 1)) <= most;
 }
 
-Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* resolution) {
+Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* resolution,
+                  const ImageFormat* expected) {
     const auto state = std::make_unique<JpegDecoding>();
     JpegDecoding* const s = state.get();
     s->info.err = jpeg_std_error(&s->error.manager);
@@ -144,7 +157,7 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     };
     if (setjmp(s->error.jump)) {
         jpeg_destroy_decompress(&s->info);
-        refuse(name, s->error.message);
+        refuse(name, plainReason(s->error.message));
     }
     jpeg_create_decompress(&s->info);
     jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
@@ -175,8 +188,20 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     }
     if (!fitsPixelLimits(s->info.image_width, s->info.image_height, f.channels())) {
         jpeg_destroy_decompress(&s->info);
-        refuse(name, "图像过大");
+        refuse(name, "图像太大");
     }
+    if (expected) {
+        const bool turned = s->orientation >= 5;
+        const int64_t w = turned ? s->info.image_height : s->info.image_width,
+                      h = turned ? s->info.image_width : s->info.image_height;
+        if (expected->width != w || expected->height != h || expected->channels() != f.channels()) {
+            jpeg_destroy_decompress(&s->info);
+            refuse(name, "图像数据前后不一");
+        }
+    }
+    // A progressive file keeps all its coefficients while it decodes, twice the samples: past what one
+    // picture may hold, libjpeg refuses rather than asks for the memory.
+    s->info.mem->max_memory_to_use = long(kMaxPixelSamples);
     jpeg_start_decompress(&s->info);
 
     f.width = int(s->info.output_width);
@@ -265,7 +290,7 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
             rows.resize(std::min<size_t>(height, size_t(y) + tileHeight) * rowBytes);
             for (uint32_t x = 0; x < width; x += tileWidth) {
                 if (TIFFReadTile(tiff, tile.data(), x, y, 0, plane) < 0)
-                    refuse(name, "TIFF 数据有误：" + tiffMessage);
+                    refuse(name, plainReason(tiffMessage));
                 const size_t from = size_t(x) * bitsPerPixel / 8;
                 const size_t count = std::min(tileRowBytes, rowBytes - from);
                 for (uint32_t row = 0; row < tileHeight && y + row < height; ++row)
@@ -285,7 +310,7 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
         rows.resize(first * rowBytes + want);
         if (TIFFReadEncodedStrip(tiff, strip + plane * stripsPerPlane, rows.data() + first * rowBytes,
                                  tmsize_t(want)) < 0)
-            refuse(name, "TIFF 数据有误：" + tiffMessage);
+            refuse(name, plainReason(tiffMessage));
     }
     return rows;
 }
@@ -293,7 +318,7 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
 Pixels tiffAsRgba(TIFF* tiff, const std::string& name, uint32_t width, uint32_t height) {
     std::vector<uint32_t> raster(size_t(width) * height);
     if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
-        refuse(name, "不支持这种 TIFF：" + tiffMessage);
+        refuse(name, "不支持这种 TIFF（" + plainReason(tiffMessage) + "）");
     Pixels pixels{.format = {int(width), int(height), ImageMode::RGB, true}};
     pixels.samples.reserve(raster.size() * 3);
     pixels.alpha.reserve(raster.size());
@@ -310,7 +335,8 @@ Pixels tiffAsRgba(TIFF* tiff, const std::string& name, uint32_t width, uint32_t 
 
 }  // namespace
 
-Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* resolution) {
+Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* resolution,
+                  const ImageFormat* expected) {
     MemoryFile file{bytes};
     const std::unique_ptr<TIFF, TiffCloser> tiff(openTiffInMemory(file));
     if (!tiff) refuse(name, "不是 TIFF 文件或已损坏");
@@ -352,12 +378,16 @@ Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* r
                          photometric == PHOTOMETRIC_RGB || f.mode == ImageMode::CMYK) &&
                         colours == f.channels() &&
                         (bits == 8 || bits == 16 || (bits == 1 && samplesPerPixel == 1));
-    if (!direct) return tiffAsRgba(t, name, width, height);
+    if (!direct) {
+        checkExpected(name, expected, width, height, 3);  // read as RGB
+        return tiffAsRgba(t, name, width, height);
+    }
 
     const bool alpha = extraCount > 0 && extraTypes &&
                        (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
     const bool premultiplied = alpha && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     f.hasAlpha = alpha;
+    checkExpected(name, expected, width, height, f.channels());
     const size_t bytesPerSample = bits == 16 ? 2 : 1;
     // Each sample of each pixel, as 8 bits, wherever the planes put it.
     std::vector<std::vector<uint8_t>> planes;
@@ -432,9 +462,10 @@ bool statesResolution(std::string_view bytes) {
 
 }  // namespace
 
-Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resolution* resolution) {
+Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resolution* resolution,
+                       const ImageFormat* expected) {
     Pixels pixels;
-    bool tooLarge = false;
+    bool tooLarge = false, disagrees = false;
     int xres = 0, yres = 0;
     withMupdf("无法读取图像“" + name + "”", [&](fz_context* context) {
         fz_buffer* buffer = nullptr;
@@ -449,6 +480,8 @@ Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resoluti
             image = fz_new_image_from_buffer(context, buffer);
             if (!fitsPixelLimits(image->w, image->h, image->n + 1)) {
                 tooLarge = true;
+            } else if (expected && (expected->width != image->w || expected->height != image->h)) {
+                disagrees = true;
             } else {
                 pixmap = fz_get_pixmap_from_image(context, image, nullptr, nullptr, nullptr, nullptr);
                 // As the file gives it; fz_image_resolution would make up one where it gives none.
@@ -484,7 +517,8 @@ Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resoluti
         }
         fz_catch(context) { fz_rethrow(context); }
     });
-    if (tooLarge) refuse(name, "图像过大");
+    if (tooLarge) refuse(name, "图像太大");
+    if (disagrees) refuse(name, "图像数据前后不一");
     dropOpaqueAlpha(pixels);
     // A PNG of one bit of grey is black and white.
     if (bytes.size() > 25 && sniffBitmapFile(bytes) == BitmapFileType::Png && bytes[24] == 1 &&
@@ -518,14 +552,15 @@ BitmapFileType sniffBitmapFile(std::string_view b) {
 
 namespace {
 
-Pixels decode(BitmapFileType type, std::string_view bytes, const std::string& name, Resolution* resolution) {
+Pixels decode(BitmapFileType type, std::string_view bytes, const std::string& name, Resolution* resolution,
+              const ImageFormat* expected = nullptr) {
     switch (type) {
-    case BitmapFileType::Jpeg: return decodeJpeg(bytes, name, resolution);
-    case BitmapFileType::Tiff: return decodeTiff(bytes, name, resolution);
-    case BitmapFileType::Psd: return decodePsd(bytes, name, resolution);
+    case BitmapFileType::Jpeg: return decodeJpeg(bytes, name, resolution, expected);
+    case BitmapFileType::Tiff: return decodeTiff(bytes, name, resolution, expected);
+    case BitmapFileType::Psd: return decodePsd(bytes, name, resolution, expected);
     case BitmapFileType::Png:
     case BitmapFileType::Bmp:
-    case BitmapFileType::Other: return decodeWithMupdf(bytes, name, resolution);
+    case BitmapFileType::Other: return decodeWithMupdf(bytes, name, resolution, expected);
     case BitmapFileType::Unknown: break;
     }
     refuse(name, "不认识这种图像文件");
@@ -544,6 +579,34 @@ std::shared_ptr<const EncodedImage> EncodedImage::fromBytes(std::shared_ptr<cons
     return image;
 }
 
+namespace {
+
+/// A JPEG's frame header as width, height and components, read by walking its markers; none when the file
+/// holds no frame header before its data.
+std::optional<std::array<int64_t, 3>> jpegFrame(std::string_view b) {
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (uint8_t(b[at]) != 0xFF) return std::nullopt;
+        const uint8_t marker = uint8_t(b[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;
+        const size_t length = size_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && at + 10 <= b.size())
+            return std::array<int64_t, 3>{int64_t(uint8_t(b[at + 7])) << 8 | uint8_t(b[at + 8]),
+                                          int64_t(uint8_t(b[at + 5])) << 8 | uint8_t(b[at + 6]),
+                                          int64_t(uint8_t(b[at + 9]))};
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::shared_ptr<const EncodedImage> EncodedImage::known(std::shared_ptr<const std::string> bytes,
                                                         std::string name, const ImageFormat& format,
                                                         const Resolution& resolution,
@@ -552,6 +615,15 @@ std::shared_ptr<const EncodedImage> EncodedImage::known(std::shared_ptr<const st
     image->profile_ = std::move(profile);
     image->type_ = sniffBitmapFile(*image->bytes_);
     if (image->type_ == BitmapFileType::Unknown) refuse(image->name_, "不认识这种图像文件");
+    // What the picture's own header says is checked as the document opens, so that a picture that claims
+    // more than its description is refused then and not when it is first drawn. A camera's picture may be
+    // stored turned.
+    if (image->type_ == BitmapFileType::Jpeg) {
+        const auto frame = jpegFrame(*image->bytes_);
+        if (!frame || !((frame->at(0) == format.width && frame->at(1) == format.height) ||
+                        (frame->at(0) == format.height && frame->at(1) == format.width)))
+            refuse(image->name_, "图像数据前后不一");
+    }
     image->format_ = format;
     image->resolution_ = resolution;
     return image;
@@ -560,7 +632,7 @@ std::shared_ptr<const EncodedImage> EncodedImage::known(std::shared_ptr<const st
 std::shared_ptr<const Pixels> EncodedImage::pixels() const {
     const std::lock_guard lock(mutex_);
     if (auto held = decoded_.lock()) return held;
-    auto pixels = std::make_shared<const Pixels>(decode(type_, *bytes_, name_, nullptr));
+    auto pixels = std::make_shared<const Pixels>(decode(type_, *bytes_, name_, nullptr, &format_));
     if (pixels->format != format_) refuse(name_, "图像数据前后不一");
     decoded_ = pixels;
     return pixels;

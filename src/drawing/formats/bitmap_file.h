@@ -109,11 +109,16 @@ Shape bitmapShape(const BitmapReading& reading);
 /// with the whole picture centred on the origin; a layer's opacity becomes a uniform transparency.
 std::vector<Shape> layerShapes(const LayeredBitmap& picture);
 
-/// Decoders, for the readers above and for our own files. Throw HostError naming `name`.
-Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr);
-Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr);
-Pixels decodePsd(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr);
+/// Decoders, for the readers above and for our own files. Throw HostError naming `name`. A header that
+/// disagrees with `expected`, what our document says of the picture, is refused before anything is decoded.
+Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr,
+                  const ImageFormat* expected = nullptr);
+Pixels decodeTiff(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr,
+                  const ImageFormat* expected = nullptr);
+Pixels decodePsd(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr,
+                 const ImageFormat* expected = nullptr);
 /// PNG, BMP and the rest, by MuPDF.
-Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr);
+Pixels decodeWithMupdf(std::string_view bytes, const std::string& name, Resolution* resolution = nullptr,
+                       const ImageFormat* expected = nullptr);
 
 }  // namespace ovelin::drawing

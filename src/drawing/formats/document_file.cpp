@@ -1,6 +1,10 @@
 #include "drawing/formats/document_file.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "drawing/formats/bitmap_file.h"
+#include "drawing/formats/limits.h"
 #include "drawing/formats/ovl.h"
 #include "host/error.h"
 #include "platform/files.h"
@@ -31,9 +35,33 @@ Drawing bitmapDocument(const std::filesystem::path& file, bool psd) {
     return drawing;
 }
 
-}  // namespace
+std::string millimetres(double mm) {
+    char text[32];
+    std::snprintf(text, sizeof text, mm < 1e9 ? "%.0f" : "%.3g", mm);
+    return text;
+}
 
-Reading readDocumentFile(const std::filesystem::path& file) {
+/// A page that PDF cannot hold (past 200 inches a side, or of no size) is refused as the file opens: it
+/// could be neither shown nor published.
+void refuseImpossiblePages(const Reading& reading, const std::filesystem::path& file) {
+    const Drawing& drawing = reading.drawing;
+    constexpr double kLargestMm = kMaxPagePoints / 72 * kMmPerInch;
+    for (size_t i = 0; i < drawing.pages.size(); ++i) {
+        const std::optional<Size>& own = drawing.pages[i].info.size;
+        const std::optional<Size>& size = own ? own : drawing.master.info.size;
+        if (!size) continue;
+        const double width = size->width, height = size->height;
+        const std::string page = drawing.pages.size() > 1 ? "第 " + std::to_string(i + 1) + " 页" : "页面";
+        if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height)))
+            throw HostError("无法打开“" + file.filename().string() + "”：" + page + "没有尺寸");
+        if (width > kLargestMm + 0.01 || height > kLargestMm + 0.01)
+            throw HostError("无法打开“" + file.filename().string() + "”：" + page + "有 " +
+                            millimetres(width) + " × " + millimetres(height) +
+                            " 毫米，超出 PDF 页面的上限 5080 毫米");
+    }
+}
+
+Reading readAny(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const char* bitmap : {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".tif", ".tiff", ".psd"})
@@ -44,6 +72,14 @@ Reading readDocumentFile(const std::filesystem::path& file) {
     } catch (const FileError& error) {
         throw HostError(error.what());
     }
+}
+
+}  // namespace
+
+Reading readDocumentFile(const std::filesystem::path& file) {
+    Reading reading = readAny(file);
+    refuseImpossiblePages(reading, file);
+    return reading;
 }
 
 }  // namespace ovelin::drawing

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "drawing/formats/bitmap_file.h"
+#include "drawing/formats/limits.h"
 #include "drawing/formats/zip.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/import_font.h"
@@ -26,13 +27,9 @@ constexpr char kDocumentEntry[] = "document.json";
 constexpr char kMimeEntry[] = "mimetype";
 constexpr char kMimeType[] = "application/x-ovelin";
 
-// Limits against hostile files. Our own documents stay far below them.
-constexpr size_t kMaxDocumentBytes = size_t(512) << 20;
-constexpr size_t kMaxBlobBytes = size_t(2) << 30;
+// Limits against hostile files, beside those of limits.h. Our own documents stay far below them.
 constexpr int kMaxJsonDepth = 64;
 constexpr int kMaxNesting = 200;  ///< Groups in groups, clips in clips.
-constexpr int kMaxImageSide = 1 << 18;
-constexpr uint64_t kMaxImageSamples = uint64_t(2) << 30;
 constexpr size_t kMaxPatternCells = 1 << 20;
 
 /// What is wrong with a file being read; becomes a FileError naming the file.
@@ -745,7 +742,7 @@ public:
     }
 
 private:
-    std::string blob(const json& value, size_t limit = kMaxBlobBytes) {
+    std::string blob(const json& value, size_t limit = kMaxEntryBytes) {
         const std::string& name = string(value);
         // Only the blobs that the description counts are ours to read.
         if (name.rfind("blobs/", 0) != 0) damaged("数据名有误");
@@ -955,13 +952,13 @@ private:
 
     std::shared_ptr<const Image> image(const json& value) {
         ImageFormat f;
-        f.width = int(integer(member(value, "width"), 0, kMaxImageSide));
-        f.height = int(integer(member(value, "height"), 0, kMaxImageSide));
+        f.width = int(integer(member(value, "width"), 0, kMaxPixelSide));
+        f.height = int(integer(member(value, "height"), 0, kMaxPixelSide));
         using enum ImageMode;
         f.mode = enumeration(member(value, "mode"), {BlackAndWhite, Gray, Paletted, RGB, CMYK, Duotone});
         f.hasAlpha = boolean(member(value, "hasAlpha"));
         const uint64_t rowBytes = uint64_t(f.width) * uint64_t(f.channels());
-        if (rowBytes * uint64_t(f.height) > kMaxImageSamples) damaged("位图过大");
+        if (rowBytes * uint64_t(f.height) > kMaxPixelSamples) damaged("位图过大");
         Shared<ColourProfile> profile;
         if (const json* p = optionalMember(value, "profile")) {
             const ColorType model = f.mode == CMYK  ? ColorType::CMYK
@@ -1128,8 +1125,11 @@ private:
 
 json parseDocument(const std::string& text) {
     // The parser keeps its own stack; the limit is for the readers of what it builds. It is checked on the
-    // text, outside strings, since the parser's callbacks cost more than the parsing.
+    // text, outside strings, since the parser's callbacks cost more than the parsing. So is the count of
+    // values, which the parser would make objects of twenty times their text's size: each value but the
+    // first of a list or an object follows a comma, and each list and object opens with a bracket.
     int depth = 0;
+    uint64_t values = 1;
     bool inString = false;
     for (size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
@@ -1142,10 +1142,14 @@ json parseDocument(const std::string& text) {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) damaged("嵌套过深");
+            ++values;
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ',') {
+            ++values;
         }
     }
+    if (values > kMaxDocumentValues) damaged("内容过多，超出本程序能打开的文档");
     return json::parse(text);
 }
 

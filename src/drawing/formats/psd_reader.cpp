@@ -1,7 +1,9 @@
+#include <zlib.h>
+
 #include <cstring>
 
 #include "drawing/formats/bitmap_file.h"
-#include "drawing/formats/pixel_limits.h"
+#include "drawing/formats/limits.h"
 
 #include "host/error.h"
 #include "platform/files.h"
@@ -95,20 +97,84 @@ size_t rowBytesOf(int width, int depth) {
     return depth == 1 ? (size_t(width) + 7) / 8 : size_t(width) * size_t(depth / 8);
 }
 
+/// Undoes the prediction of ZIP data: each sample of a row (of 8 or 16 bits) was stored as its difference
+/// from the one before.
+void unpredict(uint8_t* rows, size_t count, size_t rowBytes, int depth) {
+    for (size_t row = 0; row < count; ++row) {
+        uint8_t* line = rows + row * rowBytes;
+        if (depth == 8) {
+            for (size_t x = 1; x < rowBytes; ++x) line[x] = uint8_t(line[x] + line[x - 1]);
+        } else if (depth == 16) {
+            for (size_t x = 2; x + 1 < rowBytes; x += 2) {
+                const uint32_t sum =
+                    (uint32_t(line[x]) << 8 | line[x + 1]) + (uint32_t(line[x - 2]) << 8 | line[x - 1]);
+                line[x] = uint8_t(sum >> 8);
+                line[x + 1] = uint8_t(sum);
+            }
+        }
+    }
+}
+
+/// One zlib stream of planes, inflated a plane at a time: never more than a plane asks for, so that a small
+/// stream cannot make us hold more than the header has promised (and the limits have allowed).
+class Inflater {
+public:
+    Inflater(std::string_view packed, const Bytes& in) : in_(in) {
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+        stream_.avail_in = uInt(std::min<size_t>(packed.size(), UINT32_MAX));
+        if (inflateInit(&stream_) != Z_OK) in.fail("内存不足");
+    }
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    void fill(uint8_t* out, size_t count) {
+        stream_.next_out = out;
+        stream_.avail_out = uInt(count);
+        while (stream_.avail_out > 0) {
+            const int status = inflate(&stream_, Z_SYNC_FLUSH);
+            if (status == Z_STREAM_END && stream_.avail_out > 0) in_.fail("PSD 文件不完整");
+            if (status != Z_OK && status != Z_STREAM_END) in_.fail("PSD 压缩数据有误");
+            if (status == Z_OK && stream_.avail_in == 0 && stream_.avail_out > 0) in_.fail("PSD 文件不完整");
+        }
+    }
+
+private:
+    z_stream stream_{};
+    const Bytes& in_;
+};
+
 /// Channels of data compressed as a whole (one compression code, then for PackBits the row counts of all
-/// the channels, then their rows), one after another as planes of 8-bit samples.
+/// the channels, then their rows; for ZIP one stream of them all), one after another as planes of 8-bit
+/// samples.
 class PlaneReader {
 public:
     PlaneReader(Bytes& in, int channels, int width, int height, int depth)
         : in_(in), width_(width), height_(height), depth_(depth) {
         compression_ = int(in.u16());
-        if (compression_ > 1) in.fail("不支持这种 PSD 压缩");
+        if (compression_ > 3) in.fail("不支持这种 PSD 压缩");
         if (compression_ == 1)
             for (size_t n = size_t(channels) * size_t(height); n > 0; --n) counts_.push_back(in.u16());
+        if (compression_ >= 2) {
+            if (depth == 1 && compression_ == 3) in.fail("不支持这种 PSD 压缩");
+            inflater_ = std::make_unique<Inflater>(in.take(in.left()), in);
+        }
     }
 
     std::vector<uint8_t> next() {
         const size_t rowBytes = rowBytesOf(width_, depth_);
+        if (inflater_) {
+            // Grown a band of rows at a time as the stream gives them.
+            std::vector<uint8_t> packed;
+            constexpr size_t kBand = 256;
+            for (size_t row = 0; row < size_t(height_); row += kBand) {
+                const size_t rows = std::min(kBand, size_t(height_) - row);
+                packed.resize((row + rows) * rowBytes);
+                inflater_->fill(packed.data() + row * rowBytes, rows * rowBytes);
+            }
+            if (compression_ == 3) unpredict(packed.data(), size_t(height_), rowBytes, depth_);
+            return toEightBits(std::move(packed), rowBytes);
+        }
         // What the data can hold at most, checked before the plane is made: a small file cannot ask for much.
         uint64_t stored = in_.left();
         if (compression_ == 1) {
@@ -122,6 +188,11 @@ public:
         std::vector<uint8_t> packed(rowBytes * size_t(height_));
         unpackRows(in_, compression_, size_t(height_), rowBytes, counts_,
                    size_t(channel_++) * size_t(height_), packed.data());
+        return toEightBits(std::move(packed), rowBytes);
+    }
+
+private:
+    std::vector<uint8_t> toEightBits(std::vector<uint8_t> packed, size_t rowBytes) const {
         if (depth_ == 8) return packed;
         std::vector<uint8_t> plane(size_t(width_) * size_t(height_));
         for (size_t row = 0; row < size_t(height_); ++row)
@@ -134,12 +205,12 @@ public:
         return plane;
     }
 
-private:
     Bytes& in_;
     int width_, height_, depth_;
     int compression_ = 0;
     int channel_ = 0;
     std::vector<uint32_t> counts_;
+    std::unique_ptr<Inflater> inflater_;
 };
 
 struct Colours {
@@ -291,7 +362,8 @@ void readLayers(Bytes layerInfo, PsdFile& file) {
     }
 }
 
-PsdFile readPsd(std::string_view bytes, const std::string& name, bool wantLayers) {
+PsdFile readPsd(std::string_view bytes, const std::string& name, bool wantLayers,
+                const ImageFormat* expected = nullptr) {
     Bytes in(bytes, name);
     if (in.take(4) != "8BPS") in.fail("不是 PSD 文件");
     if (in.u16() != 1) in.fail("不支持大型文档格式（PSB）");
@@ -305,7 +377,7 @@ PsdFile readPsd(std::string_view bytes, const std::string& name, bool wantLayers
     h.mode = int(in.u16());
     if (h.channels < 1 || h.channels > kMaxChannels) in.fail("PSD 通道数有误");
     if (h.depth != 1 && h.depth != 8 && h.depth != 16) in.fail("不支持这种 PSD 位深");
-    if (!fitsPixelLimits(h.width, h.height, h.channels)) in.fail("图像过大");
+    if (!fitsPixelLimits(h.width, h.height, h.channels)) in.fail("图像太大");
     file.colours = coloursOf(h, in);
     Bytes colourData = in.section();
     if (h.mode == 2) {
@@ -315,6 +387,9 @@ PsdFile readPsd(std::string_view bytes, const std::string& name, bool wantLayers
     }
     if ((h.depth == 1) != (h.mode == 0)) in.fail("PSD 位深与颜色模式不符");
     if (h.channels < file.colours.channels) in.fail("PSD 通道数有误");
+    if (expected && (expected->width != h.width || expected->height != h.height ||
+                     expected->channels() != (file.colours.palette.empty() ? file.colours.channels : 3)))
+        in.fail("图像数据前后不一");
 
     Bytes resources = in.section();
     while (resources.left() >= 12) {
@@ -360,8 +435,9 @@ PsdFile readPsd(std::string_view bytes, const std::string& name, bool wantLayers
 
 }  // namespace
 
-Pixels decodePsd(std::string_view bytes, const std::string& name, Resolution* resolution) {
-    PsdFile file = readPsd(bytes, name, false);
+Pixels decodePsd(std::string_view bytes, const std::string& name, Resolution* resolution,
+                 const ImageFormat* expected) {
+    PsdFile file = readPsd(bytes, name, false, expected);
     if (resolution) *resolution = file.resolution;
     return std::move(file.merged);
 }

@@ -2,9 +2,12 @@
 
 #include <dlfcn.h>
 #include <zip.h>
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
+#include "drawing/formats/limits.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 
 namespace ovelin::drawing {
@@ -70,7 +73,11 @@ std::string openFailure(int error) {
     case ZIP_ER_CRC: return "校验和不符";
     case ZIP_ER_EOF: return "文件提前结束";
     case ZIP_ER_MEMORY: return "内存不足";
-    default: return "错误代码 " + std::to_string(error);
+    case ZIP_ER_EXISTS: return "其中有两个同名的条目";
+    case ZIP_ER_COMPNOTSUPP: return "不支持的压缩方式";
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD: return "文件已加密";
+    default: return "文件不完整或已损坏";
     }
 }
 
@@ -98,17 +105,27 @@ bool ZipReader::contains(const std::string& name) const {
 }
 
 std::string ZipReader::read(const std::string& name, size_t limit) const {
+    // The operator reads what the entry is, not its name inside the archive.
+    const std::string part = name.ends_with(".json") ? "文档的描述" : "其中的数据";
     const zip_int64_t index = zipLibrary().name_locate(archive_, name.c_str(), ZIP_FL_ENC_UTF_8);
     if (index < 0) fail("缺少 " + name);
     zip_stat_t stat;
     zipLibrary().stat_init(&stat);
-    if (zipLibrary().stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0) fail(name + " 无法读取");
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit) fail(name + " 过大");
+    if (zipLibrary().stat_index(archive_, zip_uint64_t(index), 0, &stat) != 0) fail(part + "无法读取");
+    // What the directory says is checked before anything is read: the size against the limit, and against
+    // what the packed bytes can unpack to.
+    if (!(stat.valid & ZIP_STAT_SIZE)) fail(part + "无法读取");
+    limit = std::min(limit, kMaxEntryBytes);
+    if (stat.size > limit) fail(part + "过大");
+    if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.size > 64 &&
+        stat.size / kMaxPackingRatio > std::max<zip_uint64_t>(stat.comp_size, 1))
+        fail(part + "的大小与压缩数据不符");
+    if (unpacked_ + stat.size > kMaxArchiveBytes) fail("内容过多");
     zip_file_t* entry = zipLibrary().fopen_index(archive_, zip_uint64_t(index), 0);
-    if (!entry) fail(name + " 无法读取");
+    if (!entry) fail(part + "无法读取");
     // The size in the directory may lie: read in pieces and stop at the limit.
     std::string bytes;
-    bytes.reserve(std::min<size_t>((stat.valid & ZIP_STAT_SIZE) ? size_t(stat.size) : 0, limit));
+    bytes.reserve(size_t(stat.size));
     char piece[1 << 16];
     bool damaged = false;
     for (;;) {
@@ -118,15 +135,15 @@ std::string ZipReader::read(const std::string& name, size_t limit) const {
             break;
         }
         if (got == 0) break;
-        if (bytes.size() + size_t(got) > limit || unpacked_ + size_t(got) > kMaxArchiveBytes) {
+        if (bytes.size() + size_t(got) > size_t(stat.size)) {
             zipLibrary().fclose(entry);
-            fail(name + " 过大");
+            fail(part + "比目录所记的大");
         }
         bytes.append(piece, size_t(got));
         unpacked_ += size_t(got);
     }
     if (zipLibrary().fclose(entry) != 0) damaged = true;
-    if (damaged) fail(name + " 数据有误");
+    if (damaged || bytes.size() != size_t(stat.size)) fail(part + "有误");
     return bytes;
 }
 
@@ -143,7 +160,7 @@ ZipWriter::~ZipWriter() {
 void ZipWriter::fail(const std::string& why) {
     zipLibrary().discard(archive_);
     archive_ = nullptr;
-    throw FileError("无法写入文件：" + file_ + "（" + why + "）");
+    throw FileError("无法写入文件：" + file_ + "（" + plainReason(why) + "）");
 }
 
 void ZipWriter::add(const std::string& name, std::shared_ptr<const std::string> bytes, bool compress) {

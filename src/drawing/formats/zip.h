@@ -22,12 +22,10 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     bool contains(const std::string& name) const;
-    /// The whole entry. Throws FileError when it is missing, damaged or longer than `limit` bytes, or when
-    /// all that was read of the archive would pass `kMaxArchiveBytes`.
+    /// The whole entry. Throws FileError when it is missing or damaged, when the directory says it is longer
+    /// than `limit` bytes or kMaxEntryBytes, or more than its packed bytes can hold, or when all that was
+    /// read of the archive would pass kMaxArchiveBytes (limits.h); all before anything is read.
     std::string read(const std::string& name, size_t limit) const;
-
-    /// What one archive may unpack to in all, against archives that unpack to far more than they hold.
-    static constexpr size_t kMaxArchiveBytes = size_t(6) << 30;
 
 private:
     [[noreturn]] void fail(const std::string& why) const;

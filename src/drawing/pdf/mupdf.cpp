@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/error.h"
+#include "platform/failure.h"
 
 namespace ovelin::drawing {
 namespace {
@@ -56,8 +57,10 @@ const HomeContext& home() {
         fz_context* context = fz_new_context(nullptr, &kLocks, 256 << 20);
         if (!context) throw HostError("无法启动 PDF 引擎");
         fz_register_document_handlers(context);
-        // Warnings about damaged files reach the user through the readers, not the terminal.
+        // Warnings and errors about damaged files reach the user through the readers, not the terminal.
         fz_set_warning_callback(
+            context, [](void*, const char*) {}, nullptr);
+        fz_set_error_callback(
             context, [](void*, const char*) {}, nullptr);
         return HomeContext{context, std::this_thread::get_id()};
     }();
@@ -130,6 +133,8 @@ PrivateMupdf::PrivateMupdf() {
         }
         fz_set_warning_callback(
             context, [](void*, const char*) {}, nullptr);
+        fz_set_error_callback(
+            context, [](void*, const char*) {}, nullptr);
         threadState.own = context;
     }
     ++threadState.privateScopes;
@@ -176,7 +181,10 @@ void callMupdf(const std::string& what, void (*body)(fz_context*, void*), void* 
     const char* failure = nullptr;
     fz_try(context) { body(context, data); }
     fz_catch(context) { failure = fz_caught_message(context); }
-    if (failure) throw HostError(what.empty() ? std::string(failure) : what + "：" + failure);
+    if (!failure) return;
+    // MuPDF's own words are of its insides: the operator reads a plain reason, ours pass as they are.
+    const std::string reason = readsAsChinese(failure) ? std::string(failure) : plainReason(failure);
+    throw HostError(what.empty() ? reason : what + "：" + reason);
 }
 
 }  // namespace ovelin::drawing

@@ -201,6 +201,56 @@ std::vector<OutputIntent> outputIntentsOf(const PdfSource& source) {
     return intents;
 }
 
+/// Whether every object that `object` leads to is in the file, up to `budget` objects. A file cut short
+/// and repaired keeps the pages whose dictionaries came before the cut, with contents and resources that
+/// are gone. Page trees are not walked up, nor other pages through their annotations.
+bool leadsOnlyToObjects(fz_context* context, pdf_obj* object, std::vector<bool>& seen, int& budget) {
+    if (--budget < 0) return true;  // too much to look at: taken as whole
+    if (pdf_is_indirect(context, object)) {
+        const int number = pdf_to_num(context, object);
+        if (number <= 0 || number >= int(seen.size())) return false;
+        if (seen[size_t(number)]) return true;
+        seen[size_t(number)] = true;
+        pdf_obj* resolved = pdf_resolve_indirect(context, object);
+        if (!resolved) return false;
+        object = resolved;
+    }
+    if (pdf_is_array(context, object)) {
+        for (int i = 0, n = pdf_array_len(context, object); i < n; ++i)
+            if (!leadsOnlyToObjects(context, pdf_array_get(context, object, i), seen, budget)) return false;
+    } else if (pdf_is_dict(context, object)) {
+        for (int i = 0, n = pdf_dict_len(context, object); i < n; ++i) {
+            pdf_obj* key = pdf_dict_get_key(context, object, i);
+            if (pdf_name_eq(context, key, PDF_NAME(Parent)) || pdf_name_eq(context, key, PDF_NAME(P)))
+                continue;
+            if (!leadsOnlyToObjects(context, pdf_dict_get_val(context, object, i), seen, budget))
+                return false;
+        }
+    }
+    return true;
+}
+
+/// The pages (counted from 1) of a repaired file that lead to objects it no longer holds.
+std::vector<int> pagesMissingObjects(const PdfSource& source, int count) {
+    std::vector<int> missing;
+    withMupdf("无法读取“" + source.name() + "”", [&](fz_context* context) {
+        auto* document = static_cast<pdf_document*>(source.document());
+        std::vector<bool> seen(size_t(std::max(pdf_xref_len(context, document), 0)));
+        int budget = 1 << 20;
+        for (int page = 0; page < count; ++page) {
+            auto* object = static_cast<pdf_obj*>(source.pageObject(context, page));
+            pdf_obj* parts[] = {pdf_dict_get(context, object, PDF_NAME(Contents)),
+                                pdf_dict_get_inheritable(context, object, PDF_NAME(Resources))};
+            for (pdf_obj* part : parts)
+                if (!leadsOnlyToObjects(context, part, seen, budget)) {
+                    missing.push_back(page + 1);
+                    break;
+                }
+        }
+    });
+    return missing;
+}
+
 }  // namespace
 
 Reading readPdf(std::shared_ptr<const PdfSource> source) {
@@ -211,6 +261,17 @@ Reading readPdf(std::shared_ptr<const PdfSource> source) {
         repaired = pdf_was_repaired(context, static_cast<pdf_document*>(source->document()));
     });
     if (repaired) reading.warnings.push_back("“" + source->name() + "”已损坏，已尽量修复其交叉引用表后打开");
+    // A page whose contents are gone would open blank and fail only as it is published.
+    if (repaired)
+        if (const std::vector<int> missing = pagesMissingObjects(*source, pageCount(*source));
+            !missing.empty()) {
+            std::string pages;
+            for (size_t i = 0; i < missing.size() && i < 10; ++i)
+                pages += (i ? "、" : "") + std::to_string(missing[i]);
+            if (missing.size() > 10) pages += " 等 " + std::to_string(missing.size());
+            throw HostError("无法打开“" + source->name() + "”：文件不完整或已损坏，第 " + pages +
+                            " 页缺少内容");
+        }
     if (source->isMiscounted())
         reading.warnings.push_back("“" + source->name() + "”所记的页数与实有的不符，只打开了实有的 " +
                                    std::to_string(source->pageCount()) + " 页");

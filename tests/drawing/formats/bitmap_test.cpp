@@ -562,6 +562,100 @@ TEST(Bitmaps, PsdOfOtherDepthsAndModes) {
     }
 }
 
+TEST(Bitmaps, PsdChannelsPackedByZipWithOrWithoutPrediction) {
+    // An RGB picture of 3 by 2 pixels, 8 or 16 bits, whose samples rise along each row, packed by zlib as a
+    // whole (the merged picture) or a channel at a time (a layer's), each row's samples as differences
+    // from the one before where the file says it predicts them.
+    constexpr int kWidth = 3, kHeight = 2;
+    const auto sample = [](int channel, int x, int y) { return 40 * channel + 30 * x + 7 * y + 1; };
+    const auto plane = [&](int channel, int depth, bool predicted) {
+        std::string rows;
+        for (int y = 0; y < kHeight; ++y) {
+            int before = 0;
+            for (int x = 0; x < kWidth; ++x) {
+                const int value = depth == 8 ? sample(channel, x, y) : sample(channel, x, y) * 257;
+                const int stored = predicted ? (value - before) & (depth == 8 ? 0xFF : 0xFFFF) : value;
+                before = value;
+                if (depth == 16) rows += char(stored >> 8);
+                rows += char(stored & 0xFF);
+            }
+        }
+        return rows;
+    };
+    const auto packed = [](const std::string& raw) {
+        uLongf size = compressBound(uLong(raw.size()));
+        std::string out(size, '\0');
+        compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                 uLong(raw.size()));
+        out.resize(size);
+        return out;
+    };
+    Pixels expected{.format = {kWidth, kHeight, ImageMode::RGB, false}};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c) expected.samples.push_back(uint8_t(sample(c, x, y)));
+    for (const int depth : {8, 16})
+        for (const int compression : {2, 3}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, compression " + std::to_string(compression));
+            const bool predicted = compression == 3;
+            PsdBuilder header;
+            header.bytes = "8BPS";
+            header.u16(1);
+            header.bytes += std::string(6, '\0');
+            header.u16(3);
+            header.u32(kHeight);
+            header.u32(kWidth);
+            header.u16(uint32_t(depth));
+            header.u16(3);
+            header.u32(0);
+            header.u32(0);
+            // The merged picture alone.
+            PsdBuilder merged = header;
+            merged.u32(0);
+            merged.u16(uint32_t(compression));
+            merged.bytes +=
+                packed(plane(0, depth, predicted) + plane(1, depth, predicted) + plane(2, depth, predicted));
+            EXPECT_EQ(
+                *readBitmap(std::make_shared<const std::string>(merged.bytes), "合并.psd").image->pixels(),
+                expected);
+            // One layer over the whole picture, each channel its own stream.
+            PsdBuilder info;
+            info.u16(1);
+            info.u32(0), info.u32(0), info.u32(kHeight), info.u32(kWidth);
+            info.u16(3);
+            std::vector<std::string> channels;
+            for (int c = 0; c < 3; ++c) channels.push_back(packed(plane(c, depth, predicted)));
+            for (int c = 0; c < 3; ++c) {
+                info.u16(uint32_t(c));
+                info.u32(uint32_t(2 + channels[size_t(c)].size()));
+            }
+            info.bytes += "8BIMnorm";
+            info.u8(255), info.u8(0), info.u8(0), info.u8(0);
+            info.u32(12);
+            info.u32(0), info.u32(0);
+            info.u8(3);
+            info.bytes += "one";
+            for (const std::string& channel : channels) {
+                info.u16(uint32_t(compression));
+                info.bytes += channel;
+            }
+            PsdBuilder layered = header;
+            layered.u32(uint32_t(4 + info.bytes.size()));
+            layered.u32(uint32_t(info.bytes.size()));
+            layered.bytes += info.bytes;
+            layered.u16(0);
+            layered.bytes += std::string(size_t(kWidth * kHeight * 3 * depth / 8), '\0');
+            const LayeredBitmap picture = readPsdLayers(layered.bytes, "层.psd");
+            ASSERT_EQ(picture.layers.size(), 1u);
+            EXPECT_EQ(*picture.layers[0].image->pixels(), expected);
+            // A stream that ends early is damage, not a short picture.
+            std::string cut = merged.bytes;
+            cut.resize(cut.size() - 6);
+            EXPECT_THROW(readBitmap(std::make_shared<const std::string>(cut), "短.psd").image->pixels(),
+                         HostError);
+        }
+}
+
 TEST(Bitmaps, PsdLayersApartOrMerged) {
     const std::string psd = psdWithLayers({
         {"背景", 0, 0, 6, 8, {{0, 255}, {1, 255}, {2, 255}}},
@@ -684,7 +778,7 @@ TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
         readBitmap(std::make_shared<const std::string>(jpeg.substr(0, jpeg.size() * 3 / 4)), "cut.jpg"),
         HostError);
     std::string header = psdWithLayers({}).substr(0, 26) + std::string(12, '\0') + std::string("\0\0", 2);
-    header.replace(14, 8, std::string("\x00\x00\x4E\x20\x00\x00\x4E\x20", 8));  // 20000 by 20000
+    header.replace(14, 8, std::string("\x00\x00\x3A\x98\x00\x00\x3A\x98", 8));  // 15000 by 15000
     try {
         readBitmap(std::make_shared<const std::string>(header), "head.psd");
         ADD_FAILURE() << "a header alone was read";
@@ -702,7 +796,7 @@ TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
         readBitmap(std::make_shared<const std::string>(huge), "huge.psd");
         ADD_FAILURE() << "a huge picture was read";
     } catch (const HostError& error) {
-        EXPECT_NE(std::string(error.what()).find("过大"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("图像太大"), std::string::npos) << error.what();
     }
 }
 

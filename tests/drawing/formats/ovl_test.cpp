@@ -1,5 +1,6 @@
 #include "drawing/formats/ovl.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "drawing/colour/colour_models.h"
 #include "drawing/formats/bitmap_export.h"
 #include "drawing/formats/compare.h"
+#include "drawing/formats/limits.h"
 #include "drawing/formats/zip_entries.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/reader.h"
@@ -301,18 +303,69 @@ TEST(Ovl, ImagesOfAProfileOfTheirOwnKeepItWhetherPixelsOrAJpeg) {
 TEST(Ovl, AnImageFileThatIsNotWhatItsDescriptionSaysFailsWhenDecoded) {
     const test::ScratchFolder folder;
     Pixels pixels{.format = {3, 2, ImageMode::RGB, false}, .samples = std::vector<uint8_t>(18, 99)};
-    exportBitmap(folder / "a.jpg", BitmapFileType::Jpeg, pixels);
-    Drawing drawing;
-    drawing.pages = {
-        Page{.layers = {Layer{.shapes = {makeBitmap({readBitmap(folder / "a.jpg").image}, {})}}}}};
-    saveOvl(drawing, folder / "good.ovl");
-    saveEdited(folder / "good.ovl", folder / "bad.ovl", [](json& doc) { doc["images"][0]["width"] = 4; });
-    // Opening stays cheap: the file is decoded when its pixels are first wanted.
-    const Drawing opened = loadOvl(folder / "bad.ovl");
-    EXPECT_THROW(opened.pages[0].layers[0].shapes[0].bitmap->image->pixels(), HostError);
-    saveEdited(folder / "good.ovl", folder / "bad.ovl",
-               [](json& doc) { doc["images"][0]["file"] = "blobs/9"; });
-    EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+    for (const BitmapFileType type : {BitmapFileType::Jpeg, BitmapFileType::Tiff}) {
+        exportBitmap(folder / "a", type, pixels);
+        Drawing drawing;
+        drawing.pages = {
+            Page{.layers = {Layer{.shapes = {makeBitmap({readBitmap(folder / "a").image}, {})}}}}};
+        saveOvl(drawing, folder / "good.ovl");
+        saveEdited(folder / "good.ovl", folder / "bad.ovl", [](json& doc) { doc["images"][0]["width"] = 4; });
+        if (type == BitmapFileType::Jpeg) {
+            // A JPEG's size is read from its frame header as the document opens, which costs no decoding.
+            EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+        } else {
+            // Opening stays cheap: the file is decoded when its pixels are first wanted, and its header is
+            // checked before its pixels are.
+            const Drawing opened = loadOvl(folder / "bad.ovl");
+            try {
+                opened.pages[0].layers[0].shapes[0].bitmap->image->pixels();
+                ADD_FAILURE() << "a picture unlike its description was decoded";
+            } catch (const HostError& error) {
+                EXPECT_THAT(error.what(), testing::HasSubstr("前后不一"));
+            }
+        }
+        saveEdited(folder / "good.ovl", folder / "bad.ovl",
+                   [](json& doc) { doc["images"][0]["file"] = "blobs/9"; });
+        EXPECT_THROW(loadOvl(folder / "bad.ovl"), FileError);
+    }
+}
+
+TEST(Ovl, ADescriptionOfMoreValuesThanARealJobIsRefusedBeforeItIsParsed) {
+    const test::ScratchFolder folder;
+    // A job of 100,000 shapes, each with a path of its own, a fill and an outline, opens with room to spare:
+    // ten times one of 10,000 has fewer than half the values allowed.
+    Drawing job;
+    Layer layer;
+    for (int i = 0; i < 10'000; ++i) {
+        Shape shape = makeCurve(Path::rectangle({double(i % 300), double(i / 300), double(1 + i % 7), 2}, {}),
+                                ShapeType::Rectangle);
+        shape.fill = Fill::uniform(Colour::cmyk(i % 100, 0, 0, 0));
+        shape.outline = Outline::solid(Colour::registration(), 0.1);
+        layer.shapes.push_back(std::move(shape));
+    }
+    job.pages = {Page{.layers = {std::move(layer)}}};
+    saveOvl(job, folder / "大.ovl");
+    uint64_t values = 1;
+    for (const auto& [name, content] : test::zipEntries(folder / "大.ovl"))
+        if (name == "document.json")
+            for (const char c : content) values += c == ',' || c == '[' || c == '{';
+    EXPECT_LT(values * 10 * 2, kMaxDocumentValues);
+    EXPECT_EQ(loadOvl(folder / "大.ovl").pages[0].layers[0].shapes.size(), 10'000u);
+
+    // A list of zeros past the limit, in far fewer bytes than the limit of the text, is refused before the
+    // parser makes an object of any.
+    std::string list = "0,";
+    while (list.size() < 2 * kMaxDocumentValues) list += list;
+    const std::string zeros = "{\"format\":\"ovelin\",\"version\":1,\"x\":[" + list + "0]}";
+    ASSERT_LT(zeros.size(), kMaxDocumentBytes);
+    test::writeZip(folder / "炸弹.ovl", {{"mimetype", "application/x-ovelin"}, {"document.json", zeros}});
+    try {
+        loadOvl(folder / "炸弹.ovl");
+        ADD_FAILURE() << "a bomb was opened";
+    } catch (const FileError& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("炸弹.ovl"));
+        EXPECT_THAT(error.what(), testing::HasSubstr("内容过多"));
+    }
 }
 
 TEST(Ovl, ANamedColourOfThePaletteModelsKeepsItsName) {
