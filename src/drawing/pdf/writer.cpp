@@ -1472,14 +1472,13 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
     if (first > last) throw HostError("没有可输出的页面");
     PdfOutput out;
     Writer writer(out, options);
-    // Every page fits in PDF, bleed and all, before anything is written.
+    // Every page fits in PDF before anything is written; the artwork beyond it is cut where a PDF page
+    // must end.
     for (int i = first; i <= last; ++i) {
         const Size size = pageSize(drawing, drawing.pages[i - 1]);
-        const Bleed bleed = bleedOf(drawing, drawing.pages[i - 1], size, options.bleed);
-        const double width = (size.width + bleed.left + bleed.right) * kPointsPerMm,
-                     height = (size.height + bleed.bottom + bleed.top) * kPointsPerMm;
-        if (!(width <= kMaxPagePoints + 0.01 && height <= kMaxPagePoints + 0.01))
-            throw HostError("第 " + std::to_string(i) + " 页太大：PDF 页面（含出血）不能超过 5080 毫米");
+        if (!(size.width * kPointsPerMm <= kMaxPagePoints + 0.01 &&
+              size.height * kPointsPerMm <= kMaxPagePoints + 0.01))
+            throw HostError("第 " + std::to_string(i) + " 页太大：PDF 页面不能超过 5080 毫米");
     }
     for (int i = first; i <= last; ++i)
         for (const Layer* layer : pageLayers(drawing, drawing.pages[i - 1], LayerUse::Print))
