@@ -154,4 +154,10 @@ std::optional<Box> paintedBoundsOf(const Shape& shape, const Matrix& parent = {}
 /// The edge of a shape in its own space: its path, its glyphs, or the edges of all its members.
 Path edgeOf(const Shape& shape);
 
+/// After a change of `before`'s colours into `after`'s: where an overprinting fill or outline painted in a
+/// colour that reaches the plates converted (grey, RGB, Lab, colour of a profile of its own; any image), so
+/// painting every process ink, zeros too, and now paints in device CMYK, which overprints in mode 1 unless
+/// told otherwise, `after` keeps its zero components knocking out: it hides what it hid.
+void keepKnockout(const Shape& before, Shape& after);
+
 }  // namespace ovelin::drawing

@@ -112,6 +112,8 @@ struct ReadColour {
     enum class Kind { Colour, Invisible, Inexpressible, Split } kind = Kind::Inexpressible;
     Colour colour;
     std::vector<InkPart> parts;
+    /// Overprinting, the colour paints each of its components, zero or not, whatever the overprint mode.
+    bool zeros = false;
 };
 
 /// A value as the file wrote it. MuPDF hands colour over in floats, where 0.1 is 0.100000001490116: the
@@ -297,6 +299,13 @@ public:
             // A profile of another model than MuPDF read the values in cannot measure them.
             if (read.colour.profile && read.colour.profile->model != read.colour.type) return {};
         }
+        // The overprint mode only spares the zeros of device CMYK: grey, RGB and Lab, and colour measured by
+        // a profile, reach the plates converted and paint every process ink, as a separation or DeviceN
+        // space of all four does. Kept on the shape, that holds once its colour is changed or converted.
+        if (overprint && read.kind == ReadColour::Kind::Colour &&
+            (read.zeros || read.colour.profile || read.colour.type == ColorType::Gray ||
+             read.colour.type == ColorType::RGB || read.colour.type == ColorType::Lab))
+            overprintsZeros = true;
         return read;
     }
 
@@ -594,7 +603,10 @@ ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
         return splitColour(raw, overprint);
     if (spotsInUse == 0) {
         if (raw.n == 1 && std::strcmp(raw.names[0], "None") == 0) return {Kind::Invisible};
-        return {Kind::Colour, Colour::cmyk(process[0], process[1], process[2], process[3])};
+        // Overprinting, only a space of all four process inks comes here, and it paints them all.
+        return {.kind = Kind::Colour,
+                .colour = Colour::cmyk(process[0], process[1], process[2], process[3]),
+                .zeros = overprint && processNamed == 4};
     }
     if (spotsInUse > 1 || processInUse || raw.ink < 0) return {};
     const std::string name = raw.names[raw.ink];
@@ -1029,6 +1041,8 @@ void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool ov
     Shape shape = makeBitmap(std::move(bitmap), Matrix{1, 0, 0, -1, 0, 1}.then(ctm));
     shape.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
     shape.overprintsFill = overprint;
+    // The overprint mode is not for images: one overprinting paints all its components, zeros too.
+    if (imported->format().mode != ImageMode::Duotone) overprintsZeros = true;
     add(std::move(shape));
 }
 

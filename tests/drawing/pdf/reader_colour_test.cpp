@@ -4,12 +4,14 @@
 #include <set>
 
 #include "drawing/colour/colour_models.h"
+#include "drawing/formats/ovl.h"
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "drawing/pdf/writer.h"
 #include "platform/files.h"
 #include "support/plates.h"
+#include "support/scratch_folder.h"
 
 // Colour measured by a profile of the file's own comes in as colour of its kind, with the profile kept.
 
@@ -256,6 +258,64 @@ TEST(ReaderColour, OverprintKeepsItsModeAsPdfMeansIt) {
         written, changed, Box{9 * kMmPerPoint, 9 * kMmPerPoint, 32 * kMmPerPoint, 32 * kMmPerPoint});
     EXPECT_LE(moved.outside, 0.002);
     EXPECT_LT(test::separateWithGhostscript(changed, 72).at("Cyan", at(25, 25)), 5);
+}
+
+TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
+    // Over a ground of cyan, yellow and black, each overprinting. In mode 0, a CMYK white, a grey and a
+    // black of 50 % knock out the inks they leave at zero. In mode 1, so do a DeviceN colour of the four
+    // process inks at zero (it paints every ink it names), a grey, an RGB white and a CMYK colour of a
+    // profile of its own (they reach the plates converted); a separation of black alone leaves the others.
+    test::PdfBuilder builder;
+    const int rgb = builder.addStream("/N 3", readFile(kRgbProfile)),
+              cmyk = builder.addStream("/N 4", readFile(kCmykProfile)),
+              four = builder.addStream("/FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]",
+                                       "{}");
+    const std::string black = "/FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1";
+    const std::string resources =
+        "<</ExtGState <</Z <</OP true /op true /OPM 0>> /One <</OP true /op true /OPM 1>>>>"
+        " /ColorSpace <</N [/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceCMYK " +
+        std::to_string(four) + " 0 R] /K [/Separation /Black /DeviceCMYK <<" + black + ">>] /R [/ICCBased " +
+        std::to_string(rgb) + " 0 R] /C [/ICCBased " + std::to_string(cmyk) + " 0 R]>>>>";
+    const std::string file = pdfOf(
+        {FixturePage{"0.6 0 0.6 0.2 k 0 0 200 100 re f "
+                     "/Z gs 0 0 0 0 k 10 10 20 20 re f 0.5 g 40 10 20 20 re f 0 0 0 0.5 k 70 10 20 20 re f "
+                     "/One gs /N cs 0 0 0 0 scn 10 60 20 20 re f 0.5 g 40 60 20 20 re f "
+                     "/R cs 1 1 1 scn 70 60 20 20 re f /C cs 0 0 0 0.5 scn 100 60 20 20 re f "
+                     "/K cs 0.5 scn 130 60 20 20 re f",
+                     resources}},
+        {}, builder);
+    const auto at = [](double x, double y) { return Point{x * kMmPerPoint, y * kMmPerPoint}; };
+    const Point knocksOut[] = {at(20, 20), at(50, 20), at(80, 20), at(20, 70),
+                               at(50, 70), at(80, 70), at(110, 70)};
+    const test::Plates source = test::separateWithGhostscript(file, 72);
+    for (const Point& p : knocksOut) EXPECT_LT(source.at("Cyan", p), 30) << p.x << " " << p.y;
+    EXPECT_GT(source.at("Cyan", at(140, 70)), 55);
+
+    const std::string written = unclipped(file);
+    EXPECT_EQ(test::qpdfProblems(written), "");
+    EXPECT_LE(platesApart(file, written).outside, 0.002);
+
+    // Given another colour, each keeps what it knocks out: in CMYK white, all but the black separation
+    // still take the ground away.
+    const std::string white = unclipped(file, [](std::vector<Shape>& shapes) {
+        for (Shape& shape : shapes)
+            if (shape.overprintsFill) shape.fill = Fill::uniform(Colour::cmyk(0, 0, 0, 0));
+    });
+    const test::Plates changed = test::separateWithGhostscript(white, 72);
+    for (const Point& p : knocksOut) {
+        EXPECT_LT(changed.at("Cyan", p), 30) << p.x << " " << p.y;
+        EXPECT_LT(changed.at("Black", p), 30) << p.x << " " << p.y;
+    }
+    EXPECT_GT(changed.at("Cyan", at(140, 70)), 55);
+    EXPECT_GT(changed.at("Black", at(140, 70)), 15);
+
+    // Saved as our own file and opened again, the page prints as the source does.
+    test::ScratchFolder folder;
+    Reading reading = readPdf(file, "色.pdf");
+    Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+    saveOvl(reading.drawing, folder / "色.ovl");
+    EXPECT_LE(platesApart(file, writePdf(loadOvl(folder / "色.ovl"))).outside, 0.002);
 }
 
 TEST(ReaderColour, ColoursOfSeveralInksBecomeOneShapeAnInk) {
