@@ -973,6 +973,11 @@ TEST_F(Preflight, ConvertedColoursThatOverprintStillKnockOutWhatTheyHid) {
          [](HostDocument opened) {
              EXPECT_TRUE(convertColourModes(opened, {.kind = ConversionKind::Cmyk}).allDone());
          }},
+        {"转为四色",
+         [](HostDocument opened) {
+             const std::vector<ListColour> all = collectColours(opened, {});
+             EXPECT_TRUE(applyListColours(opened, all, {.action = ListAction::ToCmyk}).allDone());
+         }},
         {"图像转换",
          [](HostDocument opened) {
              EXPECT_TRUE(convertColourModes(opened, {.kind = ConversionKind::Bitmaps,
