@@ -410,7 +410,9 @@ public:
                 bool overprint);
     void text(const fz_text& text, const Matrix& ctm, const RawColour* fill, const RawColour* outline,
               const fz_stroke_state* stroke, float alpha, bool overprint);
-    void image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink);
+    /// `profile`: of the default space that device colour of the image's kind stands for, -1 for none.
+    void image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink,
+               int profile);
     /// An image in inks of a separation or DeviceN space that are not one spot: a bitmap an ink.
     void imageByInks(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& inks);
 
@@ -1017,13 +1019,13 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
     add(std::move(shape));
 }
 
-void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool overprint,
-                        const RawColour& ink) {
+void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink,
+                        int profile) {
     int component = 0;
     if (ink.type == FZ_COLORSPACE_SEPARATION &&
         (ink.n > 1 || isProcessInk(ink.names[0], component) || std::strcmp(ink.names[0], "None") == 0))
         return imageByInks(image, ctm, alpha, overprint, ink);
-    auto imported = ImportedImage::of(image);
+    auto imported = ImportedImage::of(image, profile);
     if (!imported) return cannotExpress("an image of inks we cannot hold");
     if (pendingJpx.data && !imported->jpx())
         imported->keepJpx(std::make_shared<const EncodedJpx>(
@@ -1241,9 +1243,35 @@ namespace {
 struct ImportDevice {
     fz_device base;
     PageBuilder* builder;
+    /// The /DefaultGray, /DefaultRGB and /DefaultCMYK of the resources in force; held.
+    fz_default_colorspaces* defaults;
 };
 
 PageBuilder& builderOf(fz_device* device) { return *reinterpret_cast<ImportDevice*>(device)->builder; }
+
+/// The space that colour of `space` is measured in where it is painted: for device grey, RGB or CMYK, the
+/// default space of that kind that the resources in force name, where that is a profile's; else `space`.
+fz_colorspace* spaceInForce(fz_context* context, fz_device* device, fz_colorspace* space) {
+    const fz_default_colorspaces* defaults = reinterpret_cast<ImportDevice*>(device)->defaults;
+    if (!defaults || !space) return space;
+    fz_colorspace* stands = nullptr;
+    if (space == fz_device_gray(context)) stands = fz_default_gray(context, defaults);
+    if (space == fz_device_rgb(context)) stands = fz_default_rgb(context, defaults);
+    if (space == fz_device_cmyk(context)) stands = fz_default_cmyk(context, defaults);
+    return stands && iccProfileNumber(context, stands) >= 0 ? stands : space;
+}
+
+void setDefaults(fz_context* context, fz_device* device, fz_default_colorspaces* defaults) {
+    fz_default_colorspaces*& held = reinterpret_cast<ImportDevice*>(device)->defaults;
+    fz_default_colorspaces* kept = fz_keep_default_colorspaces(context, defaults);
+    fz_drop_default_colorspaces(context, held);
+    held = kept;
+}
+
+void dropDevice(fz_context* context, fz_device* device) {
+    fz_drop_default_colorspaces(context, reinterpret_cast<ImportDevice*>(device)->defaults);
+    reinterpret_cast<ImportDevice*>(device)->defaults = nullptr;
+}
 
 void walkTo(PageBuilder& builder, Point point, bool start) {
     builder.guard([&] {
@@ -1298,7 +1326,7 @@ void fillPath(fz_context* context, fz_device* device, const fz_path* path, int e
     if (builder.stopped()) return;
     builder.touched(fz_bound_path(context, path, nullptr, ctm));
     if (builder.skipping()) return;
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     walk(context, builder, path, ctm);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.fill(raw, evenOdd, alpha, params.op); });
@@ -1311,7 +1339,7 @@ void strokePath(fz_context* context, fz_device* device, const fz_path* path, con
     if (builder.stopped()) return;
     builder.touched(fz_bound_path(context, path, stroke, ctm));
     if (builder.skipping()) return;
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     walk(context, builder, path, ctm);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.stroke(raw, *stroke, matrixOf(ctm), alpha, params.op); });
@@ -1338,7 +1366,7 @@ void fillText(fz_context* context, fz_device* device, const fz_text* text, fz_ma
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     builder.findFonts(context);
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), &raw, nullptr, nullptr, alpha, params.op); });
 }
@@ -1353,7 +1381,7 @@ void strokeText(fz_context* context, fz_device* device, const fz_text* text, con
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     builder.findFonts(context);
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), nullptr, &raw, stroke, alpha, params.op); });
 }
@@ -1382,7 +1410,8 @@ void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
         ink = readColour(context, space, full);
     }
     builder.overprintsZeros = params.op && !params.opm;
-    builder.guard([&] { builder.image(image, matrixOf(ctm), alpha, params.op, ink); });
+    const int profile = iccProfileNumber(context, spaceInForce(context, device, image->colorspace));
+    builder.guard([&] { builder.image(image, matrixOf(ctm), alpha, params.op, ink, profile); });
 }
 
 void fillImageMask(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm,
@@ -1391,7 +1420,7 @@ void fillImageMask(fz_context* context, fz_device* device, fz_image* image, fz_m
     if (builder.stopped()) return;
     builder.touched(fz_transform_rect(fz_unit_rect, ctm));
     if (builder.skipping()) return;
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.mask(image, matrixOf(ctm), raw, alpha, params.op); });
 }
@@ -1407,7 +1436,8 @@ void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matri
     constexpr size_t kFunctionSamples = sizeof shade->function / sizeof shade->function[0];
     builder.samples.resize(kFunctionSamples);
     for (size_t i = 0; i < builder.samples.size(); ++i)
-        builder.samples[i] = readColour(context, shade->colorspace, shade->function[i]);
+        builder.samples[i] =
+            readColour(context, spaceInForce(context, device, shade->colorspace), shade->function[i]);
     const fz_rect bounds = fz_bound_shade(context, shade, ctm);
     builder.guard([&] {
         Box area = builder.visibleArea();
@@ -1903,9 +1933,12 @@ void setUpTee(Tee& tee) {
 
 #undef OVELIN_TEE
 
-fz_device* newImportDevice(fz_context* context, PageBuilder& builder) {
+fz_device* newImportDevice(fz_context* context, PageBuilder& builder, fz_default_colorspaces* defaults) {
     fz_device* device = fz_new_device_of_size(context, sizeof(ImportDevice));
     reinterpret_cast<ImportDevice*>(device)->builder = &builder;
+    reinterpret_cast<ImportDevice*>(device)->defaults = fz_keep_default_colorspaces(context, defaults);
+    device->set_default_colorspaces = setDefaults;
+    device->drop_device = dropDevice;
     device->fill_path = fillPath;
     device->stroke_path = strokePath;
     device->clip_path = clipPath;
@@ -1938,7 +1971,7 @@ ParsedPage parsePage(const PdfFragment& page) {
     withPageRun("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页", page,
                 [&](fz_context* context, const PageRun& run) {
                     fz_try(context) {
-                        device = newImportDevice(context, builder);
+                        device = newImportDevice(context, builder, run.defaults);
                         tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
                         tee->builder = &builder;
                         tee->resources = run.resources;

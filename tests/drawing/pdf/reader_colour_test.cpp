@@ -318,6 +318,76 @@ TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
     EXPECT_LE(platesApart(file, writePdf(loadOvl(folder / "色.ovl"))).outside, 0.002);
 }
 
+TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
+    // The file is made for the program's own CMYK, its output intent; fills, text and images measured by
+    // another CMYK profile, in an ICC-based space or as device CMYK under a /DefaultCMYK (of the page, or
+    // of a form), print converted through it, and must still once unclipped.
+    const struct {
+        std::string name;
+        std::string content;
+        std::string defaults;  ///< The page's colour spaces beside the ICC-based one.
+    } cases[] = {
+        {"ICC-based", "/C cs 0.8 0.1 0.1 0 scn 10 10 60 60 re f q 40 0 0 40 80 10 cm /Im Do Q", ""},
+        {"device CMYK under the page's default",
+         "0.8 0.1 0.1 0 k 10 10 60 60 re f BT /F1 30 Tf 0.1 0.7 0.2 0 k 80 60 Td (Ink) Tj ET "
+         "q 40 0 0 40 80 10 cm /Dm Do Q",
+         "/DefaultCMYK [/ICCBased 1 0 R]"},
+        {"device CMYK under a form's default", "/Fm Do", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder builder;
+        ASSERT_EQ(builder.addStream("/N 4", readFile(kCmykProfile)), 1);
+        const int intent =
+            builder.addStream("/N 4", readFile("/usr/share/color/icc/ghostscript/default_cmyk.icc"));
+        const std::string samples("\xFF\x00\x00\x00\x00\xFF\x40\x00\x20\x00\xFF\x00\x00\x00\x00\x80", 16);
+        const int image = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace [/ICCBased 1 0 R] "
+            "/BitsPerComponent 8",
+            samples);
+        const int device = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceCMYK /BitsPerComponent 8",
+            samples);
+        const int form = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources <</ColorSpace <</DefaultCMYK "
+            "[/ICCBased 1 0 R]>> /XObject <</Dm " +
+                std::to_string(device) + " 0 R>>>>",
+            "0.8 0.1 0.1 0 k 10 10 60 60 re f q 40 0 0 40 80 10 cm /Dm Do Q");
+        const int font = test::addTrueTypeFont(
+            builder, readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
+            "LiberationSans");
+        const std::string resources = "<</ColorSpace <</C [/ICCBased 1 0 R] " + c.defaults +
+                                      ">> /XObject <</Im " + std::to_string(image) + " 0 R /Dm " +
+                                      std::to_string(device) + " 0 R /Fm " + std::to_string(form) +
+                                      " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
+        const std::string file =
+            pdfOf({FixturePage{c.content, resources}}, {}, builder,
+                  "/OutputIntents [<</Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (CMYK) "
+                  "/DestOutputProfile " +
+                      std::to_string(intent) + " 0 R>>]");
+        Reading reading = readPdf(file, "色.pdf");
+        size_t measured = 0;
+        std::function<void(const std::vector<Shape>&)> ofProfile = [&](const std::vector<Shape>& shapes) {
+            for (const Shape& shape : shapes) {
+                if (shape.contents) {
+                    ofProfile(shape.contents->shapes());
+                } else {
+                    const Shared<ColourProfile> profile =
+                        shape.bitmap ? shape.bitmap->image->profile() : shape.fill->colour.profile;
+                    ASSERT_TRUE(profile);
+                    EXPECT_EQ(profile->bytes, readFile(kCmykProfile));
+                    ++measured;
+                }
+            }
+        };
+        ofProfile(shapesOf(reading));
+        EXPECT_GE(measured, 2u);
+        const std::string written = unclipped(file);
+        EXPECT_EQ(test::qpdfProblems(written), "");
+        EXPECT_LE(platesApart(file, written).outside, 0.002);
+    }
+}
+
 TEST(ReaderColour, ColoursOfSeveralInksBecomeOneShapeAnInk) {
     // Over magenta, with gold and silver below: colours of process inks and spots, or of several spots,
     // painted by one operator each.
