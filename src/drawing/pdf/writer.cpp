@@ -124,6 +124,12 @@ public:
         // our colours do: MuPDF, which has no colour management here, takes each profile's alternate.
         if (options.processColours == ProcessColours::Separated) {
             out.setProfileAlternate(pressAlternate);
+            // So also device RGB of theirs, which it would separate by a formula of its own.
+            const std::shared_ptr<const PressGrid> rgb = deviceRgbPressGrid();
+            out.setDeviceRgbFunction({"/Size [" + std::to_string(rgb->points) + " " +
+                                          std::to_string(rgb->points) + " " + std::to_string(rgb->points) +
+                                          "] /BitsPerSample 16",
+                                      std::shared_ptr<const std::string>(rgb, &rgb->samples)});
             out.leaveOutOutputIntents();
         }
     }
