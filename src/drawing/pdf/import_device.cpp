@@ -1245,20 +1245,25 @@ struct ImportDevice {
     PageBuilder* builder;
     /// The /DefaultGray, /DefaultRGB and /DefaultCMYK of the resources in force; held.
     fz_default_colorspaces* defaults;
+    /// The profile of the file's output intent: device colour is measured by it anyway. -1 for none.
+    int intentProfile;
 };
 
 PageBuilder& builderOf(fz_device* device) { return *reinterpret_cast<ImportDevice*>(device)->builder; }
 
 /// The space that colour of `space` is measured in where it is painted: for device grey, RGB or CMYK, the
-/// default space of that kind that the resources in force name, where that is a profile's; else `space`.
+/// default space of that kind that the resources in force name, where that is a profile's other than the
+/// output intent's; else `space`.
 fz_colorspace* spaceInForce(fz_context* context, fz_device* device, fz_colorspace* space) {
     const fz_default_colorspaces* defaults = reinterpret_cast<ImportDevice*>(device)->defaults;
+    const int intent = reinterpret_cast<ImportDevice*>(device)->intentProfile;
     if (!defaults || !space) return space;
     fz_colorspace* stands = nullptr;
     if (space == fz_device_gray(context)) stands = fz_default_gray(context, defaults);
     if (space == fz_device_rgb(context)) stands = fz_default_rgb(context, defaults);
     if (space == fz_device_cmyk(context)) stands = fz_default_cmyk(context, defaults);
-    return stands && iccProfileNumber(context, stands) >= 0 ? stands : space;
+    const int profile = iccProfileNumber(context, stands);
+    return profile >= 0 && profile != intent ? stands : space;
 }
 
 void setDefaults(fz_context* context, fz_device* device, fz_default_colorspaces* defaults) {
@@ -1933,10 +1938,19 @@ void setUpTee(Tee& tee) {
 
 #undef OVELIN_TEE
 
-fz_device* newImportDevice(fz_context* context, PageBuilder& builder, fz_default_colorspaces* defaults) {
+fz_device* newImportDevice(fz_context* context, PageBuilder& builder, pdf_document* document,
+                           fz_default_colorspaces* defaults) {
     fz_device* device = fz_new_device_of_size(context, sizeof(ImportDevice));
     reinterpret_cast<ImportDevice*>(device)->builder = &builder;
     reinterpret_cast<ImportDevice*>(device)->defaults = fz_keep_default_colorspaces(context, defaults);
+    reinterpret_cast<ImportDevice*>(device)->intentProfile = -1;
+    pdf_obj* intents = pdf_dict_getp(context, pdf_trailer(context, document), "Root/OutputIntents");
+    for (int i = 0, n = pdf_array_len(context, intents); i < n; ++i)
+        if (pdf_obj* profile =
+                pdf_dict_get(context, pdf_array_get(context, intents, i), PDF_NAME(DestOutputProfile))) {
+            reinterpret_cast<ImportDevice*>(device)->intentProfile = iccStreamProfileNumber(context, profile);
+            break;
+        }
     device->set_default_colorspaces = setDefaults;
     device->drop_device = dropDevice;
     device->fill_path = fillPath;
@@ -1971,7 +1985,7 @@ ParsedPage parsePage(const PdfFragment& page) {
     withPageRun("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页", page,
                 [&](fz_context* context, const PageRun& run) {
                     fz_try(context) {
-                        device = newImportDevice(context, builder, run.defaults);
+                        device = newImportDevice(context, builder, run.document, run.defaults);
                         tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
                         tee->builder = &builder;
                         tee->resources = run.resources;

@@ -321,18 +321,22 @@ TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
 TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
     // The file is made for the program's own CMYK, its output intent; fills, text and images measured by
     // another CMYK profile, in an ICC-based space or as device CMYK under a /DefaultCMYK (of the page, or
-    // of a form), print converted through it, and must still once unclipped.
+    // of a form), print converted through it, and must still once unclipped. Under a default of the output
+    // intent's profile, device CMYK stays device CMYK.
+    const std::string device =
+        "0.8 0.1 0.1 0 k 10 10 60 60 re f BT /F1 30 Tf 0.1 0.7 0.2 0 k 80 60 Td (Ink) Tj ET "
+        "q 40 0 0 40 80 10 cm /Dm Do Q";
     const struct {
         std::string name;
         std::string content;
         std::string defaults;  ///< The page's colour spaces beside the ICC-based one.
+        bool measured;         ///< Whether the shapes keep the other profile.
     } cases[] = {
-        {"ICC-based", "/C cs 0.8 0.1 0.1 0 scn 10 10 60 60 re f q 40 0 0 40 80 10 cm /Im Do Q", ""},
-        {"device CMYK under the page's default",
-         "0.8 0.1 0.1 0 k 10 10 60 60 re f BT /F1 30 Tf 0.1 0.7 0.2 0 k 80 60 Td (Ink) Tj ET "
-         "q 40 0 0 40 80 10 cm /Dm Do Q",
-         "/DefaultCMYK [/ICCBased 1 0 R]"},
-        {"device CMYK under a form's default", "/Fm Do", ""},
+        {"ICC-based", "/C cs 0.8 0.1 0.1 0 scn 10 10 60 60 re f q 40 0 0 40 80 10 cm /Im Do Q", "", true},
+        {"device CMYK under the page's default", device, "/DefaultCMYK [/ICCBased 1 0 R]", true},
+        {"device CMYK under a form's default", "/Fm Do", "", true},
+        {"device CMYK under a default of the output intent's profile", device,
+         "/DefaultCMYK [/ICCBased 2 0 R]", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +344,7 @@ TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
         ASSERT_EQ(builder.addStream("/N 4", readFile(kCmykProfile)), 1);
         const int intent =
             builder.addStream("/N 4", readFile("/usr/share/color/icc/ghostscript/default_cmyk.icc"));
+        ASSERT_EQ(intent, 2);
         const std::string samples("\xFF\x00\x00\x00\x00\xFF\x40\x00\x20\x00\xFF\x00\x00\x00\x00\x80", 16);
         const int image = builder.addStream(
             "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace [/ICCBased 1 0 R] "
@@ -374,9 +379,13 @@ TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
                 } else {
                     const Shared<ColourProfile> profile =
                         shape.bitmap ? shape.bitmap->image->profile() : shape.fill->colour.profile;
+                    ++measured;
+                    if (!c.measured) {
+                        EXPECT_FALSE(profile);
+                        continue;
+                    }
                     ASSERT_TRUE(profile);
                     EXPECT_EQ(profile->bytes, readFile(kCmykProfile));
-                    ++measured;
                 }
             }
         };
