@@ -339,21 +339,22 @@ bool paintsDeviceCmyk(const Shape& shape) {
     return shape.fill->type != FillType::None && !paintsEveryProcessInk(*shape.fill);
 }
 
-bool fillPaintsEveryProcessInk(const Shape& shape) {
+}  // namespace
+
+bool paintsEveryProcessInk(const Shape& shape, bool outline) {
+    if (outline)
+        return shape.outline->type != OutlineType::None && paintsEveryProcessInk(shape.outline->colour);
     if (shape.bitmap) return shape.bitmap->image && shape.bitmap->image->format().mode != ImageMode::Duotone;
     return paintsEveryProcessInk(*shape.fill);
 }
 
-}  // namespace
-
 void keepKnockout(const Shape& before, Shape& after) {
     if (after.overprintsZeros) return;
-    const bool fill = before.overprintsFill && after.overprintsFill && fillPaintsEveryProcessInk(before) &&
+    const bool fill = before.overprintsFill && after.overprintsFill && paintsEveryProcessInk(before, false) &&
                       paintsDeviceCmyk(after);
-    const bool outline =
-        before.overprintsOutline && after.overprintsOutline && before.outline->type != OutlineType::None &&
-        after.outline->type != OutlineType::None && paintsEveryProcessInk(before.outline->colour) &&
-        after.outline->colour.type == ColorType::CMYK && !after.outline->colour.profile;
+    const bool outline = before.overprintsOutline && after.overprintsOutline &&
+                         paintsEveryProcessInk(before, true) && after.outline->type != OutlineType::None &&
+                         after.outline->colour.type == ColorType::CMYK && !after.outline->colour.profile;
     if (fill || outline) after.overprintsZeros = true;
 }
 

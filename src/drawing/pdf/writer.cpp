@@ -530,7 +530,9 @@ private:
     PaintState stateFor(const Shape& shape, bool outline, const Matrix& matrix, const Area& area) {
         PaintState state;
         state.overprint = outline ? shape.overprintsOutline : shape.overprintsFill;
-        state.overprintZeros = shape.overprintsZeros;
+        // Written as CMYK for the renderer, such a colour still paints every process ink.
+        state.overprintZeros =
+            shape.overprintsZeros || (state.overprint && paintsEveryProcessInk(shape, outline));
         const Transparency& t = shape.transparency;
         const bool applies = t.target == TransparencyTarget::FillAndOutline ||
                              (t.target == TransparencyTarget::Outline) == outline;
