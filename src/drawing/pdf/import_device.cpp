@@ -929,7 +929,9 @@ void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, co
             (!overprint || !last.overprintsFill || last.overprintsZeros == overprintsZeros)) {
             last.outline = std::move(outline);
             last.overprintsOutline = overprint;
-            last.overprintsZeros = (last.overprintsFill || overprint) && overprintsZeros;
+            // An overprinting fill keeps its mode; the condition above made an overprinting stroke's the
+            // same.
+            if (!last.overprintsFill) last.overprintsZeros = overprint && overprintsZeros;
             return;
         }
     }

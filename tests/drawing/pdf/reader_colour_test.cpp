@@ -262,7 +262,8 @@ TEST(ReaderColour, OverprintKeepsItsModeAsPdfMeansIt) {
 
 TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
     // Over a ground of cyan, yellow and black, each overprinting. In mode 0, a CMYK white, a grey and a
-    // black of 50 % knock out the inks they leave at zero. In mode 1, so do a DeviceN colour of the four
+    // black of 50 % knock out the inks they leave at zero, as does a white whose path is then stroked
+    // without overprint (one shape of ours for both). In mode 1, so do a DeviceN colour of the four
     // process inks at zero (it paints every ink it names), a grey, an RGB white and a CMYK colour of a
     // profile of its own (they reach the plates converted); a separation of black alone leaves the others.
     test::PdfBuilder builder;
@@ -272,7 +273,8 @@ TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
                                        "{}");
     const std::string black = "/FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1";
     const std::string resources =
-        "<</ExtGState <</Z <</OP true /op true /OPM 0>> /One <</OP true /op true /OPM 1>>>>"
+        "<</ExtGState <</Z <</OP true /op true /OPM 0>> /One <</OP true /op true /OPM 1>>"
+        " /Off <</OP false /op false>>>>"
         " /ColorSpace <</N [/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceCMYK " +
         std::to_string(four) + " 0 R] /K [/Separation /Black /DeviceCMYK <<" + black + ">>] /R [/ICCBased " +
         std::to_string(rgb) + " 0 R] /C [/ICCBased " + std::to_string(cmyk) + " 0 R]>>>>";
@@ -281,12 +283,13 @@ TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
                      "/Z gs 0 0 0 0 k 10 10 20 20 re f 0.5 g 40 10 20 20 re f 0 0 0 0.5 k 70 10 20 20 re f "
                      "/One gs /N cs 0 0 0 0 scn 10 60 20 20 re f 0.5 g 40 60 20 20 re f "
                      "/R cs 1 1 1 scn 70 60 20 20 re f /C cs 0 0 0 0.5 scn 100 60 20 20 re f "
-                     "/K cs 0.5 scn 130 60 20 20 re f",
+                     "/K cs 0.5 scn 130 60 20 20 re f "
+                     "/Z gs 0 0 0 0 k 100 10 20 20 re f /Off gs 0 0 0 1 K 2 w 100 10 20 20 re S",
                      resources}},
         {}, builder);
     const auto at = [](double x, double y) { return Point{x * kMmPerPoint, y * kMmPerPoint}; };
-    const Point knocksOut[] = {at(20, 20), at(50, 20), at(80, 20), at(20, 70),
-                               at(50, 70), at(80, 70), at(110, 70)};
+    const Point knocksOut[] = {at(20, 20), at(50, 20), at(80, 20), at(110, 20),
+                               at(20, 70), at(50, 70), at(80, 70), at(110, 70)};
     const test::Plates source = test::separateWithGhostscript(file, 72);
     for (const Point& p : knocksOut) EXPECT_LT(source.at("Cyan", p), 30) << p.x << " " << p.y;
     EXPECT_GT(source.at("Cyan", at(140, 70)), 55);
