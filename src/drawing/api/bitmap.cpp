@@ -232,6 +232,7 @@ void replacePixels(const DocumentRef& document, NodeId id, Pixels pixels, bool k
     bitmap.image = std::make_shared<drawing::PixelImage>(std::move(pixels), std::move(profile));
     changed.bitmap = drawing::share(std::move(bitmap));
     changed.transform = unitToOld.then(changed.transform);
+    drawing::keepKnockout(state.model.shape(id), changed);
     state.model.setShape(id, std::move(changed));
 }
 

@@ -170,6 +170,7 @@ HostShape HostShape::Weld(const HostShape& targetHandle, bool leaveSource, bool 
         result.transparency = front.transparency;
         result.overprintsFill = front.overprintsFill;
         result.overprintsOutline = front.overprintsOutline;
+        result.overprintsZeros = front.overprintsZeros;
         result.name = value.name;
     } else {
         areas.push_back(edgeOf(value).transformed(targetToLayer));
@@ -251,6 +252,7 @@ HostShape HostOutline::ConvertToObject() {
     Shape stroke = drawing::makeCurve(area.transformed(state.model.parentToLayer(id).inverse()));
     stroke.fill = drawing::Fill::uniform(shape.outline->colour);
     stroke.overprintsFill = shape.overprintsOutline;
+    stroke.overprintsZeros = shape.overprintsOutline && shape.overprintsZeros;
     Shape without = shape;
     without.outline.edit().type = OutlineType::None;
     const NodeId made = state.model.insertShape(state.model.parent(id), state.model.indexOf(id) + 1, stroke);

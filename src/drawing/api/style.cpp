@@ -37,9 +37,11 @@ void changeEach(const DocumentRef& document, NodeId id, bool ofTransparency,
     const auto shapes = styled(state, id, ofTransparency);
     Change scope(state);
     for (NodeId shape : shapes) {
-        Shape changed = state.model.shape(shape);
+        const Shape& before = state.model.shape(shape);
+        Shape changed = before;
         change(changed);
-        if (!(changed == state.model.shape(shape))) state.model.setShape(shape, std::move(changed));
+        drawing::keepKnockout(before, changed);
+        if (!(changed == before)) state.model.setShape(shape, std::move(changed));
     }
 }
 

@@ -477,6 +477,30 @@ std::shared_ptr<const PressGrid> pressCmykGrid(const ColourProfile& profile) {
     return transforms ? transforms->grid() : nullptr;
 }
 
+std::shared_ptr<const PressGrid> deviceRgbPressGrid() {
+    static const std::shared_ptr<const PressGrid> grid = [] {
+        constexpr int kPoints = 25;  // as for a profile of RGB
+        auto made = std::make_shared<PressGrid>();
+        made->points = kPoints;
+        made->samples.reserve(size_t(kPoints) * kPoints * kPoints * 8);
+        for (int blue = 0; blue < kPoints; ++blue)
+            for (int green = 0; green < kPoints; ++green)
+                for (int red = 0; red < kPoints; ++red) {
+                    const auto at = [](int i) { return 255.0 * i / (kPoints - 1); };
+                    const Colour cmyk =
+                        convertColour(Colour::rgb(at(red), at(green), at(blue)), ColorType::CMYK);
+                    for (int i = 0; i < 4; ++i) {
+                        const auto value = uint16_t(
+                            std::lround(std::clamp(cmyk.components[size_t(i)] / 100, 0.0, 1.0) * 65535));
+                        made->samples += char(value >> 8);
+                        made->samples += char(value & 0xFF);
+                    }
+                }
+        return made;
+    }();
+    return grid;
+}
+
 std::vector<uint8_t> pressCmykPixels(const ColourProfile& profile, std::span<const uint8_t> samples) {
     const ProfileTransforms* transforms = ProfileTransforms::of(profile);
     return transforms ? transforms->pressPixels(samples) : std::vector<uint8_t>{};

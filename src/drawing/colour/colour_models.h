@@ -45,6 +45,8 @@ struct PressGrid {
 };
 /// Null for a profile that does not convert, or of grey or Lab (greys go onto black as they are).
 std::shared_ptr<const PressGrid> pressCmykGrid(const ColourProfile& profile);
+/// The same for RGB of no profile of its own, as convertColour takes it to CMYK.
+std::shared_ptr<const PressGrid> deviceRgbPressGrid();
 
 /// What to paint on screen for the colour; white for none.
 std::array<uint8_t, 3> toScreenRgb(const Colour& colour);

@@ -305,6 +305,59 @@ Shape makeText(Text text) {
     return {.type = ShapeType::Text, .fill = Fill::uniform(Colour::black()), .text = share(std::move(text))};
 }
 
+namespace {
+
+/// Whether a colour, overprinting, paints every process ink whatever the overprint mode.
+bool paintsEveryProcessInk(const Colour& colour) {
+    switch (colour.type) {
+    case ColorType::None:
+    case ColorType::Spot: return false;
+    case ColorType::CMYK: return static_cast<bool>(colour.profile);
+    default: return true;
+    }
+}
+
+bool paintsEveryProcessInk(const Fill& fill) {
+    switch (fill.type) {
+    case FillType::Uniform: return paintsEveryProcessInk(fill.colour);
+    case FillType::Fountain:
+        return fill.fountain &&
+               std::any_of(fill.fountain->stops.begin(), fill.fountain->stops.end(),
+                           [](const FountainStop& s) { return paintsEveryProcessInk(s.colour); });
+    case FillType::Pattern:
+        return fill.pattern &&
+               (paintsEveryProcessInk(fill.pattern->first) || paintsEveryProcessInk(fill.pattern->second));
+    default: return false;
+    }
+}
+
+/// Whether the fill (or the pixels of a bitmap) paints in device CMYK, where the overprint mode counts.
+bool paintsDeviceCmyk(const Shape& shape) {
+    if (shape.bitmap)
+        return shape.bitmap->image && shape.bitmap->image->format().mode == ImageMode::CMYK &&
+               !shape.bitmap->image->profile();
+    return shape.fill->type != FillType::None && !paintsEveryProcessInk(*shape.fill);
+}
+
+}  // namespace
+
+bool paintsEveryProcessInk(const Shape& shape, bool outline) {
+    if (outline)
+        return shape.outline->type != OutlineType::None && paintsEveryProcessInk(shape.outline->colour);
+    if (shape.bitmap) return shape.bitmap->image && shape.bitmap->image->format().mode != ImageMode::Duotone;
+    return paintsEveryProcessInk(*shape.fill);
+}
+
+void keepKnockout(const Shape& before, Shape& after) {
+    if (after.overprintsZeros) return;
+    const bool fill = before.overprintsFill && after.overprintsFill && paintsEveryProcessInk(before, false) &&
+                      paintsDeviceCmyk(after);
+    const bool outline = before.overprintsOutline && after.overprintsOutline &&
+                         paintsEveryProcessInk(before, true) && after.outline->type != OutlineType::None &&
+                         after.outline->colour.type == ColorType::CMYK && !after.outline->colour.profile;
+    if (fill || outline) after.overprintsZeros = true;
+}
+
 Shape makeBitmap(Bitmap bitmap, const Matrix& place) {
     static const Shared<Path> unitSquare = share(Path::rectangle({0, 0, 1, 1}));
     return {.type = ShapeType::Bitmap,

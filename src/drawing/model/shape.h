@@ -154,4 +154,15 @@ std::optional<Box> paintedBoundsOf(const Shape& shape, const Matrix& parent = {}
 /// The edge of a shape in its own space: its path, its glyphs, or the edges of all its members.
 Path edgeOf(const Shape& shape);
 
+/// Whether the shape's fill (for a bitmap, its pixels) or outline, overprinting, paints every process ink,
+/// its zeros too, whatever the overprint mode: grey, RGB, Lab and colour of a profile of its own reach the
+/// plates converted, and an image's samples are not spared by the mode. Device CMYK and spots are not.
+bool paintsEveryProcessInk(const Shape& shape, bool outline);
+
+/// After a change of `before`'s colours into `after`'s: where an overprinting fill or outline painted in a
+/// colour that reaches the plates converted (grey, RGB, Lab, colour of a profile of its own; any image), so
+/// painting every process ink, zeros too, and now paints in device CMYK, which overprints in mode 1 unless
+/// told otherwise, `after` keeps its zero components knocking out: it hides what it hid.
+void keepKnockout(const Shape& before, Shape& after);
+
 }  // namespace ovelin::drawing

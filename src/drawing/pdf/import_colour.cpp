@@ -57,12 +57,7 @@ void markSpace(fz_context* context, pdf_obj* space, int depth) {
     if (!pdf_name_eq(context, family, PDF_NAME(ICCBased)) || marked(context, space)) return;
     pdf_obj* stream = pdf_array_get(context, array, 1);
     const int components = pdf_dict_get_int(context, stream, PDF_NAME(N));
-    if (components != 1 && components != 3 && components != 4) return;
-    fz_buffer* bytes = pdf_load_stream(context, stream);
-    unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(context, bytes, &data);
-    const int number = numberOf(data, size, components);
-    fz_drop_buffer(context, bytes);
+    const int number = iccStreamProfileNumber(context, stream);
     if (number < 0) return;
     enum fz_colorspace_type type = components == 1   ? FZ_COLORSPACE_GRAY
                                    : components == 4 ? FZ_COLORSPACE_CMYK
@@ -138,6 +133,17 @@ void markIccSpaces(fz_context* context, pdf_obj* resources) {
 }
 
 bool isMarkedIccSpace(fz_context* context, pdf_obj* space) { return marked(context, space); }
+
+int iccStreamProfileNumber(fz_context* context, pdf_obj* stream) {
+    const int components = pdf_dict_get_int(context, stream, PDF_NAME(N));
+    if (!pdf_is_stream(context, stream) || (components != 1 && components != 3 && components != 4)) return -1;
+    fz_buffer* bytes = pdf_load_stream(context, stream);
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, bytes, &data);
+    const int number = numberOf(data, size, components);
+    fz_drop_buffer(context, bytes);
+    return number;
+}
 
 int iccProfileNumber(fz_context* context, fz_colorspace* space) {
     if (!space) return -1;

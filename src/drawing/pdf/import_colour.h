@@ -24,6 +24,10 @@ bool isMarkedIccSpace(fz_context* context, pdf_obj* space);
 /// The number of the profile of a space that markIccSpaces made; -1 for any other space. May jump.
 int iccProfileNumber(fz_context* context, fz_colorspace* space);
 
+/// The number of the profile that an ICC profile's stream (of an output intent, say) holds, the same as
+/// colour of that profile gets; -1 when it is none that converts. May jump.
+int iccStreamProfileNumber(fz_context* context, pdf_obj* stream);
+
 /// The profile of that number; null for -1. Any thread.
 Shared<ColourProfile> iccProfile(int number);
 

@@ -112,6 +112,8 @@ struct ReadColour {
     enum class Kind { Colour, Invisible, Inexpressible, Split } kind = Kind::Inexpressible;
     Colour colour;
     std::vector<InkPart> parts;
+    /// Overprinting, the colour paints each of its components, zero or not, whatever the overprint mode.
+    bool zeros = false;
 };
 
 /// A value as the file wrote it. MuPDF hands colour over in floats, where 0.1 is 0.100000001490116: the
@@ -297,6 +299,13 @@ public:
             // A profile of another model than MuPDF read the values in cannot measure them.
             if (read.colour.profile && read.colour.profile->model != read.colour.type) return {};
         }
+        // The overprint mode only spares the zeros of device CMYK: grey, RGB and Lab, and colour measured by
+        // a profile, reach the plates converted and paint every process ink, as a separation or DeviceN
+        // space of all four does. Kept on the shape, that holds once its colour is changed or converted.
+        if (overprint && read.kind == ReadColour::Kind::Colour &&
+            (read.zeros || read.colour.profile || read.colour.type == ColorType::Gray ||
+             read.colour.type == ColorType::RGB || read.colour.type == ColorType::Lab))
+            overprintsZeros = true;
         return read;
     }
 
@@ -401,7 +410,9 @@ public:
                 bool overprint);
     void text(const fz_text& text, const Matrix& ctm, const RawColour* fill, const RawColour* outline,
               const fz_stroke_state* stroke, float alpha, bool overprint);
-    void image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink);
+    /// `profile`: of the default space that device colour of the image's kind stands for, -1 for none.
+    void image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink,
+               int profile);
     /// An image in inks of a separation or DeviceN space that are not one spot: a bitmap an ink.
     void imageByInks(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& inks);
 
@@ -600,7 +611,10 @@ ReadColour PageBuilder::separationColour(const RawColour& raw, bool overprint) {
         return splitColour(raw, overprint);
     if (spotsInUse == 0) {
         if (raw.n == 1 && std::strcmp(raw.names[0], "None") == 0) return {Kind::Invisible};
-        return {Kind::Colour, Colour::cmyk(process[0], process[1], process[2], process[3])};
+        // Overprinting, only a space of all four process inks comes here, and it paints them all.
+        return {.kind = Kind::Colour,
+                .colour = Colour::cmyk(process[0], process[1], process[2], process[3]),
+                .zeros = overprint && processNamed == 4};
     }
     if (spotsInUse > 1 || processInUse || raw.ink < 0) return {};
     const std::string name = raw.names[raw.ink];
@@ -921,7 +935,9 @@ void PageBuilder::stroke(const RawColour& raw, const fz_stroke_state& stroke, co
             (!overprint || !last.overprintsFill || last.overprintsZeros == overprintsZeros)) {
             last.outline = std::move(outline);
             last.overprintsOutline = overprint;
-            last.overprintsZeros = (last.overprintsFill || overprint) && overprintsZeros;
+            // An overprinting fill keeps its mode; the condition above made an overprinting stroke's the
+            // same.
+            if (!last.overprintsFill) last.overprintsZeros = overprint && overprintsZeros;
             return;
         }
     }
@@ -1011,13 +1027,13 @@ void PageBuilder::text(const fz_text& text, const Matrix& ctm, const RawColour* 
     add(std::move(shape));
 }
 
-void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool overprint,
-                        const RawColour& ink) {
+void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool overprint, const RawColour& ink,
+                        int profile) {
     int component = 0;
     if (ink.type == FZ_COLORSPACE_SEPARATION &&
         (ink.n > 1 || isProcessInk(ink.names[0], component) || std::strcmp(ink.names[0], "None") == 0))
         return imageByInks(image, ctm, alpha, overprint, ink);
-    auto imported = ImportedImage::of(image);
+    auto imported = ImportedImage::of(image, profile);
     if (!imported) return cannotExpress("an image of inks we cannot hold");
     if (pendingJpx.data && !imported->jpx())
         imported->keepJpx(std::make_shared<const EncodedJpx>(EncodedJpx{
@@ -1041,6 +1057,8 @@ void PageBuilder::image(fz_image* image, const Matrix& ctm, float alpha, bool ov
     Shape shape = makeBitmap(std::move(bitmap), Matrix{1, 0, 0, -1, 0, 1}.then(ctm));
     shape.transparency = transparencyOf(alpha, TransparencyTarget::FillAndOutline);
     shape.overprintsFill = overprint;
+    // The overprint mode is not for images: one overprinting paints all its components, zeros too.
+    if (imported->format().mode != ImageMode::Duotone) overprintsZeros = true;
     add(std::move(shape));
 }
 
@@ -1239,9 +1257,40 @@ namespace {
 struct ImportDevice {
     fz_device base;
     PageBuilder* builder;
+    /// The /DefaultGray, /DefaultRGB and /DefaultCMYK of the resources in force; held.
+    fz_default_colorspaces* defaults;
+    /// The profile of the file's output intent: device colour is measured by it anyway. -1 for none.
+    int intentProfile;
 };
 
 PageBuilder& builderOf(fz_device* device) { return *reinterpret_cast<ImportDevice*>(device)->builder; }
+
+/// The space that colour of `space` is measured in where it is painted: for device grey, RGB or CMYK, the
+/// default space of that kind that the resources in force name, where that is a profile's other than the
+/// output intent's; else `space`.
+fz_colorspace* spaceInForce(fz_context* context, fz_device* device, fz_colorspace* space) {
+    const fz_default_colorspaces* defaults = reinterpret_cast<ImportDevice*>(device)->defaults;
+    const int intent = reinterpret_cast<ImportDevice*>(device)->intentProfile;
+    if (!defaults || !space) return space;
+    fz_colorspace* stands = nullptr;
+    if (space == fz_device_gray(context)) stands = fz_default_gray(context, defaults);
+    if (space == fz_device_rgb(context)) stands = fz_default_rgb(context, defaults);
+    if (space == fz_device_cmyk(context)) stands = fz_default_cmyk(context, defaults);
+    const int profile = iccProfileNumber(context, stands);
+    return profile >= 0 && profile != intent ? stands : space;
+}
+
+void setDefaults(fz_context* context, fz_device* device, fz_default_colorspaces* defaults) {
+    fz_default_colorspaces*& held = reinterpret_cast<ImportDevice*>(device)->defaults;
+    fz_default_colorspaces* kept = fz_keep_default_colorspaces(context, defaults);
+    fz_drop_default_colorspaces(context, held);
+    held = kept;
+}
+
+void dropDevice(fz_context* context, fz_device* device) {
+    fz_drop_default_colorspaces(context, reinterpret_cast<ImportDevice*>(device)->defaults);
+    reinterpret_cast<ImportDevice*>(device)->defaults = nullptr;
+}
 
 void walkTo(PageBuilder& builder, Point point, bool start) {
     builder.guard([&] {
@@ -1296,7 +1345,7 @@ void fillPath(fz_context* context, fz_device* device, const fz_path* path, int e
     if (builder.stopped()) return;
     builder.touched(fz_bound_path(context, path, nullptr, ctm));
     if (builder.skipping()) return;
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     walk(context, builder, path, ctm);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.fill(raw, evenOdd, alpha, params.op); });
@@ -1309,7 +1358,7 @@ void strokePath(fz_context* context, fz_device* device, const fz_path* path, con
     if (builder.stopped()) return;
     builder.touched(fz_bound_path(context, path, stroke, ctm));
     if (builder.skipping()) return;
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     walk(context, builder, path, ctm);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.stroke(raw, *stroke, matrixOf(ctm), alpha, params.op); });
@@ -1336,7 +1385,7 @@ void fillText(fz_context* context, fz_device* device, const fz_text* text, fz_ma
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     builder.findFonts(context);
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), &raw, nullptr, nullptr, alpha, params.op); });
 }
@@ -1351,7 +1400,7 @@ void strokeText(fz_context* context, fz_device* device, const fz_text* text, con
     for (const fz_text_span* span = text->head; span; span = span->next)
         if (fz_font_t3_procs(context, span->font)) return builder.cannotExpress("a Type 3 font");
     builder.findFonts(context);
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.text(*text, matrixOf(ctm), nullptr, &raw, stroke, alpha, params.op); });
 }
@@ -1380,7 +1429,8 @@ void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
         ink = readColour(context, space, full);
     }
     builder.overprintsZeros = params.op && !params.opm;
-    builder.guard([&] { builder.image(image, matrixOf(ctm), alpha, params.op, ink); });
+    const int profile = iccProfileNumber(context, spaceInForce(context, device, image->colorspace));
+    builder.guard([&] { builder.image(image, matrixOf(ctm), alpha, params.op, ink, profile); });
 }
 
 void fillImageMask(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm,
@@ -1389,7 +1439,7 @@ void fillImageMask(fz_context* context, fz_device* device, fz_image* image, fz_m
     if (builder.stopped()) return;
     builder.touched(fz_transform_rect(fz_unit_rect, ctm));
     if (builder.skipping()) return;
-    const RawColour raw = readColour(context, space, colour);
+    const RawColour raw = readColour(context, spaceInForce(context, device, space), colour);
     builder.overprintsZeros = params.op && !params.opm;
     builder.guard([&] { builder.mask(image, matrixOf(ctm), raw, alpha, params.op); });
 }
@@ -1405,7 +1455,8 @@ void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matri
     constexpr size_t kFunctionSamples = sizeof shade->function / sizeof shade->function[0];
     builder.samples.resize(kFunctionSamples);
     for (size_t i = 0; i < builder.samples.size(); ++i)
-        builder.samples[i] = readColour(context, shade->colorspace, shade->function[i]);
+        builder.samples[i] =
+            readColour(context, spaceInForce(context, device, shade->colorspace), shade->function[i]);
     const fz_rect bounds = fz_bound_shade(context, shade, ctm);
     builder.guard([&] {
         Box area = builder.visibleArea();
@@ -1946,9 +1997,21 @@ void setUpTee(Tee& tee) {
 
 #undef OVELIN_TEE
 
-fz_device* newImportDevice(fz_context* context, PageBuilder& builder) {
+fz_device* newImportDevice(fz_context* context, PageBuilder& builder, pdf_document* document,
+                           fz_default_colorspaces* defaults) {
     fz_device* device = fz_new_device_of_size(context, sizeof(ImportDevice));
     reinterpret_cast<ImportDevice*>(device)->builder = &builder;
+    reinterpret_cast<ImportDevice*>(device)->defaults = fz_keep_default_colorspaces(context, defaults);
+    reinterpret_cast<ImportDevice*>(device)->intentProfile = -1;
+    pdf_obj* intents = pdf_dict_getp(context, pdf_trailer(context, document), "Root/OutputIntents");
+    for (int i = 0, n = pdf_array_len(context, intents); i < n; ++i)
+        if (pdf_obj* profile =
+                pdf_dict_get(context, pdf_array_get(context, intents, i), PDF_NAME(DestOutputProfile))) {
+            reinterpret_cast<ImportDevice*>(device)->intentProfile = iccStreamProfileNumber(context, profile);
+            break;
+        }
+    device->set_default_colorspaces = setDefaults;
+    device->drop_device = dropDevice;
     device->fill_path = fillPath;
     device->stroke_path = strokePath;
     device->clip_path = clipPath;
@@ -1981,7 +2044,7 @@ ParsedPage parsePage(const PdfFragment& page) {
     withPageRun("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页", page,
                 [&](fz_context* context, const PageRun& run) {
                     fz_try(context) {
-                        device = newImportDevice(context, builder);
+                        device = newImportDevice(context, builder, run.document, run.defaults);
                         tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
                         tee->builder = &builder;
                         tee->resources = run.resources;

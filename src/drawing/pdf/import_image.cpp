@@ -124,7 +124,7 @@ KnownImages& knownImages(bool own) {
 
 }  // namespace
 
-std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
+std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image, int defaultProfile) {
     ImageFormat format{.width = image->w, .height = image->h};
     if (format.width <= 0 || format.height <= 0) return nullptr;
     // Decoded, it would not fit in memory: it stays as the file has it.
@@ -139,6 +139,12 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image) {
             type = fz_colorspace_type(context, colourspace);
             inks = fz_colorspace_n(context, colourspace);
             profile = iccProfileNumber(context, colourspace);
+            if (profile < 0 && colourspace == image->colorspace && defaultProfile >= 0 &&
+                iccProfile(defaultProfile)->model == (type == FZ_COLORSPACE_GRAY   ? ColorType::Gray
+                                                      : type == FZ_COLORSPACE_RGB  ? ColorType::RGB
+                                                      : type == FZ_COLORSPACE_CMYK ? ColorType::CMYK
+                                                                                   : ColorType::None))
+                profile = defaultProfile;
         }
         fz_image_resolution(image, &xres, &yres);
         if (image->mask) sameSizeMask = image->mask->w == image->w && image->mask->h == image->h;

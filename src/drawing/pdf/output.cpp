@@ -796,6 +796,7 @@ std::string PdfOutput::save(bool compress) {
         mergeCopies(context, document, samePrograms);
     });
     if (profileAlternate_) replaceProfiles();
+    if (deviceRgb_) replaceDeviceRgb();
     // Apart from the building above, so that nothing of the file's text is in the way of its error handling.
     withMupdf(kTask, [&](fz_context* context) {
         assembled = assemble(context, static_cast<pdf_document*>(document_), compress);
@@ -941,6 +942,205 @@ void PdfOutput::replaceProfiles() {
             fz_catch(context) { fz_rethrow(context); }
         });
     }
+}
+
+namespace {
+
+constexpr char kPressRgb[] = "OvelinPressRGB";
+
+// A buffer processor writes the operators it is given; these take the place of its colour operators, so
+// that what it writes paints device RGB in the space named kPressRgb. Its own are kept here, the same for
+// every buffer processor: found once, then only read.
+struct RgbWriters {
+    void (*cs)(fz_context*, pdf_processor*, const char*, fz_colorspace*) = nullptr;
+    void (*CS)(fz_context*, pdf_processor*, const char*, fz_colorspace*) = nullptr;
+    void (*sc)(fz_context*, pdf_processor*, int, float*) = nullptr;
+    void (*SC)(fz_context*, pdf_processor*, int, float*) = nullptr;
+};
+RgbWriters rgbWriters;
+
+bool isDeviceRgb(fz_context* context, fz_colorspace* space) {
+    return space && space == fz_device_rgb(context);
+}
+
+void writeRgbCs(fz_context* context, pdf_processor* proc, const char* name, fz_colorspace* space) {
+    rgbWriters.cs(context, proc, isDeviceRgb(context, space) ? kPressRgb : name, space);
+}
+void writeRgbCS(fz_context* context, pdf_processor* proc, const char* name, fz_colorspace* space) {
+    rgbWriters.CS(context, proc, isDeviceRgb(context, space) ? kPressRgb : name, space);
+}
+void writeRg(fz_context* context, pdf_processor* proc, float r, float g, float b) {
+    float values[3] = {r, g, b};
+    rgbWriters.cs(context, proc, kPressRgb, nullptr);
+    rgbWriters.sc(context, proc, 3, values);
+}
+void writeRG(fz_context* context, pdf_processor* proc, float r, float g, float b) {
+    float values[3] = {r, g, b};
+    rgbWriters.CS(context, proc, kPressRgb, nullptr);
+    rgbWriters.SC(context, proc, 3, values);
+}
+
+/// Whether a colour space is device RGB, by its name or the short name of inline images.
+bool namesDeviceRgb(fz_context* context, pdf_obj* space) {
+    space = pdf_resolve_indirect(context, space);
+    return pdf_name_eq(context, space, PDF_NAME(DeviceRGB)) || pdf_name_eq(context, space, PDF_NAME(RGB));
+}
+
+/// Whether a content stream may paint in device RGB: it sets an RGB colour or its resources name one.
+bool mayPaintRgb(fz_context* context, pdf_obj* stream, pdf_obj* resources) {
+    pdf_obj* spaces = pdf_dict_get(context, resources, PDF_NAME(ColorSpace));
+    for (int i = 0, n = pdf_dict_len(context, spaces); i < n; ++i)
+        if (namesDeviceRgb(context, pdf_dict_get_val(context, spaces, i))) return true;
+    fz_buffer* bytes = pdf_load_stream(context, stream);
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(context, bytes, &data);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const bool found = text.find("rg") != std::string_view::npos ||
+                       text.find("RG") != std::string_view::npos ||
+                       text.find("DeviceRGB") != std::string_view::npos;
+    fz_drop_buffer(context, bytes);
+    return found;
+}
+
+/// Writes the content stream again with its device RGB in the space named kPressRgb. May jump.
+void rewriteRgbContent(fz_context* context, pdf_document* document, pdf_obj* stream, pdf_obj* resources) {
+    fz_buffer* out = fz_new_buffer(context, 1024);
+    pdf_processor* writer = nullptr;
+    fz_var(writer);
+    fz_try(context) {
+        writer = pdf_new_buffer_processor(context, out, 0);
+        writer->op_cs = writeRgbCs;
+        writer->op_CS = writeRgbCS;
+        writer->op_rg = writeRg;
+        writer->op_RG = writeRG;
+        pdf_process_contents(context, writer, document, resources, stream, nullptr);
+        pdf_close_processor(context, writer);
+        pdf_dict_del(context, stream, PDF_NAME(Filter));
+        pdf_dict_del(context, stream, PDF_NAME(DecodeParms));
+        pdf_update_stream(context, document, stream, out, 0);
+    }
+    fz_always(context) {
+        pdf_drop_processor(context, writer);
+        fz_drop_buffer(context, out);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+/// Gives an image of device RGB (or indexed over it) `space` in its place. Shadings keep theirs: MuPDF
+/// paints one in a DeviceN space of three components far from what its function gives.
+void takeRgbSpace(fz_context* context, pdf_obj* object, pdf_obj* space) {
+    if (!pdf_is_dict(context, object) ||
+        !pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(Subtype)), PDF_NAME(Image)))
+        return;
+    pdf_obj* own = pdf_dict_get(context, object, PDF_NAME(ColorSpace));
+    if (namesDeviceRgb(context, own)) {
+        pdf_dict_put(context, object, PDF_NAME(ColorSpace), space);
+    } else if (pdf_is_array(context, own) && pdf_array_len(context, own) == 4 &&
+               pdf_name_eq(context, pdf_array_get(context, own, 0), PDF_NAME(Indexed)) &&
+               namesDeviceRgb(context, pdf_array_get(context, own, 1))) {
+        pdf_array_put(context, own, 1, space);
+    }
+}
+
+}  // namespace
+
+void PdfOutput::replaceDeviceRgb() {
+    const ProfileFunction& function = *deviceRgb_;
+    static std::once_flag found;
+    std::call_once(found, [] {
+        withMupdf(kTask, [](fz_context* context) {
+            fz_buffer* out = fz_new_buffer(context, 16);
+            pdf_processor* writer = nullptr;
+            fz_var(writer);
+            fz_try(context) {
+                writer = pdf_new_buffer_processor(context, out, 0);
+                rgbWriters = {writer->op_cs, writer->op_CS, writer->op_sc_color, writer->op_SC_color};
+            }
+            fz_always(context) {
+                pdf_drop_processor(context, writer);
+                fz_drop_buffer(context, out);
+            }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    });
+    const int ours = first_ + static_cast<int>(objects_.size());
+    int count = 0, number = 0;
+    withMupdf(kTask, [&](fz_context* context) {
+        count = pdf_xref_len(context, static_cast<pdf_document*>(document_));
+        number = pdf_create_object(context, static_cast<pdf_document*>(document_));
+    });
+    // The imported pages and objects, and all that came with them from their sources.
+    std::vector<int> objects;
+    for (const Imported& imported : imported_) objects.push_back(imported.number);
+    for (int i = ours; i < count; ++i) objects.push_back(i);
+    const std::string functionText =
+        "<< /FunctionType 0 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1] " + function.entries + " >>";
+    const std::string profileText =
+        "<< /N 3 /Alternate [/DeviceN [/Profile1 /Profile2 /Profile3] /DeviceCMYK " + objectRef(number) +
+        "] >>";
+    withMupdf(kTask, [&](fz_context* context) {
+        auto* document = static_cast<pdf_document*>(document_);
+        pdf_obj* made = nullptr;
+        pdf_obj* space = nullptr;
+        pdf_obj* object = nullptr;
+        fz_buffer* buffer = nullptr;
+        fz_var(made);
+        fz_var(space);
+        fz_var(object);
+        fz_var(buffer);
+        fz_try(context) {
+            made = parseObject(context, document, functionText);
+            pdf_update_object(context, document, number, made);
+            pdf_drop_obj(context, made);
+            made = pdf_new_indirect(context, document, number, 0);
+            buffer = fz_new_buffer_from_copied_data(
+                context, reinterpret_cast<const unsigned char*>(function.samples->data()),
+                function.samples->size());
+            pdf_update_stream(context, document, made, buffer, 0);
+            // As the alternate of an ICC-based space, the way the profiles' functions go: its inks are no
+            // spots of the page's then, which a DeviceN space among the resources would be.
+            pdf_obj* profile =
+                pdf_add_object_drop(context, document, parseObject(context, document, profileText));
+            pdf_update_stream(context, document, profile, nullptr, 0);
+            space = pdf_new_array(context, document, 2);
+            pdf_array_push(context, space, PDF_NAME(ICCBased));
+            pdf_array_push_drop(context, space, profile);
+            for (const int n : objects) {
+                pdf_drop_obj(context, object);
+                object = pdf_new_indirect(context, document, n, 0);
+                takeRgbSpace(context, object, space);
+                const bool form =
+                    pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(Subtype)), PDF_NAME(Form));
+                const bool tiles = pdf_dict_get_int(context, object, PDF_NAME(PatternType)) == 1;
+                if (!pdf_is_stream(context, object) || (!form && !tiles)) continue;
+                pdf_obj* resources = pdf_dict_get(context, object, PDF_NAME(Resources));
+                if (!pdf_is_dict(context, resources)) continue;
+                fz_try(context) {
+                    if (mayPaintRgb(context, object, resources)) {
+                        pdf_obj* spaces = pdf_dict_get(context, resources, PDF_NAME(ColorSpace));
+                        if (!pdf_is_dict(context, spaces))
+                            spaces = pdf_dict_put_dict(context, resources, PDF_NAME(ColorSpace), 1);
+                        // Named spaces of device RGB take its place too.
+                        for (int i = 0, m = pdf_dict_len(context, spaces); i < m; ++i)
+                            if (namesDeviceRgb(context, pdf_dict_get_val(context, spaces, i)))
+                                pdf_dict_put(context, spaces, pdf_dict_get_key(context, spaces, i), space);
+                        pdf_dict_puts(context, spaces, kPressRgb, space);
+                        rewriteRgbContent(context, document, object, resources);
+                    }
+                }
+                fz_catch(context) {
+                    // Content that cannot be read through stays as it is, separated by MuPDF's formula.
+                }
+            }
+        }
+        fz_always(context) {
+            pdf_drop_obj(context, made);
+            pdf_drop_obj(context, space);
+            pdf_drop_obj(context, object);
+            fz_drop_buffer(context, buffer);
+        }
+        fz_catch(context) { fz_rethrow(context); }
+    });
 }
 
 std::string objectRef(int number) { return std::to_string(number) + " 0 R"; }

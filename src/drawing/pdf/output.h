@@ -62,6 +62,11 @@ public:
     using ProfileAlternate =
         std::function<std::optional<ProfileFunction>(const std::string& profile, int components)>;
     void setProfileAlternate(ProfileAlternate alternate) { profileAlternate_ = std::move(alternate); }
+    /// The same for device RGB, which such a reader separates by a formula of its own: with it, every
+    /// DeviceRGB colour and image that the sources' objects paint (shadings keep theirs) goes out in a
+    /// DeviceN space of this function of three components instead, so that it separates as colour of ours
+    /// does.
+    void setDeviceRgbFunction(ProfileFunction function) { deviceRgb_ = std::move(function); }
 
     /// Appends a page object (a dictionary without /Parent).
     void addPage(int number);
@@ -104,6 +109,8 @@ private:
 
     /// Gives the imported profiles their alternates.
     void replaceProfiles();
+    /// Puts what the imported objects paint in device RGB into the space of `deviceRgb_`.
+    void replaceDeviceRgb();
     /// Each stream's data in FlateDecode, where it shrinks; empty for the rest.
     std::vector<std::string> packStreams() const;
 
@@ -118,6 +125,7 @@ private:
     int outputIntents_ = 0;
     bool keepsOutputIntents_ = true;
     ProfileAlternate profileAlternate_;
+    std::optional<ProfileFunction> deviceRgb_;
 };
 
 std::string objectRef(int number);

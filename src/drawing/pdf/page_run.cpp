@@ -20,8 +20,9 @@ void callPageRun(const std::string& what, const PdfFragment& fragment,
             base = fz_new_default_colorspaces(context);
             if (fz_colorspace* intent = pdf_document_output_intent(context, page.document))
                 fz_set_default_output_intent(context, base, intent);
-            page.defaults = pdf_update_default_colorspaces(context, base, page.resources);
+            // Marked first, a /DefaultCMYK (or grey, or RGB) of a profile is that profile's space.
             markIccSpaces(context, page.resources);
+            page.defaults = pdf_update_default_colorspaces(context, base, page.resources);
             pdf_read_ocg(context, page.document);  // What optional content shows in print.
             run(context, page, data);
         }

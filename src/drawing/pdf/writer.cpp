@@ -125,6 +125,12 @@ public:
         // our colours do: MuPDF, which has no colour management here, takes each profile's alternate.
         if (options.processColours == ProcessColours::Separated) {
             out.setProfileAlternate(pressAlternate);
+            // So also device RGB of theirs, which it would separate by a formula of its own.
+            const std::shared_ptr<const PressGrid> rgb = deviceRgbPressGrid();
+            out.setDeviceRgbFunction({"/Size [" + std::to_string(rgb->points) + " " +
+                                          std::to_string(rgb->points) + " " + std::to_string(rgb->points) +
+                                          "] /BitsPerSample 16",
+                                      std::shared_ptr<const std::string>(rgb, &rgb->samples)});
             out.leaveOutOutputIntents();
         }
     }
@@ -525,7 +531,9 @@ private:
     PaintState stateFor(const Shape& shape, bool outline, const Matrix& matrix, const Area& area) {
         PaintState state;
         state.overprint = outline ? shape.overprintsOutline : shape.overprintsFill;
-        state.overprintZeros = shape.overprintsZeros;
+        // Written as CMYK for the renderer, such a colour still paints every process ink.
+        state.overprintZeros =
+            shape.overprintsZeros || (state.overprint && paintsEveryProcessInk(shape, outline));
         const Transparency& t = shape.transparency;
         const bool applies = t.target == TransparencyTarget::FillAndOutline ||
                              (t.target == TransparencyTarget::Outline) == outline;

@@ -1,5 +1,6 @@
 #include "addin/preflight/check.h"
 #include "addin/colour/collect.h"
+#include "addin/colour/convert.h"
 #include "addin/preflight/repair.h"
 #include "addin/quick/quick.h"
 #include "addin/sepview/plates.h"
@@ -12,6 +13,7 @@
 #include <malloc.h>
 
 #include "drawing/api/state.h"
+#include "drawing/pdf/reader_fixture.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/settings.h"
@@ -915,6 +917,103 @@ TEST_F(Preflight, PagesClassifiedWhereTheyAreReadGiveWhatTheDocumentItselfGives)
             EXPECT_FALSE(locate(book, finding->locator).IsNull()) << finding->shownText();
         }
     EXPECT_EQ(rgb, 4);  // the fill of each first page, and the red of the last page twice
+}
+
+}  // namespace
+}  // namespace ovelin
+
+namespace ovelin {
+namespace {
+
+TEST_F(Preflight, ConvertedColoursThatOverprintStillKnockOutWhatTheyHid) {
+    // Over a ground of cyan, yellow and black, overprinting in mode 1: an ICC-based RGB white and green, a
+    // DeviceRGB white, a grey, a Lab colour and an RGB image. Each paints every process plate, its zeros too;
+    // converted to CMYK by a repair or a tool, it must still, or the ground prints where the source has
+    // paper or the colour alone.
+    test::ScratchFolder folder;
+    test::PdfBuilder builder;
+    const int profile =
+        builder.addStream("/N 3", readFile("/usr/share/color/icc/ghostscript/default_rgb.icc"));
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+        std::string("\xFF\xFF\xFF\x20\xC0\x40", 6));
+    const std::string resources =
+        "<</ExtGState <</One <</OP true /op true /OPM 1>>>> /ColorSpace <</R [/ICCBased " +
+        std::to_string(profile) +
+        " 0 R] /L [/Lab <</WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127]>>]>> /XObject <</Im " +
+        std::to_string(image) + " 0 R>>>>";
+    const std::string source = (folder / "source.pdf").string();
+    writeFile(source,
+              test::pdfOf({test::FixturePage{
+                              "0.6 0 0.6 0.2 k 0 0 200 100 re f /One gs "
+                              "/R cs 1 1 1 scn 10 10 30 30 re f /R cs 0.2 0.7 0.3 scn 50 10 30 30 re f "
+                              "1 1 1 rg 90 10 30 30 re f 0.5 g 130 10 30 30 re f "
+                              "/L cs 60 30 -20 scn 10 55 30 30 re f q 60 0 0 30 50 55 cm /Im Do Q",
+                              resources}},
+                          {}, builder));
+    const struct {
+        const char* name;
+        std::function<void(HostDocument)> convert;
+    } cases[] = {
+        {"转为CMYK",
+         [&](HostDocument opened) {
+             PreflightOptions options;
+             options.repair.fill(0);
+             options.repair[20] = 1;
+             PreflightResults results;
+             ASSERT_TRUE(runPreflight(opened, options, results).ran);
+             std::vector<Finding*> rows;
+             for (Finding* finding : results.store.allMutable())
+                 if (belongsTo(*finding, "RGB矢量图")) rows.push_back(finding);
+             ASSERT_EQ(rows.size(), 3u);
+             const RepairOutcome outcome = repairFindings(opened, results, options, "RGB矢量图", rows);
+             EXPECT_EQ(outcome.repaired, std::vector<bool>(3, true));
+         }},
+        {"全转为CMYK",
+         [](HostDocument opened) {
+             EXPECT_TRUE(convertColourModes(opened, {.kind = ConversionKind::Cmyk}).allDone());
+         }},
+        {"转为四色",
+         [](HostDocument opened) {
+             const std::vector<ListColour> all = collectColours(opened, {});
+             EXPECT_TRUE(applyListColours(opened, all, {.action = ListAction::ToCmyk}).allDone());
+         }},
+        {"图像转换",
+         [](HostDocument opened) {
+             EXPECT_TRUE(convertColourModes(opened, {.kind = ConversionKind::Bitmaps,
+                                                     .target = ImageMode::CMYK,
+                                                     .source = SourceMode::Rgb,
+                                                     .keepResolution = true})
+                             .allDone());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDocument opened = app.OpenDocument(source);
+        HostShape page = opened.ActivePage().Shapes().Item(1);
+        page.PowerClip().ExtractShapes();
+        page.Delete();
+        c.convert(opened);
+        const std::string published = (folder / "published.pdf").string();
+        opened.PublishToPdf(published);
+        const test::PlatesApart apart = test::platesApart(readFile(source), readFile(published), 150);
+        EXPECT_LE(apart.outside, 0.002);
+        opened.Close();
+    }
+
+    // A shape of our own as well: an RGB white that overprints hides the black below it, also once CMYK.
+    document.Activate();
+    HostShape under = layer.CreateRectangle(0, 0, 40, 40);
+    under.Fill().ApplyUniformFill(app.CreateCMYKColor(0, 0, 0, 100));
+    HostShape white = box(10, app.CreateRGBColor(255, 255, 255));
+    white.SetOverprintFill(true);
+    white.Fill().UniformColor().ConvertToCMYK();
+    ASSERT_TRUE(white.Fill().UniformColor().IsCMYK());
+    const std::string own = (folder / "own.pdf").string();
+    document.PublishToPdf(own);
+    const test::Plates plates = test::separateWithGhostscript(readFile(own), 72);
+    EXPECT_EQ(plates.at("Black", {15, 15}), 0);
+    EXPECT_GT(plates.at("Black", {5, 15}), 90);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <set>
 
 #include "drawing/colour/colour_models.h"
+#include "drawing/formats/ovl.h"
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "drawing/pdf/writer.h"
 #include "platform/files.h"
 #include "support/plates.h"
+#include "support/scratch_folder.h"
 
 // Colour measured by a profile of the file's own comes in as colour of its kind, with the profile kept.
 
@@ -256,6 +258,146 @@ TEST(ReaderColour, OverprintKeepsItsModeAsPdfMeansIt) {
         written, changed, Box{9 * kMmPerPoint, 9 * kMmPerPoint, 32 * kMmPerPoint, 32 * kMmPerPoint});
     EXPECT_LE(moved.outside, 0.002);
     EXPECT_LT(test::separateWithGhostscript(changed, 72).at("Cyan", at(25, 25)), 5);
+}
+
+TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
+    // Over a ground of cyan, yellow and black, each overprinting. In mode 0, a CMYK white, a grey and a
+    // black of 50 % knock out the inks they leave at zero, as does a white whose path is then stroked
+    // without overprint (one shape of ours for both). In mode 1, so do a DeviceN colour of the four
+    // process inks at zero (it paints every ink it names), a grey, an RGB white and a CMYK colour of a
+    // profile of its own (they reach the plates converted); a separation of black alone leaves the others.
+    test::PdfBuilder builder;
+    const int rgb = builder.addStream("/N 3", readFile(kRgbProfile)),
+              cmyk = builder.addStream("/N 4", readFile(kCmykProfile)),
+              four = builder.addStream("/FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]",
+                                       "{}");
+    const std::string black = "/FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1";
+    const std::string resources =
+        "<</ExtGState <</Z <</OP true /op true /OPM 0>> /One <</OP true /op true /OPM 1>>"
+        " /Off <</OP false /op false>>>>"
+        " /ColorSpace <</N [/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceCMYK " +
+        std::to_string(four) + " 0 R] /K [/Separation /Black /DeviceCMYK <<" + black + ">>] /R [/ICCBased " +
+        std::to_string(rgb) + " 0 R] /C [/ICCBased " + std::to_string(cmyk) + " 0 R]>>>>";
+    const std::string file = pdfOf(
+        {FixturePage{"0.6 0 0.6 0.2 k 0 0 200 100 re f "
+                     "/Z gs 0 0 0 0 k 10 10 20 20 re f 0.5 g 40 10 20 20 re f 0 0 0 0.5 k 70 10 20 20 re f "
+                     "/One gs /N cs 0 0 0 0 scn 10 60 20 20 re f 0.5 g 40 60 20 20 re f "
+                     "/R cs 1 1 1 scn 70 60 20 20 re f /C cs 0 0 0 0.5 scn 100 60 20 20 re f "
+                     "/K cs 0.5 scn 130 60 20 20 re f "
+                     "/Z gs 0 0 0 0 k 100 10 20 20 re f /Off gs 0 0 0 1 K 2 w 100 10 20 20 re S",
+                     resources}},
+        {}, builder);
+    const auto at = [](double x, double y) { return Point{x * kMmPerPoint, y * kMmPerPoint}; };
+    const Point knocksOut[] = {at(20, 20), at(50, 20), at(80, 20), at(110, 20),
+                               at(20, 70), at(50, 70), at(80, 70), at(110, 70)};
+    const test::Plates source = test::separateWithGhostscript(file, 72);
+    for (const Point& p : knocksOut) EXPECT_LT(source.at("Cyan", p), 30) << p.x << " " << p.y;
+    EXPECT_GT(source.at("Cyan", at(140, 70)), 55);
+
+    const std::string written = unclipped(file);
+    EXPECT_EQ(test::qpdfProblems(written), "");
+    EXPECT_LE(platesApart(file, written).outside, 0.002);
+
+    // Given another colour, each keeps what it knocks out: in CMYK white, all but the black separation
+    // still take the ground away.
+    const std::string white = unclipped(file, [](std::vector<Shape>& shapes) {
+        for (Shape& shape : shapes)
+            if (shape.overprintsFill) shape.fill = Fill::uniform(Colour::cmyk(0, 0, 0, 0));
+    });
+    const test::Plates changed = test::separateWithGhostscript(white, 72);
+    for (const Point& p : knocksOut) {
+        EXPECT_LT(changed.at("Cyan", p), 30) << p.x << " " << p.y;
+        EXPECT_LT(changed.at("Black", p), 30) << p.x << " " << p.y;
+    }
+    EXPECT_GT(changed.at("Cyan", at(140, 70)), 55);
+    EXPECT_GT(changed.at("Black", at(140, 70)), 15);
+
+    // Saved as our own file and opened again, the page prints as the source does.
+    test::ScratchFolder folder;
+    Reading reading = readPdf(file, "色.pdf");
+    Layer& layer = reading.drawing.pages.at(0).layers.at(0);
+    layer.shapes = std::vector<Shape>(layer.shapes.at(0).contents->shapes());
+    saveOvl(reading.drawing, folder / "色.ovl");
+    EXPECT_LE(platesApart(file, writePdf(loadOvl(folder / "色.ovl"))).outside, 0.002);
+}
+
+TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
+    // The file is made for the program's own CMYK, its output intent; fills, text and images measured by
+    // another CMYK profile, in an ICC-based space or as device CMYK under a /DefaultCMYK (of the page, or
+    // of a form), print converted through it, and must still once unclipped. Under a default of the output
+    // intent's profile, device CMYK stays device CMYK.
+    const std::string device =
+        "0.8 0.1 0.1 0 k 10 10 60 60 re f BT /F1 30 Tf 0.1 0.7 0.2 0 k 80 60 Td (Ink) Tj ET "
+        "q 40 0 0 40 80 10 cm /Dm Do Q";
+    const struct {
+        std::string name;
+        std::string content;
+        std::string defaults;  ///< The page's colour spaces beside the ICC-based one.
+        bool measured;         ///< Whether the shapes keep the other profile.
+    } cases[] = {
+        {"ICC-based", "/C cs 0.8 0.1 0.1 0 scn 10 10 60 60 re f q 40 0 0 40 80 10 cm /Im Do Q", "", true},
+        {"device CMYK under the page's default", device, "/DefaultCMYK [/ICCBased 1 0 R]", true},
+        {"device CMYK under a form's default", "/Fm Do", "", true},
+        {"device CMYK under a default of the output intent's profile", device,
+         "/DefaultCMYK [/ICCBased 2 0 R]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PdfBuilder builder;
+        ASSERT_EQ(builder.addStream("/N 4", readFile(kCmykProfile)), 1);
+        const int intent =
+            builder.addStream("/N 4", readFile("/usr/share/color/icc/ghostscript/default_cmyk.icc"));
+        ASSERT_EQ(intent, 2);
+        const std::string samples("\xFF\x00\x00\x00\x00\xFF\x40\x00\x20\x00\xFF\x00\x00\x00\x00\x80", 16);
+        const int image = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace [/ICCBased 1 0 R] "
+            "/BitsPerComponent 8",
+            samples);
+        const int device = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceCMYK /BitsPerComponent 8",
+            samples);
+        const int form = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources <</ColorSpace <</DefaultCMYK "
+            "[/ICCBased 1 0 R]>> /XObject <</Dm " +
+                std::to_string(device) + " 0 R>>>>",
+            "0.8 0.1 0.1 0 k 10 10 60 60 re f q 40 0 0 40 80 10 cm /Dm Do Q");
+        const int font = test::addTrueTypeFont(
+            builder, readFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
+            "LiberationSans");
+        const std::string resources = "<</ColorSpace <</C [/ICCBased 1 0 R] " + c.defaults +
+                                      ">> /XObject <</Im " + std::to_string(image) + " 0 R /Dm " +
+                                      std::to_string(device) + " 0 R /Fm " + std::to_string(form) +
+                                      " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
+        const std::string file =
+            pdfOf({FixturePage{c.content, resources}}, {}, builder,
+                  "/OutputIntents [<</Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (CMYK) "
+                  "/DestOutputProfile " +
+                      std::to_string(intent) + " 0 R>>]");
+        Reading reading = readPdf(file, "色.pdf");
+        size_t measured = 0;
+        std::function<void(const std::vector<Shape>&)> ofProfile = [&](const std::vector<Shape>& shapes) {
+            for (const Shape& shape : shapes) {
+                if (shape.contents) {
+                    ofProfile(shape.contents->shapes());
+                } else {
+                    const Shared<ColourProfile> profile =
+                        shape.bitmap ? shape.bitmap->image->profile() : shape.fill->colour.profile;
+                    ++measured;
+                    if (!c.measured) {
+                        EXPECT_FALSE(profile);
+                        continue;
+                    }
+                    ASSERT_TRUE(profile);
+                    EXPECT_EQ(profile->bytes, readFile(kCmykProfile));
+                }
+            }
+        };
+        ofProfile(shapesOf(reading));
+        EXPECT_GE(measured, 2u);
+        const std::string written = unclipped(file);
+        EXPECT_EQ(test::qpdfProblems(written), "");
+        EXPECT_LE(platesApart(file, written).outside, 0.002);
+    }
 }
 
 TEST(ReaderColour, ColoursOfSeveralInksBecomeOneShapeAnInk) {

@@ -95,5 +95,52 @@ TEST(RenderProfiles, AnUntouchedPageAndItsShapesPrintTheirProfilesColours) {
     }
 }
 
+TEST(RenderProfiles, DeviceRgbShowsAndSeparatesAlikeUntouchedAndAsOurShapes) {
+    // Device RGB set by rg, through a colour space by name, in a picture, an indexed picture and a form:
+    // the press's conversion, as our shapes' RGB goes, also while the page is as it came.
+    test::PdfBuilder builder;
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+        std::string("\xEC\x00\x8B", 3));
+    const int indexed = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+        "/ColorSpace [/Indexed /DeviceRGB 1 <000000EC008B>]",
+        std::string("\x01", 1));
+    const int form = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 180 30] /Resources <<>>",
+                                       "0.925 0 0.545 rg 150 0 30 30 re f");
+    const std::string file =
+        test::pdfOf({{"0.925 0 0.545 rg 0 0 30 30 re f /S cs 0.925 0 0.545 sc 30 0 30 30 re f "
+                      "q 30 0 0 30 60 0 cm /I Do Q q 30 0 0 30 90 0 cm /X Do Q "
+                      "0.925 0 0.545 RG 10 w 130 10 10 10 re S /F Do",
+                      "<</ColorSpace <</S /DeviceRGB>> /XObject <</I " + std::to_string(image) + " 0 R /X " +
+                          std::to_string(indexed) + " 0 R /F " + std::to_string(form) + " 0 R>>>>",
+                      "/MediaBox [0 0 180 30]"}},
+                    {}, builder);
+    const std::vector<uint8_t> press = separateRgbPixels(std::vector<uint8_t>{236, 0, 139});
+
+    const Reading reading = readPdf(file, "色.pdf");
+    const Shape& page = reading.drawing.pages.at(0).layers.at(0).shapes.at(0);
+    const Box area = Box::around({0, 0}, reading.drawing.pages[0].info.size.value());
+    struct Case {
+        const char* what;
+        std::vector<Shape> shapes;
+    };
+    const Case cases[] = {
+        {"the page as it came", {page}},
+        {"its contents as our shapes", page.contents->shapes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InkRaster raster = renderInks(Scene{area, c.shapes}, {.dpi = 72});
+        ASSERT_EQ(raster.width, 180);
+        ASSERT_EQ(raster.inks.size(), 4u);
+        for (int part = 0; part < 6; ++part) {
+            SCOPED_TRACE(part);
+            const size_t at = (15 * size_t(raster.width) + 15 + 30 * part) * raster.inks.size();
+            for (size_t ink = 0; ink < 4; ++ink) EXPECT_NEAR(raster.samples[at + ink], press[ink], 3) << ink;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ovelin::drawing

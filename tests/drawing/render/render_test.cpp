@@ -83,6 +83,28 @@ TEST(Render, OverprintShowsOnPagesOfProcessInksAlone) {
     EXPECT_EQ(raster.samples[(5 * 20 + 15) * 4 + 3], 255);
 }
 
+TEST(Render, OverprintingColoursOfOtherModelsKnockOutAsThePressPrintsThem) {
+    // Over cyan, overprinting: grey and RGB white reach the press converted and paint every process ink,
+    // zeros too; the renderer, which is given them as CMYK, must paint them so. CMYK black leaves the cyan.
+    const Scene scene{.area = {0, 0, 30, 10},
+                      .shapes = {rectangle({0, 0, 30, 10}, Colour::cmyk(100, 0, 0, 0)),
+                                 rectangle({0, 0, 10, 10}, Colour::gray(127.5), true),
+                                 rectangle({10, 0, 10, 10}, Colour::rgb(255, 255, 255), true),
+                                 rectangle({20, 0, 10, 10}, Colour::cmyk(0, 0, 0, 50), true)}};
+    const InkRaster raster = renderInks(scene, {.dpi = 25.4});
+    ASSERT_EQ(raster.inks.size(), 4u);
+    const test::Plates press = test::separateWithGhostscript(
+        writeScenePdf(scene, {.processColours = ProcessColours::AsTheyAre, .compress = false}), 25.4);
+    for (const int column : {5, 15, 25}) {
+        SCOPED_TRACE(column);
+        const uint8_t* ours = &raster.samples[(5 * 30 + column) * 4];
+        EXPECT_NEAR(ours[0], press.at("Cyan", {column + 0.5, 5.5}) * 2.55, 3);
+        EXPECT_NEAR(ours[3], press.at("Black", {column + 0.5, 5.5}) * 2.55, 3);
+    }
+    EXPECT_EQ(raster.samples[(5 * 30 + 5) * 4 + 0], 0);
+    EXPECT_EQ(raster.samples[(5 * 30 + 25) * 4 + 0], 255);
+}
+
 TEST(Render, BandsMakeTheSameImageAsOnePiece) {
     const Scene scene = inkSheet();
     const InkRaster whole = renderInks(scene, {.dpi = 30});
