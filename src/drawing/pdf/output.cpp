@@ -533,12 +533,16 @@ std::string PdfOutput::save(bool compress) {
     withMupdf(kTask, [&](fz_context* context) {
         auto* document = static_cast<pdf_document*>(document_);
         pdf_obj* object = nullptr;
+        pdf_obj* groupGrafted = nullptr;
+        pdf_obj* groupCopy = nullptr;
         fz_buffer* buffer = nullptr;
         std::vector<fz_buffer*> raw(imported_.size(), nullptr);
         // Out here, as what MuPDF throws inside jumps past the destructors of what is made in there.
         std::vector<std::span<const unsigned char>> bytes(imported_.size());
         std::vector<char> whole(imported_.size(), 0);
         fz_var(object);
+        fz_var(groupGrafted);
+        fz_var(groupCopy);
         fz_var(buffer);
         fz_try(context) {
             for (size_t i = 0; i < objects_.size(); ++i) {
@@ -595,10 +599,23 @@ std::string PdfOutput::save(bool compress) {
                 if (resources)
                     pdf_dict_put_drop(context, object, PDF_NAME(Resources),
                                       pdf_graft_mapped_object(context, map, resources));
+                // A page's group is isolated, whether it says so or not: the page blends within itself,
+                // and so does its form wherever it is placed, whatever group the page it lands on has. A
+                // piece of a page blends with what lies below it there.
                 pdf_obj* group = pdf_dict_get(context, page, PDF_NAME(Group));
-                if (group)
+                if (pdf_is_dict(context, group) && !imported.content.empty()) {
                     pdf_dict_put_drop(context, object, PDF_NAME(Group),
                                       pdf_graft_mapped_object(context, map, group));
+                } else if (pdf_is_dict(context, group)) {
+                    groupGrafted = pdf_graft_mapped_object(context, map, group);
+                    groupCopy = pdf_copy_dict(context, pdf_resolve_indirect(context, groupGrafted));
+                    if (pdf_name_eq(context, pdf_dict_get(context, groupCopy, PDF_NAME(S)),
+                                    PDF_NAME(Transparency)))
+                        pdf_dict_put_bool(context, groupCopy, PDF_NAME(I), 1);
+                    pdf_dict_put(context, object, PDF_NAME(Group), groupCopy);
+                    pdf_drop_obj(context, std::exchange(groupCopy, nullptr));
+                    pdf_drop_obj(context, std::exchange(groupGrafted, nullptr));
+                }
                 pdf_update_object(context, document, imported.number, object);
                 pdf_drop_obj(context, object);
                 object = nullptr;
@@ -670,6 +687,8 @@ std::string PdfOutput::save(bool compress) {
         fz_always(context) {
             fz_drop_buffer(context, buffer);
             pdf_drop_obj(context, object);
+            pdf_drop_obj(context, groupGrafted);
+            pdf_drop_obj(context, groupCopy);
             for (fz_buffer* left : raw) fz_drop_buffer(context, left);
             for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
         }
