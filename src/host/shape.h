@@ -305,7 +305,8 @@ public:
     /// Of an embedded object or mesh: the text that its own operators show becomes the outlines of its
     /// glyphs where it stands, under the same graphics state; the rest prints as it did. Gives how many
     /// fonts it still prints text with afterwards (inside its forms, patterns or soft masks, in a vertical
-    /// font, or in a Type 3 font with resources of its own). Throws HostError for any other shape.
+    /// font, or in a Type 3 font with resources of its own). A font it sets and shows nothing in goes.
+    /// Throws HostError for any other shape.
     int OutlineEmbeddedText();
     HostDataFields DataFields() const;
     /// The sub-type of the shape's kind: the number of corners of a polygon, 1 for a rounded rectangle,

@@ -299,7 +299,6 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
             // Text in what stays as it came becomes outlines there.
             for (HostShape object : kept[index])
                 if (!attempt(tally, [&] {
-                        if (object.EmbeddedContents().fonts.empty()) return;
                         if (object.OutlineEmbeddedText() > 0) ++left;
                     }))
                     ++left;

@@ -853,8 +853,12 @@ int HostShape::OutlineEmbeddedText() {
     auto [state, ids] = targetsOf(document_, id_);
     if (ids.size() != 1 || !state.model.shape(ids.front()).embedded) throw HostError("这个对象不是嵌入对象");
     const NodeId id = ids.front();
-    const drawing::OutlinedText outlined = drawing::outlineText(*state.model.shape(id).embedded);
-    if (outlined.fragment && outlined.converted > 0) {
+    const drawing::PdfFragment& fragment = *state.model.shape(id).embedded;
+    // Most objects neither show text nor set a font that no text is shown in: those are not read again.
+    const bool setsFont = !fragment.content.empty() && fragment.content.find("Tf") != std::string::npos;
+    if (!setsFont && contentsUsed(fragment)->fonts.empty()) return 0;
+    const drawing::OutlinedText outlined = drawing::outlineText(fragment);
+    if (outlined.fragment) {
         Change change(state);
         Shape changed = state.model.shape(id);
         changed.embedded = outlined.fragment;

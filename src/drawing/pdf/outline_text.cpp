@@ -36,6 +36,7 @@ struct Outliner {
     bool clipping = false;
     int converted = 0;
     bool shown = false;  ///< The fragment shows any text of its own.
+    bool named = false;  ///< It sets a font, shown or not.
 };
 
 thread_local Outliner* current = nullptr;
@@ -302,6 +303,7 @@ void opTw(fz_context*, pdf_processor*, float value) { current->state.wordSpace =
 void opTz(fz_context*, pdf_processor*, float value) { current->state.scale = value / 100; }
 void opTL(fz_context*, pdf_processor*, float value) { current->state.leading = value; }
 void opTf(fz_context*, pdf_processor*, const char* name, pdf_font_desc* font, float size) {
+    current->named = true;
     current->state.font = font;
     current->state.size = size;
     fz_strlcpy(current->state.fontName, name, sizeof current->state.fontName);
@@ -420,7 +422,7 @@ OutlinedText outlineText(const PdfFragment& fragment) {
     current = outer;
     OutlinedText result;
     result.converted = outliner.converted;
-    if (!outliner.shown) return result;
+    if (!outliner.shown && !outliner.named) return result;
     auto outlined = std::make_shared<PdfFragment>();
     outlined->source = fragment.source;
     outlined->page = fragment.page;

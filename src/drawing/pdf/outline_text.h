@@ -10,7 +10,7 @@ namespace ovelin::drawing {
 
 struct OutlinedText {
     /// The fragment with its text drawn as outlines, the rest of its operators as they were; null when it
-    /// shows no text of its own.
+    /// neither shows text of its own nor sets a font (a font set and not shown is left out).
     std::shared_ptr<const PdfFragment> fragment;
     int converted = 0;  ///< Text-showing operators drawn as outlines.
 };

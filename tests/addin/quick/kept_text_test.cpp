@@ -77,6 +77,8 @@ TEST_F(KeptText, TextInsideWhatStaysAsItCameBecomesOutlinesThereOrIsCounted) {
          0},
         {"text filled and added to the clip under a soft mask",
          "/SM gs BT /F 60 Tf 4 Tr 1 0 0 0 k 10 40 Td (Clip) Tj ET 0 0 0 1 k 20 0 300 200 re f /Off gs", 0},
+        {"a font set and no text shown, then a shape under a soft mask",
+         "BT /F 1 Tf 6 0 0 6 4 4 Tm ET /SM gs 0 1 0 0 k 10 10 120 80 re f /Off gs", 0},
         {"text inside a knockout group", "/K Do", 1},
     };
     for (const auto& c : cases) {
