@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "drawing/api/state.h"
 #include "drawing/formats/ovl.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "drawing/pdf/writer.h"
+#include "platform/files.h"
 #include "support/plates.h"
 #include "support/scratch_folder.h"
 
@@ -17,9 +19,9 @@ using test::FixturePage;
 using test::pdfOf;
 
 /// A page whose group is `group`: a cyan and magenta backdrop, an orange band that multiplies with it, and
-/// a black word masked by the luminosity of two greys. Blended in another space than the group's, the band
-/// and the word print other inks.
-std::string pageWithGroup(const std::string& group) {
+/// (unless not `masked`) a black word masked by the luminosity of two greys, which stays as it came.
+/// Blended in another space than the group's, the band and the word print other inks.
+std::string pageWithGroup(const std::string& group, bool masked = true) {
     test::PdfBuilder builder;
     const int mask = builder.addStream(
         "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group <</S /Transparency /CS /DeviceGray>>",
@@ -29,8 +31,8 @@ std::string pageWithGroup(const std::string& group) {
         "<</ExtGState <</M <</BM /Multiply>> /S <</SMask <</S /Luminosity /G " + std::to_string(mask) +
         " 0 R>>>> /Off <</SMask /None /BM /Normal>>>> /Font <</F " + std::to_string(font) + " 0 R>>>>";
     const std::string content =
-        "0.2 0.8 0 0 k 0 0 200 200 re f /M gs 0 0.3 0.9 0.1 k 20 100 160 60 re f "
-        "/S gs BT /F 1 Tf 0 0 0 1 k 120 0 0 120 10 10 Tm (Ag) Tj ET /Off gs";
+        std::string("0.2 0.8 0 0 k 0 0 200 200 re f /M gs 0 0.3 0.9 0.1 k 20 100 160 60 re f ") +
+        (masked ? "/S gs BT /F 1 Tf 0 0 0 1 k 120 0 0 120 10 10 Tm (Ag) Tj ET /Off gs" : "");
     return pdfOf({FixturePage{content, resources,
                               "/MediaBox [0 0 200 200]" + (group.empty() ? "" : " /Group " + group)}},
                  {}, builder);
@@ -88,6 +90,31 @@ TEST(PageGroup, APageBlendsInItsOwnGroupAsItCameUnclippedSavedAndPlaced) {
         saveOvl(reading.drawing, folder / "组.ovl");
         judge("unclipped and saved", writePdf(loadOvl(folder / "组.ovl")));
     }
+}
+
+TEST(PageGroup, APageImportedOntoOneOfOursAndTakenOutGivesItsGroupToThatPage) {
+    drawing::api::ApplicationState::instance()->reset();
+    const test::ScratchFolder folder;
+    // Nothing on it stays as it came, which would name its page.
+    const std::string file = pageWithGroup("<</S /Transparency /CS /DeviceRGB>>", false);
+    writeFile(folder / "组.pdf", file);
+    HostApplication app;
+    HostDocument document = app.CreateDocument(200 * kMmPerPoint, 200 * kMmPerPoint);
+    HostLayer layer = document.ActiveLayer();
+    layer.ImportFile((folder / "组.pdf").string());
+    HostShape page = layer.Shapes().Item(1);
+    page.AlignToPageCenter(Align::Centre);
+    page.PowerClip().ExtractShapes();
+    page.Delete();
+    document.PublishToPdf((folder / "out.pdf").string());
+    const std::string written = readFile(folder / "out.pdf");
+    EXPECT_NE(pageGroupOf(written).find("/DeviceRGB"), std::string::npos);
+    EXPECT_LE(test::platesApart(file, written, 150).outside, 0.002);
+    // Taken back, the page placed as it came blends as it did.
+    document.Undo(2);
+    document.PublishToPdf((folder / "back.pdf").string());
+    EXPECT_EQ(test::qpdfProblems(readFile(folder / "back.pdf")), "");
+    EXPECT_LE(test::platesApart(file, readFile(folder / "back.pdf"), 150).outside, 0.002);
 }
 
 TEST(PageGroup, PagesOfTwoGroupsOnOneSheetEachBlendAsOnTheirOwnPage) {
