@@ -41,6 +41,8 @@ public:
     /// Whole dots per inch, as the picture lies on the page.
     int ResolutionX() const;
     int ResolutionY() const;
+    /// Whether some of its pixels let what lies below show through: it has alpha, and not all of it is
+    /// wholly opaque.
     bool Transparent() const;
     /// Whether the shape shows only part of its picture.
     bool Cropped() const;

@@ -59,13 +59,23 @@ struct HostEmbeddedFont {
     bool operator==(const HostEmbeddedFont&) const = default;
 };
 
+/// A way in which what an embedded object paints blends with what lies below it.
+enum class EmbeddedBlending {
+    SoftMask,     ///< A soft mask, by luminosity or by alpha.
+    Knockout,     ///< A knockout group.
+    BlendMode,    ///< A blend mode other than Normal.
+    Alpha,        ///< A constant alpha below 1.
+    MaskedImage,  ///< An image with a soft mask of its own.
+};
+
 /// What an embedded object or mesh prints with, each listed once in the order first met: what its vector
-/// art, text and shadings paint in, its images and its fonts, forms and patterns included and soft masks
-/// left out (they paint no ink).
+/// art, text and shadings paint in, its images, its fonts and how it blends, forms and patterns included and
+/// soft masks left out (they paint no ink).
 struct HostEmbeddedContents {
     std::vector<HostInkSpace> paint;
     std::vector<HostEmbeddedImage> images;
     std::vector<HostEmbeddedFont> fonts;
+    std::vector<EmbeddedBlending> blending;
 };
 
 /// One data field of a shape, a free text kept with it.
@@ -300,6 +310,12 @@ public:
     /// Of an embedded object or mesh: what it prints with, read from its own content once and kept with
     /// it. Throws HostError for any other shape.
     HostEmbeddedContents EmbeddedContents() const;
+    /// Of an embedded object or mesh: the text that its own operators show becomes the outlines of its
+    /// glyphs where it stands, under the same graphics state; the rest prints as it did. Gives how many
+    /// fonts it still prints text with afterwards (inside its forms, patterns or soft masks, in a vertical
+    /// font, or in a Type 3 font with resources of its own). A font it sets and shows nothing in goes.
+    /// Throws HostError for any other shape.
+    int OutlineEmbeddedText();
     HostDataFields DataFields() const;
     /// The sub-type of the shape's kind: the number of corners of a polygon, 1 for a rounded rectangle,
     /// 0 otherwise.

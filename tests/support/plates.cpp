@@ -119,8 +119,10 @@ Plates separateBleedWithGhostscript(const std::string& pdf, double dpi, int page
     return separate(pdf, dpi, page, false, "-dUseBleedBox");
 }
 
-PlatesApart platesApart(const std::string& a, const std::string& b, double dpi, const Box& where) {
-    const Plates first = separateWithGhostscript(a, dpi), second = separateWithGhostscript(b, dpi);
+PlatesApart platesApart(const std::string& a, const std::string& b, double dpi, const Box& where,
+                        bool exactFills) {
+    const Plates first = separateWithGhostscript(a, dpi, 1, exactFills),
+                 second = separateWithGhostscript(b, dpi, 1, exactFills);
     EXPECT_EQ(first.width, second.width);
     EXPECT_EQ(first.height, second.height);
     const int width = std::min(first.width, second.width), height = std::min(first.height, second.height);

@@ -42,7 +42,9 @@ struct PlatesApart {
     double inside = 0;
     double outside = 0;
 };
-PlatesApart platesApart(const std::string& a, const std::string& b, double dpi = 72, const Box& where = {});
+/// `exactFills` as for separateWithGhostscript: for text against its outlines.
+PlatesApart platesApart(const std::string& a, const std::string& b, double dpi = 72, const Box& where = {},
+                        bool exactFills = false);
 
 /// The text of a PDF as Ghostscript extracts it, through the fonts' ToUnicode maps.
 std::string textWithGhostscript(const std::string& pdf);

@@ -42,6 +42,16 @@ std::string cmykText(const Cmyk& v) {
 
 bool isType(const HostColor& colour, ColorType type) { return !colour.IsNull() && colour.Type() == type; }
 
+/// Whether a shape's transparency blends it with what lies below. A uniform one that takes the fill's inks
+/// out of all below (merge mode 10) prints those inks at zero, as an overprinting colour of several inks
+/// comes in from a PDF: it is no transparency of the customer's, and none goes out for it.
+TransparencyType blendingType(const HostTransparency& transparency) {
+    const TransparencyType type = transparency.Type();
+    if (type == TransparencyType::Uniform && transparency.MergeMode() == MergeMode::RemoveInks)
+        return TransparencyType::None;
+    return type;
+}
+
 /// What a whole run reads once rather than at every shape: the limits as numbers, and the last font size
 /// as written.
 struct Limits {
@@ -65,6 +75,17 @@ private:
     mutable double size_ = 0;
     mutable std::string sizeWritten_;
 };
+
+std::string blendingName(EmbeddedBlending blending) {
+    switch (blending) {
+    case EmbeddedBlending::SoftMask: return "软蒙版";
+    case EmbeddedBlending::Knockout: return "挖空组";
+    case EmbeddedBlending::BlendMode: return "混合模式";
+    case EmbeddedBlending::Alpha: return "透明度";
+    case EmbeddedBlending::MaskedImage: return "透明位图";
+    }
+    return "";
+}
 
 /// One call of the classifier: one shape, with the repair state of that shape.
 /// Ends a look at a copy of a page that met something to repair: the walk checks that page itself.
@@ -179,11 +200,12 @@ private:
         std::string version;    ///< "近似高版本透明" or empty.
     };
 
-    /// The effect-transparency test of meshes and bitmaps; converts when asked to.
-    std::optional<TransparencyFound> effectTransparency() {
+    /// The effect-transparency test of meshes and bitmaps; converts when asked to. `seeThrough`: the
+    /// bitmap's own pixels let what is below show through, which is transparency whatever the shape's.
+    std::optional<TransparencyFound> effectTransparency(bool seeThrough = false) {
         const HostTransparency transparency = shape_.Transparency();
-        const TransparencyType type = transparency.Type();
-        if (type == TransparencyType::None || !o_.finds(10)) return std::nullopt;
+        const TransparencyType type = blendingType(transparency);
+        if ((type == TransparencyType::None && !seeThrough) || !o_.finds(10)) return std::nullopt;
         TransparencyFound found{" ", ""};
         if (HostApplication().VersionMajor() == 14 && static_cast<int>(transparency.MergeMode()) > 26) {
             store_.count(Counter::NewerTransparency);
@@ -235,6 +257,10 @@ private:
                     record(RgbVector, std::string(space.iccBased ? "内含 ICC " : "内含 ") +
                                           (space.type == ColorType::Lab ? "Lab" : "RGB"));
         for (const HostEmbeddedImage& image : used.images) insideImage(image);
+        // The transparency inside is listed like a shape's of ours, by what it is.
+        if (o_.finds(10))
+            for (const EmbeddedBlending blending : used.blending)
+                record(Transparency, "内含 " + blendingName(blending), false, "(");
         if (o_.finds(13))
             for (const HostEmbeddedFont& font : used.fonts)
                 record(Font, "内含 " + font.name + (font.type3 ? " Type 3" : font.embedded ? "" : " 未嵌入"));
@@ -435,7 +461,7 @@ private:
             if (repaired) return;
             flagged = true;
         }
-        if (const auto found = effectTransparency()) {
+        if (const auto found = effectTransparency(o_.finds(10) && bitmap.Transparent())) {
             store_.add({EffectTransparency, page_, "位图" + found->qualifier, resolution + found->version, "",
                         rasterised_, locator()});
             if (repairs(6)) return;
@@ -532,7 +558,7 @@ private:
 
     void transparency(bool curveForm) {
         const HostTransparency transparency = shape_.Transparency();
-        const TransparencyType type = transparency.Type();
+        const TransparencyType type = blendingType(transparency);
         if (type == TransparencyType::None || (!curveForm && !o_.finds(10))) return;
         std::string version, problem;
         if (HostApplication().VersionMajor() == 14 && static_cast<int>(transparency.MergeMode()) > 26) {

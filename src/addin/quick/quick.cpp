@@ -231,9 +231,15 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
     else
         pages = {start};
     int converted = 0;
+    // What prints with a font afterwards: texts that would not convert, and objects kept as they came
+    // whose text could not all become outlines.
+    int left = 0;
     {
         Tally tally;
         CommandScope command(document, "所有字体转曲线");
+        const auto isKept = [](ShapeType type) {
+            return type == ShapeType::Embedded || type == ShapeType::Mesh;
+        };
         const auto texts = [](HostPage page) {
             std::vector<HostShape> found;
             for (HostShape shape : deepShapes(page))
@@ -241,8 +247,8 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
             return found;
         };
         int total = 0;
-        // Each page's texts, in the order a walk of the page finds them.
-        std::vector<std::vector<HostShape>> found;
+        // Each page's texts, in the order a walk of the page finds them, and the objects kept as they came.
+        std::vector<std::vector<HostShape>> found, kept(pages.size());
         found.reserve(pages.size());
         for (HostPage page : pages) {
             page.Activate();
@@ -270,6 +276,8 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
                 for (const HostShape& shape : all)
                     if (shape.Exists() && shape.Type() == ShapeType::Text) here.push_back(shape);
             }
+            for (const HostShape& shape : separated ? deepShapes(page) : all)
+                if (shape.Exists() && isKept(shape.Type())) kept[found.size() - 1].push_back(shape);
             total += int(found.back().size());
         }
         if (progress) progress(0, 0, total);
@@ -278,19 +286,29 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
             page.Activate();
             document.MasterPage().UnlockAllShapes();
             for (HostShape text : found[index])
-                attempt(tally, [&] {
-                    text.ConvertToCurves();
-                    ++converted;
-                    // A text of blanks draws nothing, and leaves nothing behind. One that became a group
-                    // holds two curves at least, made only when something looks inside.
-                    const bool empty =
-                        text.Type() == ShapeType::Curve && text.Curve().SubPaths().Count() == 0;
-                    if (empty) text.Delete();
-                });
+                if (!attempt(tally, [&] {
+                        text.ConvertToCurves();
+                        ++converted;
+                        // A text of blanks draws nothing, and leaves nothing behind. One that became a group
+                        // holds two curves at least, made only when something looks inside.
+                        const bool empty =
+                            text.Type() == ShapeType::Curve && text.Curve().SubPaths().Count() == 0;
+                        if (empty) text.Delete();
+                    }))
+                    ++left;
+            // Text in what stays as it came becomes outlines there.
+            for (HostShape object : kept[index])
+                if (!attempt(tally, [&] {
+                        if (object.OutlineEmbeddedText() > 0) ++left;
+                    }))
+                    ++left;
             if (progress) progress(page.Index(), converted, total);
         }
         start.Activate();
     }
+    if (left > 0)
+        showMessage("有" + formatNumber(left) + "个对象中的文字未能转为曲线，仍用着字体！", "温馨提示",
+                    MessageIcon::None);
     return converted;
 }
 

@@ -50,7 +50,8 @@ using TextProgress = std::function<void(int page, int converted, int total)>;
 
 /// "所有字体转曲线": texts of every page (or of the active one), also inside groups, clips and effects,
 /// become curves in one undo step. Effects are broken apart and the texts counted first, then the pages
-/// converted one by one. Returns the texts converted.
+/// converted one by one; the text that objects kept as they came show themselves becomes outlines there.
+/// What still prints with a font is counted in a message at the end. Returns the texts converted.
 int allTextToCurves(HostDocument document, bool allPages, const TextProgress& progress = {});
 
 /// What the progress splash of "全部转曲" shows after page `page` (its number), with `converted` of

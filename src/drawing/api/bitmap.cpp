@@ -252,7 +252,7 @@ int HostBitmap::ResolutionX() const { return static_cast<int>(dpi(document_, sha
 
 int HostBitmap::ResolutionY() const { return static_cast<int>(dpi(document_, shape_, {0, 1}, SizeHeight())); }
 
-bool HostBitmap::Transparent() const { return bitmapOf(document_, shape_).image->format().hasAlpha; }
+bool HostBitmap::Transparent() const { return bitmapOf(document_, shape_).image->letsThrough(); }
 
 bool HostBitmap::Cropped() const {
     bitmapOf(document_, shape_);

@@ -5,6 +5,7 @@
 
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
+#include "drawing/pdf/reader.h"
 #include "drawing/query/query.h"
 
 namespace ovelin {
@@ -551,6 +552,22 @@ void HostPowerClip::SetLockContents(bool value) {
 HostShapeRange HostPowerClip::ExtractShapes() {
     DocumentState& state = clipState(document_, shape_);
     Change change(state);
+    // The contents of a PDF page taken out onto a page of ours blend in that page's group from now on,
+    // where the page has none of its own.
+    if (const std::shared_ptr<const drawing::Contents>& held = state.model.value(shape_).contents;
+        held && held->source() && held->source()->source && held->source()->content.empty())
+        if (const NodeId page = state.model.pageOf(shape_);
+            page && state.model.kind(page) == drawing::NodeKind::Page && !state.model.pageInfo(page).group)
+            try {
+                if (std::optional<drawing::PageGroup> group =
+                        drawing::pageGroupOf(*held->source()->source, held->source()->page)) {
+                    drawing::PageInfo info = state.model.pageInfo(page);
+                    info.group = std::move(group);
+                    state.model.setPageInfo(page, std::move(info));
+                }
+            } catch (const HostError&) {
+                // A page dictionary that cannot be read has no group to keep; its contents come out alike.
+            }
     const NodeId parent = state.model.parent(shape_);
     size_t index = state.model.indexOf(shape_) + 1;
     const std::vector<NodeId> contents = state.model.children(shape_);

@@ -5,6 +5,7 @@
 #include "drawing/api/operations.h"
 #include "drawing/api/slots.h"
 #include "drawing/pdf/fragment.h"
+#include "drawing/pdf/outline_text.h"
 
 namespace ovelin {
 
@@ -911,6 +912,24 @@ HostEmbeddedContents HostShape::EmbeddedContents() const {
                 static_cast<int>(std::min(std::lround(image.resolutionY / scale), 1000000000L));
         }
     return used;
+}
+
+int HostShape::OutlineEmbeddedText() {
+    auto [state, ids] = targetsOf(document_, id_);
+    if (ids.size() != 1 || !state.model.shape(ids.front()).embedded) throw HostError("这个对象不是嵌入对象");
+    const NodeId id = ids.front();
+    const drawing::PdfFragment& fragment = *state.model.shape(id).embedded;
+    // Most objects neither show text nor set a font that no text is shown in: those are not read again.
+    const bool setsFont = !fragment.content.empty() && fragment.content.find("Tf") != std::string::npos;
+    if (!setsFont && contentsUsed(fragment)->fonts.empty()) return 0;
+    const drawing::OutlinedText outlined = drawing::outlineText(fragment);
+    if (outlined.fragment) {
+        Change change(state);
+        Shape changed = state.model.shape(id);
+        changed.embedded = outlined.fragment;
+        state.model.setShape(id, std::move(changed));
+    }
+    return static_cast<int>(contentsUsed(*state.model.shape(id).embedded)->fonts.size());
 }
 
 HostDataFields HostShape::DataFields() const {

@@ -73,6 +73,20 @@ std::vector<uint8_t> inflated(const std::string& data, size_t count) {
 
 }  // namespace
 
+bool Image::letsThrough() const {
+    std::call_once(seeThroughOnce_, [this] {
+        if (!format().hasAlpha) return;
+        try {
+            const std::shared_ptr<const Pixels> decoded = pixels();
+            seeThrough_ = std::any_of(decoded->alpha.begin(), decoded->alpha.end(),
+                                      [](uint8_t alpha) { return alpha < 255; });
+        } catch (const HostError&) {
+            seeThrough_ = true;
+        }
+    });
+    return seeThrough_;
+}
+
 PackedImage::PackedImage(const Pixels& pixels, Shared<ColourProfile> profile)
     : format_(pixels.format),
       sampleCount_(pixels.samples.size()),

@@ -47,6 +47,13 @@ public:
     virtual Shared<ColourProfile> profile() const { return nullptr; }
     /// Whether its file asks for it to be smoothed where it is scaled up, as a printer then does.
     virtual bool smoothed() const { return false; }
+    /// Whether some of its pixels are less than wholly opaque. Decodes the first time, when it has alpha;
+    /// damaged pixels count as letting through.
+    bool letsThrough() const;
+
+private:
+    mutable std::once_flag seeThroughOnce_;
+    mutable bool seeThrough_ = false;
 };
 
 /// An image that is just its pixels, measured by `profile` where they are not in the program's own colours.

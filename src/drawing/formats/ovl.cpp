@@ -188,9 +188,17 @@ private:
                               {"level", i.level},
                               {"shapes", shapes(layer.shapes)}});
         }
-        return {{"name", page.info.name},
-                {"size", page.info.size ? size(*page.info.size) : json()},
-                {"layers", std::move(layers)}};
+        json out = {{"name", page.info.name},
+                    {"size", page.info.size ? size(*page.info.size) : json()},
+                    {"layers", std::move(layers)}};
+        if (const std::optional<PageGroup>& g = page.info.group) {
+            json group = {{"space", code(g->space)}, {"knockout", g->knockout}};
+            if (g->profile)
+                group["profile"] =
+                    addBlob(std::shared_ptr<const std::string>(g->profile.pointer(), &g->profile->bytes));
+            out["group"] = std::move(group);
+        }
+        return out;
     }
 
     json shapes(const std::vector<Shape>& shapes) {
@@ -796,6 +804,23 @@ private:
         Page page;
         page.info.name = string(member(value, "name"));
         if (const json* s = optionalMember(value, "size")) page.info.size = size(*s);
+        if (const json* g = optionalMember(value, "group")) {
+            PageGroup& group = page.info.group.emplace();
+            group.space = colorType(member(*g, "space"));
+            if (group.space != ColorType::None && group.space != ColorType::Gray &&
+                group.space != ColorType::RGB && group.space != ColorType::CMYK)
+                damaged("页面的透明组有误");
+            group.knockout = boolean(member(*g, "knockout"));
+            if (const json* p = optionalMember(*g, "profile")) {
+                const int components = group.space == ColorType::Gray   ? 1
+                                       : group.space == ColorType::CMYK ? 4
+                                                                        : 3;
+                auto& known = profiles_[string(*p)];
+                if (!known) known = ColourProfile::of(blob(*p), components);
+                if (!known || known->model != group.space) damaged("页面透明组的描述文件有误");
+                group.profile = known;
+            }
+        }
         for (const json& l : array(member(value, "layers"))) {
             Layer layer;
             layer.info.name = string(member(l, "name"));

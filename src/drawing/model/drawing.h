@@ -29,9 +29,22 @@ struct LayerInfo {
     bool operator==(const LayerInfo&) const = default;
 };
 
+/// The transparency group that a page of a PDF blends its artwork in, as the file gave it to the page: a
+/// page opened from that file keeps it as its own, unclipped too, so that what blends on it blends alike.
+struct PageGroup {
+    /// Gray, RGB or CMYK, with the profile of an ICC-based space; None for a group that names no space,
+    /// which blends in the press's.
+    ColorType space = ColorType::None;
+    Shared<ColourProfile> profile;
+    bool knockout = false;
+
+    bool operator==(const PageGroup&) const = default;
+};
+
 struct PageInfo {
     std::string name;
     std::optional<Size> size;  ///< In millimetres. Without one a page follows the master, which has one.
+    std::optional<PageGroup> group;
 
     bool operator==(const PageInfo&) const = default;
 };

@@ -536,6 +536,72 @@ int PdfOutput::addImportedObject(const std::shared_ptr<const PdfSource>& source,
     return number;
 }
 
+namespace {
+
+/// Whether `content` names `name` as an operand: a slash, the name, then a delimiter or the end.
+bool namesResource(const std::string& content, const char* name) {
+    const std::string token = std::string("/") + name;
+    for (size_t at = content.find(token); at != std::string::npos; at = content.find(token, at + 1)) {
+        const size_t after = at + token.size();
+        if (after == content.size() || std::strchr(" \t\r\n\f/[]<>(){}%", content[after])) return true;
+    }
+    return false;
+}
+
+/// Whether a form, pattern or soft mask of the page's leans on the page's resources, having none of its own.
+bool inheritsResources(fz_context* context, pdf_obj* object) {
+    if (!pdf_is_dict(context, object)) return false;
+    pdf_obj* mask = pdf_dict_get(context, object, PDF_NAME(SMask));
+    if (pdf_is_dict(context, mask))
+        return inheritsResources(context, pdf_dict_get(context, mask, PDF_NAME(G)));
+    const bool painting =
+        pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(Subtype)), PDF_NAME(Form)) ||
+        pdf_dict_get_int(context, object, PDF_NAME(PatternType)) == 1;
+    return painting && !pdf_dict_get(context, object, PDF_NAME(Resources));
+}
+
+/// A new dictionary of the page resources `resources` that `content` names, by kind, the fonts left out;
+/// null where all are wanted, as something named leans on the page's resources. A name that content could
+/// only write escaped is kept, as the search would miss it.
+pdf_obj* namedResources(fz_context* context, pdf_obj* resources, const std::string& content) {
+    pdf_obj* kept = pdf_new_dict(context, pdf_get_bound_document(context, resources), 8);
+    fz_try(context) {
+        for (int i = 0, n = pdf_dict_len(context, resources); i < n; ++i) {
+            pdf_obj* kind = pdf_dict_get_key(context, resources, i);
+            pdf_obj* entries = pdf_dict_get_val(context, resources, i);
+            if (pdf_name_eq(context, kind, PDF_NAME(Font))) continue;
+            if (!pdf_is_dict(context, entries)) {
+                pdf_dict_put(context, kept, kind, entries);
+                continue;
+            }
+            pdf_obj* named = pdf_dict_put_dict(context, kept, kind, 4);
+            for (int j = 0, m = pdf_dict_len(context, entries); j < m; ++j) {
+                const char* name = pdf_to_name(context, pdf_dict_get_key(context, entries, j));
+                bool plain = true;
+                for (const char* c = name; *c; ++c)
+                    plain = plain && *c > ' ' && *c < 127 && !std::strchr("#/[]<>(){}%", *c);
+                if (!plain || namesResource(content, name)) {
+                    pdf_obj* value = pdf_dict_get_val(context, entries, j);
+                    if (inheritsResources(context, value)) {
+                        pdf_drop_obj(context, kept);
+                        kept = nullptr;
+                        break;
+                    }
+                    pdf_dict_put(context, named, pdf_dict_get_key(context, entries, j), value);
+                }
+            }
+            if (!kept) break;
+        }
+    }
+    fz_catch(context) {
+        pdf_drop_obj(context, kept);
+        fz_rethrow(context);
+    }
+    return kept;
+}
+
+}  // namespace
+
 void PdfOutput::addPage(int number) { pages_.push_back(number); }
 void PdfOutput::setInfo(int number) { info_ = number; }
 
@@ -615,12 +681,18 @@ std::string PdfOutput::save(bool compress) {
     withMupdf(kTask, [&](fz_context* context) {
         auto* document = static_cast<pdf_document*>(document_);
         pdf_obj* object = nullptr;
+        pdf_obj* groupGrafted = nullptr;
+        pdf_obj* groupCopy = nullptr;
+        pdf_obj* resourcesCopy = nullptr;
         fz_buffer* buffer = nullptr;
         std::vector<fz_buffer*> raw(imported_.size(), nullptr);
         // Out here, as what MuPDF throws inside jumps past the destructors of what is made in there.
         std::vector<std::span<const unsigned char>> bytes(imported_.size());
         std::vector<char> whole(imported_.size(), 0);
         fz_var(object);
+        fz_var(groupGrafted);
+        fz_var(groupCopy);
+        fz_var(resourcesCopy);
         fz_var(buffer);
         fz_try(context) {
             for (size_t i = 0; i < objects_.size(); ++i) {
@@ -674,13 +746,36 @@ std::string PdfOutput::save(bool compress) {
                     context, object, PDF_NAME(BBox),
                     pdf_to_rect(context, pdf_dict_get_inheritable(context, page, PDF_NAME(MediaBox))));
                 pdf_obj* resources = pdf_dict_get_inheritable(context, page, PDF_NAME(Resources));
-                if (resources)
+                // A piece that sets no font, its text drawn as outlines, takes only the resources it
+                // names: the page's fonts, and its forms that show text, stay behind.
+                if (pdf_is_dict(context, resources) && !imported.content.empty() &&
+                    imported.content.find("Tf") == std::string::npos) {
+                    resourcesCopy = namedResources(context, resources, imported.content);
+                    pdf_dict_put_drop(
+                        context, object, PDF_NAME(Resources),
+                        pdf_graft_mapped_object(context, map, resourcesCopy ? resourcesCopy : resources));
+                    pdf_drop_obj(context, std::exchange(resourcesCopy, nullptr));
+                } else if (resources) {
                     pdf_dict_put_drop(context, object, PDF_NAME(Resources),
                                       pdf_graft_mapped_object(context, map, resources));
+                }
+                // A page's group is isolated, whether it says so or not: the page blends within itself,
+                // and so does its form wherever it is placed, whatever group the page it lands on has. A
+                // piece of a page blends with what lies below it there.
                 pdf_obj* group = pdf_dict_get(context, page, PDF_NAME(Group));
-                if (group)
+                if (pdf_is_dict(context, group) && !imported.content.empty()) {
                     pdf_dict_put_drop(context, object, PDF_NAME(Group),
                                       pdf_graft_mapped_object(context, map, group));
+                } else if (pdf_is_dict(context, group)) {
+                    groupGrafted = pdf_graft_mapped_object(context, map, group);
+                    groupCopy = pdf_copy_dict(context, pdf_resolve_indirect(context, groupGrafted));
+                    if (pdf_name_eq(context, pdf_dict_get(context, groupCopy, PDF_NAME(S)),
+                                    PDF_NAME(Transparency)))
+                        pdf_dict_put_bool(context, groupCopy, PDF_NAME(I), 1);
+                    pdf_dict_put(context, object, PDF_NAME(Group), groupCopy);
+                    pdf_drop_obj(context, std::exchange(groupCopy, nullptr));
+                    pdf_drop_obj(context, std::exchange(groupGrafted, nullptr));
+                }
                 pdf_update_object(context, document, imported.number, object);
                 pdf_drop_obj(context, object);
                 object = nullptr;
@@ -756,6 +851,9 @@ std::string PdfOutput::save(bool compress) {
         fz_always(context) {
             fz_drop_buffer(context, buffer);
             pdf_drop_obj(context, object);
+            pdf_drop_obj(context, groupGrafted);
+            pdf_drop_obj(context, groupCopy);
+            pdf_drop_obj(context, resourcesCopy);
             for (fz_buffer* left : raw) fz_drop_buffer(context, left);
             for (pdf_graft_map* map : maps) pdf_drop_graft_map(context, map);
         }

@@ -106,8 +106,13 @@ Shape embeddedObject(std::shared_ptr<const PdfFragment> fragment) {
 }
 
 std::vector<Shape> parseFragment(const std::shared_ptr<const PdfFragment>& fragment) {
-    // A page that does not come apart into our shapes, wholly and soundly, stays as it came.
+    // A page that does not come apart into our shapes, wholly and soundly, stays as it came; so does one
+    // whose group knocks out, where each object hides what lies below it, blending or not.
     try {
+        if (fragment->content.empty() && fragment->source) {
+            const std::optional<PageGroup> group = pageGroupOf(*fragment->source, fragment->page);
+            if (group && group->knockout) return {embeddedObject(fragment)};
+        }
         ParsedPage parsed = parsePage(*fragment);
         if (!parsed.inexpressible) return std::move(parsed.shapes);
     } catch (const HostError&) {
@@ -116,6 +121,56 @@ std::vector<Shape> parseFragment(const std::shared_ptr<const PdfFragment>& fragm
 }
 
 int pageCount(const PdfSource& source) { return source.pageCount(); }
+
+std::optional<PageGroup> pageGroupOf(const PdfSource& source, int page) {
+    std::optional<PageGroup> group;
+    fz_buffer* profile = nullptr;
+    int components = 0;
+    withMupdf(
+        "无法读取“" + source.name() + "”的第 " + std::to_string(page + 1) + " 页", [&](fz_context* context) {
+            auto* object = static_cast<pdf_obj*>(source.pageObject(context, page));
+            pdf_obj* dictionary = pdf_dict_get(context, object, PDF_NAME(Group));
+            if (!pdf_name_eq(context, pdf_dict_get(context, dictionary, PDF_NAME(S)), PDF_NAME(Transparency)))
+                return;
+            group.emplace();
+            group->knockout = pdf_dict_get_bool(context, dictionary, PDF_NAME(K));
+            pdf_obj* space = pdf_dict_get(context, dictionary, PDF_NAME(CS));
+            pdf_obj* family = pdf_is_array(context, space) ? pdf_array_get(context, space, 0) : space;
+            const auto byComponents = [](int n) {
+                return n == 1   ? ColorType::Gray
+                       : n == 3 ? ColorType::RGB
+                       : n == 4 ? ColorType::CMYK
+                                : ColorType::None;
+            };
+            if (pdf_name_eq(context, family, PDF_NAME(DeviceGray)) ||
+                pdf_name_eq(context, family, PDF_NAME(CalGray)) || pdf_name_eq(context, family, PDF_NAME(G)))
+                group->space = ColorType::Gray;
+            else if (pdf_name_eq(context, family, PDF_NAME(DeviceRGB)) ||
+                     pdf_name_eq(context, family, PDF_NAME(CalRGB)) ||
+                     pdf_name_eq(context, family, PDF_NAME(RGB)))
+                group->space = ColorType::RGB;
+            else if (pdf_name_eq(context, family, PDF_NAME(DeviceCMYK)) ||
+                     pdf_name_eq(context, family, PDF_NAME(CMYK)))
+                group->space = ColorType::CMYK;
+            else if (pdf_name_eq(context, family, PDF_NAME(ICCBased))) {
+                pdf_obj* stream = pdf_array_get(context, space, 1);
+                components = pdf_dict_get_int(context, stream, PDF_NAME(N));
+                group->space = byComponents(components);
+                // A profile that cannot be read leaves the space of its number of components.
+                fz_try(context) { profile = pdf_load_stream(context, stream); }
+                fz_catch(context) { profile = nullptr; }
+            }
+        });
+    if (profile) {
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(mupdfContext(), profile, &data);
+        std::string bytes(reinterpret_cast<const char*>(data), size);
+        fz_drop_buffer(mupdfContext(), profile);
+        if (auto read = ColourProfile::of(std::move(bytes), components); read && read->model == group->space)
+            group->profile = std::move(read);
+    }
+    return group;
+}
 
 ImportedPage importPage(std::shared_ptr<const PdfSource> source, int page) {
     if (page < 0 || page >= pageCount(*source))
@@ -140,8 +195,9 @@ ImportedPage importPage(std::shared_ptr<const PdfSource> source, int page) {
     fragment->bounds = bounds;
 
     Shape container = makeCurve(Path::rectangle(bounds), ShapeType::Rectangle);
+    std::optional<PageGroup> group = pageGroupOf(*fragment->source, page);
     container.contents = pageContents(std::move(fragment));
-    return {bounds.size(), std::move(container)};
+    return {bounds.size(), std::move(container), std::move(group)};
 }
 
 std::shared_ptr<const Contents> pageContents(std::shared_ptr<const PdfFragment> page) {
@@ -281,6 +337,7 @@ Reading readPdf(std::shared_ptr<const PdfSource> source) {
         ImportedPage imported = importPage(source, page);
         Page& made = reading.drawing.pages.emplace_back();
         made.info.size = imported.size;
+        made.info.group = std::move(imported.group);
         made.layers.push_back({.shapes = {std::move(imported.container)}});
     }
     if (!reading.drawing.pages.empty())

@@ -28,6 +28,8 @@ struct ImportedPage {
     /// A clip container without fill or outline, the rectangle of that box centred on (0, 0), holding the
     /// page's contents, unparsed.
     Shape container;
+    /// The page's own transparency group, where it has one.
+    std::optional<PageGroup> group;
 };
 
 /// Each page of the file becomes one page of the drawing, of its size, holding its container on "图层 1".
@@ -39,6 +41,9 @@ Reading readPdf(std::string bytes, std::string name);
 Reading readPdf(const std::filesystem::path& file);
 
 int pageCount(const PdfSource& source);
+/// The transparency group of page `page`, from 0, of the source; nothing for a page without one. Throws
+/// HostError for a page that cannot be read.
+std::optional<PageGroup> pageGroupOf(const PdfSource& source, int page);
 /// Page `page`, from 0, of the source. Throws HostError for a page that does not exist or cannot be read.
 ImportedPage importPage(std::shared_ptr<const PdfSource> source, int page);
 

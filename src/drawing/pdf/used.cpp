@@ -73,6 +73,15 @@ HostInkSpace inkSpaceOf(fz_context* context, fz_colorspace* space) {
     return ink;
 }
 
+void noteBlending(fz_device* device, EmbeddedBlending blending) {
+    Notes& notes = notesOf(device);
+    if (notes.maskDepth == 0) addOnce(notes.found.blending, blending);
+}
+
+void noteAlpha(fz_device* device, float alpha) {
+    if (alpha < 1) noteBlending(device, EmbeddedBlending::Alpha);
+}
+
 void notePaint(fz_context* context, fz_device* device, fz_colorspace* space) {
     Notes& notes = notesOf(device);
     if (notes.maskDepth > 0 || !space) return;
@@ -121,20 +130,24 @@ void noteImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
 }
 
 void fillPath(fz_context* context, fz_device* device, const fz_path*, int, fz_matrix, fz_colorspace* space,
-              const float*, float, fz_color_params) {
+              const float*, float alpha, fz_color_params) {
+    noteAlpha(device, alpha);
     notePaint(context, device, space);
 }
 void strokePath(fz_context* context, fz_device* device, const fz_path*, const fz_stroke_state*, fz_matrix,
-                fz_colorspace* space, const float*, float, fz_color_params) {
+                fz_colorspace* space, const float*, float alpha, fz_color_params) {
+    noteAlpha(device, alpha);
     notePaint(context, device, space);
 }
 void fillText(fz_context* context, fz_device* device, const fz_text* text, fz_matrix, fz_colorspace* space,
-              const float*, float, fz_color_params) {
+              const float*, float alpha, fz_color_params) {
+    noteAlpha(device, alpha);
     noteFonts(context, device, text);
     notePaint(context, device, space);
 }
 void strokeText(fz_context* context, fz_device* device, const fz_text* text, const fz_stroke_state*,
-                fz_matrix, fz_colorspace* space, const float*, float, fz_color_params) {
+                fz_matrix, fz_colorspace* space, const float*, float alpha, fz_color_params) {
+    noteAlpha(device, alpha);
     noteFonts(context, device, text);
     notePaint(context, device, space);
 }
@@ -148,19 +161,32 @@ void clipStrokeText(fz_context* context, fz_device* device, const fz_text* text,
 void ignoreText(fz_context* context, fz_device* device, const fz_text* text, fz_matrix) {
     noteFonts(context, device, text);
 }
-void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matrix, float, fz_color_params) {
+void fillShade(fz_context* context, fz_device* device, fz_shade* shade, fz_matrix, float alpha,
+               fz_color_params) {
+    noteAlpha(device, alpha);
     notePaint(context, device, shade->colorspace);
 }
-void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm, float,
+void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm, float alpha,
                fz_color_params) {
+    noteAlpha(device, alpha);
+    // A soft mask of the image's own; a stencil mask or colour key only cuts it out.
+    if (image->mask && !image->mask->imagemask) noteBlending(device, EmbeddedBlending::MaskedImage);
     noteImage(context, device, image, ctm, nullptr);
 }
 void fillImageMask(fz_context* context, fz_device* device, fz_image* image, fz_matrix ctm,
-                   fz_colorspace* space, const float*, float, fz_color_params) {
+                   fz_colorspace* space, const float*, float alpha, fz_color_params) {
+    noteAlpha(device, alpha);
     noteImage(context, device, image, ctm, space);
 }
 void beginMask(fz_context*, fz_device* device, fz_rect, int, fz_colorspace*, const float*, fz_color_params) {
+    noteBlending(device, EmbeddedBlending::SoftMask);
     ++notesOf(device).maskDepth;
+}
+void beginGroup(fz_context*, fz_device* device, fz_rect, fz_colorspace*, int, int knockout, int blendmode,
+                float alpha) {
+    if (knockout) noteBlending(device, EmbeddedBlending::Knockout);
+    if ((blendmode & FZ_BLEND_MODEMASK) != FZ_BLEND_NORMAL) noteBlending(device, EmbeddedBlending::BlendMode);
+    noteAlpha(device, alpha);
 }
 void endMask(fz_context*, fz_device* device) {
     Notes& notes = notesOf(device);
@@ -181,6 +207,7 @@ fz_device* newNoteDevice(fz_context* context, Notes& notes) {
     device->fill_image = fillImage;
     device->fill_image_mask = fillImageMask;
     device->begin_mask = beginMask;
+    device->begin_group = beginGroup;
     device->end_mask = endMask;
     return device;
 }

@@ -20,6 +20,7 @@
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/output.h"
+#include "drawing/pdf/reader.h"
 #include "host/error.h"
 #include "platform/files.h"
 
@@ -239,8 +240,38 @@ public:
         return {};
     }
 
+    /// The group that a page blends in: its own, as the PDF it was opened from gave it; else, on a page
+    /// where pages of PDF files are placed (a sheet), the group they have, or one in the press's space
+    /// where their groups differ. Each placed page is also written as an isolated group of its own, as a
+    /// page's group is, so that it blends within itself as it did on its page, whatever the sheet's.
+    std::optional<PageGroup> groupOf(const Page& page, const std::vector<const Layer*>& layers) {
+        if (page.info.group) return page.info.group;
+        std::optional<PageGroup> found;
+        bool differ = false;
+        for (const Layer* layer : layers) placedGroups(layer->shapes, found, differ);
+        if (differ) return PageGroup{.space = ColorType::CMYK};
+        return found;
+    }
+
+    /// The `/Group` entry of a page, or nothing.
+    std::string groupEntry(const std::optional<PageGroup>& group) {
+        if (!group) return {};
+        std::string entry = " /Group << /S /Transparency";
+        if (group->profile)
+            entry += " /CS " + objectRef(iccSpaceObject(group->profile));
+        else if (group->space == ColorType::Gray)
+            entry += " /CS /DeviceGray";
+        else if (group->space == ColorType::RGB)
+            entry += " /CS /DeviceRGB";
+        else if (group->space == ColorType::CMYK)
+            entry += " /CS /DeviceCMYK";
+        if (group->knockout) entry += " /K true";
+        return entry + " >>";
+    }
+
     /// A page object for a content stream, with its boxes in millimetres from the page's lower-left corner.
-    int writePage(const Content& content, const Box& media, const Box& trim, const Box& bleed) {
+    int writePage(const Content& content, const Box& media, const Box& trim, const Box& bleed,
+                  const std::string& group = {}) {
         const int stream = out_.addStream("<< >>", content.ops);
         // Page boxes to a millionth of a point, so that a page read back has the millimetres it had.
         const auto box = [](const Box& b) {
@@ -250,13 +281,38 @@ public:
             return out + "]";
         };
         return out_.add("<< /Type /Page /MediaBox " + box(media) + " /TrimBox " + box(trim) + " /BleedBox " +
-                        box(bleed) + " /Resources " + content.resourceDictionary() + " /Contents " +
+                        box(bleed) + group + " /Resources " + content.resourceDictionary() + " /Contents " +
                         objectRef(stream) + " >>");
     }
 
     void finish() { fonts_.finish(out_, options_.compress); }
 
 private:
+    /// The groups of the source pages that these shapes place as they came or keep objects of, as far as
+    /// they are read: nothing is parsed to find them.
+    void placedGroups(const std::vector<Shape>& shapes, std::optional<PageGroup>& found, bool& differ) {
+        for (const Shape& shape : shapes) {
+            if (differ) return;
+            const PdfFragment* fragment = shape.embedded.get();
+            if (!fragment && shape.contents) fragment = shape.contents->source().get();
+            if (fragment && fragment->source) {
+                auto [it, added] = sourceGroups_.try_emplace({fragment->source.get(), fragment->page});
+                if (added) {
+                    try {
+                        it->second = pageGroupOf(*fragment->source, fragment->page);
+                    } catch (const HostError&) {
+                    }
+                }
+                if (it->second) {
+                    if (found && *found != *it->second) differ = true;
+                    found = it->second;
+                }
+            } else if (shape.contents && shape.contents->isParsed()) {
+                placedGroups(shape.contents->shapes(), found, differ);
+            }
+        }
+    }
+
     // --- Colours -----------------------------------------------------------------------------------
 
     int colourSpaceObject(const std::string& definition) {
@@ -1271,6 +1327,7 @@ private:
     std::map<const Contents*, int> contentsForms_;
     std::map<const Path*, int> pathUses_;
     std::map<const Path*, int> pathForms_;
+    std::map<std::pair<const PdfSource*, int>, std::optional<PageGroup>> sourceGroups_;
 };
 
 /// How far a page's printing artwork reaches beyond its trim on each side, in millimetres.
@@ -1511,9 +1568,10 @@ std::string writePdf(const Drawing& drawing, const PdfOptions& options) {
         content.toDefault = Matrix::translation({size.width / 2 + reach.left, size.height / 2 + reach.bottom})
                                 .then(Matrix::scaling(kPointsPerMm, kPointsPerMm));
         content << concat(content.toDefault);
-        for (const Layer* layer : pageLayers(drawing, page, LayerUse::Print))
-            writer.paintAll(layer->shapes, {}, content);
-        out.addPage(writer.writePage(content, media, trim, bled));
+        const std::vector<const Layer*> layers = pageLayers(drawing, page, LayerUse::Print);
+        for (const Layer* layer : layers) writer.paintAll(layer->shapes, {}, content);
+        const std::string group = writer.groupEntry(writer.groupOf(page, layers));
+        out.addPage(writer.writePage(content, media, trim, bled, group));
     }
     writer.finish();
     out.setInfo(writeInfo(out, options));

@@ -559,6 +559,14 @@ struct KnownOutline {
 
 }  // namespace
 
+/// A glyph's outline without the subpaths that draw nothing: a font may give a space a lone point, which a
+/// printer that grows fills paints as a dot.
+Path drawnOutline(const Font& font, uint32_t glyph) {
+    Path outline = font.outline(glyph);
+    std::erase_if(outline.subPaths, [](const SubPath& subPath) { return subPath.segments.empty(); });
+    return outline;
+}
+
 Shared<Path> sharedOutline(const std::shared_ptr<const Font>& font, uint32_t glyph, const Matrix& emToShape) {
     static std::mutex lock;
     static std::unordered_map<OutlineKey, KnownOutline, OutlineKeyHash> known;
@@ -571,7 +579,7 @@ Shared<Path> sharedOutline(const std::shared_ptr<const Font>& font, uint32_t gly
     }
     Matrix shape = emToShape;
     shape.e = shape.f = 0;
-    auto made = std::make_shared<const Path>(font->outline(glyph).transformed(shape));
+    auto made = std::make_shared<const Path>(drawnOutline(*font, glyph).transformed(shape));
     const std::lock_guard guard(lock);
     KnownOutline& entry = known[key];
     if (entry.font.lock() == font)
@@ -588,7 +596,7 @@ Shared<Path> sharedOutline(const std::shared_ptr<const Font>& font, uint32_t gly
 Path outlineOf(const GlyphRun& run) {
     Path path{.fillRule = FillRule::NonZero};
     for (const PlacedGlyph& placed : run.glyphs)
-        path.append(run.font->outline(placed.glyph)
+        path.append(drawnOutline(*run.font, placed.glyph)
                         .transformed(run.emToShape.then(Matrix::translation(placed.origin))));
     path.append(run.decoration);
     return path;

@@ -449,9 +449,18 @@ TEST_F(Quick, AllTextToCurvesOnAnImportedPdfLeavesNoTextAndTheSamePlates) {
     };
     ASSERT_GT(texts(), 0);
     std::vector<std::pair<HostShape, Box>> boxes;
+    std::vector<HostShape> blanks;
     for (const HostShape& shape : deepShapes(opened.ActivePage()))
-        if (shape.Type() == ShapeType::Text) boxes.emplace_back(shape, shape.GetBoundingBox());
+        if (shape.Type() == ShapeType::Text) {
+            const std::string text = shape.Text().Range().Text();
+            if (text.find_first_not_of(" ") == std::string::npos)
+                blanks.push_back(shape);
+            else
+                boxes.emplace_back(shape, shape.GetBoundingBox());
+        }
     EXPECT_GT(allTextToCurves(opened, true), 0);
+    // A text of blanks draws nothing and leaves nothing behind.
+    for (const HostShape& shape : blanks) EXPECT_FALSE(shape.Exists());
     for (auto& [shape, box] : boxes) {
         const Box now = shape.GetBoundingBox();
         EXPECT_NEAR(now.y, box.y, 0.05) << shape.Exists();

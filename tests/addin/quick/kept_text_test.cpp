@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "addin/quick/quick.h"
+#include "drawing/api/state.h"
+#include "drawing/pdf/reader_fixture.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "support/plates.h"
+#include "support/recording_prompter.h"
+#include "support/scratch_folder.h"
+
+// 全部转曲 leaves no font in what stays as it came either, or says what it had to leave.
+
+namespace ovelin {
+namespace {
+
+class KeptText : public testing::Test {
+protected:
+    KeptText() { setSettingsRoot(settings.path()); }
+    ~KeptText() override { setSettingsRoot({}); }
+
+    test::ScratchFolder settings;
+    bool fresh = (drawing::api::ApplicationState::instance()->reset(), true);
+    HostApplication app;
+    test::RecordingPrompter prompts;
+};
+
+/// A page of `content` over: a font the file only names (F), a Type 3 font whose glyph a is a triangle
+/// drawn without resources (T), a soft mask by an image (SM, which keeps what it masks as it came), and a
+/// knockout group with a word of F over a square at half alpha (K).
+std::string pageOf(const std::string& content) {
+    test::PdfBuilder builder;
+    const int font =
+        builder.add("<</Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding>>");
+    const int glyph = builder.addStream("", "1000 0 0 0 1000 1000 d1 0 0 m 1000 0 l 500 1000 l h f");
+    const int type3 = builder.add(
+        "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+        " /CharProcs <</a " +
+        std::to_string(glyph) +
+        " 0 R>> /Encoding <</Type /Encoding /Differences [65 /a]>> /FirstChar 65 /LastChar 65 /Widths "
+        "[1000]>>");
+    const int image = builder.addStream(
+        "/Type /XObject /Subtype /Image /Width 4 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+        "\x20\x80\xc0\xff");
+    const int mask = builder.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 300 200] /Group <</S /Transparency /CS /DeviceGray>>"
+        " /Resources <</XObject <</Im " +
+            std::to_string(image) + " 0 R>>>>",
+        "q 280 0 0 180 10 10 cm /Im Do Q");
+    const int knockout = builder.addStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 300 200] /Group <</S /Transparency /K true>>"
+        " /Resources <</Font <</F " +
+            std::to_string(font) + " 0 R>> /ExtGState <</H <</ca 0.5>>>>>>",
+        "1 0 0 0 k 150 120 60 60 re f /H gs BT /F 40 Tf 0 0 0 1 k 155 140 Td (Ko) Tj ET");
+    const std::string resources =
+        "<</Font <</F " + std::to_string(font) + " 0 R /T " + std::to_string(type3) +
+        " 0 R>> /ExtGState <</SM <</SMask <</S /Luminosity /G " + std::to_string(mask) +
+        " 0 R>>>> /Off <</SMask /None>>>> /XObject <</K " + std::to_string(knockout) + " 0 R>>>>";
+    return test::pdfOf({{"0 0 1 0 k 0 0 300 200 re f " + content, resources, "/MediaBox [0 0 300 200]"}}, {},
+                       builder);
+}
+
+TEST_F(KeptText, TextInsideWhatStaysAsItCameBecomesOutlinesThereOrIsCounted) {
+    const struct {
+        std::string name;
+        std::string content;
+        int left;  ///< Objects whose text stays text, as the closing message counts them.
+    } cases[] = {
+        {"Type 3 text", "BT /T 30 Tf 1 0 0 0 k 10 120 Td (AAA) Tj ET", 0},
+        {"text and a space under a soft mask",
+         "/SM gs BT /F 36 Tf 0 1 0 0 k 10 60 Td (Mask ed) Tj ET /Off gs", 0},
+        {"filled and stroked text under a soft mask, moved by every text operator",
+         "/SM gs BT /F 30 Tf 2 Tr 1 w 0 0 0 1 K 2 Tc 90 Tz 10 TL 10 150 Td (Fill) Tj T* [(St) 200 (roke)] TJ "
+         "(line) ' 3 1 (more) \" ET /Off gs",
+         0},
+        {"text filled and added to the clip under a soft mask",
+         "/SM gs BT /F 60 Tf 4 Tr 1 0 0 0 k 10 40 Td (Clip) Tj ET 0 0 0 1 k 20 0 300 200 re f /Off gs", 0},
+        {"a font set and no text shown, then a shape under a soft mask",
+         "BT /F 1 Tf 6 0 0 6 4 4 Tm ET /SM gs 0 1 0 0 k 10 10 120 80 re f /Off gs", 0},
+        {"text inside a knockout group", "/K Do", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = pageOf(c.content);
+        writeFile(settings / "in.pdf", source);
+        HostDocument document = app.OpenDocument((settings / "in.pdf").string());
+        prompts.said.clear();
+        allTextToCurves(document, true);
+        document.PublishToPdf((settings / "out.pdf").string());
+        const std::string published = readFile(settings / "out.pdf");
+        document.Close();
+
+        EXPECT_EQ(test::qpdfProblems(published), "");
+        const std::vector<std::string> objects = test::qpdfObjects(published);
+        if (c.left == 0) {
+            EXPECT_EQ(prompts.said, std::vector<std::string>{});
+            EXPECT_EQ(test::countObjects(objects, "/Type /Font"), 0u);
+        } else {
+            EXPECT_EQ(prompts.said, std::vector<std::string>{"有" + std::to_string(c.left) +
+                                                             "个对象中的文字未能转为曲线，仍用着字体！"});
+            EXPECT_GT(test::countObjects(objects, "/Type /Font"), 0u);
+        }
+        // A glyph without an outline draws nothing: no subpath of a lone point.
+        const std::regex lonePoint(
+            R"(\n[-0-9.]+ [-0-9.]+ m\n(h\n)?[-0-9.]+ [-0-9.]+ m\n|\n[-0-9.]+ [-0-9.]+ m\nh\n)");
+        for (const std::string& object : objects)
+            EXPECT_FALSE(std::regex_search(object, lonePoint)) << object;
+        // Without Ghostscript's growing of fills, which glyphs drawn from a font escape.
+        EXPECT_LE(test::platesApart(source, published, 150, {}, true).outside, 0.002);
+    }
+}
+
+}  // namespace
+}  // namespace ovelin
