@@ -3,8 +3,10 @@
 #include "app/host_model.h"
 #include "drawing/api/state.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPainter>
+#include <QWindow>
 #include <QtEvents>
 #include <cmath>
 
@@ -35,6 +37,26 @@ Canvas::Canvas(HostDocument document, QWidget* parent) : QWidget(parent), docume
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 150);
+    // The page is rendered off the window's thread: whatever it asks of the renderer, the window goes on.
+    raster_.renderAside([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
+    });
+}
+
+bool Canvas::rendering() const { return raster_.busy(); }
+
+void Canvas::waitUntilRendered() {
+    // A canvas out of sight paints only when grabbed.
+    const auto paint = [this] {
+        const QWindow* shown = window()->windowHandle();
+        shown && shown->isExposed() ? repaint() : void(grab());
+    };
+    paint();
+    if (!rendering()) return;
+    while (rendering())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    paint();
 }
 
 void Canvas::setTool(CanvasTool tool) {
@@ -208,11 +230,17 @@ void Canvas::paintView(QPainter& painter) {
     const QRectF sheet = pageRect();
     painter.fillRect(sheet.translated(4, 4), QColor(0, 0, 0, 60));
     painter.fillRect(sheet, Qt::white);
+    std::string failure;
     try {
         paintPage(painter);
+        failure = raster_.failure();
     } catch (const HostError& error) {
+        failure = error.what();
+    }
+    shownFailure_ = failure;
+    if (!failure.empty()) {
         painter.setPen(Qt::red);
-        painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(error.what()));
+        painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(failure));
     }
     painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
     painter.setBrush(Qt::NoBrush);

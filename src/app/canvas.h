@@ -57,6 +57,13 @@ public:
 
     /// Paints anew after the document or the view changed.
     void refresh();
+    /// Whether parts of the page are still being rendered, to be shown when done.
+    bool rendering() const;
+    /// Paints, and waits with the window's events going on until the page in view is rendered and shown:
+    /// for pictures of the window.
+    void waitUntilRendered();
+    /// What the page showed instead of its picture where it could not be rendered; empty when it could.
+    const std::string& failure() const { return shownFailure_; }
 
     QSize sizeHint() const override { return {900, 700}; }
 
@@ -118,6 +125,7 @@ private:
     class QEventLoop* pickLoop_ = nullptr;
 
     PageRaster raster_;
+    std::string shownFailure_;
     /// What the view last showed, kept while a command runs.
     QPixmap shown_;
     /// The page last fitted, and its size: another page, or a new size, is fitted anew.

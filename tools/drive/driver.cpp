@@ -245,7 +245,7 @@ void Driver::step() {
         window_.sync();
         // Painting, the canvas's reaction is part of the command's time: it shows the result before the
         // line is done.
-        if (Canvas* canvas = window_.activeCanvas(); canvas && painting_) canvas->repaint();
+        if (painting_) settleCanvas();
     } catch (const std::exception& error) {
         print({{"error", error.what()}, {"line", number}});
         failed = true;
@@ -265,6 +265,19 @@ void Driver::step() {
     } else {
         QTimer::singleShot(0, [this] { step(); });
     }
+}
+
+void Driver::settleCanvas() {
+    Canvas* canvas = window_.activeCanvas();
+    if (!canvas) return;
+    canvas->repaint();
+    // The page renders on a thread of its own; the window's events go on meanwhile.
+    if (!canvas->rendering()) return;
+    while (canvas->rendering())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    canvas->repaint();
+    if (!canvas->failure().empty()) print({{"canvas", canvas->failure()}});
 }
 
 void Driver::finish(int status) {
@@ -632,6 +645,7 @@ void Driver::execute(const QStringList& words) {
         expect(words, 1, 1, "screenshot PATH");
         window_.sync();
         window_.setUpdatesEnabled(true);
+        settleCanvas();
         const QImage shot = window_.screenshot();
         window_.setUpdatesEnabled(painting_);
         if (!shot.save(QString::fromStdString(path(words[1])), "PNG"))

@@ -35,6 +35,9 @@ private:
     /// Runs the next line while a modal dialog that a running line opened waits for its user.
     void stepInDialog();
     /// Ends the run with `status`: the dialogs still open are closed as their close buttons would.
+    /// Paints the active canvas and waits, with the window's events going on, until its page is rendered;
+    /// prints what it shows where it could not be.
+    void settleCanvas();
     void finish(int status);
     void execute(const QStringList& words);
     void print(const nlohmann::ordered_json& object);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <thread>
 
+#include "drawing/pdf/budget.h"
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/share_out.h"
@@ -257,30 +258,57 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
 
     Rendering rendering;
     int spotCount = 0;
-    withMupdf(kTask, [&](fz_context* context) {
-        fz_stream* stream = nullptr;
-        fz_var(stream);
-        fz_try(context) {
-            stream = fz_open_memory(context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
-            rendering.document = fz_open_document_with_stream(context, "application/pdf", stream);
-            rendering.page = fz_load_page(context, rendering.document, 0);
-            rendering.list = fz_new_display_list_from_page(context, rendering.page);
-            rendering.separations = fz_page_separations(context, rendering.page);
-            // Without spots MuPDF simulates overprint only when given separations, be they none.
-            if (!rendering.separations && fz_page_uses_overprint(context, rendering.page))
-                rendering.separations = fz_new_separations(context, 0);
-            if (rendering.separations) {
-                spotCount = fz_count_separations(context, rendering.separations);
-                for (int i = 0; i < spotCount; ++i)
-                    fz_set_separation_behavior(context, rendering.separations, i, FZ_SEPARATION_SPOT);
+    PaintBudget budget;
+    // Out here, so that a jump inside the run leaves them as they were set.
+    fz_device* listDevice = nullptr;
+    fz_device* budgetDevice = nullptr;
+    const auto read = [&] {
+        withMupdf(kTask, [&](fz_context* context) {
+            fz_stream* stream = nullptr;
+            fz_var(stream);
+            fz_try(context) {
+                stream =
+                    fz_open_memory(context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+                rendering.document = fz_open_document_with_stream(context, "application/pdf", stream);
+                rendering.page = fz_load_page(context, rendering.document, 0);
+                // The page's operators run into the list through the budget, so that a page that asks for
+                // endless work is refused rather than run.
+                rendering.list = fz_new_display_list(context, fz_bound_page(context, rendering.page));
+                listDevice = fz_new_list_device(context, rendering.list);
+                budgetDevice = newBudgetDevice(context, listDevice, budget);
+                fz_run_page(context, rendering.page, budgetDevice, fz_identity, nullptr);
+                fz_close_device(context, budgetDevice);
+                fz_close_device(context, listDevice);
+                rendering.separations = fz_page_separations(context, rendering.page);
+                // Without spots MuPDF simulates overprint only when given separations, be they none.
+                if (!rendering.separations && fz_page_uses_overprint(context, rendering.page))
+                    rendering.separations = fz_new_separations(context, 0);
+                if (rendering.separations) {
+                    spotCount = fz_count_separations(context, rendering.separations);
+                    for (int i = 0; i < spotCount; ++i)
+                        fz_set_separation_behavior(context, rendering.separations, i, FZ_SEPARATION_SPOT);
+                }
             }
-        }
-        fz_always(context) { fz_drop_stream(context, stream); }
-        fz_catch(context) {
-            rendering.drop(context);
-            fz_rethrow(context);
-        }
-    });
+            fz_always(context) {
+                fz_drop_device(context, budgetDevice);
+                fz_drop_device(context, listDevice);
+                budgetDevice = listDevice = nullptr;
+                fz_drop_stream(context, stream);
+            }
+            fz_catch(context) {
+                rendering.drop(context);
+                fz_rethrow(context);
+            }
+        });
+    };
+    try {
+        read();
+    } catch (const HostError&) {
+        refuseIfSpent(budget);
+        throw;
+    }
+    // MuPDF may end a page's run quietly where the budget stopped it.
+    refuseIfSpent(budget);
     struct Dropper {
         Rendering& rendering;
         ~Dropper() {
@@ -376,13 +404,16 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
             unsigned char* samples = raster.samples.data() + static_cast<size_t>(from) * width * n;
             unsigned char* alpha = raster.alpha.data() + static_cast<size_t>(from) * width;
             bool shaped = true;
+            const fz_irect box{left, first + top + from, left + width, first + top + to};
+            PaintBudget pieceBudget = PaintBudget::painting(box.x0, box.y0, box.x1, box.y1);
             withMupdf(kTask, [&](fz_context* context) {
                 fz_pixmap* pixmap = nullptr;
                 fz_device* device = nullptr;
+                fz_device* painter = nullptr;
                 fz_var(pixmap);
                 fz_var(device);
+                fz_var(painter);
                 fz_try(context) {
-                    const fz_irect box{left, first + top + from, left + width, first + top + to};
                     // Without alpha MuPDF paints straight into the band's samples, which have its layout.
                     pixmap = withAlpha
                                  ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
@@ -395,8 +426,12 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                     if (shaped) {
                         if (withAlpha) fz_clear_pixmap(context, pixmap);
                         device = fz_new_draw_device(context, fz_identity, pixmap);
-                        fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box),
+                        // Within the budget of the pixels it covers: a list of few paints may still
+                        // cover the piece endlessly often.
+                        painter = newBudgetDevice(context, device, pieceBudget);
+                        fz_run_display_list(context, rendering.list, painter, ctm, fz_rect_from_irect(box),
                                             nullptr);
+                        fz_close_device(context, painter);
                         fz_close_device(context, device);
                     }
                     if (shaped && withAlpha) {
@@ -416,11 +451,13 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                     }
                 }
                 fz_always(context) {
+                    fz_drop_device(context, painter);
                     fz_drop_device(context, device);
                     fz_drop_pixmap(context, pixmap);
                 }
                 fz_catch(context) { fz_rethrow(context); }
             });
+            refuseIfSpent(pieceBudget);
             if (!shaped) throw HostError("绘制画面：墨层数目不符");
         };
         std::vector<int> cuts;
@@ -604,6 +641,10 @@ bool LiveScene::reaches(const Box& box) const {
 }
 
 InkRaster LiveScene::render(const Box& frame, double dpi, const PixelArea& part) {
+    return renderPart(write(frame, dpi, part), frame, dpi, part);
+}
+
+std::string LiveScene::write(const Box& frame, double dpi, const PixelArea& part) {
     if (!(dpi > 0)) throw HostError("分辨率无效");
     const double perPixel = kMmPerInch / dpi;
     const Box area{frame.x + part.x * perPixel, frame.top() - (part.y + part.height) * perPixel,
@@ -627,9 +668,14 @@ InkRaster LiveScene::render(const Box& frame, double dpi, const PixelArea& part)
             parts.push_back({shown.back().get(), nullptr});
         }
     }
+    return writeScenePartsPdf(frame, parts);
+}
+
+InkRaster renderPart(const std::string& pdf, const Box& frame, double dpi, const PixelArea& part) {
+    if (!(dpi > 0)) throw HostError("分辨率无效");
     InkRaster whole;
     renderPdfBands(
-        writeScenePartsPdf(frame, parts), frame, {.dpi = dpi},
+        pdf, frame, {.dpi = dpi},
         [&](InkRaster& band, int top) {
             if (top == 0) {
                 whole = std::move(band);

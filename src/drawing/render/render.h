@@ -106,6 +106,9 @@ public:
     /// Renders the pixels `part` of `frame`, a box of the scene's space rendered at `dpi`: the same pixels
     /// for any part of one frame. Throws HostError.
     InkRaster render(const Box& frame, double dpi, const PixelArea& part);
+    /// What `render` hands the renderer: the page that shows those shapes in `frame`, which
+    /// `renderPart` renders on any thread. Throws HostError.
+    std::string write(const Box& frame, double dpi, const PixelArea& part);
 
 private:
     struct Entry {
@@ -121,6 +124,11 @@ private:
     mutable std::optional<std::optional<Box>> extent_;  ///< Measured when first asked for after a change.
     ContentPieceWriter pieces_;
 };
+
+/// Renders the pixels `part` of a page that LiveScene::write made for `frame` at `dpi`. It touches nothing
+/// of any document, so it may run on any thread. Throws HostError, with `kTooComplex` for a page that asks
+/// for more work than any page should.
+InkRaster renderPart(const std::string& pdf, const Box& frame, double dpi, const PixelArea& part);
 
 /// Which inks show; every one that is not hidden by name.
 struct InkVisibility {
