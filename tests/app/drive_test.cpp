@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <nlohmann/json.hpp>
 
+#include "drawing/pdf/reader_fixture.h"
 #include "host/host.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -519,6 +520,28 @@ TEST(Drive, ValuesBeyondWhatTheProgramOrAPdfHoldsAreRefusedBeforeAnythingChanges
         EXPECT_EQ(said[0].rfind(std::string("“") + c.box + "”太大：", 0), 0u) << said[0];
         EXPECT_NE(said[0].find_first_of("0123456789"), std::string::npos) << said[0];
     }
+}
+
+TEST(Drive, APageThatAsksForEndlessWorkSaysSoOnTheCanvasAndTheWindowGoesOn) {
+    const test::ScratchFolder folder;
+    writeFile(folder / "endless.pdf", test::formsDrawingTheNextTwice(40));
+    // Opened as it came, and again from the job it was saved as; then another document works as ever.
+    const Outcome run = drive(R"(paint on
+open endless.pdf
+save endless.ovl
+open endless.ovl
+new 100 50
+rect a 10 10 20 10
+dump
+)",
+                              folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    const auto shown = run.with("canvas");
+    ASSERT_EQ(shown.size(), 2u);
+    for (const json& line : shown) EXPECT_EQ(line["canvas"], "页面内容过于复杂，无法显示");
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["pages"][0]["shapes"].size(), 1u);
 }
 
 }  // namespace
