@@ -140,7 +140,7 @@ struct PageRaster::Aside {
         std::uint64_t generation = 0;
         QRect part;  ///< Of the grid.
         std::vector<std::pair<int, int>> tiles;
-        std::string pdf;
+        drawing::ScenePage pdf;
         Box frame;
         double dpi = 0;
         drawing::PixelArea area;  ///< Of the frame.

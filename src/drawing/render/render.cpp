@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -28,12 +29,15 @@ constexpr const char* kProcessInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
 /// memory costs a fault a page.
 thread_local std::vector<uint8_t> spareSamples;
 
-/// MuPDF's view of the scene's PDF: the page as a display list and its spot inks.
-struct Rendering {
+/// One page's display list as MuPDF made it, with the page it came from and its spot inks.
+struct ListedPage {
     fz_document* document = nullptr;
     fz_page* page = nullptr;
     fz_display_list* list = nullptr;
-    fz_separations* separations = nullptr;
+    fz_separations* separations = nullptr;  ///< Null without spots, unless it overprints.
+    bool overprints = false;
+    /// The file's bytes, which MuPDF reads where they are.
+    std::shared_ptr<const std::string> bytes;
 
     void drop(fz_context* context) {
         fz_drop_separations(context, separations);
@@ -41,6 +45,60 @@ struct Rendering {
         fz_drop_page(context, page);
         fz_drop_document(context, document);
         *this = {};
+    }
+};
+
+/// A page of the layers that make a picture: its PDF, the key it is kept under (0: not kept), and where
+/// its top-left corner lies on the picture's page, in points from that page's top-left corner.
+struct LayerSource {
+    std::shared_ptr<const std::string> pdf;
+    std::uint64_t key = 0;
+    float dx = 0, dy = 0;
+};
+
+/// The display lists this thread keeps of layers that come again and again (a view's imported pages),
+/// the one used last at the back.
+struct KeptLists {
+    static constexpr size_t kMost = 12;
+    std::vector<std::pair<std::uint64_t, ListedPage>> kept;
+
+    ~KeptLists() {
+        try {
+            withMupdf(kTask, [&](fz_context* context) {
+                for (auto& [key, listed] : kept) listed.drop(context);
+            });
+        } catch (const HostError&) {
+        }
+    }
+    ListedPage* find(std::uint64_t key) {
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i].first == key) {
+                std::rotate(kept.begin() + std::ptrdiff_t(i), kept.begin() + std::ptrdiff_t(i) + 1,
+                            kept.end());
+                return &kept.back().second;
+            }
+        return nullptr;
+    }
+};
+thread_local KeptLists keptLists;
+
+/// MuPDF's view of the picture: the display list of each layer, back to front, where it goes, and the
+/// spot inks of them all.
+struct Rendering {
+    struct Layer {
+        ListedPage own;                    ///< What this rendering made and lets go of.
+        const ListedPage* kept = nullptr;  ///< Or what the thread keeps.
+        fz_matrix place = fz_identity;
+        const ListedPage& page() const { return kept ? *kept : own; }
+    };
+    std::vector<Layer> layers;
+    fz_separations* separations = nullptr;
+
+    void drop(fz_context* context) {
+        fz_drop_separations(context, separations);
+        separations = nullptr;
+        for (Layer& layer : layers) layer.own.drop(context);
+        layers.clear();
     }
 };
 
@@ -243,7 +301,7 @@ constexpr size_t kBandThreads = 4;
 
 /// Renders the one page of `pdf`, which shows `area`, band by band; only the pixels `part` of it when
 /// given. Rendering a part gives the same pixels as rendering the whole and cutting the part out.
-void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions& options,
+void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, const RenderOptions& options,
                     const std::function<void(InkRaster& band, int firstRow)>& band,
                     const PixelArea* part = nullptr) {
     const double scale = options.dpi / 72;
@@ -262,32 +320,28 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
     // Out here, so that a jump inside the run leaves them as they were set.
     fz_device* listDevice = nullptr;
     fz_device* budgetDevice = nullptr;
-    const auto read = [&] {
+    rendering.layers.resize(sources.size());
+    const auto read = [&](const LayerSource& source, ListedPage& listed) {
         withMupdf(kTask, [&](fz_context* context) {
             fz_stream* stream = nullptr;
             fz_var(stream);
             fz_try(context) {
+                const std::string& pdf = *source.pdf;
+                listed.bytes = source.pdf;
                 stream =
                     fz_open_memory(context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
-                rendering.document = fz_open_document_with_stream(context, "application/pdf", stream);
-                rendering.page = fz_load_page(context, rendering.document, 0);
+                listed.document = fz_open_document_with_stream(context, "application/pdf", stream);
+                listed.page = fz_load_page(context, listed.document, 0);
                 // The page's operators run into the list through the budget, so that a page that asks for
                 // endless work is refused rather than run.
-                rendering.list = fz_new_display_list(context, fz_bound_page(context, rendering.page));
-                listDevice = fz_new_list_device(context, rendering.list);
+                listed.list = fz_new_display_list(context, fz_bound_page(context, listed.page));
+                listDevice = fz_new_list_device(context, listed.list);
                 budgetDevice = newBudgetDevice(context, listDevice, budget);
-                fz_run_page(context, rendering.page, budgetDevice, fz_identity, nullptr);
+                fz_run_page(context, listed.page, budgetDevice, fz_identity, nullptr);
                 fz_close_device(context, budgetDevice);
                 fz_close_device(context, listDevice);
-                rendering.separations = fz_page_separations(context, rendering.page);
-                // Without spots MuPDF simulates overprint only when given separations, be they none.
-                if (!rendering.separations && fz_page_uses_overprint(context, rendering.page))
-                    rendering.separations = fz_new_separations(context, 0);
-                if (rendering.separations) {
-                    spotCount = fz_count_separations(context, rendering.separations);
-                    for (int i = 0; i < spotCount; ++i)
-                        fz_set_separation_behavior(context, rendering.separations, i, FZ_SEPARATION_SPOT);
-                }
+                listed.separations = fz_page_separations(context, listed.page);
+                listed.overprints = fz_page_uses_overprint(context, listed.page);
             }
             fz_always(context) {
                 fz_drop_device(context, budgetDevice);
@@ -296,19 +350,13 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                 fz_drop_stream(context, stream);
             }
             fz_catch(context) {
-                rendering.drop(context);
+                listed.drop(context);
                 fz_rethrow(context);
             }
         });
-    };
-    try {
-        read();
-    } catch (const HostError&) {
+        // MuPDF may end a page's run quietly where the budget stopped it.
         refuseIfSpent(budget);
-        throw;
-    }
-    // MuPDF may end a page's run quietly where the budget stopped it.
-    refuseIfSpent(budget);
+    };
     struct Dropper {
         Rendering& rendering;
         ~Dropper() {
@@ -318,7 +366,68 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
             }
         }
     } dropper{rendering};
-
+    try {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const LayerSource& source = sources[i];
+            Rendering::Layer& layer = rendering.layers[i];
+            layer.place = fz_translate(source.dx, source.dy);
+            if (source.key && (layer.kept = keptLists.find(source.key))) continue;
+            read(source, layer.own);
+            if (!source.key) continue;
+            if (keptLists.kept.size() >= KeptLists::kMost) {
+                withMupdf(kTask, [&](fz_context* context) { keptLists.kept.front().second.drop(context); });
+                keptLists.kept.erase(keptLists.kept.begin());
+            }
+            keptLists.kept.emplace_back(source.key, std::exchange(layer.own, {}));
+            layer.kept = &keptLists.kept.back().second;
+        }
+    } catch (const HostError&) {
+        refuseIfSpent(budget);
+        throw;
+    }
+    // The picture's spot inks: those of its one layer with spots, or those of all of them, each once.
+    withMupdf(kTask, [&](fz_context* context) {
+        bool overprints = false;
+        std::vector<const fz_separations*> withSpots;
+        for (const Rendering::Layer& layer : rendering.layers) {
+            const ListedPage& page = layer.page();
+            overprints = overprints || page.overprints;
+            if (page.separations && fz_count_separations(context, page.separations) > 0)
+                withSpots.push_back(page.separations);
+        }
+        if (withSpots.size() == 1) {
+            rendering.separations = fz_keep_separations(context, const_cast<fz_separations*>(withSpots[0]));
+        } else if (!withSpots.empty()) {
+            rendering.separations = fz_new_separations(context, 0);
+            std::vector<std::string> names;
+            for (const fz_separations* spots : withSpots)
+                for (int i = 0; i < fz_count_separations(context, spots); ++i) {
+                    const char* name = fz_separation_name(context, spots, i);
+                    if (!name || std::find(names.begin(), names.end(), name) != names.end()) continue;
+                    names.emplace_back(name);
+                    float cmyk[4] = {}, rgb[3] = {};
+                    fz_separation_equivalent(context, spots, i, fz_device_cmyk(context), cmyk, nullptr,
+                                             fz_default_color_params);
+                    fz_separation_equivalent(context, spots, i, fz_device_rgb(context), rgb, nullptr,
+                                             fz_default_color_params);
+                    const auto byte = [](float v) {
+                        return uint32_t(std::clamp(std::lround(v * 255), 0L, 255L));
+                    };
+                    fz_add_separation_equivalents(
+                        context, rendering.separations,
+                        byte(rgb[0]) | (byte(rgb[1]) << 8) | (byte(rgb[2]) << 16) | (0xFFu << 24),
+                        byte(cmyk[0]) | (byte(cmyk[1]) << 8) | (byte(cmyk[2]) << 16) | (byte(cmyk[3]) << 24),
+                        name);
+                }
+        }
+        // Without spots MuPDF simulates overprint only when given separations, be they none.
+        if (!rendering.separations && overprints) rendering.separations = fz_new_separations(context, 0);
+        if (rendering.separations) {
+            spotCount = fz_count_separations(context, rendering.separations);
+            for (int i = 0; i < spotCount; ++i)
+                fz_set_separation_behavior(context, rendering.separations, i, FZ_SEPARATION_SPOT);
+        }
+    });
     InkRaster raster;
     raster.width = width;
     for (int i = 0; i < 4; ++i) {
@@ -384,7 +493,9 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                 device->begin_mask = joinMask;
                 device->begin_group = joinGroup;
                 device->begin_tile = joinTile;
-                fz_run_display_list(context, rendering.list, device, ctm, fz_infinite_rect, nullptr);
+                for (const Rendering::Layer& layer : rendering.layers)
+                    fz_run_display_list(context, layer.page().list, device, fz_concat(layer.place, ctm),
+                                        fz_infinite_rect, nullptr);
                 fz_close_device(context, device);
             }
             fz_always(context) { fz_drop_device(context, device); }
@@ -429,8 +540,10 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                         // Within the budget of the pixels it covers: a list of few paints may still
                         // cover the piece endlessly often.
                         painter = newBudgetDevice(context, device, pieceBudget);
-                        fz_run_display_list(context, rendering.list, painter, ctm, fz_rect_from_irect(box),
-                                            nullptr);
+                        for (const Rendering::Layer& layer : rendering.layers)
+                            fz_run_display_list(context, layer.page().list, painter,
+                                                fz_concat(layer.place, ctm), fz_rect_from_irect(box),
+                                                nullptr);
                         fz_close_device(context, painter);
                         fz_close_device(context, device);
                     }
@@ -489,7 +602,9 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
 void renderInkBands(const Scene& scene, const RenderOptions& options,
                     const std::function<void(InkRaster& band, int firstRow)>& band) {
     if (!(options.dpi > 0)) throw HostError("分辨率无效");
-    renderPdfBands(writeScenePdf(scene), scene.area, options, band);
+    const std::string pdf = writeScenePdf(scene);
+    renderPdfBands({{std::shared_ptr<const std::string>(std::shared_ptr<void>(), &pdf)}}, scene.area, options,
+                   band);
 }
 
 InkRaster renderInks(const Scene& scene, const RenderOptions& options) {
@@ -644,16 +759,25 @@ InkRaster LiveScene::render(const Box& frame, double dpi, const PixelArea& part)
     return renderPart(write(frame, dpi, part), frame, dpi, part);
 }
 
-std::string LiveScene::write(const Box& frame, double dpi, const PixelArea& part) {
+ScenePage LiveScene::write(const Box& frame, double dpi, const PixelArea& part) {
     if (!(dpi > 0)) throw HostError("分辨率无效");
     const double perPixel = kMmPerInch / dpi;
     const Box area{frame.x + part.x * perPixel, frame.top() - (part.y + part.height) * perPixel,
                    part.width * perPixel, part.height * perPixel};
     // With room for the antialiasing at the edges of what reaches in.
     const Box reached = area.grown(2 * perPixel);
+    static std::atomic<std::uint64_t> lastKey{0};
+    ScenePage page;
     std::vector<ScenePart> parts;
     // The view's shapes that are written with their stream live until it is written.
     std::vector<std::unique_ptr<Shape>> shown;
+    const auto flush = [&] {
+        if (parts.empty()) return;
+        page.layers.push_back(
+            {std::make_shared<const std::string>(writeScenePartsPdf(frame, parts)), 0, frame});
+        parts.clear();
+        shown.clear();
+    };
     for (Entry& entry : entries_) {
         if (!entry.reach || !entry.reach->touches(reached)) continue;
         if (!entry.written) {
@@ -663,19 +787,38 @@ std::string LiveScene::write(const Box& frame, double dpi, const PixelArea& part
         }
         if (entry.piece) {
             parts.push_back({&entry.value, entry.piece.get()});
+        } else if (entry.value.contents && !entry.value.contents->isParsed()) {
+            // An imported page that nothing looked into: its own layer, the same for every part.
+            flush();
+            if (!entry.alone.pdf) {
+                const Shape viewed = view_ ? view_(entry.value) : entry.value;
+                entry.alone = {std::make_shared<const std::string>(
+                                   writeScenePartsPdf(*entry.reach, {{&viewed, nullptr}})),
+                               ++lastKey, *entry.reach};
+            }
+            page.layers.push_back(entry.alone);
         } else {
             shown.push_back(std::make_unique<Shape>(view_ ? view_(entry.value) : entry.value));
             parts.push_back({shown.back().get(), nullptr});
         }
     }
-    return writeScenePartsPdf(frame, parts);
+    flush();
+    // A part where nothing reaches is paper, on a page of its own.
+    if (page.layers.empty())
+        page.layers.push_back({std::make_shared<const std::string>(writeScenePartsPdf(frame, {})), 0, frame});
+    return page;
 }
 
-InkRaster renderPart(const std::string& pdf, const Box& frame, double dpi, const PixelArea& part) {
+InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const PixelArea& part) {
     if (!(dpi > 0)) throw HostError("分辨率无效");
+    std::vector<LayerSource> sources;
+    constexpr double kPointsPerMm = 72 / kMmPerInch;
+    for (const ScenePage::Layer& layer : page.layers)
+        sources.push_back({layer.pdf, layer.key, float((layer.box.x - frame.x) * kPointsPerMm),
+                           float((frame.top() - layer.box.top()) * kPointsPerMm)});
     InkRaster whole;
     renderPdfBands(
-        pdf, frame, {.dpi = dpi},
+        sources, frame, {.dpi = dpi},
         [&](InkRaster& band, int top) {
             if (top == 0) {
                 whole = std::move(band);
@@ -690,15 +833,16 @@ InkRaster renderPart(const std::string& pdf, const Box& frame, double dpi, const
 
 InkRaster renderInks(const std::string& pdf, const Box& area, const RenderOptions& options) {
     InkRaster whole;
-    renderPdfBands(pdf, area, options, [&](InkRaster& band, int top) {
-        if (top == 0) {
-            whole = std::move(band);
-            return;
-        }
-        whole.height += band.height;
-        whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
-        whole.alpha.insert(whole.alpha.end(), band.alpha.begin(), band.alpha.end());
-    });
+    renderPdfBands({{std::shared_ptr<const std::string>(std::shared_ptr<void>(), &pdf)}}, area, options,
+                   [&](InkRaster& band, int top) {
+                       if (top == 0) {
+                           whole = std::move(band);
+                           return;
+                       }
+                       whole.height += band.height;
+                       whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
+                       whole.alpha.insert(whole.alpha.end(), band.alpha.begin(), band.alpha.end());
+                   });
     return whole;
 }
 
