@@ -40,7 +40,11 @@ Canvas::Canvas(HostDocument document, QWidget* parent) : QWidget(parent), docume
     // The page is rendered off the window's thread: whatever it asks of the renderer, the window goes on.
     raster_.renderAside([this] {
         QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (raster_.hasDone()) update();  // unless a paint took them in meanwhile
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -52,10 +56,26 @@ void Canvas::waitUntilRendered() {
         const QWindow* shown = window()->windowHandle();
         shown && shown->isExposed() ? repaint() : void(grab());
     };
-    paint();
-    if (!rendering()) return;
-    while (rendering())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Where the view stands as it did, the renderer is only asked for the tiles, which it renders aside;
+    // the picture is painted once, when they are done.
+    bool asked = false;
+    if (isOpen(document_) && zoom_ > 0) {
+        try {
+            const Millimetres unit(document_);
+            const HostPage active = page();
+            if (fitted_ == std::make_tuple(active.Id(), active.Width(), active.Height())) {
+                tilesInView();
+                asked = true;
+            }
+        } catch (const HostError&) {
+        }
+    }
+    if (!asked) paint();
+    if (!rendering()) {
+        if (asked) paint();
+        return;
+    }
+    raster_.waitForAside();
     paint();
 }
 
@@ -188,14 +208,17 @@ void Canvas::setShowGuides(bool show) {
 
 void Canvas::refresh() { update(); }
 
-void Canvas::paintPage(QPainter& painter) {
-    const HostPage active = page();
-    const DisplayMode mode = shownMode(document_);
+std::vector<PageRaster::Tile> Canvas::tilesInView(QPoint* origin) {
     // The raster's grid has its origin at the page centre; tiles go on whole pixels of the widget.
     const QPointF centre = pageRect().center();
-    const QPoint origin(static_cast<int>(std::lround(centre.x())), static_cast<int>(std::lround(centre.y())));
-    const std::vector<PageRaster::Tile> tiles =
-        raster_.tiles(active, rect().translated(-origin), zoom_, mode);
+    const QPoint at(static_cast<int>(std::lround(centre.x())), static_cast<int>(std::lround(centre.y())));
+    if (origin) *origin = at;
+    return raster_.tiles(page(), rect().translated(-at), zoom_, shownMode(document_));
+}
+
+void Canvas::paintPage(QPainter& painter) {
+    QPoint origin;
+    const std::vector<PageRaster::Tile> tiles = tilesInView(&origin);
     // Multiplied over the white page and the grey desk: paper where there is no ink, so the bleed shows.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);

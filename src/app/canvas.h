@@ -59,8 +59,8 @@ public:
     void refresh();
     /// Whether parts of the page are still being rendered, to be shown when done.
     bool rendering() const;
-    /// Paints, and waits with the window's events going on until the page in view is rendered and shown:
-    /// for pictures of the window.
+    /// Paints, and waits until the page in view is rendered and shown: for pictures of the window and for
+    /// the driver, which times what the canvas shows.
     void waitUntilRendered();
     /// What the page showed instead of its picture where it could not be rendered; empty when it could.
     const std::string& failure() const { return shownFailure_; }
@@ -98,6 +98,8 @@ private:
     void paintView(QPainter& painter);
     /// Paints the renderer's picture of all that is in view, on the page and on the desk around it.
     void paintPage(QPainter& painter);
+    /// The raster's tiles in view, and where the grid's origin lies on the widget.
+    std::vector<PageRaster::Tile> tilesInView(QPoint* origin = nullptr);
     void paintSelection(QPainter& painter);
     void paintGuides(QPainter& painter);
     void clickSelect(QPointF at, Qt::KeyboardModifiers modifiers);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -168,11 +169,17 @@ struct PageRaster::Aside {
         for (;;) {
             Job job;
             {
+                // Edits come in runs: the next part mostly comes at once, and a thread that slept costs the
+                // time it takes to be woken.
+                for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+                     queued.load() == 0 && std::chrono::steady_clock::now() < until;)
+                    std::this_thread::yield();
                 std::unique_lock guard(lock);
                 wake.wait(guard, [&] { return stopping || !jobs.empty(); });
                 if (stopping) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
+                --queued;
             }
             Done done{.generation = job.generation, .part = job.part, .tiles = std::move(job.tiles)};
             // Parts for tiles that were forgotten meanwhile are not worth rendering.
@@ -193,6 +200,7 @@ struct PageRaster::Aside {
                 std::lock_guard guard(lock);
                 finished.push_back(std::move(done));
             }
+            idle.notify_all();
             ready();
         }
     }
@@ -200,10 +208,12 @@ struct PageRaster::Aside {
     std::function<void()> ready;
     std::mutex lock;
     std::condition_variable wake;
+    std::condition_variable idle;  ///< Told each time a part is done.
     std::deque<Job> jobs;
     std::vector<Done> finished;
     std::atomic<std::uint64_t> generation{0};
-    size_t pending = 0;  ///< Jobs given and not taken in again; the caller's alone.
+    std::atomic<size_t> queued{0};  ///< Of `jobs`, for the thread's look without the lock.
+    size_t pending = 0;             ///< Jobs given and not taken in again; the caller's alone.
     bool stopping = false;
     std::thread thread;
 };
@@ -222,6 +232,18 @@ bool PageRaster::busy() const {
     return aside_->pending > aside_->finished.size();
 }
 
+bool PageRaster::hasDone() const {
+    if (!aside_) return false;
+    std::lock_guard guard(aside_->lock);
+    return !aside_->finished.empty();
+}
+
+void PageRaster::waitForAside() const {
+    if (!aside_) return;
+    std::unique_lock guard(aside_->lock);
+    aside_->idle.wait(guard, [&] { return aside_->pending <= aside_->finished.size(); });
+}
+
 void PageRaster::forgetTiles() {
     kept_.clear();
     stale_.clear();
@@ -231,6 +253,7 @@ void PageRaster::forgetTiles() {
         ++aside_->generation;
         std::lock_guard guard(aside_->lock);
         aside_->pending -= aside_->jobs.size();
+        aside_->queued -= aside_->jobs.size();
         aside_->jobs.clear();
     }
 }
@@ -331,6 +354,7 @@ void PageRaster::renderInto(const QRect& pixels, const std::vector<std::pair<int
                 {
                     std::lock_guard guard(aside_->lock);
                     aside_->jobs.push_back(std::move(job));
+                    ++aside_->queued;
                 }
                 ++aside_->pending;
                 aside_->wake.notify_one();

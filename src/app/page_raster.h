@@ -61,6 +61,10 @@ public:
     void renderAside(std::function<void()> ready);
     /// Whether parts handed to that thread are still being rendered.
     bool busy() const;
+    /// Whether that thread has done parts that the next call of `tiles` takes in.
+    bool hasDone() const;
+    /// Waits until that thread has done all it was given.
+    void waitForAside() const;
     /// Why parts of the tiles in view could not be rendered; empty when all could. It stays until the
     /// page changes, and those parts are paper meanwhile.
     const std::string& failure() const { return failure_; }

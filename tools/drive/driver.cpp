@@ -270,14 +270,13 @@ void Driver::step() {
 void Driver::settleCanvas() {
     Canvas* canvas = window_.activeCanvas();
     if (!canvas) return;
-    canvas->repaint();
-    // The page renders on a thread of its own; the window's events go on meanwhile.
-    if (!canvas->rendering()) return;
-    while (canvas->rendering())
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    canvas->repaint();
-    if (!canvas->failure().empty()) print({{"canvas", canvas->failure()}});
+    // The page renders on a thread of its own, which the driver waits for.
+    canvas->waitUntilRendered();
+    // Printed once for each canvas and message.
+    if (!canvas->failure().empty() && (canvas->failure() != shownFailure_ || canvas != failedCanvas_))
+        print({{"canvas", canvas->failure()}});
+    shownFailure_ = canvas->failure();
+    failedCanvas_ = canvas;
 }
 
 void Driver::finish(int status) {

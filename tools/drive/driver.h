@@ -38,6 +38,8 @@ private:
     /// Paints the active canvas and waits, with the window's events going on, until its page is rendered;
     /// prints what it shows where it could not be.
     void settleCanvas();
+    std::string shownFailure_;  ///< What the canvas last showed in place of its picture.
+    const class Canvas* failedCanvas_ = nullptr;
     void finish(int status);
     void execute(const QStringList& words);
     void print(const nlohmann::ordered_json& object);
