@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -160,6 +159,7 @@ struct PageRaster::Aside {
         {
             std::lock_guard guard(lock);
             stopping = true;
+            if (running) running->stop();
         }
         wake.notify_all();
         thread.join();
@@ -168,18 +168,15 @@ struct PageRaster::Aside {
     void run() {
         for (;;) {
             Job job;
+            std::shared_ptr<drawing::RenderStop> stop;
             {
-                // Edits come in runs: the next part mostly comes at once, and a thread that slept costs the
-                // time it takes to be woken.
-                for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-                     queued.load() == 0 && std::chrono::steady_clock::now() < until;)
-                    std::this_thread::yield();
                 std::unique_lock guard(lock);
                 wake.wait(guard, [&] { return stopping || !jobs.empty(); });
                 if (stopping) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
-                --queued;
+                stop = running = std::make_shared<drawing::RenderStop>();
+                runningGeneration = job.generation;
             }
             Done done{.generation = job.generation, .part = job.part, .tiles = std::move(job.tiles)};
             // Parts for tiles that were forgotten meanwhile are not worth rendering.
@@ -188,7 +185,7 @@ struct PageRaster::Aside {
             } else {
                 try {
                     const drawing::InkRaster inks =
-                        drawing::renderPart(job.pdf, job.frame, job.dpi, job.area);
+                        drawing::renderPart(job.pdf, job.frame, job.dpi, job.area, stop.get());
                     if (inks.width != job.part.width() || inks.height != job.part.height())
                         throw HostError("绘制画面：画面大小不符");
                     done.rgb = drawing::screenRgb(inks);
@@ -199,6 +196,7 @@ struct PageRaster::Aside {
             {
                 std::lock_guard guard(lock);
                 finished.push_back(std::move(done));
+                running.reset();
             }
             idle.notify_all();
             ready();
@@ -212,8 +210,10 @@ struct PageRaster::Aside {
     std::deque<Job> jobs;
     std::vector<Done> finished;
     std::atomic<std::uint64_t> generation{0};
-    std::atomic<size_t> queued{0};  ///< Of `jobs`, for the thread's look without the lock.
-    size_t pending = 0;             ///< Jobs given and not taken in again; the caller's alone.
+    /// What stops the part being rendered, and the tiles it is for.
+    std::shared_ptr<drawing::RenderStop> running;
+    std::uint64_t runningGeneration = 0;
+    size_t pending = 0;  ///< Jobs given and not taken in again; the caller's alone.
     bool stopping = false;
     std::thread thread;
 };
@@ -253,8 +253,10 @@ void PageRaster::forgetTiles() {
         ++aside_->generation;
         std::lock_guard guard(aside_->lock);
         aside_->pending -= aside_->jobs.size();
-        aside_->queued -= aside_->jobs.size();
         aside_->jobs.clear();
+        // A part for the tiles forgotten is not worth finishing.
+        if (aside_->running && aside_->runningGeneration != aside_->generation.load())
+            aside_->running->stop();
     }
 }
 
@@ -354,7 +356,6 @@ void PageRaster::renderInto(const QRect& pixels, const std::vector<std::pair<int
                 {
                     std::lock_guard guard(aside_->lock);
                     aside_->jobs.push_back(std::move(job));
-                    ++aside_->queued;
                 }
                 ++aside_->pending;
                 aside_->wake.notify_one();

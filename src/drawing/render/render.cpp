@@ -104,6 +104,15 @@ struct Rendering {
 
 }  // namespace
 
+struct RenderStop::Cookie {
+    fz_cookie mupdf{};
+};
+RenderStop::RenderStop() : cookie_(std::make_unique<Cookie>()) {}
+RenderStop::~RenderStop() = default;
+// MuPDF reads the flag as it goes, which is how its cookie is meant to be used from another thread.
+void RenderStop::stop() { reinterpret_cast<volatile int&>(cookie_->mupdf.abort) = 1; }
+bool RenderStop::stopped() const { return reinterpret_cast<const volatile int&>(cookie_->mupdf.abort) != 0; }
+
 size_t InkRaster::inkIndex(const std::string& name) const {
     for (size_t i = 0; i < inks.size(); ++i)
         if (inks[i].name == name) return i;
@@ -303,7 +312,11 @@ constexpr size_t kBandThreads = 4;
 /// given. Rendering a part gives the same pixels as rendering the whole and cutting the part out.
 void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, const RenderOptions& options,
                     const std::function<void(InkRaster& band, int firstRow)>& band,
-                    const PixelArea* part = nullptr) {
+                    const PixelArea* part = nullptr, RenderStop* stop = nullptr) {
+    fz_cookie* cookie = stop ? &stop->cookie().mupdf : nullptr;
+    const auto refuseIfStopped = [&] {
+        if (stop && stop->stopped()) throw HostError("绘制画面：已停止");
+    };
     const double scale = options.dpi / 72;
     const int left = part ? part->x : 0, first = part ? part->y : 0;
     const int width = part
@@ -337,7 +350,7 @@ void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, co
                 listed.list = fz_new_display_list(context, fz_bound_page(context, listed.page));
                 listDevice = fz_new_list_device(context, listed.list);
                 budgetDevice = newBudgetDevice(context, listDevice, budget);
-                fz_run_page(context, listed.page, budgetDevice, fz_identity, nullptr);
+                fz_run_page(context, listed.page, budgetDevice, fz_identity, cookie);
                 fz_close_device(context, budgetDevice);
                 fz_close_device(context, listDevice);
                 listed.separations = fz_page_separations(context, listed.page);
@@ -354,8 +367,10 @@ void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, co
                 fz_rethrow(context);
             }
         });
-        // MuPDF may end a page's run quietly where the budget stopped it.
+        // MuPDF may end a page's run quietly where the budget or the stop stopped it; such a list is
+        // not the page's.
         refuseIfSpent(budget);
+        refuseIfStopped();
     };
     struct Dropper {
         Rendering& rendering;
@@ -542,8 +557,7 @@ void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, co
                         painter = newBudgetDevice(context, device, pieceBudget);
                         for (const Rendering::Layer& layer : rendering.layers)
                             fz_run_display_list(context, layer.page().list, painter,
-                                                fz_concat(layer.place, ctm), fz_rect_from_irect(box),
-                                                nullptr);
+                                                fz_concat(layer.place, ctm), fz_rect_from_irect(box), cookie);
                         fz_close_device(context, painter);
                         fz_close_device(context, device);
                     }
@@ -571,6 +585,7 @@ void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, co
                 fz_catch(context) { fz_rethrow(context); }
             });
             refuseIfSpent(pieceBudget);
+            refuseIfStopped();
             if (!shaped) throw HostError("绘制画面：墨层数目不符");
         };
         std::vector<int> cuts;
@@ -809,7 +824,8 @@ ScenePage LiveScene::write(const Box& frame, double dpi, const PixelArea& part) 
     return page;
 }
 
-InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const PixelArea& part) {
+InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const PixelArea& part,
+                     RenderStop* stop) {
     if (!(dpi > 0)) throw HostError("分辨率无效");
     std::vector<LayerSource> sources;
     constexpr double kPointsPerMm = 72 / kMmPerInch;
@@ -827,7 +843,7 @@ InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const 
             whole.height += band.height;
             whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
         },
-        &part);
+        &part, stop);
     return whole;
 }
 

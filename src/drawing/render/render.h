@@ -20,6 +20,24 @@
 
 namespace ovelin::drawing {
 
+/// Stops a render from another thread: the render then throws HostError as soon as MuPDF looks, and
+/// keeps nothing it made.
+class RenderStop {
+public:
+    RenderStop();
+    ~RenderStop();
+    RenderStop(const RenderStop&) = delete;
+    RenderStop& operator=(const RenderStop&) = delete;
+    void stop();  ///< From any thread.
+    bool stopped() const;
+    /// What MuPDF reads as it goes.
+    struct Cookie;
+    Cookie& cookie() { return *cookie_; }
+
+private:
+    std::unique_ptr<Cookie> cookie_;
+};
+
 struct RenderOptions {
     double dpi = 72;
     /// Rows of a band; 0 chooses bands of about 64 MB.
@@ -143,7 +161,8 @@ private:
 /// Renders the pixels `part` of the pages that LiveScene::write made for `frame` at `dpi`. It touches nothing
 /// of any document, so it may run on any thread. Throws HostError, with `kTooComplex` for a page that asks
 /// for more work than any page should.
-InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const PixelArea& part);
+InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const PixelArea& part,
+                     RenderStop* stop = nullptr);
 
 /// Which inks show; every one that is not hidden by name.
 struct InkVisibility {

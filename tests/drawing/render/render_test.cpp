@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
+#include "drawing/pdf/budget.h"
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
 #include "drawing/pdf/writer.h"
+#include "host/error.h"
 #include "support/drawings.h"
 #include "support/plates.h"
 
@@ -377,6 +380,35 @@ TEST(LiveScene, PaintsAnImportedPageAsTheWholeSceneDoesWithInksOfItsOwnAndOurs) 
                                           expected[size_t((part.y + y) * whole.width * 4 + part.x * 4 + x)]));
             EXPECT_LE(furthest, 1) << part.x;
         }
+    }
+}
+
+TEST(LiveScene, ARenderStoppedFromAnotherThreadEndsAndKeepsNothingItMade) {
+    // An imported page of 2^40 paints, which takes the renderer a while to refuse.
+    const Reading reading = readPdf(test::formsDrawingTheNextTwice(40), "无尽.pdf");
+    const std::vector<Shape> shapes = {reading.drawing.pages.at(0).layers.at(0).shapes.at(0)};
+    const Box area = Box::around({0, 0}, {80, 40});
+    const double dpi = 4 * kMmPerInch;
+    LiveScene live;
+    live.update(keyed(shapes));
+    const PixelArea all{0, 0, 320, 160};
+    const ScenePage page = live.write(area, dpi, all);
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "run to its end");
+        RenderStop stop;
+        std::string failure;
+        std::thread renderer([&] {
+            try {
+                renderPart(page, area, dpi, all, &stop);
+            } catch (const HostError& error) {
+                failure = error.what();
+            }
+        });
+        if (stopped) stop.stop();
+        renderer.join();
+        // Stopped, it says so; the same page afterwards is refused for its work, not shown half made.
+        EXPECT_EQ(failure.find(kTooComplex) == std::string::npos, stopped) << failure;
+        EXPECT_FALSE(failure.empty());
     }
 }
 
