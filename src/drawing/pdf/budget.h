@@ -16,8 +16,8 @@ struct fz_device;
 namespace ovelin::drawing {
 
 /// How many calls of MuPDF's device one run of a page may make: paints, clips, groups and the forms
-/// entered (each clips to its box). The R reference manual's fullest page makes some 30,000 and a page
-/// of 100,000 shapes some 300,000.
+/// entered (each clips to its box). A page of 100,000 rectangles (the most a command makes) makes 100,000,
+/// each clipped on its own 300,000, and the fullest page of a 142-page manual 843.
 inline constexpr std::int64_t kMostDeviceCalls = 1'000'000;
 
 /// What a page that needs more says.
