@@ -5,8 +5,10 @@
 #include "drawing/api/state.h"
 #include "platform/failure.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPainter>
+#include <QWindow>
 #include <QtEvents>
 #include <cmath>
 
@@ -37,6 +39,46 @@ Canvas::Canvas(HostDocument document, QWidget* parent) : QWidget(parent), docume
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 150);
+    // The page is rendered off the window's thread: whatever it asks of the renderer, the window goes on.
+    raster_.renderAside([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (raster_.hasDone()) update();  // unless a paint took them in meanwhile
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool Canvas::rendering() const { return raster_.busy(); }
+
+void Canvas::waitUntilRendered() {
+    // A canvas out of sight paints only when grabbed.
+    const auto paint = [this] {
+        const QWindow* shown = window()->windowHandle();
+        shown && shown->isExposed() ? repaint() : void(grab());
+    };
+    // Where the view stands as it did, the renderer is only asked for the tiles, which it renders aside;
+    // the picture is painted once, when they are done.
+    bool asked = false;
+    if (isOpen(document_) && zoom_ > 0) {
+        try {
+            const Millimetres unit(document_);
+            const HostPage active = page();
+            if (fitted_ == std::make_tuple(active.Id(), active.Width(), active.Height())) {
+                tilesInView();
+                asked = true;
+            }
+        } catch (const HostError&) {
+        }
+    }
+    if (!asked) paint();
+    if (!rendering()) {
+        if (asked) paint();
+        return;
+    }
+    raster_.waitForAside();
+    paint();
 }
 
 void Canvas::setTool(CanvasTool tool) {
@@ -168,14 +210,17 @@ void Canvas::setShowGuides(bool show) {
 
 void Canvas::refresh() { update(); }
 
-void Canvas::paintPage(QPainter& painter) {
-    const HostPage active = page();
-    const DisplayMode mode = shownMode(document_);
+std::vector<PageRaster::Tile> Canvas::tilesInView(QPoint* origin) {
     // The raster's grid has its origin at the page centre; tiles go on whole pixels of the widget.
     const QPointF centre = pageRect().center();
-    const QPoint origin(static_cast<int>(std::lround(centre.x())), static_cast<int>(std::lround(centre.y())));
-    const std::vector<PageRaster::Tile> tiles =
-        raster_.tiles(active, rect().translated(-origin), zoom_, mode);
+    const QPoint at(static_cast<int>(std::lround(centre.x())), static_cast<int>(std::lround(centre.y())));
+    if (origin) *origin = at;
+    return raster_.tiles(page(), rect().translated(-at), zoom_, shownMode(document_));
+}
+
+void Canvas::paintPage(QPainter& painter) {
+    QPoint origin;
+    const std::vector<PageRaster::Tile> tiles = tilesInView(&origin);
     // Multiplied over the white page and the grey desk: paper where there is no ink, so the bleed shows.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -210,12 +255,17 @@ void Canvas::paintView(QPainter& painter) {
     const QRectF sheet = pageRect();
     painter.fillRect(sheet.translated(4, 4), QColor(0, 0, 0, 60));
     painter.fillRect(sheet, Qt::white);
+    std::string failure;
     try {
         paintPage(painter);
+        failure = raster_.failure();
     } catch (const std::exception& error) {
+        failure = failureMessage(error);
+    }
+    shownFailure_ = failure;
+    if (!failure.empty()) {
         painter.setPen(Qt::red);
-        painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap,
-                         QString::fromStdString(failureMessage(error)));
+        painter.drawText(sheet, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(failure));
     }
     painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
     painter.setBrush(Qt::NoBrush);

@@ -57,6 +57,13 @@ public:
 
     /// Paints anew after the document or the view changed.
     void refresh();
+    /// Whether parts of the page are still being rendered, to be shown when done.
+    bool rendering() const;
+    /// Paints, and waits until the page in view is rendered and shown: for pictures of the window and for
+    /// the driver, which times what the canvas shows.
+    void waitUntilRendered();
+    /// What the page showed instead of its picture where it could not be rendered; empty when it could.
+    const std::string& failure() const { return shownFailure_; }
 
     QSize sizeHint() const override { return {900, 700}; }
 
@@ -91,6 +98,8 @@ private:
     void paintView(QPainter& painter);
     /// Paints the renderer's picture of all that is in view, on the page and on the desk around it.
     void paintPage(QPainter& painter);
+    /// The raster's tiles in view, and where the grid's origin lies on the widget.
+    std::vector<PageRaster::Tile> tilesInView(QPoint* origin = nullptr);
     void paintSelection(QPainter& painter);
     void paintGuides(QPainter& painter);
     void clickSelect(QPointF at, Qt::KeyboardModifiers modifiers);
@@ -118,6 +127,7 @@ private:
     class QEventLoop* pickLoop_ = nullptr;
 
     PageRaster raster_;
+    std::string shownFailure_;
     /// What the view last showed, kept while a command runs.
     QPixmap shown_;
     /// The page last fitted, and its size: another page, or a new size, is fitted anew.

@@ -740,6 +740,7 @@ void MainWindow::callAddIn(const std::string& member, const std::vector<std::str
 
 QImage MainWindow::screenshot() {
     QApplication::processEvents();
+    if (Canvas* canvas = activeCanvas()) canvas->waitUntilRendered();
     QImage shot = grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QPainter painter(&shot);
     for (QWidget* window : QApplication::topLevelWidgets()) {

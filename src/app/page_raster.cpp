@@ -6,8 +6,13 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 
 namespace ovelin {
@@ -128,8 +133,151 @@ std::vector<QRect> joined(std::vector<QRect> rects) {
 
 }  // namespace
 
+/// The thread that renders the parts of the tiles, one after the other in the order they came, so that
+/// a part rendered after an edit lands after those from before it.
+struct PageRaster::Aside {
+    struct Job {
+        std::uint64_t generation = 0;
+        QRect part;  ///< Of the grid.
+        std::vector<std::pair<int, int>> tiles;
+        drawing::ScenePage pdf;
+        Box frame;
+        double dpi = 0;
+        drawing::PixelArea area;  ///< Of the frame.
+    };
+    struct Done {
+        std::uint64_t generation = 0;
+        QRect part;
+        std::vector<std::pair<int, int>> tiles;
+        std::vector<uint8_t> rgb;
+        std::string failure;
+        bool skipped = false;
+    };
+
+    explicit Aside(std::function<void()> ready) : ready(std::move(ready)), thread([this] { run(); }) {}
+    ~Aside() {
+        {
+            std::lock_guard guard(lock);
+            stopping = true;
+            if (running) running->stop();
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void run() {
+        for (;;) {
+            Job job;
+            std::shared_ptr<drawing::RenderStop> stop;
+            {
+                std::unique_lock guard(lock);
+                wake.wait(guard, [&] { return stopping || !jobs.empty(); });
+                if (stopping) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                stop = running = std::make_shared<drawing::RenderStop>();
+                runningGeneration = job.generation;
+            }
+            Done done{.generation = job.generation, .part = job.part, .tiles = std::move(job.tiles)};
+            // Parts for tiles that were forgotten meanwhile are not worth rendering.
+            if (job.generation != generation.load()) {
+                done.skipped = true;
+            } else {
+                try {
+                    const drawing::InkRaster inks =
+                        drawing::renderPart(job.pdf, job.frame, job.dpi, job.area, stop.get());
+                    if (inks.width != job.part.width() || inks.height != job.part.height())
+                        throw HostError("绘制画面：画面大小不符");
+                    done.rgb = drawing::screenRgb(inks);
+                } catch (const std::exception& error) {
+                    done.failure = error.what();
+                }
+            }
+            {
+                std::lock_guard guard(lock);
+                finished.push_back(std::move(done));
+                running.reset();
+            }
+            idle.notify_all();
+            ready();
+        }
+    }
+
+    std::function<void()> ready;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;  ///< Told each time a part is done.
+    std::deque<Job> jobs;
+    std::vector<Done> finished;
+    std::atomic<std::uint64_t> generation{0};
+    /// What stops the part being rendered, and the tiles it is for.
+    std::shared_ptr<drawing::RenderStop> running;
+    std::uint64_t runningGeneration = 0;
+    size_t pending = 0;  ///< Jobs given and not taken in again; the caller's alone.
+    bool stopping = false;
+    std::thread thread;
+};
+
 PageRaster::PageRaster() = default;
 PageRaster::~PageRaster() = default;
+
+void PageRaster::renderAside(std::function<void()> ready) {
+    aside_ = std::make_unique<Aside>(std::move(ready));
+}
+
+bool PageRaster::busy() const {
+    if (!aside_) return false;
+    // Parts that are done wait only for the next look.
+    std::lock_guard guard(aside_->lock);
+    return aside_->pending > aside_->finished.size();
+}
+
+bool PageRaster::hasDone() const {
+    if (!aside_) return false;
+    std::lock_guard guard(aside_->lock);
+    return !aside_->finished.empty();
+}
+
+void PageRaster::waitForAside() const {
+    if (!aside_) return;
+    std::unique_lock guard(aside_->lock);
+    aside_->idle.wait(guard, [&] { return aside_->pending <= aside_->finished.size(); });
+}
+
+void PageRaster::forgetTiles() {
+    kept_.clear();
+    stale_.clear();
+    failed_.clear();
+    failure_.clear();
+    if (aside_) {
+        ++aside_->generation;
+        std::lock_guard guard(aside_->lock);
+        aside_->pending -= aside_->jobs.size();
+        aside_->jobs.clear();
+        // A part for the tiles forgotten is not worth finishing.
+        if (aside_->running && aside_->runningGeneration != aside_->generation.load())
+            aside_->running->stop();
+    }
+}
+
+void PageRaster::takeDone() {
+    if (!aside_) return;
+    std::vector<Aside::Done> done;
+    {
+        std::lock_guard guard(aside_->lock);
+        done.swap(aside_->finished);
+    }
+    for (Aside::Done& part : done) {
+        --aside_->pending;
+        if (part.skipped || part.generation != aside_->generation.load()) continue;
+        if (!part.failure.empty()) {
+            failure_ = part.failure;
+            failed_.insert(part.tiles.begin(), part.tiles.end());
+            continue;
+        }
+        lay(part.part, part.tiles, part.rgb, false);
+    }
+}
 
 void PageRaster::follow(const HostPage& page, double zoom, DisplayMode mode) {
     const drawing::Document& document = modelOf(page.Document());
@@ -138,15 +286,13 @@ void PageRaster::follow(const HostPage& page, double zoom, DisplayMode mode) {
         key_ = key;
         scene_ =
             std::make_unique<drawing::LiveScene>([mode](const Shape& shape) { return forView(shape, mode); });
-        kept_.clear();
-        stale_.clear();
+        forgetTiles();
         followed_ = false;
     }
     // The shapes and what they write stay for another zoom; the tiles do not.
     if (zoom != zoom_) {
         zoom_ = zoom;
-        kept_.clear();
-        stale_.clear();
+        forgetTiles();
     }
     if (followed_ && document.revision() == revision_) return;
     // The shapes on a layer that the changes touched, themselves or inside them; the lists of the layers
@@ -169,8 +315,12 @@ void PageRaster::follow(const HostPage& page, double zoom, DisplayMode mode) {
     for (const Box& box : changed) stale_.push_back(pixelsOf(box, zoom));
     // Where much changed at once, rendering the view anew costs less than finding what to render.
     if (stale_.size() > kMostChanges) {
-        kept_.clear();
-        stale_.clear();
+        forgetTiles();
+    } else if (!changed.empty() && !failed_.empty()) {
+        // The page changed: what could not be rendered is tried again.
+        for (const auto& tile : failed_) kept_.erase(tile);
+        failed_.clear();
+        failure_.clear();
     }
 }
 
@@ -186,38 +336,68 @@ void PageRaster::renderInto(const QRect& pixels, const std::vector<std::pair<int
             const QRect frame(frameColumn * kFrame - kHalf, frameRow * kFrame - kHalf, kFrame, kFrame);
             const QRect part = pixels.intersected(frame);
             if (part.isEmpty()) continue;
-            const drawing::InkRaster inks = scene_->render(
-                boxOf(frame, zoom_), zoom_ * kMmPerInch,
-                {part.left() - frame.left(), part.top() - frame.top(), part.width(), part.height()});
+            const Box box = boxOf(frame, zoom_);
+            const drawing::PixelArea area{part.left() - frame.left(), part.top() - frame.top(), part.width(),
+                                          part.height()};
+            if (aside_) {
+                std::vector<std::pair<int, int>> covered;
+                for (const auto& tile : tiles) {
+                    if (!tileRect(tile).intersects(part)) continue;
+                    covered.push_back(tile);
+                    kept_.try_emplace(tile);  // paper until the thread is done
+                }
+                Aside::Job job{.generation = aside_->generation.load(),
+                               .part = part,
+                               .tiles = std::move(covered),
+                               .pdf = scene_->write(box, zoom_ * kMmPerInch, area),
+                               .frame = box,
+                               .dpi = zoom_ * kMmPerInch,
+                               .area = area};
+                {
+                    std::lock_guard guard(aside_->lock);
+                    aside_->jobs.push_back(std::move(job));
+                }
+                ++aside_->pending;
+                aside_->wake.notify_one();
+                continue;
+            }
+            const drawing::InkRaster inks = drawing::renderPart(scene_->write(box, zoom_ * kMmPerInch, area),
+                                                                box, zoom_ * kMmPerInch, area);
             if (inks.width != part.width() || inks.height != part.height())
                 throw HostError("绘制画面：画面大小不符");
-            const std::vector<uint8_t> rgb = drawing::screenRgb(inks);
-            ++work_.renders;
-            work_.pixels += std::int64_t(part.width()) * part.height();
-            for (const auto& tile : tiles) {
-                const QRect place = tileRect(tile), common = place.intersected(part);
-                if (common.isEmpty()) continue;
-                QImage& image = kept_[tile].image;
-                if (image.isNull()) {
-                    image = QImage(kTile, kTile, QImage::Format_RGB32);
-                    image.fill(Qt::white);
-                }
-                for (int y = common.top(); y <= common.bottom(); ++y) {
-                    const uint8_t* from = rgb.data() + (size_t(y - part.top()) * size_t(part.width()) +
-                                                        size_t(common.left() - part.left())) *
-                                                           3;
-                    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y - place.top())) +
-                               (common.left() - place.left());
-                    for (int x = 0; x < common.width(); ++x, from += 3)
-                        to[x] = qRgb(from[0], from[1], from[2]);
-                }
-            }
+            lay(part, tiles, drawing::screenRgb(inks), true);
         }
+}
+
+void PageRaster::lay(const QRect& part, const std::vector<std::pair<int, int>>& tiles,
+                     const std::vector<uint8_t>& rgb, bool makeMissing) {
+    ++work_.renders;
+    work_.pixels += std::int64_t(part.width()) * part.height();
+    for (const auto& tile : tiles) {
+        const QRect place = tileRect(tile), common = place.intersected(part);
+        if (common.isEmpty()) continue;
+        const auto kept = makeMissing ? kept_.try_emplace(tile).first : kept_.find(tile);
+        if (kept == kept_.end()) continue;  // forgotten meanwhile
+        QImage& image = kept->second.image;
+        if (image.isNull()) {
+            image = QImage(kTile, kTile, QImage::Format_RGB32);
+            image.fill(Qt::white);
+        }
+        for (int y = common.top(); y <= common.bottom(); ++y) {
+            const uint8_t* from =
+                rgb.data() +
+                (size_t(y - part.top()) * size_t(part.width()) + size_t(common.left() - part.left())) * 3;
+            auto* to =
+                reinterpret_cast<QRgb*>(image.scanLine(y - place.top())) + (common.left() - place.left());
+            for (int x = 0; x < common.width(); ++x, from += 3) to[x] = qRgb(from[0], from[1], from[2]);
+        }
+    }
 }
 
 std::vector<PageRaster::Tile> PageRaster::tiles(const HostPage& page, const QRect& pixels, double zoom,
                                                 DisplayMode mode) {
     follow(page, zoom, mode);
+    takeDone();
     std::vector<Tile> shown;
     if (pixels.isEmpty()) return shown;
     const int firstColumn = floorDiv(pixels.left(), kTile), lastColumn = floorDiv(pixels.right(), kTile);

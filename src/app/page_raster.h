@@ -3,8 +3,11 @@
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +54,21 @@ public:
     /// top-left pixel the area's top-left corner, from the same tiles. Throws HostError.
     QImage render(const HostPage& page, const Box& area, double pixelsPerMillimetre, DisplayMode mode);
 
+    /// From now on renders on a thread of its own, so that nothing a page asks of the renderer holds up
+    /// the caller's: `tiles` hands back the tiles as they are kept and leaves what is missing or changed to
+    /// that thread, shown as paper until it is done. `ready` is called on that thread each time a part is
+    /// done; the next call of `tiles` takes it in.
+    void renderAside(std::function<void()> ready);
+    /// Whether parts handed to that thread are still being rendered.
+    bool busy() const;
+    /// Whether that thread has done parts that the next call of `tiles` takes in.
+    bool hasDone() const;
+    /// Waits until that thread has done all it was given.
+    void waitForAside() const;
+    /// Why parts of the tiles in view could not be rendered; empty when all could. It stays until the
+    /// page changes, and those parts are paper meanwhile.
+    const std::string& failure() const { return failure_; }
+
     /// What the tiles cost so far: pixels rendered, and renders that made them.
     struct Work {
         std::int64_t pixels = 0;
@@ -72,8 +90,17 @@ private:
     /// Starts anew for another page or mode, and with new tiles for another zoom; takes in what changed
     /// since the last look.
     void follow(const HostPage& page, double zoom, DisplayMode mode);
-    /// Renders the rectangle of the grid and lays it into the kept tiles it covers, made where missing.
+    /// Renders the rectangle of the grid and lays it into the kept tiles it covers, made where missing;
+    /// rendering aside, hands it to the thread.
     void renderInto(const QRect& pixels, const std::vector<std::pair<int, int>>& tiles);
+    /// Lays the screen colours of `part`, a rectangle of the grid, into those of the tiles that are kept.
+    void lay(const QRect& part, const std::vector<std::pair<int, int>>& tiles,
+             const std::vector<uint8_t>& rgb, bool makeMissing);
+    /// Takes in what the thread has done.
+    void takeDone();
+    /// Forgets every tile, and whatever the thread was given for them.
+    void forgetTiles();
+    struct Aside;
 
     Key key_;
     double zoom_ = 0;
@@ -83,6 +110,9 @@ private:
     std::map<std::pair<int, int>, Kept> kept_;  ///< By column and row.
     std::vector<QRect> stale_;                  ///< Pixels of the grid that changed and are not rendered yet.
     Work work_;
+    std::unique_ptr<Aside> aside_;          ///< The thread that renders, when there is one.
+    std::set<std::pair<int, int>> failed_;  ///< Tiles that could not be rendered, paper meanwhile.
+    std::string failure_;
 };
 
 }  // namespace ovelin

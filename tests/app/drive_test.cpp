@@ -7,6 +7,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "drawing/pdf/reader_fixture.h"
 #include "host/host.h"
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -869,6 +870,35 @@ TEST(Drive, ShapesACommandWouldMakeAreCountedBeforeAnyIsMade) {
         ASSERT_EQ(said.size(), 1u) << c.press;
         EXPECT_EQ(said[0]["message"], c.message) << c.press;
     }
+}
+
+TEST(Drive, APageThatAsksForEndlessWorkSaysSoOnTheCanvasAndTheWindowGoesOn) {
+    const test::ScratchFolder folder;
+    writeFile(folder / "endless.pdf", test::formsDrawingTheNextTwice(40));
+    // Opened as it came, and again from the job it was saved as, and checked; then another document works
+    // as ever.
+    const Outcome run = drive(R"(paint on
+open endless.pdf
+save endless.ovl
+open endless.ovl
+call CToolShow
+click tb_Pfd(0)
+new 100 50
+rect a 10 10 20 10
+dump
+)",
+                              folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    const auto shown = run.with("canvas");
+    ASSERT_EQ(shown.size(), 2u);
+    for (const json& line : shown) EXPECT_EQ(line["canvas"], "页面内容过于复杂，无法显示");
+    // The check reads the page within its budget and says what it could not check.
+    const auto messages = run.with("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0]["message"].get<std::string>().find("未能检查"), std::string::npos) << messages[0];
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["pages"][0]["shapes"].size(), 1u);
 }
 
 }  // namespace

@@ -215,6 +215,7 @@ TEST_F(Window, ZoomedOutTheCanvasShowsTheWholeDeskInView) {
     window_->sync();
     Canvas* canvas = window_->activeCanvas();
     canvas->zoomAroundPage(0.1 * kPixelsPerMmAt100);
+    canvas->waitUntilRendered();
     const QImage view = canvas->grab().toImage();
     const auto lightness = [&](double x, double y) {
         const QPoint at = canvas->toWidget(Point{x, y}).toPoint();

@@ -294,7 +294,7 @@ void Driver::step() {
         window_.sync();
         // Painting, the canvas's reaction is part of the command's time: it shows the result before the
         // line is done.
-        if (Canvas* canvas = window_.activeCanvas(); canvas && painting_) canvas->repaint();
+        if (painting_) settleCanvas();
     } catch (const std::exception& error) {
         print({{"error", error.what()}, {"line", number}});
         failed = true;
@@ -314,6 +314,18 @@ void Driver::step() {
     } else {
         QTimer::singleShot(0, [this] { step(); });
     }
+}
+
+void Driver::settleCanvas() {
+    Canvas* canvas = window_.activeCanvas();
+    if (!canvas) return;
+    // The page renders on a thread of its own, which the driver waits for.
+    canvas->waitUntilRendered();
+    // Printed once for each canvas and message.
+    if (!canvas->failure().empty() && (canvas->failure() != shownFailure_ || canvas != failedCanvas_))
+        print({{"canvas", canvas->failure()}});
+    shownFailure_ = canvas->failure();
+    failedCanvas_ = canvas;
 }
 
 void Driver::finish(int status) {
@@ -794,6 +806,7 @@ void Driver::execute(const QStringList& words) {
         expect(words, 1, 1, "screenshot PATH");
         window_.sync();
         window_.setUpdatesEnabled(true);
+        settleCanvas();
         const QImage shot = window_.screenshot();
         window_.setUpdatesEnabled(painting_);
         if (!shot.save(QString::fromStdString(path(words[1])), "PNG"))

@@ -37,6 +37,11 @@ private:
     /// Runs the next line while a modal dialog that a running line opened waits for its user.
     void stepInDialog();
     /// Ends the run with `status`: the dialogs still open are closed as their close buttons would.
+    /// Paints the active canvas and waits, with the window's events going on, until its page is rendered;
+    /// prints what it shows where it could not be.
+    void settleCanvas();
+    std::string shownFailure_;  ///< What the canvas last showed in place of its picture.
+    const class Canvas* failedCanvas_ = nullptr;
     void finish(int status);
     void execute(const QStringList& words);
     void print(const nlohmann::ordered_json& object);

@@ -8,11 +8,13 @@
 #include <map>
 #include <optional>
 
+#include "drawing/pdf/budget.h"
 #include "drawing/pdf/import_colour.h"
 #include "drawing/pdf/import_font.h"
 #include "drawing/pdf/import_image.h"
 #include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/page_run.h"
+#include "host/error.h"
 #include "platform/utf8.h"
 
 // MuPDF calls the device from inside its own error handling. Each callback therefore first asks MuPDF all
@@ -2040,41 +2042,51 @@ ParsedPage parsePage(const PdfFragment& page) {
     PageBuilder builder(page);
     // Out here, so that a jump inside the run leaves them as they were set.
     fz_device* device = nullptr;
+    fz_device* budgeted = nullptr;
     Tee* tee = nullptr;
-    withPageRun("无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页", page,
-                [&](fz_context* context, const PageRun& run) {
-                    fz_try(context) {
-                        device = newImportDevice(context, builder, run.document, run.defaults);
-                        tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
-                        tee->builder = &builder;
-                        tee->resources = run.resources;
-                        builder.resources = run.resources;
-                        // Before the first text: finding them gives their glyph tables the glyphs their
-                        // encodings name, which the interpreter then shows.
-                        builder.findFonts(context);
-                        setUpTee(*tee);
-                        tee->super.usage = "View";
-                        tee->stateBuffer = fz_new_buffer(context, 1024);
-                        tee->pathBuffer = fz_new_buffer(context, 256);
-                        tee->pieceBuffer = fz_new_buffer(context, 256);
-                        tee->state = pdf_new_buffer_processor(context, tee->stateBuffer, 1);
-                        tee->path = pdf_new_buffer_processor(context, tee->pathBuffer, 1);
-                        tee->piece = pdf_new_buffer_processor(context, tee->pieceBuffer, 1);
-                        tee->run = pdf_new_run_processor(context, device, run.toShape, "View", nullptr,
-                                                         run.defaults, &builder.cookie);
-                        pdf_process_contents(context, &tee->super, run.document, run.resources,
-                                             pdf_dict_get(context, run.page, PDF_NAME(Contents)),
-                                             &builder.cookie);
-                        pdf_close_processor(context, &tee->super);
-                        fz_close_device(context, device);
-                    }
-                    fz_always(context) {
-                        builder.releaseFonts(context);
-                        pdf_drop_processor(context, &tee->super);
-                        fz_drop_device(context, device);
-                    }
-                    fz_catch(context) { fz_rethrow(context); }
-                });
+    PaintBudget budget;
+    const std::string what =
+        "无法解析“" + page.source->name() + "”的第 " + std::to_string(page.page + 1) + " 页";
+    try {
+        withPageRun(what, page, [&](fz_context* context, const PageRun& run) {
+            fz_try(context) {
+                device = newImportDevice(context, builder, run.document, run.defaults);
+                budgeted = newBudgetDevice(context, device, budget);
+                tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));
+                tee->builder = &builder;
+                tee->resources = run.resources;
+                builder.resources = run.resources;
+                // Before the first text: finding them gives their glyph tables the glyphs their
+                // encodings name, which the interpreter then shows.
+                builder.findFonts(context);
+                setUpTee(*tee);
+                tee->super.usage = "View";
+                tee->stateBuffer = fz_new_buffer(context, 1024);
+                tee->pathBuffer = fz_new_buffer(context, 256);
+                tee->pieceBuffer = fz_new_buffer(context, 256);
+                tee->state = pdf_new_buffer_processor(context, tee->stateBuffer, 1);
+                tee->path = pdf_new_buffer_processor(context, tee->pathBuffer, 1);
+                tee->piece = pdf_new_buffer_processor(context, tee->pieceBuffer, 1);
+                tee->run = pdf_new_run_processor(context, budgeted, run.toShape, "View", nullptr,
+                                                 run.defaults, &builder.cookie);
+                pdf_process_contents(context, &tee->super, run.document, run.resources,
+                                     pdf_dict_get(context, run.page, PDF_NAME(Contents)), &builder.cookie);
+                pdf_close_processor(context, &tee->super);
+                fz_close_device(context, budgeted);
+                fz_close_device(context, device);
+            }
+            fz_always(context) {
+                builder.releaseFonts(context);
+                pdf_drop_processor(context, &tee->super);
+                fz_drop_device(context, budgeted);
+                fz_drop_device(context, device);
+            }
+            fz_catch(context) { fz_rethrow(context); }
+        });
+    } catch (const HostError&) {
+        refuseIfSpent(budget, what);
+        throw;
+    }
     ParsedPage parsed;
     parsed.shapes = builder.finish();
     parsed.inexpressible = builder.inexpressible() || builder.failed();

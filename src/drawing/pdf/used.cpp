@@ -10,11 +10,13 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include "drawing/pdf/budget.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/import_colour.h"
 #include "drawing/pdf/import_font.h"
 #include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/page_run.h"
+#include "host/error.h"
 
 namespace ovelin::drawing {
 namespace {
@@ -216,14 +218,18 @@ HostEmbeddedContents walk(const PdfFragment& fragment) {
     Notes notes;
     // Out here, so that a jump inside the run leaves them as they were set.
     fz_device* device = nullptr;
+    fz_device* budgeted = nullptr;
     pdf_processor* run = nullptr;
     fz_buffer* content = nullptr;
-    withPageRun(
-        "无法读出“" + fragment.source->name() + "”第 " + std::to_string(fragment.page + 1) + " 页的嵌入对象",
-        fragment, [&](fz_context* context, const PageRun& page) {
+    PaintBudget budget;
+    const std::string what =
+        "无法读出“" + fragment.source->name() + "”第 " + std::to_string(fragment.page + 1) + " 页的嵌入对象";
+    try {
+        withPageRun(what, fragment, [&](fz_context* context, const PageRun& page) {
             fz_try(context) {
                 device = newNoteDevice(context, notes);
-                run = pdf_new_run_processor(context, device, page.toShape, "Print", nullptr, page.defaults,
+                budgeted = newBudgetDevice(context, device, budget);
+                run = pdf_new_run_processor(context, budgeted, page.toShape, "Print", nullptr, page.defaults,
                                             nullptr);
                 if (fragment.content.empty()) {
                     pdf_process_contents(context, run, page.document, page.resources,
@@ -237,15 +243,21 @@ HostEmbeddedContents walk(const PdfFragment& fragment) {
                     pdf_process_glyph(context, run, page.document, page.resources, content);
                 }
                 pdf_close_processor(context, run);
+                fz_close_device(context, budgeted);
                 fz_close_device(context, device);
             }
             fz_always(context) {
                 pdf_drop_processor(context, run);
                 fz_drop_buffer(context, content);
+                fz_drop_device(context, budgeted);
                 fz_drop_device(context, device);
             }
             fz_catch(context) { fz_rethrow(context); }
         });
+    } catch (const HostError&) {
+        refuseIfSpent(budget, what);
+        throw;
+    }
     return std::move(notes.found);
 }
 

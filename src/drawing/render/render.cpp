@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <thread>
 
+#include "drawing/pdf/budget.h"
 #include "drawing/pdf/ink_space.h"
 #include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/share_out.h"
@@ -27,12 +29,15 @@ constexpr const char* kProcessInks[] = {"Cyan", "Magenta", "Yellow", "Black"};
 /// memory costs a fault a page.
 thread_local std::vector<uint8_t> spareSamples;
 
-/// MuPDF's view of the scene's PDF: the page as a display list and its spot inks.
-struct Rendering {
+/// One page's display list as MuPDF made it, with the page it came from and its spot inks.
+struct ListedPage {
     fz_document* document = nullptr;
     fz_page* page = nullptr;
     fz_display_list* list = nullptr;
-    fz_separations* separations = nullptr;
+    fz_separations* separations = nullptr;  ///< Null without spots, unless it overprints.
+    bool overprints = false;
+    /// The file's bytes, which MuPDF reads where they are.
+    std::shared_ptr<const std::string> bytes;
 
     void drop(fz_context* context) {
         fz_drop_separations(context, separations);
@@ -43,7 +48,70 @@ struct Rendering {
     }
 };
 
+/// A page of the layers that make a picture: its PDF, the key it is kept under (0: not kept), and where
+/// its top-left corner lies on the picture's page, in points from that page's top-left corner.
+struct LayerSource {
+    std::shared_ptr<const std::string> pdf;
+    std::uint64_t key = 0;
+    float dx = 0, dy = 0;
+};
+
+/// The display lists this thread keeps of layers that come again and again (a view's imported pages),
+/// the one used last at the back.
+struct KeptLists {
+    static constexpr size_t kMost = 12;
+    std::vector<std::pair<std::uint64_t, ListedPage>> kept;
+
+    ~KeptLists() {
+        try {
+            withMupdf(kTask, [&](fz_context* context) {
+                for (auto& [key, listed] : kept) listed.drop(context);
+            });
+        } catch (const HostError&) {
+        }
+    }
+    ListedPage* find(std::uint64_t key) {
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i].first == key) {
+                std::rotate(kept.begin() + std::ptrdiff_t(i), kept.begin() + std::ptrdiff_t(i) + 1,
+                            kept.end());
+                return &kept.back().second;
+            }
+        return nullptr;
+    }
+};
+thread_local KeptLists keptLists;
+
+/// MuPDF's view of the picture: the display list of each layer, back to front, where it goes, and the
+/// spot inks of them all.
+struct Rendering {
+    struct Layer {
+        ListedPage own;                    ///< What this rendering made and lets go of.
+        const ListedPage* kept = nullptr;  ///< Or what the thread keeps.
+        fz_matrix place = fz_identity;
+        const ListedPage& page() const { return kept ? *kept : own; }
+    };
+    std::vector<Layer> layers;
+    fz_separations* separations = nullptr;
+
+    void drop(fz_context* context) {
+        fz_drop_separations(context, separations);
+        separations = nullptr;
+        for (Layer& layer : layers) layer.own.drop(context);
+        layers.clear();
+    }
+};
+
 }  // namespace
+
+struct RenderStop::Cookie {
+    fz_cookie mupdf{};
+};
+RenderStop::RenderStop() : cookie_(std::make_unique<Cookie>()) {}
+RenderStop::~RenderStop() = default;
+// MuPDF reads the flag as it goes, which is how its cookie is meant to be used from another thread.
+void RenderStop::stop() { reinterpret_cast<volatile int&>(cookie_->mupdf.abort) = 1; }
+bool RenderStop::stopped() const { return reinterpret_cast<const volatile int&>(cookie_->mupdf.abort) != 0; }
 
 size_t InkRaster::inkIndex(const std::string& name) const {
     for (size_t i = 0; i < inks.size(); ++i)
@@ -242,9 +310,13 @@ constexpr size_t kBandThreads = 4;
 
 /// Renders the one page of `pdf`, which shows `area`, band by band; only the pixels `part` of it when
 /// given. Rendering a part gives the same pixels as rendering the whole and cutting the part out.
-void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions& options,
+void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, const RenderOptions& options,
                     const std::function<void(InkRaster& band, int firstRow)>& band,
-                    const PixelArea* part = nullptr) {
+                    const PixelArea* part = nullptr, RenderStop* stop = nullptr) {
+    fz_cookie* cookie = stop ? &stop->cookie().mupdf : nullptr;
+    const auto refuseIfStopped = [&] {
+        if (stop && stop->stopped()) throw HostError("绘制画面：已停止");
+    };
     const double scale = options.dpi / 72;
     const int left = part ? part->x : 0, first = part ? part->y : 0;
     const int width = part
@@ -257,30 +329,49 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
 
     Rendering rendering;
     int spotCount = 0;
-    withMupdf(kTask, [&](fz_context* context) {
-        fz_stream* stream = nullptr;
-        fz_var(stream);
-        fz_try(context) {
-            stream = fz_open_memory(context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
-            rendering.document = fz_open_document_with_stream(context, "application/pdf", stream);
-            rendering.page = fz_load_page(context, rendering.document, 0);
-            rendering.list = fz_new_display_list_from_page(context, rendering.page);
-            rendering.separations = fz_page_separations(context, rendering.page);
-            // Without spots MuPDF simulates overprint only when given separations, be they none.
-            if (!rendering.separations && fz_page_uses_overprint(context, rendering.page))
-                rendering.separations = fz_new_separations(context, 0);
-            if (rendering.separations) {
-                spotCount = fz_count_separations(context, rendering.separations);
-                for (int i = 0; i < spotCount; ++i)
-                    fz_set_separation_behavior(context, rendering.separations, i, FZ_SEPARATION_SPOT);
+    PaintBudget budget;
+    // Out here, so that a jump inside the run leaves them as they were set.
+    fz_device* listDevice = nullptr;
+    fz_device* budgetDevice = nullptr;
+    rendering.layers.resize(sources.size());
+    const auto read = [&](const LayerSource& source, ListedPage& listed) {
+        withMupdf(kTask, [&](fz_context* context) {
+            fz_stream* stream = nullptr;
+            fz_var(stream);
+            fz_try(context) {
+                const std::string& pdf = *source.pdf;
+                listed.bytes = source.pdf;
+                stream =
+                    fz_open_memory(context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+                listed.document = fz_open_document_with_stream(context, "application/pdf", stream);
+                listed.page = fz_load_page(context, listed.document, 0);
+                // The page's operators run into the list through the budget, so that a page that asks for
+                // endless work is refused rather than run.
+                listed.list = fz_new_display_list(context, fz_bound_page(context, listed.page));
+                listDevice = fz_new_list_device(context, listed.list);
+                budgetDevice = newBudgetDevice(context, listDevice, budget);
+                fz_run_page(context, listed.page, budgetDevice, fz_identity, cookie);
+                fz_close_device(context, budgetDevice);
+                fz_close_device(context, listDevice);
+                listed.separations = fz_page_separations(context, listed.page);
+                listed.overprints = fz_page_uses_overprint(context, listed.page);
             }
-        }
-        fz_always(context) { fz_drop_stream(context, stream); }
-        fz_catch(context) {
-            rendering.drop(context);
-            fz_rethrow(context);
-        }
-    });
+            fz_always(context) {
+                fz_drop_device(context, budgetDevice);
+                fz_drop_device(context, listDevice);
+                budgetDevice = listDevice = nullptr;
+                fz_drop_stream(context, stream);
+            }
+            fz_catch(context) {
+                listed.drop(context);
+                fz_rethrow(context);
+            }
+        });
+        // MuPDF may end a page's run quietly where the budget or the stop stopped it; such a list is
+        // not the page's.
+        refuseIfSpent(budget);
+        refuseIfStopped();
+    };
     struct Dropper {
         Rendering& rendering;
         ~Dropper() {
@@ -290,7 +381,68 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
             }
         }
     } dropper{rendering};
-
+    try {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const LayerSource& source = sources[i];
+            Rendering::Layer& layer = rendering.layers[i];
+            layer.place = fz_translate(source.dx, source.dy);
+            if (source.key && (layer.kept = keptLists.find(source.key))) continue;
+            read(source, layer.own);
+            if (!source.key) continue;
+            if (keptLists.kept.size() >= KeptLists::kMost) {
+                withMupdf(kTask, [&](fz_context* context) { keptLists.kept.front().second.drop(context); });
+                keptLists.kept.erase(keptLists.kept.begin());
+            }
+            keptLists.kept.emplace_back(source.key, std::exchange(layer.own, {}));
+            layer.kept = &keptLists.kept.back().second;
+        }
+    } catch (const HostError&) {
+        refuseIfSpent(budget);
+        throw;
+    }
+    // The picture's spot inks: those of its one layer with spots, or those of all of them, each once.
+    withMupdf(kTask, [&](fz_context* context) {
+        bool overprints = false;
+        std::vector<const fz_separations*> withSpots;
+        for (const Rendering::Layer& layer : rendering.layers) {
+            const ListedPage& page = layer.page();
+            overprints = overprints || page.overprints;
+            if (page.separations && fz_count_separations(context, page.separations) > 0)
+                withSpots.push_back(page.separations);
+        }
+        if (withSpots.size() == 1) {
+            rendering.separations = fz_keep_separations(context, const_cast<fz_separations*>(withSpots[0]));
+        } else if (!withSpots.empty()) {
+            rendering.separations = fz_new_separations(context, 0);
+            std::vector<std::string> names;
+            for (const fz_separations* spots : withSpots)
+                for (int i = 0; i < fz_count_separations(context, spots); ++i) {
+                    const char* name = fz_separation_name(context, spots, i);
+                    if (!name || std::find(names.begin(), names.end(), name) != names.end()) continue;
+                    names.emplace_back(name);
+                    float cmyk[4] = {}, rgb[3] = {};
+                    fz_separation_equivalent(context, spots, i, fz_device_cmyk(context), cmyk, nullptr,
+                                             fz_default_color_params);
+                    fz_separation_equivalent(context, spots, i, fz_device_rgb(context), rgb, nullptr,
+                                             fz_default_color_params);
+                    const auto byte = [](float v) {
+                        return uint32_t(std::clamp(std::lround(v * 255), 0L, 255L));
+                    };
+                    fz_add_separation_equivalents(
+                        context, rendering.separations,
+                        byte(rgb[0]) | (byte(rgb[1]) << 8) | (byte(rgb[2]) << 16) | (0xFFu << 24),
+                        byte(cmyk[0]) | (byte(cmyk[1]) << 8) | (byte(cmyk[2]) << 16) | (byte(cmyk[3]) << 24),
+                        name);
+                }
+        }
+        // Without spots MuPDF simulates overprint only when given separations, be they none.
+        if (!rendering.separations && overprints) rendering.separations = fz_new_separations(context, 0);
+        if (rendering.separations) {
+            spotCount = fz_count_separations(context, rendering.separations);
+            for (int i = 0; i < spotCount; ++i)
+                fz_set_separation_behavior(context, rendering.separations, i, FZ_SEPARATION_SPOT);
+        }
+    });
     InkRaster raster;
     raster.width = width;
     for (int i = 0; i < 4; ++i) {
@@ -356,7 +508,9 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                 device->begin_mask = joinMask;
                 device->begin_group = joinGroup;
                 device->begin_tile = joinTile;
-                fz_run_display_list(context, rendering.list, device, ctm, fz_infinite_rect, nullptr);
+                for (const Rendering::Layer& layer : rendering.layers)
+                    fz_run_display_list(context, layer.page().list, device, fz_concat(layer.place, ctm),
+                                        fz_infinite_rect, nullptr);
                 fz_close_device(context, device);
             }
             fz_always(context) { fz_drop_device(context, device); }
@@ -376,13 +530,16 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
             unsigned char* samples = raster.samples.data() + static_cast<size_t>(from) * width * n;
             unsigned char* alpha = raster.alpha.data() + static_cast<size_t>(from) * width;
             bool shaped = true;
+            const fz_irect box{left, first + top + from, left + width, first + top + to};
+            PaintBudget pieceBudget = PaintBudget::painting(box.x0, box.y0, box.x1, box.y1);
             withMupdf(kTask, [&](fz_context* context) {
                 fz_pixmap* pixmap = nullptr;
                 fz_device* device = nullptr;
+                fz_device* painter = nullptr;
                 fz_var(pixmap);
                 fz_var(device);
+                fz_var(painter);
                 fz_try(context) {
-                    const fz_irect box{left, first + top + from, left + width, first + top + to};
                     // Without alpha MuPDF paints straight into the band's samples, which have its layout.
                     pixmap = withAlpha
                                  ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
@@ -395,8 +552,13 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                     if (shaped) {
                         if (withAlpha) fz_clear_pixmap(context, pixmap);
                         device = fz_new_draw_device(context, fz_identity, pixmap);
-                        fz_run_display_list(context, rendering.list, device, ctm, fz_rect_from_irect(box),
-                                            nullptr);
+                        // Within the budget of the pixels it covers: a list of few paints may still
+                        // cover the piece endlessly often.
+                        painter = newBudgetDevice(context, device, pieceBudget);
+                        for (const Rendering::Layer& layer : rendering.layers)
+                            fz_run_display_list(context, layer.page().list, painter,
+                                                fz_concat(layer.place, ctm), fz_rect_from_irect(box), cookie);
+                        fz_close_device(context, painter);
                         fz_close_device(context, device);
                     }
                     if (shaped && withAlpha) {
@@ -416,11 +578,14 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
                     }
                 }
                 fz_always(context) {
+                    fz_drop_device(context, painter);
                     fz_drop_device(context, device);
                     fz_drop_pixmap(context, pixmap);
                 }
                 fz_catch(context) { fz_rethrow(context); }
             });
+            refuseIfSpent(pieceBudget);
+            refuseIfStopped();
             if (!shaped) throw HostError("绘制画面：墨层数目不符");
         };
         std::vector<int> cuts;
@@ -452,7 +617,9 @@ void renderPdfBands(const std::string& pdf, const Box& area, const RenderOptions
 void renderInkBands(const Scene& scene, const RenderOptions& options,
                     const std::function<void(InkRaster& band, int firstRow)>& band) {
     if (!(options.dpi > 0)) throw HostError("分辨率无效");
-    renderPdfBands(writeScenePdf(scene), scene.area, options, band);
+    const std::string pdf = writeScenePdf(scene);
+    renderPdfBands({{std::shared_ptr<const std::string>(std::shared_ptr<void>(), &pdf)}}, scene.area, options,
+                   band);
 }
 
 InkRaster renderInks(const Scene& scene, const RenderOptions& options) {
@@ -604,15 +771,28 @@ bool LiveScene::reaches(const Box& box) const {
 }
 
 InkRaster LiveScene::render(const Box& frame, double dpi, const PixelArea& part) {
+    return renderPart(write(frame, dpi, part), frame, dpi, part);
+}
+
+ScenePage LiveScene::write(const Box& frame, double dpi, const PixelArea& part) {
     if (!(dpi > 0)) throw HostError("分辨率无效");
     const double perPixel = kMmPerInch / dpi;
     const Box area{frame.x + part.x * perPixel, frame.top() - (part.y + part.height) * perPixel,
                    part.width * perPixel, part.height * perPixel};
     // With room for the antialiasing at the edges of what reaches in.
     const Box reached = area.grown(2 * perPixel);
+    static std::atomic<std::uint64_t> lastKey{0};
+    ScenePage page;
     std::vector<ScenePart> parts;
     // The view's shapes that are written with their stream live until it is written.
     std::vector<std::unique_ptr<Shape>> shown;
+    const auto flush = [&] {
+        if (parts.empty()) return;
+        page.layers.push_back(
+            {std::make_shared<const std::string>(writeScenePartsPdf(frame, parts)), 0, frame});
+        parts.clear();
+        shown.clear();
+    };
     for (Entry& entry : entries_) {
         if (!entry.reach || !entry.reach->touches(reached)) continue;
         if (!entry.written) {
@@ -622,14 +802,39 @@ InkRaster LiveScene::render(const Box& frame, double dpi, const PixelArea& part)
         }
         if (entry.piece) {
             parts.push_back({&entry.value, entry.piece.get()});
+        } else if (entry.value.contents && !entry.value.contents->isParsed()) {
+            // An imported page that nothing looked into: its own layer, the same for every part.
+            flush();
+            if (!entry.alone.pdf) {
+                const Shape viewed = view_ ? view_(entry.value) : entry.value;
+                entry.alone = {std::make_shared<const std::string>(
+                                   writeScenePartsPdf(*entry.reach, {{&viewed, nullptr}})),
+                               ++lastKey, *entry.reach};
+            }
+            page.layers.push_back(entry.alone);
         } else {
             shown.push_back(std::make_unique<Shape>(view_ ? view_(entry.value) : entry.value));
             parts.push_back({shown.back().get(), nullptr});
         }
     }
+    flush();
+    // A part where nothing reaches is paper, on a page of its own.
+    if (page.layers.empty())
+        page.layers.push_back({std::make_shared<const std::string>(writeScenePartsPdf(frame, {})), 0, frame});
+    return page;
+}
+
+InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const PixelArea& part,
+                     RenderStop* stop) {
+    if (!(dpi > 0)) throw HostError("分辨率无效");
+    std::vector<LayerSource> sources;
+    constexpr double kPointsPerMm = 72 / kMmPerInch;
+    for (const ScenePage::Layer& layer : page.layers)
+        sources.push_back({layer.pdf, layer.key, float((layer.box.x - frame.x) * kPointsPerMm),
+                           float((frame.top() - layer.box.top()) * kPointsPerMm)});
     InkRaster whole;
     renderPdfBands(
-        writeScenePartsPdf(frame, parts), frame, {.dpi = dpi},
+        sources, frame, {.dpi = dpi},
         [&](InkRaster& band, int top) {
             if (top == 0) {
                 whole = std::move(band);
@@ -638,21 +843,22 @@ InkRaster LiveScene::render(const Box& frame, double dpi, const PixelArea& part)
             whole.height += band.height;
             whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
         },
-        &part);
+        &part, stop);
     return whole;
 }
 
 InkRaster renderInks(const std::string& pdf, const Box& area, const RenderOptions& options) {
     InkRaster whole;
-    renderPdfBands(pdf, area, options, [&](InkRaster& band, int top) {
-        if (top == 0) {
-            whole = std::move(band);
-            return;
-        }
-        whole.height += band.height;
-        whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
-        whole.alpha.insert(whole.alpha.end(), band.alpha.begin(), band.alpha.end());
-    });
+    renderPdfBands({{std::shared_ptr<const std::string>(std::shared_ptr<void>(), &pdf)}}, area, options,
+                   [&](InkRaster& band, int top) {
+                       if (top == 0) {
+                           whole = std::move(band);
+                           return;
+                       }
+                       whole.height += band.height;
+                       whole.samples.insert(whole.samples.end(), band.samples.begin(), band.samples.end());
+                       whole.alpha.insert(whole.alpha.end(), band.alpha.begin(), band.alpha.end());
+                   });
     return whole;
 }
 

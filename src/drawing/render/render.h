@@ -20,6 +20,24 @@
 
 namespace ovelin::drawing {
 
+/// Stops a render from another thread: the render then throws HostError as soon as MuPDF looks, and
+/// keeps nothing it made.
+class RenderStop {
+public:
+    RenderStop();
+    ~RenderStop();
+    RenderStop(const RenderStop&) = delete;
+    RenderStop& operator=(const RenderStop&) = delete;
+    void stop();  ///< From any thread.
+    bool stopped() const;
+    /// What MuPDF reads as it goes.
+    struct Cookie;
+    Cookie& cookie() { return *cookie_; }
+
+private:
+    std::unique_ptr<Cookie> cookie_;
+};
+
 struct RenderOptions {
     double dpi = 72;
     /// Rows of a band; 0 chooses bands of about 64 MB.
@@ -79,6 +97,19 @@ struct KeyedShape {
     const Shape* shape = nullptr;
 };
 
+/// A picture for the renderer as pages drawn one over the other, back to front, each showing `box` of the
+/// scene's space. A layer with a key is the same page wherever that key comes again, and the thread that
+/// renders it keeps what MuPDF made of it for the next time: an imported page is interpreted once, not
+/// once for each part of the view an edit renders again.
+struct ScenePage {
+    struct Layer {
+        std::shared_ptr<const std::string> pdf;
+        std::uint64_t key = 0;  ///< 0 for a page of its own.
+        Box box;
+    };
+    std::vector<Layer> layers;
+};
+
 /// A scene that a view shows again and again while it changes. Each shape is kept with the box it reaches
 /// and the content it writes, so that after an edit the view learns which parts of the scene changed, and
 /// renders a part again writing only the shapes that reach into it, each written once while it stays as
@@ -106,6 +137,9 @@ public:
     /// Renders the pixels `part` of `frame`, a box of the scene's space rendered at `dpi`: the same pixels
     /// for any part of one frame. Throws HostError.
     InkRaster render(const Box& frame, double dpi, const PixelArea& part);
+    /// What `render` hands the renderer: the pages that show those shapes in `frame`, which `renderPart`
+    /// renders on any thread. Throws HostError.
+    ScenePage write(const Box& frame, double dpi, const PixelArea& part);
 
 private:
     struct Entry {
@@ -114,6 +148,8 @@ private:
         std::optional<Box> reach;
         std::shared_ptr<const ContentPiece> piece;
         bool written = false;  ///< Whether `piece` was made: null then means written with its stream.
+        /// An imported page as it came, written once on a page of its own the size of its reach.
+        ScenePage::Layer alone;
     };
     std::function<Shape(const Shape&)> view_;
     std::vector<Entry> entries_;
@@ -121,6 +157,12 @@ private:
     mutable std::optional<std::optional<Box>> extent_;  ///< Measured when first asked for after a change.
     ContentPieceWriter pieces_;
 };
+
+/// Renders the pixels `part` of the pages that LiveScene::write made for `frame` at `dpi`. It touches nothing
+/// of any document, so it may run on any thread. Throws HostError, with `kTooComplex` for a page that asks
+/// for more work than any page should.
+InkRaster renderPart(const ScenePage& page, const Box& frame, double dpi, const PixelArea& part,
+                     RenderStop* stop = nullptr);
 
 /// Which inks show; every one that is not hidden by name.
 struct InkVisibility {

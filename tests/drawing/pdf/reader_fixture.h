@@ -101,4 +101,18 @@ inline std::string pdfOf(const std::string& content, const std::string& resource
     return pdfOf(std::vector<FixturePage>{{content, resources}});
 }
 
+/// A page of `depth` forms, each drawing the next twice, the last a blue square: 2^depth paints out of a
+/// file of a few kilobytes.
+inline std::string formsDrawingTheNextTwice(int depth) {
+    PdfBuilder builder;
+    int next =
+        builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 200 100]", "0 0 1 rg 10 10 80 80 re f");
+    for (int level = 1; level < depth; ++level)
+        next = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources <</XObject <</F " +
+                std::to_string(next) + " 0 R>>>>",
+            "q /F Do Q q 1 0 0 1 0.01 0 cm /F Do Q");
+    return pdfOf({{"/F Do", "<</XObject <</F " + std::to_string(next) + " 0 R>>>>"}}, {}, builder);
+}
+
 }  // namespace ovelin::test

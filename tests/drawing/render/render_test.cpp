@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
+#include "drawing/pdf/budget.h"
 #include "drawing/pdf/ink_space.h"
+#include "drawing/pdf/reader.h"
+#include "drawing/pdf/reader_fixture.h"
 #include "drawing/pdf/writer.h"
+#include "host/error.h"
 #include "support/drawings.h"
 #include "support/plates.h"
 
@@ -351,6 +356,81 @@ TEST(LiveScene, PaintsEveryPartAsTheWholeSceneDoes) {
                                  plain[size_t((part.y + y) * whole.width * 4 + part.x * 4 + x)];
             EXPECT_EQ(differing, 0u) << area.x << " " << area.y << " " << part.x;
         }
+    }
+}
+
+TEST(LiveScene, PaintsAnImportedPageAsTheWholeSceneDoesWithInksOfItsOwnAndOurs) {
+    // A page of cyan, an overprinting black and a spot of its own, between our shapes: cyan below, and
+    // above it a spot it also has, one it has not, and an overprinting black.
+    const std::string gold =
+        "[/Separation /Gold /DeviceCMYK <</FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 1 0] /N "
+        "1>>]";
+    const Reading reading = readPdf(
+        test::pdfOf(
+            "1 0 0 0 k 10 10 150 60 re f /G gs 0 0 0 1 k 40 20 40 40 re f /Gold cs 0.7 scn 90 30 60 50 re f",
+            "<</ColorSpace <</Gold " + gold + ">> /ExtGState <</G <</OP true /op true /OPM 1>>>>>>"),
+        "墨.pdf");
+    const Shape page = reading.drawing.pages.at(0).layers.at(0).shapes.at(0);
+    ASSERT_TRUE(page.contents && !page.contents->isParsed());
+    const Shared<Ink> silver = share(Ink{"Silver", {0, 0, 0, 30}});
+    std::vector<Shape> shapes = {rectangle({-30, -15, 20, 20}, Colour::cmyk(60, 0, 0, 0)), page,
+                                 rectangle({5, -5, 20, 10}, Colour::spot(kGold, 40)),
+                                 rectangle({-5, 0, 15, 10}, Colour::spot(silver)),
+                                 rectangle({-25, -5, 10, 10}, Colour::black(), true)};
+    const Box area = Box::around({0, 0}, {80, 40});
+    const double dpi = 4 * kMmPerInch;
+    const InkRaster whole = renderInks(Scene{area, shapes}, {.dpi = dpi});
+    const std::vector<uint8_t> plain = composeCmyk(whole);
+    for (const bool above : {true, false}) {
+        SCOPED_TRACE(above ? "our shapes above it" : "the page alone");
+        const std::vector<Shape> scene = above ? shapes : std::vector<Shape>{page};
+        const InkRaster alone = renderInks(Scene{area, scene}, {.dpi = dpi});
+        const std::vector<uint8_t> expected = above ? plain : composeCmyk(alone);
+        LiveScene live;
+        live.update(keyed(scene));
+        // Twice whole, the second time from the page the renderer kept, and a part in the middle.
+        const PixelArea all{0, 0, whole.width, whole.height},
+            middle{whole.width / 3, whole.height / 4, whole.width / 2, whole.height / 3};
+        for (const PixelArea part : {all, all, middle}) {
+            const std::vector<uint8_t> composed = composeCmyk(live.render(area, dpi, part));
+            int furthest = 0;
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width * 4; ++x)
+                    furthest =
+                        std::max(furthest,
+                                 std::abs(composed[size_t(y * part.width * 4 + x)] -
+                                          expected[size_t((part.y + y) * whole.width * 4 + part.x * 4 + x)]));
+            EXPECT_LE(furthest, 1) << part.x;
+        }
+    }
+}
+
+TEST(LiveScene, ARenderStoppedFromAnotherThreadEndsAndKeepsNothingItMade) {
+    // An imported page of 2^40 paints, which takes the renderer a while to refuse.
+    const Reading reading = readPdf(test::formsDrawingTheNextTwice(40), "无尽.pdf");
+    const std::vector<Shape> shapes = {reading.drawing.pages.at(0).layers.at(0).shapes.at(0)};
+    const Box area = Box::around({0, 0}, {80, 40});
+    const double dpi = 4 * kMmPerInch;
+    LiveScene live;
+    live.update(keyed(shapes));
+    const PixelArea all{0, 0, 320, 160};
+    const ScenePage page = live.write(area, dpi, all);
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "run to its end");
+        RenderStop stop;
+        std::string failure;
+        std::thread renderer([&] {
+            try {
+                renderPart(page, area, dpi, all, &stop);
+            } catch (const HostError& error) {
+                failure = error.what();
+            }
+        });
+        if (stopped) stop.stop();
+        renderer.join();
+        // Stopped, it says so; the same page afterwards is refused for its work, not shown half made.
+        EXPECT_EQ(failure.find(kTooComplex) == std::string::npos, stopped) << failure;
+        EXPECT_FALSE(failure.empty());
     }
 }
 
