@@ -10,21 +10,11 @@
 #include "cpu_time.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
+#include "silent_prompter.h"
 
 namespace {
 
 using namespace ovelin;
-
-class Silent : public Prompter {
-public:
-    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-};
 
 void press(HostDocument document) {
     document.BeginCommandGroup("生成角线");
@@ -56,7 +46,7 @@ Run once(int presses) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Silent silent;
+    bench::Silent silent;
     installPrompter(&silent);
     // With a number of earlier presses it times the next one once, for a profiler.
     if (argc == 2) {

@@ -11,6 +11,7 @@
 #include "cpu_time.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
+#include "silent_prompter.h"
 
 namespace {
 
@@ -70,21 +71,10 @@ double curveCheck(int subPaths) {
     });
 }
 
-class Silent : public Prompter {
-public:
-    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-};
-
 }  // namespace
 
 int main() {
-    Silent silent;
+    bench::Silent silent;
     installPrompter(&silent);
     const Times small = time(10000), large = time(100000);
     std::printf("check:  %.3f s for 10,000 shapes, %.3f s for 100,000: %.1f times\n", small.check,

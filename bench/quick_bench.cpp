@@ -14,21 +14,11 @@
 #include "cpu_time.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
+#include "silent_prompter.h"
 
 namespace {
 
 using namespace ovelin;
-
-class Silent : public Prompter {
-public:
-    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-};
 
 struct Command {
     const char* name;
@@ -75,7 +65,7 @@ int main(int argc, char** argv) {
     // One command by its name, once on the given pages (and shapes a page, 1,000 by default), for a
     // profiler.
     if (argc == 3 || argc == 4) {
-        Silent silent;
+        bench::Silent silent;
         installPrompter(&silent);
         for (const Command& command : kCommands)
             if (command.name == std::string(argv[1])) {
@@ -85,7 +75,7 @@ int main(int argc, char** argv) {
         installPrompter(nullptr);
         return 0;
     }
-    Silent silent;
+    bench::Silent silent;
     installPrompter(&silent);
     std::printf("%-14s %10s %10s %10s %8s %8s   %s\n", "command", "10x1000", "100x1000", "10x10000", "pages",
                 "shapes", "undo: pages, shapes");

@@ -11,21 +11,11 @@
 #include "cpu_time.h"
 #include "drawing/api/state.h"
 #include "platform/prompts.h"
+#include "silent_prompter.h"
 
 namespace {
 
 using namespace ovelin;
-
-class Silent : public Prompter {
-public:
-    MessageAnswer show(const Message&) override { return MessageAnswer::Ok; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::vector<std::string> chooseFiles(const FileQuestion&) override { return {}; }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
-    std::optional<Pick> pick(const std::string&, bool) override { return std::nullopt; }
-};
 
 /// The times of the grid of `columns` by `rows` and of its undo.
 bench::Times<2> once(int columns, int rows) {
@@ -51,7 +41,7 @@ int main(int argc, char** argv) {
     // twice as long on the clock for the same instructions.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    Silent silent;
+    bench::Silent silent;
     installPrompter(&silent);
     // With a number across and down it makes that grid once, for a profiler.
     if (argc == 3) {

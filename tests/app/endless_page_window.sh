@@ -6,64 +6,12 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
-build=$(realpath "$1")
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
 picture=${2:-}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-fail() {
-    echo "endless page: $*" >&2
-    for log in xvfb openbox ovelin; do
-        [ -f "$work/$log.log" ] && sed "s/^/  $log: /" "$work/$log.log" >&2
-    done
-    exit 1
-}
-# Waits up to 30 seconds for a command to succeed.
-until_true() {
-    local what=$1
-    shift
-    for _ in $(seq 300); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "gave up waiting for $what"
-}
-named() {
-    local id
-    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
-        xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p' |
-            grep -q "$1" && echo "$id"
-    done
-    return 0
-}
-window() {
-    local id
-    for _ in $(seq 300); do
-        id=$(named "$1" | tail -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no window named $1"
-}
 # The program's windows in sight, menus among them.
 shown() { xdotool search --onlyvisible --pid "$ovelin" 2>/dev/null | wc -l; }
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-until_true "the X server" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-until_true "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 # The file, object by object: 40 forms, each drawing the next twice, the last a blue square.
 pdf() {
