@@ -1431,7 +1431,8 @@ void fillImage(fz_context* context, fz_device* device, fz_image* image, fz_matri
         ink = readColour(context, space, full);
     }
     builder.overprintsZeros = params.op && !params.opm;
-    const int profile = iccProfileNumber(context, spaceInForce(context, device, image->colorspace));
+    // A default space stands for a device space also where that is the base of the image's palette.
+    const int profile = iccProfileNumber(context, spaceInForce(context, device, space));
     builder.guard([&] { builder.image(image, matrixOf(ctm), alpha, params.op, ink, profile); });
 }
 

@@ -139,7 +139,7 @@ std::shared_ptr<const ImportedImage> ImportedImage::of(fz_image* image, int defa
             type = fz_colorspace_type(context, colourspace);
             inks = fz_colorspace_n(context, colourspace);
             profile = iccProfileNumber(context, colourspace);
-            if (profile < 0 && colourspace == image->colorspace && defaultProfile >= 0 &&
+            if (profile < 0 && defaultProfile >= 0 &&
                 iccProfile(defaultProfile)->model == (type == FZ_COLORSPACE_GRAY   ? ColorType::Gray
                                                       : type == FZ_COLORSPACE_RGB  ? ColorType::RGB
                                                       : type == FZ_COLORSPACE_CMYK ? ColorType::CMYK

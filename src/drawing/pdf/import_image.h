@@ -32,8 +32,8 @@ public:
     /// several threads; any thread. An image of a thread's private context (see PrivateMupdf) is one of
     /// that context alone, used and let go of on its thread. Null when our images cannot hold it: samples in
     /// inks other than grey, RGB or CMYK, or a soft mask of another size. `profile` is the number of the
-    /// profile that device samples of the image's kind are measured by where it is painted (a default
-    /// space of the resources), -1 for none; one of the image's own space comes first.
+    /// profile that device samples of the image's kind, or of its palette's, are measured by where it is
+    /// painted (a default space of the resources), -1 for none; one of the image's own space comes first.
     static std::shared_ptr<const ImportedImage> of(fz_image* image, int profile = -1);
     ~ImportedImage() override;
     ImportedImage(const ImportedImage&) = delete;

@@ -324,11 +324,12 @@ TEST(ReaderColour, WhatAnOverprintingColourKnocksOutStaysKnockedOut) {
 TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
     // The file is made for the program's own CMYK, its output intent; fills, text and images measured by
     // another CMYK profile, in an ICC-based space or as device CMYK under a /DefaultCMYK (of the page, or
-    // of a form), print converted through it, and must still once unclipped. Under a default of the output
-    // intent's profile, device CMYK stays device CMYK.
+    // of a form), print converted through it, and must still once unclipped; the default stands for device
+    // CMYK also as the base of an image's palette. Under a default of the output intent's profile, device
+    // CMYK stays device CMYK.
     const std::string device =
         "0.8 0.1 0.1 0 k 10 10 60 60 re f BT /F1 30 Tf 0.1 0.7 0.2 0 k 80 60 Td (Ink) Tj ET "
-        "q 40 0 0 40 80 10 cm /Dm Do Q";
+        "q 40 0 0 40 80 10 cm /Dm Do Q q 40 0 0 40 130 10 cm /Ix Do Q";
     const struct {
         std::string name;
         std::string content;
@@ -356,6 +357,10 @@ TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
         const int device = builder.addStream(
             "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceCMYK /BitsPerComponent 8",
             samples);
+        const int indexed = builder.addStream(
+            "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace [/Indexed "
+            "/DeviceCMYK 3 <00800000 FF000000 0040FF00 20000080>]",
+            std::string("\x00\x01\x02\x03", 4));
         const int form = builder.addStream(
             "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources <</ColorSpace <</DefaultCMYK "
             "[/ICCBased 1 0 R]>> /XObject <</Dm " +
@@ -366,8 +371,9 @@ TEST(ReaderColour, CmykOfAProfileOtherThanTheOutputIntentsKeepsIt) {
             "LiberationSans");
         const std::string resources = "<</ColorSpace <</C [/ICCBased 1 0 R] " + c.defaults +
                                       ">> /XObject <</Im " + std::to_string(image) + " 0 R /Dm " +
-                                      std::to_string(device) + " 0 R /Fm " + std::to_string(form) +
-                                      " 0 R>> /Font <</F1 " + std::to_string(font) + " 0 R>>>>";
+                                      std::to_string(device) + " 0 R /Ix " + std::to_string(indexed) +
+                                      " 0 R /Fm " + std::to_string(form) + " 0 R>> /Font <</F1 " +
+                                      std::to_string(font) + " 0 R>>>>";
         const std::string file =
             pdfOf({FixturePage{c.content, resources}}, {}, builder,
                   "/OutputIntents [<</Type /OutputIntent /S /GTS_PDFX /OutputConditionIdentifier (CMYK) "
