@@ -124,6 +124,15 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
          "select a\nset SameSizePanel.Text1(2) abc\nset SameSizePanel.Text1(3) 10\nclick "
          "SameSizePanel.Bt_Csz(0)",
          "“宽度”不是数字"},
+        // A size above 0 that no shape can be is refused, not made a shape of no width.
+        {kJob,
+         "select a\nset SameSizePanel.Text1(2) 1e-320\nset SameSizePanel.Text1(3) 10\nclick "
+         "SameSizePanel.Bt_Csz(0)",
+         "“宽度”太小"},
+        {kJob,
+         "select a\nset SameSizePanel.Text1(2) 10\nset SameSizePanel.Text1(3) 0.0001\nclick "
+         "SameSizePanel.Bt_Csz(2)",
+         "“高度”太小"},
         // A resolution past any number converts nothing, and no success is claimed.
         {kJob, "set Text_Cbmpdpi 1e400\nclick Command_BmpCovn(0)", "“分辨率”太大"},
         {kJob, "set Check_Yl 1\nset Text_Cbmpdpi 99999999999999999999\nclick Command_BmpCovn(0)",
