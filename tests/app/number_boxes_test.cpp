@@ -142,6 +142,10 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
          "“左边”太大"},
         {kJob, "select t\nset Check_Cp(4) 1\nset Check_Cp(6) 1\nset Text_C(8) -1e400\nclick Button_QPN(0)",
          "“右下”太小"},
+        // 快速复制 that would copy onto no page says so rather than that it is done.
+        {kThreePages, "select a\nset Text_C(1) 1e-320\nclick Button_Copy", "“复制份数”太小"},
+        {kThreePages, "select a\nset Check_Cp(2) 1\nset Text_C(0) 1e400\nclick Button_Copy",
+         "间隔页数不能大于总页数"},
         // The numbered cards' marks are checked once, before any copy is made.
         {kSerials, "set NO_Dag.CheckSpell 1\nset NO_Dag.Mark_T(3) 1e9\nclick NO_Dag.Button_SpeS(0)",
          "“线粗”太大"},

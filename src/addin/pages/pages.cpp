@@ -400,13 +400,23 @@ PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options)
     const int last = options.copies > 0 && !options.useInterval
                          ? static_cast<int>(roundHalfEven(current + options.copies))
                          : pageCount;
-    const int interval = static_cast<int>(roundHalfEven(options.interval));
+    // Beyond the range of int the interval is as large as int goes, never wrapped round below 0.
+    const int interval = roundHalfEvenToInt(options.interval);
     if (options.useInterval && options.interval < 0) {
         result.message = "间隔页数不能小于0！";
         return result;
     }
     if (options.useInterval && interval > last) {
         result.message = "间隔页数不能大于总页数！";
+        return result;
+    }
+    // A count of copies or an interval that leaves no page to copy to is said, not done as nothing.
+    if (options.copies > 0 && !options.useInterval && last <= current) {
+        result.message = "“复制份数”太小：不能小于 1";
+        return result;
+    }
+    if (options.useInterval && intervalTargets(current, last, interval).empty()) {
+        result.message = "“间隔”太大：当前页之后没有要复制的页面";
         return result;
     }
 
