@@ -146,6 +146,9 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
         {kThreePages, "select a\nset Text_C(1) 1e-320\nclick Button_Copy", "“复制份数”太小"},
         {kThreePages, "select a\nset Check_Cp(2) 1\nset Text_C(0) 1e400\nclick Button_Copy",
          "间隔页数不能大于总页数"},
+        // A start that the numbers would run past the largest from, wrapping round to negative ones.
+        {kSerials + "click NO_Dag.jcbutton1\n",
+         "set NO_Dag.clw(1) 99999999999999999999\nclick NO_Dag.Button_SpeS(0)", "“开始流水码”太大"},
         // The numbered cards' marks are checked once, before any copy is made.
         {kSerials, "set NO_Dag.CheckSpell 1\nset NO_Dag.Mark_T(3) 1e9\nclick NO_Dag.Button_SpeS(0)",
          "“线粗”太大"},
