@@ -149,6 +149,8 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
         // A start that the numbers would run past the largest from, wrapping round to negative ones.
         {kSerials + "click NO_Dag.jcbutton1\n",
          "set NO_Dag.clw(1) 99999999999999999999\nclick NO_Dag.Button_SpeS(0)", "“开始流水码”太大"},
+        // Page numbers past fifteen digits would be one number on every page, or "Infinity".
+        {kJob, "select t\nset Text_C(3) 1e400\nclick Button_QPN(0)", "“页码”太大"},
         // The numbered cards' marks are checked once, before any copy is made.
         {kSerials, "set NO_Dag.CheckSpell 1\nset NO_Dag.Mark_T(3) 1e9\nclick NO_Dag.Button_SpeS(0)",
          "“线粗”太大"},

@@ -516,6 +516,12 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
         const double limit = templatePage.Width() / 2 - template_.Width();
         if (dL > limit) return refuse("对页自定页码位置不能大于" + formatNumber(limit));
     }
+    // Each page's number is written in full: past fifteen digits the pages would share one number, and
+    // one past any number would read "Infinity".
+    const double start = leadingNumber(options.first);
+    const double lastNumber = std::abs(start) + 2.0 * last;
+    if (std::string refusal = refuseOutside("页码", lastNumber, 0, 999999999999999, ""); !refusal.empty())
+        return refuse(refusal);
 
     ActiveAtEnd atEnd;
     CommandScope command(document, "快速生成页码");
@@ -529,7 +535,6 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
     if (options.facing)
         placeNumber(template_, options.firstLeft, options.firstLeft ? dL : dR, options.firstLeft ? dLB : dRB);
 
-    const double start = leadingNumber(options.first);
     const int step = static_cast<int>(roundHalfEven(options.interval)) + 1;
     int k = 0;
     const std::vector<HostPage> pages = document.Pages().Items();

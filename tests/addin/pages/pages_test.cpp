@@ -548,6 +548,10 @@ TEST_F(PageNumbers, RefusalsChangeNothing) {
         {false, {}, "选择的对象没有文字或对象群组（如文字对象群组，请先解散群组）"},
         {true, {.interval = 5}, "间隔页数不能大于总页数！"},
         {true, {.interval = -1}, "间隔页数不能小于0！"},
+        // Numbers past fifteen digits, which the pages would share, or past any number.
+        {true, {.first = "1e16"}, "“页码”太大：不能超过 999999999999999"},
+        {true, {.first = "-1e16"}, "“页码”太大：不能超过 999999999999999"},
+        {true, {.first = "1e400"}, "“页码”太大：不能超过 999999999999999"},
         {true, {.copies = 5, .facing = true, .fixed = false}, ""},
     };
     for (const Case& c : cases) {
