@@ -124,6 +124,15 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
          "select a\nset SameSizePanel.Text1(2) abc\nset SameSizePanel.Text1(3) 10\nclick "
          "SameSizePanel.Bt_Csz(0)",
          "“宽度”不是数字"},
+        // A size above 0 that no shape can be is refused, not made a shape of no width.
+        {kJob,
+         "select a\nset SameSizePanel.Text1(2) 1e-320\nset SameSizePanel.Text1(3) 10\nclick "
+         "SameSizePanel.Bt_Csz(0)",
+         "“宽度”太小"},
+        {kJob,
+         "select a\nset SameSizePanel.Text1(2) 10\nset SameSizePanel.Text1(3) 0.0001\nclick "
+         "SameSizePanel.Bt_Csz(2)",
+         "“高度”太小"},
         // A resolution past any number converts nothing, and no success is claimed.
         {kJob, "set Text_Cbmpdpi 1e400\nclick Command_BmpCovn(0)", "“分辨率”太大"},
         {kJob, "set Check_Yl 1\nset Text_Cbmpdpi 99999999999999999999\nclick Command_BmpCovn(0)",
@@ -133,6 +142,15 @@ TEST(NumberBoxes, AWrongNumberIsRefusedNamingItsBoxAndNothingChanges) {
          "“左边”太大"},
         {kJob, "select t\nset Check_Cp(4) 1\nset Check_Cp(6) 1\nset Text_C(8) -1e400\nclick Button_QPN(0)",
          "“右下”太小"},
+        // 快速复制 that would copy onto no page says so rather than that it is done.
+        {kThreePages, "select a\nset Text_C(1) 1e-320\nclick Button_Copy", "“复制份数”太小"},
+        {kThreePages, "select a\nset Check_Cp(2) 1\nset Text_C(0) 1e400\nclick Button_Copy",
+         "间隔页数不能大于总页数"},
+        // A start that the numbers would run past the largest from, wrapping round to negative ones.
+        {kSerials + "click NO_Dag.jcbutton1\n",
+         "set NO_Dag.clw(1) 99999999999999999999\nclick NO_Dag.Button_SpeS(0)", "“开始流水码”太大"},
+        // Page numbers past fifteen digits would be one number on every page, or "Infinity".
+        {kJob, "select t\nset Text_C(3) 1e400\nclick Button_QPN(0)", "“页码”太大"},
         // The numbered cards' marks are checked once, before any copy is made.
         {kSerials, "set NO_Dag.CheckSpell 1\nset NO_Dag.Mark_T(3) 1e9\nclick NO_Dag.Button_SpeS(0)",
          "“线粗”太大"},

@@ -47,9 +47,12 @@ PageToolResult sameSize(HostDocument document, SizeMode mode, const SameSizeOpti
     // A size the shapes take must be above 0; the other one is not used.
     const bool usesWidth = mode != SizeMode::Height, usesHeight = mode != SizeMode::Width;
     if ((usesWidth && *W <= 0) || (usesHeight && *H <= 0)) return refuse("宽度或高度必须大于0！");
-    if (std::string refusal = usesWidth ? refuseLength("宽度", *W) : ""; !refusal.empty())
+    // Above 0, yet thinner than a line: a shape "1e-320" wide is none.
+    if (std::string refusal = usesWidth ? refuseOutside("宽度", *W, kThinnestLineMm, kLargestPageMm) : "";
+        !refusal.empty())
         return refuse(refusal);
-    if (std::string refusal = usesHeight ? refuseLength("高度", *H) : ""; !refusal.empty())
+    if (std::string refusal = usesHeight ? refuseOutside("高度", *H, kThinnestLineMm, kLargestPageMm) : "";
+        !refusal.empty())
         return refuse(refusal);
     HostPage start = document.ActivePage();
     const int startIndex = start.Index();

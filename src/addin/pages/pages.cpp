@@ -400,13 +400,23 @@ PageToolResult quickCopy(HostDocument document, const QuickCopyOptions& options)
     const int last = options.copies > 0 && !options.useInterval
                          ? static_cast<int>(roundHalfEven(current + options.copies))
                          : pageCount;
-    const int interval = static_cast<int>(roundHalfEven(options.interval));
+    // Beyond the range of int the interval is as large as int goes, never wrapped round below 0.
+    const int interval = roundHalfEvenToInt(options.interval);
     if (options.useInterval && options.interval < 0) {
         result.message = "间隔页数不能小于0！";
         return result;
     }
     if (options.useInterval && interval > last) {
         result.message = "间隔页数不能大于总页数！";
+        return result;
+    }
+    // A count of copies or an interval that leaves no page to copy to is said, not done as nothing.
+    if (options.copies > 0 && !options.useInterval && last <= current) {
+        result.message = "“复制份数”太小：不能小于 1";
+        return result;
+    }
+    if (options.useInterval && intervalTargets(current, last, interval).empty()) {
+        result.message = "“间隔”太大：当前页之后没有要复制的页面";
         return result;
     }
 
@@ -506,6 +516,12 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
         const double limit = templatePage.Width() / 2 - template_.Width();
         if (dL > limit) return refuse("对页自定页码位置不能大于" + formatNumber(limit));
     }
+    // Each page's number is written in full: past fifteen digits the pages would share one number, and
+    // one past any number would read "Infinity".
+    const double start = leadingNumber(options.first);
+    const double lastNumber = std::abs(start) + 2.0 * last;
+    if (std::string refusal = refuseOutside("页码", lastNumber, 0, 999999999999999, ""); !refusal.empty())
+        return refuse(refusal);
 
     ActiveAtEnd atEnd;
     CommandScope command(document, "快速生成页码");
@@ -519,7 +535,6 @@ PageToolResult generatePageNumbers(HostDocument document, const PageNumberOption
     if (options.facing)
         placeNumber(template_, options.firstLeft, options.firstLeft ? dL : dR, options.firstLeft ? dLB : dRB);
 
-    const double start = leadingNumber(options.first);
     const int step = static_cast<int>(roundHalfEven(options.interval)) + 1;
     int k = 0;
     const std::vector<HostPage> pages = document.Pages().Items();

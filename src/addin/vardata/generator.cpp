@@ -234,6 +234,18 @@ VarDataResult generateVarData(HostDocument document, const VarDataOptions& optio
         result.refusedCount = true;
         return result;
     }
+    // Every number is written in full: the first and the last must be whole numbers that a typed start
+    // holds exactly, where a start of 99999999999999999999 ran past the largest and wrapped round to
+    // negative numbers.
+    constexpr double kLargestSerial = 999999999999999;
+    const double firstNumber = double(options.serial.start);
+    const double lastNumber = firstNumber + double(std::max<long long>(options.copies, 1) - 1);
+    if (std::string refusal = refuseOutside("开始流水码", firstNumber < 0 ? firstNumber : lastNumber,
+                                            -kLargestSerial, kLargestSerial, "");
+        !refusal.empty()) {
+        result.message = refusal;
+        return result;
+    }
 
     CommandScope command(document, "生成流水码");
     HostShapeRange guides = document.MasterPage().GuidesLayer().Shapes().All();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "addin/pages/plan.h"
@@ -345,6 +346,13 @@ TEST_F(PageTools, QuickCopyRefusals) {
         {{a, b}, {.container = true}, "当选择了置入容器时，只能选择单个物件！"},
         {{a}, {.useInterval = true, .interval = 8}, "间隔页数不能大于总页数！"},
         {{a}, {.useInterval = true, .interval = -1}, "间隔页数不能小于0！"},
+        // Past the range of int, an interval is larger than any document, not wrapped round to -1.
+        {{a}, {.useInterval = true, .interval = HUGE_VAL}, "间隔页数不能大于总页数！"},
+        {{a}, {.useInterval = true, .interval = 1e300}, "间隔页数不能大于总页数！"},
+        // Nothing to copy to: the sixth page is the last, the first after an interval of 5 the seventh.
+        {{a}, {.useInterval = true, .interval = 5}, "“间隔”太大：当前页之后没有要复制的页面"},
+        {{a}, {.copies = 1e-320}, "“复制份数”太小：不能小于 1"},
+        {{a}, {.copies = 0.4}, "“复制份数”太小：不能小于 1"},
     };
     for (const Case& c : cases) {
         document.ClearSelection();
@@ -540,6 +548,10 @@ TEST_F(PageNumbers, RefusalsChangeNothing) {
         {false, {}, "选择的对象没有文字或对象群组（如文字对象群组，请先解散群组）"},
         {true, {.interval = 5}, "间隔页数不能大于总页数！"},
         {true, {.interval = -1}, "间隔页数不能小于0！"},
+        // Numbers past fifteen digits, which the pages would share, or past any number.
+        {true, {.first = "1e16"}, "“页码”太大：不能超过 999999999999999"},
+        {true, {.first = "-1e16"}, "“页码”太大：不能超过 999999999999999"},
+        {true, {.first = "1e400"}, "“页码”太大：不能超过 999999999999999"},
         {true, {.copies = 5, .facing = true, .fixed = false}, ""},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <limits>
 
 #include "host/host.h"
 #include "support/scratch_folder.h"
@@ -250,7 +251,15 @@ TEST_F(VarDataRunTest, RefusesBeforeChangingAnything) {
     VarDataOptions noGrid = options(3);
     noGrid.sheet.across.reset();
     VarDataOptions none = options(0);
-    for (const VarDataOptions* refused : {&tooMany, &noGrid, &none}) {
+    // Numbers past what a typed start holds exactly, which would wrap round to negative ones.
+    VarDataOptions pastTheLargest = options(3);
+    pastTheLargest.serial.start = 999999999999998;
+    VarDataOptions clamped = options(3);
+    clamped.serial.start = std::numeric_limits<long long>::max();
+    VarDataOptions belowTheLeast = options(3);
+    belowTheLeast.serial.start = std::numeric_limits<long long>::min();
+    for (const VarDataOptions* refused :
+         {&tooMany, &noGrid, &none, &pastTheLargest, &clamped, &belowTheLeast}) {
         const VarDataResult result = generateVarData(document_, *refused);
         EXPECT_FALSE(result.made);
         EXPECT_FALSE(result.message.empty());
@@ -259,6 +268,10 @@ TEST_F(VarDataRunTest, RefusesBeforeChangingAnything) {
         EXPECT_DOUBLE_EQ(document_.ActivePage().Width(), 210);
     }
     EXPECT_TRUE(generateVarData(document_, tooMany).refusedCount);
+    EXPECT_EQ(generateVarData(document_, pastTheLargest).message,
+              "“开始流水码”太大：不能超过 999999999999999");
+    EXPECT_EQ(generateVarData(document_, belowTheLeast).message,
+              "“开始流水码”太小：不能小于 -999999999999999");
     document_.ActivePage().Shapes().All().Delete();
     EXPECT_EQ(generateVarData(document_, options(1)).message, "文件内没有物件！");
 }
