@@ -120,7 +120,11 @@ SheetFurniture planFurniture(const BookScheme& scheme, const SheetPlan& sheet, c
         grid.front.size() >= 4) {
         const SheetBox top = layout.cell(0, grid.rows - 1);
         const double spineX = (top.right() + layout.cell(1, grid.rows - 1).x) / 2;
-        f.spine = SheetBox{spineX - 1.5, top.y + 5.0 * sheet.number, 3, 5};
+        // Each signature's mark stands 5 mm further along the fold than the last; past the end of the
+        // fold the steps begin again at its foot, so that a long book's marks stay on the sheet.
+        const int steps = std::max(1, static_cast<int>(std::floor((top.height - 5) / 5 + 1e-9)));
+        const int step = sheet.number >= 1 ? (sheet.number - 1) % steps + 1 : sheet.number;
+        f.spine = SheetBox{spineX - 1.5, top.y + 5.0 * step, 3, 5};
     }
 
     f.labelX = f.content.x + inset + 2;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -274,6 +276,27 @@ TEST(BookFurniture, SpineMarkOnFrontSheetsOfPerfectBindingOnly) {
         EXPECT_DOUBLE_EQ(f.spine->x, c.x);
         EXPECT_DOUBLE_EQ(f.spine->y, c.y);
     }
+}
+
+TEST(BookFurniture, ALongBooksSpineMarksBeginAgainAtTheFootOfTheFold) {
+    const BookScheme* scheme = findBookScheme(BookFold::Normal, "胶装底面拼4P");
+    const SheetLayout layout = layoutSheet(*scheme->grid, {140, 210, 3, 0});
+    const SheetBox top = layout.cell(0, scheme->grid->rows - 1);
+    const BookPlan plan = planBook({scheme, 120 * signaturePages(*scheme), Heads::HeadToHead, 1});
+    // 41 steps of 5 mm fit along a page 210 mm high: the 42nd signature's mark stands where the first's does.
+    std::map<int, double> at;
+    for (const SheetPlan& sheet : plan.sheets) {
+        const SheetFurniture f = planFurniture(*scheme, sheet, layout, {.bleed = 3, .spine = true});
+        if (!f.spine) continue;
+        EXPECT_GE(f.spine->y, top.y) << sheet.number;
+        EXPECT_LE(f.spine->y + f.spine->height, top.y + top.height + 1e-9) << sheet.number;
+        at[sheet.number] = f.spine->y;
+    }
+    ASSERT_TRUE(at.count(1) && at.count(41) && at.count(42) && at.count(83));
+    EXPECT_DOUBLE_EQ(at[1], top.y + 5);
+    EXPECT_DOUBLE_EQ(at[41], top.y + 5 * 41);
+    EXPECT_DOUBLE_EQ(at[42], at[1]);
+    EXPECT_DOUBLE_EQ(at[83], at[1]);
 }
 
 TEST(BookFurniture, RegistrationGripperAndLabelStandOutsideTheBleed) {
