@@ -280,8 +280,10 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
         const tmsize_t tileBytes = TIFFTileSize(tiff);
+        // A tile is held whole as it decodes: one that the header makes larger than a picture may be is
+        // refused before it is made.
         if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileWidth > kMaxPixelSide ||
-            tileHeight > kMaxPixelSide)
+            tileHeight > kMaxPixelSide || uint64_t(tileBytes) > kMaxPixelSamples)
             refuse(name, "TIFF 分块有误");
         const size_t tileRowBytes = size_t(tileBytes) / tileHeight;
         const size_t bitsPerPixel = rowBytes * 8 / width;  // whole bytes per pixel in tiled files
