@@ -28,6 +28,9 @@ struct ImportedPage {
     /// A clip container without fill or outline, the rectangle of that box centred on (0, 0), holding the
     /// page's contents, unparsed.
     Shape container;
+    /// Its MediaBox was of no size or past any page, and Letter was taken for it, or its UserUnit was, and
+    /// the unit of one point.
+    bool guessed = false;
 };
 
 /// Each page of the file becomes one page of the drawing, of its size, holding its container on "图层 1".
