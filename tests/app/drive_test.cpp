@@ -178,6 +178,7 @@ save picture.ovl
         {"userunit.pdf", "5080"},          // a page of 1.5e7 pt
         {"wide.jpg", "5080"},              // 30,000 pixels at 72 dpi
         {"huge-page.ovl", "5080"},         // a page of 1e300 mm
+        {"tiny-page.ovl", "没有尺寸"},     // a page of 1e-300 mm
         // Within every limit, but more than the 2 GB holds: memory runs out while it is read.
         {"grey.psd", "内存不足"},
     };
