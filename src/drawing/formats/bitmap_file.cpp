@@ -151,9 +151,11 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     s->info.err = jpeg_std_error(&s->error.manager);
     s->error.manager.error_exit = jumpOnError;
     s->error.manager.output_message = [](j_common_ptr) {};
-    // A file that ends early is damaged, not grey at the bottom, and costs no more memory than it holds.
+    // A file that ends early is damaged, not grey at the bottom, and costs no more memory than it holds:
+    // whether its bytes run out or its data does, before the marker that ends it.
     s->error.manager.emit_message = [](j_common_ptr info, int level) {
-        if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) jumpOnError(info);
+        if (level == -1 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+            jumpOnError(info);
     };
     if (setjmp(s->error.jump)) {
         jpeg_destroy_decompress(&s->info);

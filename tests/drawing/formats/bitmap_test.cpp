@@ -803,9 +803,9 @@ TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
 }
 
 TEST(Bitmaps, HeadersThatClaimMoreThanMemoryHoldsAreRefusedBeforeDecoding) {
-    // Small files whose headers ask for more than 2 GB, each refused by name and reason within that much
-    // address space rather than running out of it. A TIFF of 100 by 100 pixels in tiles of 65536 by 65536
-    // 16-bit CMYK pixels (32 GB a tile):
+    // Small files whose headers ask for more than 2 GB of address space holds, or for rows they do not have,
+    // each refused by name and reason within that much address space rather than running out of it. A TIFF of
+    // 100 by 100 pixels in tiles of 65536 by 65536 16-bit CMYK pixels (32 GB a tile):
     const auto tiff = [] {
         std::string out("II*\0\x08\0\0\0", 8);
         const std::vector<std::array<uint32_t, 4>> tags = {
@@ -861,11 +861,20 @@ TEST(Bitmaps, HeadersThatClaimMoreThanMemoryHoldsAreRefusedBeforeDecoding) {
         file.u16(0);
         return file.bytes;
     }();
+    // A JPEG of 64 by 64 pixels whose frame header says 18,000 by 18,000 (972 MB, within the limit): its
+    // data ends at the marker that ends the file, long before the rows it claims.
+    const test::ScratchFolder folder;
+    exportBitmap(folder / "small.jpg", BitmapFileType::Jpeg, sample(ImageMode::RGB, false, 64, 64));
+    std::string jpeg = readFile(folder / "small.jpg");
+    const size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg.replace(frame + 5, 4, std::string("\x46\x50\x46\x50", 4));
     struct Case {
         const char* name;
         const std::string& bytes;
         const char* says;
-    } cases[] = {{"tiles.tif", tiff, "分块"}, {"layers.psd", psd, "图层合计过大"}};
+    } cases[] = {
+        {"tiles.tif", tiff, "分块"}, {"layers.psd", psd, "图层合计过大"}, {"claims.jpg", jpeg, "不完整"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const pid_t child = fork();
