@@ -179,6 +179,7 @@ save picture.ovl
         {"userunit.pdf", "5080"},          // a page of 1.5e7 pt
         {"wide.jpg", "5080"},              // 30,000 pixels at 72 dpi
         {"huge-page.ovl", "5080"},         // a page of 1e300 mm
+        {"tiny-page.ovl", "没有尺寸"},     // a page of 1e-300 mm
         // Within every limit, but more than the 2 GB holds: memory runs out while it is read.
         {"grey.psd", "内存不足"},
     };
@@ -224,6 +225,48 @@ save picture.ovl
     EXPECT_EQ(wide.status, 1);
     EXPECT_THAT(wide.lines.back()["error"].get<std::string>(), testing::HasSubstr("5080"));
     EXPECT_FALSE(std::filesystem::exists(folder / "wide.pdf"));
+}
+
+TEST(Drive, AFileThatOpensOnlyOnceRepairedSaysSoByName) {
+    // A published page whose cross-reference table is cut away opens, repaired, with a word naming the
+    // file; the whole file opens without one; 导入文件 of the cut one says so too.
+    const test::ScratchFolder folder;
+    ASSERT_EQ(drive("new 210 297\nrect a 10 10 50 30\npublish whole.pdf\n", folder.path()).status, 0);
+    const std::string whole = readFile(folder / "whole.pdf");
+    writeFile(folder / "无表.pdf", whole.substr(0, whole.rfind("startxref")));
+    const struct {
+        const char* file;
+        size_t messages;
+    } cases[] = {{"无表.pdf", 1}, {"whole.pdf", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome run = drive("new 210 297\nrect keep 10 10 50 30\nanswer " + (folder / c.file).string() +
+                                      "\nmenu 文件/打开\ndump\n",
+                                  folder.path());
+        ASSERT_EQ(run.status, 0) << (run.lines.empty() ? json() : run.lines.back());
+        const auto messages = run.with("message");
+        ASSERT_EQ(messages.size(), c.messages);
+        if (c.messages) {
+            EXPECT_THAT(messages[0]["message"].get<std::string>(), testing::HasSubstr("“无表.pdf”已损坏"));
+            EXPECT_THAT(messages[0]["message"].get<std::string>(), testing::HasSubstr("修复"));
+        }
+        ASSERT_EQ(run.with("pages").size(), 1u);
+        EXPECT_EQ(run.with("pages")[0]["pages"][0]["shapes"].size(), 1u);  // the page opened
+    }
+    std::filesystem::create_directory(folder / "导入");
+    std::filesystem::copy_file(folder / "无表.pdf", folder / "导入" / "无表.pdf");
+    const Outcome imported =
+        drive("new 210 297\nrect keep 10 10 50 30\ncall CToolShow\nanswer " + (folder / "导入").string() +
+                  "\nclick iP_bt(0)\nset iP_ty(0) *.pdf\nset iP_Ch(2) 1\nclick iP_bt(1)\ndump\n",
+              folder.path());
+    ASSERT_EQ(imported.status, 0) << (imported.lines.empty() ? json() : imported.lines.back());
+    const auto said = imported.with("message");
+    ASSERT_FALSE(said.empty());
+    EXPECT_THAT(said[0]["message"].get<std::string>(), testing::HasSubstr("“无表.pdf”已损坏"));
+    const json pages = imported.with("pages").back()["pages"];
+    ASSERT_EQ(pages.size(), 2u);  // the job's page as it was, and the imported one
+    EXPECT_EQ(pages[0]["shapes"][0]["name"], "keep");
+    EXPECT_EQ(pages[1]["shapes"].size(), 1u);
 }
 
 TEST(Drive, TheFirstFailingLineEndsTheRun) {

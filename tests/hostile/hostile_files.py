@@ -332,6 +332,7 @@ def named(folder, base_ovl, jpeg_ovl, small_pdf):
         Entry("document.json", dict(base)["document.json"])]
     text = json_text(base)
     files["huge-page.ovl"] = with_entry(base, "document.json", Entry("document.json", sized(text, "1e300")))
+    files["tiny-page.ovl"] = with_entry(base, "document.json", Entry("document.json", sized(text, "1e-300")))
     files["cut.pdf"] = cut_pdf()
     # Within every limit, and more than 2 GB of address space holds: the plane and the picture made of it.
     side = 31744

@@ -2,6 +2,7 @@
 #include "drawing/colour/colour_models.h"
 #include "drawing/formats/document_file.h"
 #include "platform/files.h"
+#include "platform/prompts.h"
 
 namespace ovelin {
 
@@ -51,6 +52,9 @@ HostDocument HostApplication::OpenDocument(const std::string& path) {
     std::error_code ignored;
     state->source = std::filesystem::absolute(file, ignored).lexically_normal().string();
     if (!ours) state->savedRevision = ~std::uint64_t{0};  // an unsaved .ovl beside its source
+    // A file that opened only once repaired, or with fewer pages than it claims, says so beside its document.
+    for (const std::string& warning : reading.warnings)
+        showMessage(warning, "温馨提示", MessageIcon::Warning);
     return Access::document(state);
 }
 

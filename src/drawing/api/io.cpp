@@ -12,6 +12,7 @@
 #include "drawing/pdf/writer.h"
 #include "drawing/render/render.h"
 #include "platform/files.h"
+#include "platform/prompts.h"
 
 namespace ovelin {
 
@@ -88,6 +89,8 @@ std::vector<Shape> readForImport(const std::string& path, FileFormat format, con
         return shapes;
     }
     drawing::Reading reading = drawing::readForeignFile(file);
+    for (const std::string& warning : reading.warnings)
+        showMessage(warning, "温馨提示", MessageIcon::Warning);
     outputIntents = std::move(reading.drawing.info.outputIntents);
     for (size_t page = 0; page < reading.drawing.pages.size(); ++page)
         if (wanted(page))

@@ -151,9 +151,11 @@ Pixels decodeJpeg(std::string_view bytes, const std::string& name, Resolution* r
     s->info.err = jpeg_std_error(&s->error.manager);
     s->error.manager.error_exit = jumpOnError;
     s->error.manager.output_message = [](j_common_ptr) {};
-    // A file that ends early is damaged, not grey at the bottom, and costs no more memory than it holds.
+    // A file that ends early is damaged, not grey at the bottom, and costs no more memory than it holds:
+    // whether its bytes run out or its data does, before the marker that ends it.
     s->error.manager.emit_message = [](j_common_ptr info, int level) {
-        if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) jumpOnError(info);
+        if (level == -1 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+            jumpOnError(info);
     };
     if (setjmp(s->error.jump)) {
         jpeg_destroy_decompress(&s->info);
@@ -280,8 +282,10 @@ std::vector<uint8_t> readTiffPlane(TIFF* tiff, const std::string& name, uint32_t
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
         const tmsize_t tileBytes = TIFFTileSize(tiff);
+        // A tile is held whole as it decodes: one that the header makes larger than a picture may be is
+        // refused before it is made.
         if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileWidth > kMaxPixelSide ||
-            tileHeight > kMaxPixelSide)
+            tileHeight > kMaxPixelSide || uint64_t(tileBytes) > kMaxPixelSamples)
             refuse(name, "TIFF 分块有误");
         const size_t tileRowBytes = size_t(tileBytes) / tileHeight;
         const size_t bitsPerPixel = rowBytes * 8 / width;  // whole bytes per pixel in tiled files

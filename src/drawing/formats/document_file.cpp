@@ -45,14 +45,16 @@ std::string millimetres(double mm) {
 /// could be neither shown nor published.
 void refuseImpossiblePages(const Reading& reading, const std::filesystem::path& file) {
     const Drawing& drawing = reading.drawing;
-    constexpr double kLargestMm = kMaxPagePoints / 72 * kMmPerInch;
+    constexpr double kLargestMm = kMaxPagePoints / 72 * kMmPerInch, kLeastMm = 0.001;
     for (size_t i = 0; i < drawing.pages.size(); ++i) {
         const std::optional<Size>& own = drawing.pages[i].info.size;
         const std::optional<Size>& size = own ? own : drawing.master.info.size;
         if (!size) continue;
         const double width = size->width, height = size->height;
         const std::string page = drawing.pages.size() > 1 ? "第 " + std::to_string(i + 1) + " 页" : "页面";
-        if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height)))
+        // Below a thousandth of a millimetre, the least that any length of ours may be, a page has no size
+        // that a PDF could give it: what was written for it would be drawn around a point.
+        if (!(width >= kLeastMm && height >= kLeastMm && std::isfinite(width) && std::isfinite(height)))
             throw HostError("无法打开“" + file.filename().string() + "”：" + page + "没有尺寸");
         if (width > kLargestMm + 0.01 || height > kLargestMm + 0.01)
             throw HostError("无法打开“" + file.filename().string() + "”：" + page + "有 " +

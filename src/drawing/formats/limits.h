@@ -13,6 +13,8 @@ namespace ovelin::drawing {
 /// sheet of 1020 x 720 mm in CMYK at 400 dpi holds 0.9 GB.
 inline constexpr int64_t kMaxPixelSide = 1 << 18;
 inline constexpr uint64_t kMaxPixelSamples = uint64_t(1) << 30;
+/// All the layers of one layered picture, decoded, each within the limit of one picture.
+inline constexpr uint64_t kMaxLayeredSamples = uint64_t(3) << 30;
 /// A picture written in bands is never held whole: it may be larger.
 inline constexpr uint64_t kMaxWrittenSamples = uint64_t(3) << 30;
 

@@ -296,6 +296,7 @@ void readLayers(Bytes layerInfo, PsdFile& file) {
         std::string name;
     };
     std::vector<Record> records;
+    uint64_t samples = 0;  // of all the layers, each of which is held decoded
     for (int layer = 0; layer < count; ++layer) {
         Record r;
         r.top = layerInfo.i32();
@@ -336,6 +337,8 @@ void readLayers(Bytes layerInfo, PsdFile& file) {
         if (width < 0 || height < 0) layerInfo.fail("PSD 图层范围有误");
         if (width > 0 && height > 0 && !fitsPixelLimits(width, height, int(r.channels.size())))
             layerInfo.fail("PSD 图层过大");
+        samples += uint64_t(width) * uint64_t(height) * std::max<uint64_t>(r.channels.size(), 1);
+        if (samples > kMaxLayeredSamples) layerInfo.fail("PSD 图层合计过大");
         records.push_back(std::move(r));
     }
     for (const Record& r : records) {

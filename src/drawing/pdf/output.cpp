@@ -837,12 +837,18 @@ std::string PdfOutput::save(bool compress) {
                                        static_cast<pdf_document*>(imported.source->document()));
             // Last of the grafting: nothing grafted after it may name a copy that went.
             mergeCopies(context, document, copies);
+            // The pages go onto the one list of the page tree: inserting each after the last would walk
+            // the list to find it, as long as the list already is.
+            pdf_obj* tree = pdf_dict_getp(context, pdf_trailer(context, document), "Root/Pages");
+            pdf_obj* kids = pdf_dict_get(context, tree, PDF_NAME(Kids));
             for (int page : pages_) {
                 object = pdf_new_indirect(context, document, page, 0);
-                pdf_insert_page(context, document, pdf_count_pages(context, document), object);
+                pdf_dict_put(context, object, PDF_NAME(Parent), tree);
+                pdf_array_push(context, kids, object);
                 pdf_drop_obj(context, object);
                 object = nullptr;
             }
+            pdf_dict_put_int(context, tree, PDF_NAME(Count), pdf_array_len(context, kids));
             if (info_) {
                 pdf_dict_put_drop(context, pdf_trailer(context, document), PDF_NAME(Info),
                                   pdf_new_indirect(context, document, info_, 0));

@@ -19,6 +19,7 @@ struct PageFrame {
     fz_rect box{};     ///< BleedBox, else CropBox, else MediaBox.
     int rotation = 0;  ///< Clockwise, a multiple of 90.
     double userUnit = 1;
+    bool guessed = false;  ///< Its MediaBox or UserUnit was of no size, or past what a page can be.
 };
 
 /// Boxes beyond this, some 350 metres, are damage rather than artwork.
@@ -47,14 +48,21 @@ PageFrame frameOf(const PdfSource& source, int page) {
                   auto* object = static_cast<pdf_obj*>(source.pageObject(context, page));
                   fz_rect media =
                       pdf_to_rect(context, pdf_dict_get_inheritable(context, object, PDF_NAME(MediaBox)));
-                  if (!isUsable(media)) media = {0, 0, 612, 792};
+                  if (!isUsable(media)) {
+                      media = {0, 0, 612, 792};
+                      frame.guessed = true;
+                  }
                   const fz_rect crop = narrowed(context, object, PDF_NAME(CropBox), media);
                   frame.box = narrowed(context, object, PDF_NAME(BleedBox), crop);
                   const int rotate =
                       pdf_to_int(context, pdf_dict_get_inheritable(context, object, PDF_NAME(Rotate)));
                   frame.rotation = rotate % 90 == 0 ? (rotate % 360 + 360) % 360 : 0;
-                  const float unit = pdf_to_real(context, pdf_dict_get(context, object, PDF_NAME(UserUnit)));
-                  if (unit > 0 && unit <= 75000 && std::isfinite(unit)) frame.userUnit = unit;
+                  pdf_obj* unitObject = pdf_dict_get(context, object, PDF_NAME(UserUnit));
+                  const float unit = pdf_to_real(context, unitObject);
+                  if (unit > 0 && unit <= 75000 && std::isfinite(unit))
+                      frame.userUnit = unit;
+                  else if (unitObject)
+                      frame.guessed = true;
               });
     return frame;
 }
@@ -197,7 +205,7 @@ ImportedPage importPage(std::shared_ptr<const PdfSource> source, int page) {
     Shape container = makeCurve(Path::rectangle(bounds), ShapeType::Rectangle);
     std::optional<PageGroup> group = pageGroupOf(*fragment->source, page);
     container.contents = pageContents(std::move(fragment));
-    return {bounds.size(), std::move(container), std::move(group)};
+    return {bounds.size(), std::move(container), std::move(group), frame.guessed};
 }
 
 std::shared_ptr<const Contents> pageContents(std::shared_ptr<const PdfFragment> page) {
@@ -333,12 +341,23 @@ Reading readPdf(std::shared_ptr<const PdfSource> source) {
                                    std::to_string(source->pageCount()) + " 页");
     const int count = pageCount(*source);
     reading.drawing.pages.reserve(count);
+    std::vector<int> guessed;
     for (int page = 0; page < count; ++page) {
         ImportedPage imported = importPage(source, page);
+        if (imported.guessed) guessed.push_back(page + 1);
         Page& made = reading.drawing.pages.emplace_back();
         made.info.size = imported.size;
         made.info.group = std::move(imported.group);
         made.layers.push_back({.shapes = {std::move(imported.container)}});
+    }
+    if (!guessed.empty()) {
+        std::string pages;
+        for (size_t i = 0; i < guessed.size() && i < 10; ++i)
+            pages += (i ? "、" : "") + std::to_string(guessed[i]);
+        if (guessed.size() > 10) pages += " 等 " + std::to_string(guessed.size());
+        reading.warnings.push_back(
+            "“" + source->name() + "”第 " + pages +
+            " 页的页面框或单位无效，已按默认值（页面 215.9 × 279.4 毫米，单位 1 点）打开，请核对页面尺寸");
     }
     if (!reading.drawing.pages.empty())
         reading.drawing.master.info.size = reading.drawing.pages.front().info.size;

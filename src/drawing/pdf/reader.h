@@ -30,6 +30,9 @@ struct ImportedPage {
     Shape container;
     /// The page's own transparency group, where it has one.
     std::optional<PageGroup> group;
+    /// Its MediaBox was of no size or past any page, and Letter was taken for it, or its UserUnit was, and
+    /// the unit of one point.
+    bool guessed = false;
 };
 
 /// Each page of the file becomes one page of the drawing, of its size, holding its container on "图层 1".

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
@@ -797,6 +799,108 @@ TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
         ADD_FAILURE() << "a huge picture was read";
     } catch (const HostError& error) {
         EXPECT_NE(std::string(error.what()).find("图像太大"), std::string::npos) << error.what();
+    }
+}
+
+TEST(Bitmaps, HeadersThatClaimMoreThanMemoryHoldsAreRefusedBeforeDecoding) {
+    // Small files whose headers ask for more than 2 GB of address space holds, or for rows they do not have,
+    // each refused by name and reason within that much address space rather than running out of it. A TIFF of
+    // 100 by 100 pixels in tiles of 65536 by 65536 16-bit CMYK pixels (32 GB a tile):
+    const auto tiff = [] {
+        std::string out("II*\0\x08\0\0\0", 8);
+        const std::vector<std::array<uint32_t, 4>> tags = {
+            {256, 4, 1, 100},   {257, 4, 1, 100}, {258, 3, 1, 16}, {259, 3, 1, 1},
+            {262, 3, 1, 5},     {277, 3, 1, 4},   {284, 3, 1, 1},  {322, 4, 1, 65536},
+            {323, 4, 1, 65536}, {324, 4, 1, 8},   {325, 4, 1, 64}};
+        const auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
+        };
+        put(uint32_t(tags.size()), 2);
+        for (const auto& [tag, type, count, value] : tags) {
+            put(tag, 2), put(type, 2), put(count, 4);
+            put(value, 4);
+        }
+        put(0, 4);
+        return out + std::string(64, '\0');
+    }();
+    // A layered PSD of 13 layers of 8192 by 8192 pixels in four channels each packed by zlib from 64 KB:
+    // each layer within the limit of one picture, all of them 3.3 GB.
+    const auto psd = [] {
+        constexpr uint32_t kSide = 8192;
+        constexpr int kLayers = 13, kChannels = 4;
+        const std::string zeros(size_t(kSide) * kSide, '\0');
+        uLongf size = compressBound(uLong(zeros.size()));
+        std::string plane(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(plane.data()), &size, reinterpret_cast<const Bytef*>(zeros.data()),
+                  uLong(zeros.size()), 9);
+        plane.resize(size);
+        plane = std::string("\0\x02", 2) + plane;
+        PsdBuilder file;
+        file.bytes = "8BPS";
+        file.u16(1);
+        file.bytes += std::string(6, '\0');
+        file.u16(4), file.u32(kSide), file.u32(kSide), file.u16(8), file.u16(3);
+        file.u32(0), file.u32(0);
+        PsdBuilder info;
+        info.u16(kLayers);
+        for (int layer = 0; layer < kLayers; ++layer) {
+            info.u32(0), info.u32(0), info.u32(kSide), info.u32(kSide);
+            info.u16(kChannels);
+            for (int channel = -1; channel < kChannels - 1; ++channel)
+                info.u16(uint16_t(int16_t(channel))), info.u32(uint32_t(plane.size()));
+            info.bytes += "8BIMnorm";
+            info.u32(0xFF000000);
+            info.u32(12), info.u32(0), info.u32(0), info.u8(3);
+            info.bytes += "abc";
+        }
+        for (int n = 0; n < kLayers * kChannels; ++n) info.bytes += plane;
+        if (info.bytes.size() % 2) info.u8(0);
+        file.u32(uint32_t(4 + info.bytes.size()));
+        file.u32(uint32_t(info.bytes.size()));
+        file.bytes += info.bytes;
+        file.u16(0);
+        return file.bytes;
+    }();
+    // A JPEG of 64 by 64 pixels whose frame header says 18,000 by 18,000 (972 MB, within the limit): its
+    // data ends at the marker that ends the file, long before the rows it claims.
+    const test::ScratchFolder folder;
+    exportBitmap(folder / "small.jpg", BitmapFileType::Jpeg, sample(ImageMode::RGB, false, 64, 64));
+    std::string jpeg = readFile(folder / "small.jpg");
+    const size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg.replace(frame + 5, 4, std::string("\x46\x50\x46\x50", 4));
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        const char* says;
+    } cases[] = {
+        {"tiles.tif", tiff, "分块"}, {"layers.psd", psd, "图层合计过大"}, {"claims.jpg", jpeg, "不完整"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit most{size_t(2) << 30, size_t(2) << 30};
+            setrlimit(RLIMIT_AS, &most);
+            try {
+                if (std::string_view(c.name).ends_with(".psd"))
+                    readPsdLayers(c.bytes, c.name);
+                else
+                    readBitmap(std::make_shared<const std::string>(c.bytes), c.name);
+                _exit(1);  // read
+            } catch (const HostError& error) {
+                const std::string message = error.what();
+                _exit(message.find(c.name) != std::string::npos && message.find(c.says) != std::string::npos
+                          ? 0
+                          : 2);
+            } catch (...) {
+                _exit(3);  // out of memory, or another failure than ours
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: another message, 3: another failure";
     }
 }
 

@@ -55,13 +55,13 @@ TEST(ReaderOpen, EachPageIsOneUnparsedClipContainerOfItsBox) {
          {210 / mm, 96 / mm},
          {-10.25, 0},
          {0, 96 / mm}},
-        // Boxes out of all measure are damage: a Letter page stands in.
+        // Boxes out of all measure are damage: a Letter page stands in, with a warning.
         {"/MediaBox [0 0 99999999999 99999999999]", {612, 792}, {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
         const Reading reading = readPdf(pdfOf({FixturePage{"", "<<>>", c.entries}}), "稿件.pdf");
-        EXPECT_TRUE(reading.warnings.empty());
+        EXPECT_EQ(reading.warnings.size(), c.entries.find("99999999999") == std::string::npos ? 0u : 1u);
         ASSERT_EQ(reading.drawing.pages.size(), 1u);
         const Page& page = reading.drawing.pages[0];
         ASSERT_TRUE(page.info.size);
@@ -172,6 +172,38 @@ TEST(ReaderOpen, DamagedFilesOpenWithAWarning) {
         EXPECT_EQ(opened.drawing.pages.size(), 1u);
         ASSERT_FALSE(opened.warnings.empty());
         EXPECT_THAT(opened.warnings.back(), HasSubstr("页数"));
+    }
+}
+
+TEST(ReaderOpen, APageOfNoSizeOrNoUnitOpensAsLetterOrInPointsWithAWarning) {
+    // A MediaBox of no size, of numbers that are none, or past any page, and a UserUnit of no size or past
+    // any page, are taken as Letter and as one point, and the warning names the pages; good ones say nothing.
+    const struct {
+        const char* entries;
+        bool warned;
+        double width;
+    } cases[] = {
+        {"/MediaBox [0 0 0 0]", true, 215.9},
+        {"/MediaBox [0 0 nan 100]", true, 215.9},
+        {"/MediaBox [0 0 100]", true, 215.9},
+        {"/MediaBox [0 0 99999999 100]", true, 215.9},
+        {"/MediaBox [0 0 200 100] /UserUnit 0", true, 70.555556},
+        {"/MediaBox [0 0 200 100] /UserUnit -2", true, 70.555556},
+        {"/MediaBox [0 0 200 100] /UserUnit 99999999", true, 70.555556},
+        {"/MediaBox [0 0 200 100]", false, 70.555556},
+        {"/MediaBox [0 0 200 100] /UserUnit 2", false, 141.111111},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        const Reading reading =
+            readPdf(pdfOf({FixturePage{"0 0 m 10 10 l S"}, FixturePage{"0 0 m 5 5 l S", "<<>>", c.entries}}),
+                    "框.pdf");
+        ASSERT_EQ(reading.drawing.pages.size(), 2u);
+        EXPECT_NEAR(reading.drawing.pages[1].info.size->width, c.width, 1e-5);
+        ASSERT_EQ(reading.warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_THAT(reading.warnings[0], HasSubstr("“框.pdf”第 2 页的页面框或单位无效"));
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 #include <map>
 #include <sstream>
 
+#include <mupdf/pdf.h>
+
+#include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/output.h"
 #include "drawing/pdf/reader.h"
 #include "drawing/pdf/reader_fixture.h"
@@ -97,6 +100,38 @@ void expectBox(const Box& box, const Box& expected) {
     EXPECT_NEAR(box.y, expected.y, 1e-4);
     EXPECT_NEAR(box.width, expected.width, 1e-4);
     EXPECT_NEAR(box.height, expected.height, 1e-4);
+}
+
+TEST(WriterDocument, EveryPageHangsFromThePageTreeWhichCountsThemAll) {
+    // As the file is written, before any program tidies it: the tree's one list holds the pages in their
+    // order, each names the tree as its parent, and the tree counts them.
+    Drawing drawing = threePages();
+    for (int i = 0; i < 2; ++i) drawing.pages.push_back(drawing.pages[size_t(i)]);
+    const std::string pdf = writePdf(drawing);
+    int count = -1, kids = -1, parented = 0;
+    withMupdf("test", [&](fz_context* context) {
+        fz_buffer* buffer = fz_new_buffer_from_copied_data(
+            context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+        fz_stream* stream = fz_open_buffer(context, buffer);
+        pdf_document* document = pdf_open_document_with_stream(context, stream);
+        pdf_obj* tree = pdf_dict_getp(context, pdf_trailer(context, document), "Root/Pages");
+        count = pdf_dict_get_int(context, tree, PDF_NAME(Count));
+        pdf_obj* list = pdf_dict_get(context, tree, PDF_NAME(Kids));
+        kids = pdf_array_len(context, list);
+        for (int i = 0; i < kids; ++i)
+            if (pdf_objcmp(context, pdf_dict_get(context, pdf_array_get(context, list, i), PDF_NAME(Parent)),
+                           tree) == 0)
+                ++parented;
+        pdf_drop_document(context, document);
+        fz_drop_stream(context, stream);
+        fz_drop_buffer(context, buffer);
+    });
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(kids, 5);
+    EXPECT_EQ(parented, 5);
+    const auto boxes = pageBoxes(pdf);
+    ASSERT_EQ(boxes.size(), 5u);
+    for (const size_t wide : {1u, 4u}) EXPECT_NEAR(boxes[wide].at("TrimBox").width, 80, 1e-4) << wide;
 }
 
 // The media box holds all the artwork, whatever the limit: nothing on the page is cut off.
