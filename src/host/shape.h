@@ -317,6 +317,11 @@ public:
     /// font with resources of its own). A font it sets and shows nothing in goes. Throws HostError for any
     /// other shape.
     int OutlineEmbeddedText();
+    /// Of a clip whose contents are an imported page still as it came, and so printed as that page: when the
+    /// page prints with a font, its contents print as the shapes read from it from now on, as after any
+    /// change to them, so that text the page only clips with, read as the clip's path, names no font. Their
+    /// handles then reach nothing; an undo takes it back. Returns whether it did; false for any other shape.
+    bool UnfontImportedPage();
     HostDataFields DataFields() const;
     /// The sub-type of the shape's kind: the number of corners of a polygon, 1 for a rounded rectangle,
     /// 0 otherwise.

@@ -190,5 +190,36 @@ TEST_F(KeptText, FormsWrittenAgainHoldThroughSavingOpeningAndUndo) {
     EXPECT_LE(test::platesApart(source, reopened, 150, {}, true).outside, 0.002);
 }
 
+// A page whose only text clips, which the import reads as the clip's path, has no text of ours to convert
+// and would be written as it came, with its font: it is written as its shapes instead, and an undo gives the
+// page back as it came.
+TEST_F(KeptText, APageWhoseTextOnlyClipsKeepsNoFont) {
+    const std::string source = pageOf(
+        "BT /F 80 Tf 7 Tr 10 60 Td (Clip) Tj ET 1 0 0 0 k 0 0 300 200 re f 0 0 0 1 k 0 0 150 200 re f");
+    writeFile(settings / "in.pdf", source);
+    const auto fontsOf = [](const std::string& pdf) {
+        return test::countObjects(test::qpdfObjects(pdf), "/Type /Font");
+    };
+    const auto publish = [&](HostDocument document) {
+        document.PublishToPdf((settings / "out.pdf").string());
+        return readFile(settings / "out.pdf");
+    };
+    HostDocument document = app.OpenDocument((settings / "in.pdf").string());
+    EXPECT_GT(fontsOf(publish(document)), 0u);
+    allTextToCurves(document, true);
+    EXPECT_EQ(prompts.said, std::vector<std::string>{});
+    const std::string outlined = publish(document);
+    EXPECT_EQ(test::qpdfProblems(outlined), "");
+    EXPECT_EQ(fontsOf(outlined), 0u);
+    EXPECT_LE(test::platesApart(source, outlined, 150, {}, true).outside, 0.002);
+    document.SaveAs((settings / "clip.ovl").string());
+    document.Undo();
+    EXPECT_GT(fontsOf(publish(document)), 0u);
+    document.Close();
+    HostDocument opened = app.OpenDocument((settings / "clip.ovl").string());
+    EXPECT_EQ(fontsOf(publish(opened)), 0u);
+    opened.Close();
+}
+
 }  // namespace
 }  // namespace ovelin
