@@ -37,8 +37,10 @@ struct Outliner {
     fz_path* clip = nullptr;  ///< Glyph outlines of the text object that add to the clip at its end.
     bool clipping = false;
     int converted = 0;
-    bool shown = false;  ///< The fragment shows any text of its own.
-    bool named = false;  ///< It sets a font, shown or not.
+    bool shown = false;       ///< The fragment shows any text of its own.
+    bool named = false;       ///< It sets a font, shown or not.
+    int glyphDepth = 0;       ///< Inside Type 3 glyph procedures drawn in place.
+    bool uncoloured = false;  ///< Inside one that says d1: it paints in the colour of the text it draws.
 };
 
 thread_local Outliner* current = nullptr;
@@ -137,7 +139,17 @@ void drawGlyph(fz_context* context, int cid, fz_path* glyphs) {
         // The glyph's own text state starts afresh and goes when it is drawn.
         const TextState outer = s;
         const fz_matrix tm = current->tm, tlm = current->tlm;
-        pdf_process_glyph(context, out, current->document, current->resources, font->t3procs[gid]);
+        const bool uncoloured = current->uncoloured;
+        ++current->glyphDepth;
+        current->uncoloured = false;
+        fz_try(context) {
+            pdf_process_glyph(context, out, current->document, current->resources, font->t3procs[gid]);
+        }
+        fz_always(context) {
+            --current->glyphDepth;
+            current->uncoloured = uncoloured;
+        }
+        fz_catch(context) { fz_rethrow(context); }
         current->state = outer;
         current->tm = tm;
         current->tlm = tlm;
@@ -346,7 +358,54 @@ void opDquote(fz_context* context, pdf_processor* proc, float wordSpace, float c
 }
 // A Type 3 glyph drawn in place says its width to no one.
 void opD0(fz_context*, pdf_processor*, float, float) {}
-void opD1(fz_context*, pdf_processor*, float, float, float, float, float, float) {}
+void opD1(fz_context*, pdf_processor*, float, float, float, float, float, float) {
+    if (current->glyphDepth > 0) current->uncoloured = true;
+}
+// A glyph that says d1 has no colour of its own: what it sets is ignored, as a renderer ignores it.
+void opCS(fz_context* context, pdf_processor* proc, const char* name, fz_colorspace* space) {
+    if (!current->uncoloured) current->original.op_CS(context, proc, name, space);
+}
+void opcs(fz_context* context, pdf_processor* proc, const char* name, fz_colorspace* space) {
+    if (!current->uncoloured) current->original.op_cs(context, proc, name, space);
+}
+void opSCpattern(fz_context* context, pdf_processor* proc, const char* name, pdf_pattern* pattern, int n,
+                 float* colour) {
+    if (!current->uncoloured) current->original.op_SC_pattern(context, proc, name, pattern, n, colour);
+}
+void opscpattern(fz_context* context, pdf_processor* proc, const char* name, pdf_pattern* pattern, int n,
+                 float* colour) {
+    if (!current->uncoloured) current->original.op_sc_pattern(context, proc, name, pattern, n, colour);
+}
+void opSCshade(fz_context* context, pdf_processor* proc, const char* name, fz_shade* shade) {
+    if (!current->uncoloured) current->original.op_SC_shade(context, proc, name, shade);
+}
+void opscshade(fz_context* context, pdf_processor* proc, const char* name, fz_shade* shade) {
+    if (!current->uncoloured) current->original.op_sc_shade(context, proc, name, shade);
+}
+void opSCcolour(fz_context* context, pdf_processor* proc, int n, float* colour) {
+    if (!current->uncoloured) current->original.op_SC_color(context, proc, n, colour);
+}
+void opsccolour(fz_context* context, pdf_processor* proc, int n, float* colour) {
+    if (!current->uncoloured) current->original.op_sc_color(context, proc, n, colour);
+}
+void opG(fz_context* context, pdf_processor* proc, float g) {
+    if (!current->uncoloured) current->original.op_G(context, proc, g);
+}
+void opg(fz_context* context, pdf_processor* proc, float g) {
+    if (!current->uncoloured) current->original.op_g(context, proc, g);
+}
+void opRG(fz_context* context, pdf_processor* proc, float r, float g, float b) {
+    if (!current->uncoloured) current->original.op_RG(context, proc, r, g, b);
+}
+void oprg(fz_context* context, pdf_processor* proc, float r, float g, float b) {
+    if (!current->uncoloured) current->original.op_rg(context, proc, r, g, b);
+}
+void opK(fz_context* context, pdf_processor* proc, float c, float m, float y, float k) {
+    if (!current->uncoloured) current->original.op_K(context, proc, c, m, y, k);
+}
+void opk(fz_context* context, pdf_processor* proc, float c, float m, float y, float k) {
+    if (!current->uncoloured) current->original.op_k(context, proc, c, m, y, k);
+}
 
 void takeOver(pdf_processor* proc) {
     current->original = *proc;
@@ -371,6 +430,20 @@ void takeOver(pdf_processor* proc) {
     proc->op_dquote = opDquote;
     proc->op_d0 = opD0;
     proc->op_d1 = opD1;
+    proc->op_CS = opCS;
+    proc->op_cs = opcs;
+    proc->op_SC_pattern = opSCpattern;
+    proc->op_sc_pattern = opscpattern;
+    proc->op_SC_shade = opSCshade;
+    proc->op_sc_shade = opscshade;
+    proc->op_SC_color = opSCcolour;
+    proc->op_sc_color = opsccolour;
+    proc->op_G = opG;
+    proc->op_g = opg;
+    proc->op_RG = opRG;
+    proc->op_rg = oprg;
+    proc->op_K = opK;
+    proc->op_k = opk;
 }
 
 /// A content stream written again by an outliner; jumps on MuPDF's errors.

@@ -38,12 +38,15 @@ std::string pageOf(const std::string& content) {
     const int font =
         builder.add("<</Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding>>");
     const int glyph = builder.addStream("", "1000 0 0 0 1000 1000 d1 0 0 m 1000 0 l 500 1000 l h f");
+    // Its glyph b sets a colour, which a glyph that says d1 has not: it paints in the text's colour.
+    const int coloured =
+        builder.addStream("", "1000 0 0 0 1000 1000 d1 0 1 0 0 k 1 0 0 rg 0 0 m 1000 0 l 1000 1000 l h f");
     const int type3 = builder.add(
         "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
         " /CharProcs <</a " +
-        std::to_string(glyph) +
-        " 0 R>> /Encoding <</Type /Encoding /Differences [65 /a]>> /FirstChar 65 /LastChar 65 /Widths "
-        "[1000]>>");
+        std::to_string(glyph) + " 0 R /b " + std::to_string(coloured) +
+        " 0 R>> /Encoding <</Type /Encoding /Differences [65 /a /b]>> /FirstChar 65 /LastChar 66 /Widths "
+        "[1000 1000]>>");
     const int image = builder.addStream(
         "/Type /XObject /Subtype /Image /Width 4 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
         "\x20\x80\xc0\xff");
@@ -109,6 +112,8 @@ TEST_F(KeptText, TextInsideWhatStaysAsItCameBecomesOutlinesThereOrIsCounted) {
         int left;  ///< Objects whose text stays text, as the closing message counts them.
     } cases[] = {
         {"Type 3 text", "BT /T 30 Tf 1 0 0 0 k 10 120 Td (AAA) Tj ET", 0},
+        {"Type 3 text whose glyph sets a colour it has not, beside a knockout group",
+         "BT /T 30 Tf 0 0 1 0 k 10 120 Td (ABAB) Tj ET /K Do", 0},
         {"text and a space under a soft mask",
          "/SM gs BT /F 36 Tf 0 1 0 0 k 10 60 Td (Mask ed) Tj ET /Off gs", 0},
         {"filled and stroked text under a soft mask, moved by every text operator",
