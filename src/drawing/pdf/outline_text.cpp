@@ -529,6 +529,7 @@ struct Held {
 struct FormWalk {
     Outliner outliner;  ///< Each stream's in turn.
     std::vector<int> seen;
+    int depth = 0;  ///< Of the forms inside forms being walked.
     std::vector<FormText> forms;
     int converted = 0;
 };
@@ -564,7 +565,13 @@ void walkStream(fz_context* context, pdf_document* document, pdf_obj* form, Held
             if (rewritten.converted > 0 || !text.keepsFonts) walk.forms.push_back(std::move(text));
             walk.converted += rewritten.converted;
         }
-        walkResources(context, document, drawnWith, nullptr, walk);
+        // Forms nested deeper than any real job's keep their text, which is then counted.
+        constexpr int kDeepest = 24;
+        if (walk.depth < kDeepest) {
+            ++walk.depth;
+            walkResources(context, document, drawnWith, nullptr, walk);
+            --walk.depth;
+        }
     }
     fz_always(context) {
         fz_drop_buffer(context, content);
