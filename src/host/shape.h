@@ -310,12 +310,18 @@ public:
     /// Of an embedded object or mesh: what it prints with, read from its own content once and kept with
     /// it. Throws HostError for any other shape.
     HostEmbeddedContents EmbeddedContents() const;
-    /// Of an embedded object or mesh: the text that its own operators show becomes the outlines of its
-    /// glyphs where it stands, under the same graphics state; the rest prints as it did. Gives how many
-    /// fonts it still prints text with afterwards (inside its forms, patterns or soft masks, in a vertical
-    /// font, or in a Type 3 font with resources of its own). A font it sets and shows nothing in goes.
-    /// Throws HostError for any other shape.
+    /// Of an embedded object or mesh: the text that its operators show becomes the outlines of its glyphs
+    /// where it stands, under the same graphics state, and so does the text of the forms, patterns and soft
+    /// masks it draws, which it then keeps as written again (through undo and .ovl too); the rest prints as
+    /// it did. Gives how many fonts it still prints text with afterwards (in a vertical font, or in a Type 3
+    /// font with resources of its own). A font it sets and shows nothing in goes. Throws HostError for any
+    /// other shape.
     int OutlineEmbeddedText();
+    /// Of a clip whose contents are an imported page still as it came, and so printed as that page: when the
+    /// page prints with a font, its contents print as the shapes read from it from now on, as after any
+    /// change to them, so that text the page only clips with, read as the clip's path, names no font. Their
+    /// handles then reach nothing; an undo takes it back. Returns whether it did; false for any other shape.
+    bool UnfontImportedPage();
     HostDataFields DataFields() const;
     /// The sub-type of the shape's kind: the number of corners of a polygon, 1 for a rounded rectangle,
     /// 0 otherwise.

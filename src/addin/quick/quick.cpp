@@ -302,6 +302,11 @@ int allTextToCurves(HostDocument document, bool allPages, const TextProgress& pr
                         if (object.OutlineEmbeddedText() > 0) ++left;
                     }))
                     ++left;
+            // A page still printed as it came may show no text of ours and still name its fonts, as text it
+            // only clips with: it prints as its shapes from now on.
+            const HostShapes onPage = page.Shapes();
+            for (int i = 1, n = onPage.Count(); i <= n; ++i)
+                attempt(tally, [&] { onPage.Item(i).UnfontImportedPage(); });
             if (progress) progress(page.Index(), converted, total);
         }
         start.Activate();

@@ -932,6 +932,20 @@ int HostShape::OutlineEmbeddedText() {
     return static_cast<int>(contentsUsed(*state.model.shape(id).embedded)->fonts.size());
 }
 
+bool HostShape::UnfontImportedPage() {
+    auto [state, ids] = targetsOf(document_, id_);
+    if (ids.size() != 1) return false;
+    const NodeId id = ids.front();
+    const Shape& value = state.model.value(id);
+    if (!value.isClip() || !value.contents->source()) return false;
+    if (contentsUsed(*value.contents->source())->fonts.empty()) return false;
+    Change change(state);
+    Shape changed = state.model.shape(id);
+    changed.contents = std::make_shared<const drawing::Contents>(value.contents->shapes());
+    state.model.setShapeWithContents(id, std::move(changed));
+    return true;
+}
+
 HostDataFields HostShape::DataFields() const {
     const NodeId id = single(document_, id_);
     return Access::ofShape<HostDataFields>(document_, id);

@@ -4,6 +4,8 @@
 
 #include "drawing/pdf/outline_text.h"
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -35,8 +37,10 @@ struct Outliner {
     fz_path* clip = nullptr;  ///< Glyph outlines of the text object that add to the clip at its end.
     bool clipping = false;
     int converted = 0;
-    bool shown = false;  ///< The fragment shows any text of its own.
-    bool named = false;  ///< It sets a font, shown or not.
+    bool shown = false;       ///< The fragment shows any text of its own.
+    bool named = false;       ///< It sets a font, shown or not.
+    int glyphDepth = 0;       ///< Inside Type 3 glyph procedures drawn in place.
+    bool uncoloured = false;  ///< Inside one that says d1: it paints in the colour of the text it draws.
 };
 
 thread_local Outliner* current = nullptr;
@@ -135,7 +139,17 @@ void drawGlyph(fz_context* context, int cid, fz_path* glyphs) {
         // The glyph's own text state starts afresh and goes when it is drawn.
         const TextState outer = s;
         const fz_matrix tm = current->tm, tlm = current->tlm;
-        pdf_process_glyph(context, out, current->document, current->resources, font->t3procs[gid]);
+        const bool uncoloured = current->uncoloured;
+        ++current->glyphDepth;
+        current->uncoloured = false;
+        fz_try(context) {
+            pdf_process_glyph(context, out, current->document, current->resources, font->t3procs[gid]);
+        }
+        fz_always(context) {
+            --current->glyphDepth;
+            current->uncoloured = uncoloured;
+        }
+        fz_catch(context) { fz_rethrow(context); }
         current->state = outer;
         current->tm = tm;
         current->tlm = tlm;
@@ -344,7 +358,54 @@ void opDquote(fz_context* context, pdf_processor* proc, float wordSpace, float c
 }
 // A Type 3 glyph drawn in place says its width to no one.
 void opD0(fz_context*, pdf_processor*, float, float) {}
-void opD1(fz_context*, pdf_processor*, float, float, float, float, float, float) {}
+void opD1(fz_context*, pdf_processor*, float, float, float, float, float, float) {
+    if (current->glyphDepth > 0) current->uncoloured = true;
+}
+// A glyph that says d1 has no colour of its own: what it sets is ignored, as a renderer ignores it.
+void opCS(fz_context* context, pdf_processor* proc, const char* name, fz_colorspace* space) {
+    if (!current->uncoloured) current->original.op_CS(context, proc, name, space);
+}
+void opcs(fz_context* context, pdf_processor* proc, const char* name, fz_colorspace* space) {
+    if (!current->uncoloured) current->original.op_cs(context, proc, name, space);
+}
+void opSCpattern(fz_context* context, pdf_processor* proc, const char* name, pdf_pattern* pattern, int n,
+                 float* colour) {
+    if (!current->uncoloured) current->original.op_SC_pattern(context, proc, name, pattern, n, colour);
+}
+void opscpattern(fz_context* context, pdf_processor* proc, const char* name, pdf_pattern* pattern, int n,
+                 float* colour) {
+    if (!current->uncoloured) current->original.op_sc_pattern(context, proc, name, pattern, n, colour);
+}
+void opSCshade(fz_context* context, pdf_processor* proc, const char* name, fz_shade* shade) {
+    if (!current->uncoloured) current->original.op_SC_shade(context, proc, name, shade);
+}
+void opscshade(fz_context* context, pdf_processor* proc, const char* name, fz_shade* shade) {
+    if (!current->uncoloured) current->original.op_sc_shade(context, proc, name, shade);
+}
+void opSCcolour(fz_context* context, pdf_processor* proc, int n, float* colour) {
+    if (!current->uncoloured) current->original.op_SC_color(context, proc, n, colour);
+}
+void opsccolour(fz_context* context, pdf_processor* proc, int n, float* colour) {
+    if (!current->uncoloured) current->original.op_sc_color(context, proc, n, colour);
+}
+void opG(fz_context* context, pdf_processor* proc, float g) {
+    if (!current->uncoloured) current->original.op_G(context, proc, g);
+}
+void opg(fz_context* context, pdf_processor* proc, float g) {
+    if (!current->uncoloured) current->original.op_g(context, proc, g);
+}
+void opRG(fz_context* context, pdf_processor* proc, float r, float g, float b) {
+    if (!current->uncoloured) current->original.op_RG(context, proc, r, g, b);
+}
+void oprg(fz_context* context, pdf_processor* proc, float r, float g, float b) {
+    if (!current->uncoloured) current->original.op_rg(context, proc, r, g, b);
+}
+void opK(fz_context* context, pdf_processor* proc, float c, float m, float y, float k) {
+    if (!current->uncoloured) current->original.op_K(context, proc, c, m, y, k);
+}
+void opk(fz_context* context, pdf_processor* proc, float c, float m, float y, float k) {
+    if (!current->uncoloured) current->original.op_k(context, proc, c, m, y, k);
+}
 
 void takeOver(pdf_processor* proc) {
     current->original = *proc;
@@ -369,62 +430,347 @@ void takeOver(pdf_processor* proc) {
     proc->op_dquote = opDquote;
     proc->op_d0 = opD0;
     proc->op_d1 = opD1;
+    proc->op_CS = opCS;
+    proc->op_cs = opcs;
+    proc->op_SC_pattern = opSCpattern;
+    proc->op_sc_pattern = opscpattern;
+    proc->op_SC_shade = opSCshade;
+    proc->op_sc_shade = opscshade;
+    proc->op_SC_color = opSCcolour;
+    proc->op_sc_color = opsccolour;
+    proc->op_G = opG;
+    proc->op_g = opg;
+    proc->op_RG = opRG;
+    proc->op_rg = oprg;
+    proc->op_K = opK;
+    proc->op_k = opk;
+}
+
+/// A content stream written again by an outliner; jumps on MuPDF's errors.
+struct Rewritten {
+    fz_buffer* written = nullptr;
+    int converted = 0;
+    bool shown = false, named = false;
+};
+
+/// Runs `content` (or, without it, the page's `contents`) over `resources` through a fresh outliner into
+/// `into.written`, which the caller drops.
+void rewrite(fz_context* context, Outliner& outliner, pdf_document* document, pdf_obj* resources,
+             fz_buffer* content, pdf_obj* contents, Rewritten& into) {
+    outliner.saved.clear();
+    outliner.state = TextState{};
+    outliner.tm = outliner.tlm = fz_identity;
+    outliner.clip = nullptr;
+    outliner.clipping = false;
+    outliner.converted = 0;
+    outliner.shown = outliner.named = false;
+    Outliner* const outer = current;
+    current = &outliner;
+    fz_try(context) {
+        into.written = fz_new_buffer(context, 1024);
+        outliner.out = pdf_new_buffer_processor(context, into.written, 1);
+        outliner.document = document;
+        outliner.resources = resources;
+        takeOver(outliner.out);
+        if (content)
+            pdf_process_glyph(context, outliner.out, document, resources, content);
+        else
+            pdf_process_contents(context, outliner.out, document, resources, contents, nullptr);
+        pdf_close_processor(context, outliner.out);
+    }
+    fz_always(context) {
+        pdf_drop_processor(context, outliner.out);
+        fz_drop_path(context, outliner.clip);
+        outliner.clip = nullptr;
+        into.converted = outliner.converted;
+        into.shown = outliner.shown;
+        into.named = outliner.named;
+        current = outer;
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+/// Whether `content` names `name` as an operand: a slash, the name, then a delimiter or the end.
+bool names(const std::string& content, const char* name) {
+    const std::string token = std::string("/") + name;
+    for (size_t at = content.find(token); at != std::string::npos; at = content.find(token, at + 1)) {
+        const size_t after = at + token.size();
+        if (after == content.size() || std::strchr(" \t\r\n\f/[]<>(){}%", content[after])) return true;
+    }
+    return false;
+}
+
+bool namedIn(const std::string* content, const char* name) {
+    if (!content) return true;
+    bool plain = true;
+    for (const char* c = name; *c; ++c)
+        plain = plain && *c > ' ' && *c < 127 && !std::strchr("#/[]<>(){}%", *c);
+    return !plain || names(*content, name);
+}
+
+/// A form, tiling pattern or soft mask's group written again with its text as outlines.
+struct FormText {
+    int number = 0;           ///< Its object in the file.
+    std::string content;      ///< Decoded.
+    bool keepsFonts = false;  ///< Some of its text stays text.
+    /// Where it has no resources of its own, those it takes: the object they are, or else the object
+    /// (a page or form) whose resources they are.
+    bool inherits = false;
+    int inherited = 0, inheritedFrom = 0;
+};
+
+/// Resources and the object that holds them, by number, as a copy of the file finds them again.
+struct Held {
+    pdf_obj* resources = nullptr;
+    int owner = 0;
+};
+
+/// Everything that a walk of the content streams below one resource dictionary finds and writes again.
+struct FormWalk {
+    Outliner outliner;  ///< Each stream's in turn.
+    std::vector<int> seen;
+    int depth = 0;  ///< Of the forms inside forms being walked.
+    std::vector<FormText> forms;
+    int converted = 0;
+};
+
+void walkResources(fz_context* context, pdf_document* document, Held held, const std::string* content,
+                   FormWalk& walk);
+
+/// Writes the stream `form`, drawn over `resources` where it has none of its own, again if it shows or
+/// names text, and walks what it draws with.
+void walkStream(fz_context* context, pdf_document* document, pdf_obj* form, Held resources, FormWalk& walk) {
+    const int number = pdf_to_num(context, form);
+    if (number <= 0 || !pdf_is_stream(context, form)) return;
+    for (int known : walk.seen)
+        if (known == number) return;
+    walk.seen.push_back(number);
+    pdf_obj* own = pdf_dict_get(context, form, PDF_NAME(Resources));
+    const Held drawnWith = pdf_is_dict(context, own) ? Held{own, number} : resources;
+    fz_buffer* content = pdf_load_stream(context, form);
+    Rewritten rewritten;
+    fz_try(context) {
+        rewrite(context, walk.outliner, document, drawnWith.resources, content, nullptr, rewritten);
+        if (rewritten.shown || rewritten.named) {
+            unsigned char* data = nullptr;
+            const size_t size = fz_buffer_storage(context, rewritten.written, &data);
+            FormText text;
+            text.number = number;
+            text.content.assign(reinterpret_cast<const char*>(data), size);
+            text.keepsFonts = text.content.find("Tf") != std::string::npos;
+            text.inherits = !pdf_is_dict(context, own);
+            text.inherited = pdf_to_num(context, resources.resources);
+            text.inheritedFrom = resources.owner;
+            // One whose text all stays text is left as it came.
+            if (rewritten.converted > 0 || !text.keepsFonts) walk.forms.push_back(std::move(text));
+            walk.converted += rewritten.converted;
+        }
+        // Forms nested deeper than any real job's keep their text, which is then counted.
+        constexpr int kDeepest = 24;
+        if (walk.depth < kDeepest) {
+            ++walk.depth;
+            walkResources(context, document, drawnWith, nullptr, walk);
+            --walk.depth;
+        }
+    }
+    fz_always(context) {
+        fz_drop_buffer(context, content);
+        fz_drop_buffer(context, rewritten.written);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+/// Walks the forms, tiling patterns and soft masks' groups of `resources` (those that `content` names,
+/// with it), and theirs in turn.
+void walkResources(fz_context* context, pdf_document* document, Held held, const std::string* content,
+                   FormWalk& walk) {
+    pdf_obj* resources = held.resources;
+    if (!pdf_is_dict(context, resources)) return;
+    const auto each = [&](pdf_obj* kind, auto&& visit) {
+        pdf_obj* entries = pdf_dict_get(context, resources, kind);
+        for (int i = 0, n = pdf_dict_len(context, entries); i < n; ++i)
+            if (namedIn(content, pdf_to_name(context, pdf_dict_get_key(context, entries, i))))
+                visit(pdf_dict_get_val(context, entries, i));
+    };
+    each(PDF_NAME(XObject), [&](pdf_obj* object) {
+        if (pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(Subtype)), PDF_NAME(Form)))
+            walkStream(context, document, object, held, walk);
+    });
+    each(PDF_NAME(Pattern), [&](pdf_obj* object) {
+        if (pdf_dict_get_int(context, object, PDF_NAME(PatternType)) == 1)
+            walkStream(context, document, object, held, walk);
+    });
+    each(PDF_NAME(ExtGState), [&](pdf_obj* state) {
+        pdf_obj* mask = pdf_dict_get(context, state, PDF_NAME(SMask));
+        if (pdf_is_dict(context, mask))
+            walkStream(context, document, pdf_dict_get(context, mask, PDF_NAME(G)), held, walk);
+    });
+}
+
+/// An output into a buffer that it can also seek in and be read back from, as an update appended to a file
+/// reads the file's end.
+struct BufferOut {
+    fz_buffer* buffer;
+    size_t at = 0;
+};
+
+fz_output* bufferOutput(fz_context* context, BufferOut& state) {
+    fz_output* out = fz_new_output(
+        context, 0, &state,
+        [](fz_context* c, void* arg, const void* data, size_t size) {
+            auto& to = *static_cast<BufferOut*>(arg);
+            const size_t end = to.at + size;
+            if (end > to.buffer->len) fz_resize_buffer(c, to.buffer, end), to.buffer->len = end;
+            std::memcpy(to.buffer->data + to.at, data, size);
+            to.at = end;
+        },
+        nullptr, nullptr);
+    out->tell = [](fz_context*, void* arg) { return static_cast<int64_t>(static_cast<BufferOut*>(arg)->at); };
+    out->seek = [](fz_context* c, void* arg, int64_t offset, int whence) {
+        auto& to = *static_cast<BufferOut*>(arg);
+        const int64_t from = whence == SEEK_CUR   ? int64_t(to.at)
+                             : whence == SEEK_END ? int64_t(to.buffer->len)
+                                                  : 0;
+        if (from + offset < 0 || from + offset > int64_t(to.buffer->len))
+            fz_throw(c, FZ_ERROR_GENERIC, "seek outside the buffer");
+        to.at = size_t(from + offset);
+    };
+    out->truncate = [](fz_context*, void* arg) {
+        auto& to = *static_cast<BufferOut*>(arg);
+        to.buffer->len = to.at;
+    };
+    out->as_stream = [](fz_context* c, void* arg) {
+        return fz_open_buffer(c, static_cast<BufferOut*>(arg)->buffer);
+    };
+    return out;
+}
+
+/// The file of `source` with `forms` written in place of theirs: their text outlines, and their resources
+/// without fonts where no text stays. Appended as an update, so that every other object keeps its bytes.
+std::string withForms(fz_context* context, const std::string& bytes, const std::vector<FormText>& forms) {
+    fz_stream* stream =
+        fz_open_memory(context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    pdf_document* document = nullptr;
+    fz_buffer* written = nullptr;
+    fz_buffer* content = nullptr;
+    fz_output* out = nullptr;
+    BufferOut sink{nullptr};
+    std::string result;
+    fz_var(document);
+    fz_var(written);
+    fz_var(content);
+    fz_var(out);
+    fz_try(context) {
+        document = pdf_open_document_with_stream(context, stream);
+        if (pdf_needs_password(context, document)) pdf_authenticate_password(context, document, "");
+        for (const FormText& form : forms) {
+            pdf_obj* object = pdf_new_indirect(context, document, form.number, 0);
+            fz_try(context) {
+                content = fz_new_buffer_from_copied_data(
+                    context, reinterpret_cast<const unsigned char*>(form.content.data()),
+                    form.content.size());
+                pdf_update_stream(context, document, object, content, 0);
+                pdf_dict_del(context, object, PDF_NAME(Filter));
+                pdf_dict_del(context, object, PDF_NAME(DecodeParms));
+                fz_drop_buffer(context, std::exchange(content, nullptr));
+                if (!form.keepsFonts) {
+                    // Its own resources, or those it took from what drew it, copied without the fonts that
+                    // nothing here shows any more; what else shares them keeps them.
+                    pdf_obj* resources = pdf_dict_get(context, object, PDF_NAME(Resources));
+                    if (form.inherits) {
+                        // The document's table of objects holds what is loaded for as long as it is open.
+                        pdf_obj* holder = pdf_load_object(
+                            context, document, form.inherited > 0 ? form.inherited : form.inheritedFrom);
+                        pdf_drop_obj(context, holder);
+                        resources = form.inherited > 0
+                                        ? holder
+                                        : pdf_dict_get_inheritable(context, holder, PDF_NAME(Resources));
+                    }
+                    if (pdf_is_dict(context, resources)) {
+                        pdf_obj* copy = pdf_copy_dict(context, pdf_resolve_indirect(context, resources));
+                        pdf_dict_del(context, copy, PDF_NAME(Font));
+                        pdf_dict_put_drop(context, object, PDF_NAME(Resources), copy);
+                    }
+                }
+            }
+            fz_always(context) { pdf_drop_obj(context, object); }
+            fz_catch(context) { fz_rethrow(context); }
+        }
+        written = fz_new_buffer(context, bytes.size() + 4096);
+        sink.buffer = written;
+        out = bufferOutput(context, sink);
+        pdf_write_options options = pdf_default_write_options;
+        options.do_incremental = 1;
+        // The update counts its offsets from the start of what it is written to.
+        fz_write_data(context, out, bytes.data(), bytes.size());
+        pdf_write_document(context, document, out, &options);
+        fz_close_output(context, out);
+        unsigned char* data = nullptr;
+        const size_t size = fz_buffer_storage(context, written, &data);
+        result.assign(reinterpret_cast<const char*>(data), size);
+    }
+    fz_always(context) {
+        fz_drop_output(context, out);
+        fz_drop_buffer(context, written);
+        fz_drop_buffer(context, content);
+        pdf_drop_document(context, document);
+        fz_drop_stream(context, stream);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+    return result;
 }
 
 }  // namespace
 
 OutlinedText outlineText(const PdfFragment& fragment) {
-    Outliner outliner;
-    Outliner* const outer = current;
-    current = &outliner;
     // Out here, so that a jump inside the run leaves them as they were set.
-    fz_buffer* written = nullptr;
     fz_buffer* content = nullptr;
-    std::string text;
-    try {
-        withPageRun(
-            "无法读出“" + fragment.source->name() + "”第 " + std::to_string(fragment.page + 1) +
-                " 页的嵌入对象",
-            fragment, [&](fz_context* context, const PageRun& page) {
-                fz_try(context) {
-                    written = fz_new_buffer(context, 1024);
-                    outliner.out = pdf_new_buffer_processor(context, written, 1);
-                    outliner.document = page.document;
-                    outliner.resources = page.resources;
-                    takeOver(outliner.out);
-                    if (fragment.content.empty()) {
-                        pdf_process_contents(context, outliner.out, page.document, page.resources,
-                                             pdf_dict_get(context, page.page, PDF_NAME(Contents)), nullptr);
-                    } else {
-                        content = fz_new_buffer_from_copied_data(
-                            context, reinterpret_cast<const unsigned char*>(fragment.content.data()),
-                            fragment.content.size());
-                        pdf_process_glyph(context, outliner.out, page.document, page.resources, content);
-                    }
-                    pdf_close_processor(context, outliner.out);
-                    unsigned char* data = nullptr;
-                    const size_t size = fz_buffer_storage(context, written, &data);
-                    text.assign(reinterpret_cast<const char*>(data), size);
+    Rewritten own;
+    FormWalk walk;
+    std::string text, file;
+    int formsConverted = 0;
+    bool formsChanged = false;
+    withPageRun(
+        "无法读出“" + fragment.source->name() + "”第 " + std::to_string(fragment.page + 1) + " 页的嵌入对象",
+        fragment, [&](fz_context* context, const PageRun& page) {
+            fz_try(context) {
+                if (fragment.content.empty()) {
+                    rewrite(context, walk.outliner, page.document, page.resources, nullptr,
+                            pdf_dict_get(context, page.page, PDF_NAME(Contents)), own);
+                } else {
+                    content = fz_new_buffer_from_copied_data(
+                        context, reinterpret_cast<const unsigned char*>(fragment.content.data()),
+                        fragment.content.size());
+                    rewrite(context, walk.outliner, page.document, page.resources, content, nullptr, own);
                 }
-                fz_always(context) {
-                    pdf_drop_processor(context, outliner.out);
-                    fz_drop_path(context, outliner.clip);
-                    outliner.clip = nullptr;
-                    fz_drop_buffer(context, content);
-                    fz_drop_buffer(context, written);
+                unsigned char* data = nullptr;
+                const size_t size = fz_buffer_storage(context, own.written, &data);
+                text.assign(reinterpret_cast<const char*>(data), size);
+                // The forms that it draws, and theirs, with their text as outlines in a file of their own.
+                walkResources(context, page.document,
+                              Held{page.resources, pdf_is_indirect(context, page.page)
+                                                       ? pdf_to_num(context, page.page)
+                                                       : pdf_obj_parent_num(context, page.page)},
+                              fragment.content.empty() ? nullptr : &fragment.content, walk);
+                formsConverted = walk.converted;
+                if (!walk.forms.empty()) {
+                    file = withForms(context, fragment.source->bytes(), walk.forms);
+                    formsChanged = true;
                 }
-                fz_catch(context) { fz_rethrow(context); }
-            });
-    } catch (...) {
-        current = outer;
-        throw;
-    }
-    current = outer;
+            }
+            fz_always(context) {
+                fz_drop_buffer(context, content);
+                fz_drop_buffer(context, own.written);
+                own.written = nullptr;
+            }
+            fz_catch(context) { fz_rethrow(context); }
+        });
     OutlinedText result;
-    result.converted = outliner.converted;
-    if (!outliner.shown && !outliner.named) return result;
+    result.converted = own.converted + formsConverted;
+    if (!own.shown && !own.named && !formsChanged) return result;
     auto outlined = std::make_shared<PdfFragment>();
-    outlined->source = fragment.source;
+    outlined->source =
+        formsChanged ? PdfSource::fromBytes(std::move(file), fragment.source->name()) : fragment.source;
     outlined->page = fragment.page;
     outlined->content = std::move(text);
     outlined->toShape = fragment.toShape;

@@ -92,8 +92,8 @@ void notePaint(fz_context* context, fz_device* device, fz_colorspace* space) {
 }
 
 void noteFonts(fz_context* context, fz_device* device, const fz_text* text) {
+    // A soft mask paints no ink, but the font its text shows in goes with the file all the same.
     Notes& notes = notesOf(device);
-    if (notes.maskDepth > 0) return;
     for (const fz_text_span* span = text->head; span; span = span->next) {
         fz_font* font = span->font;
         if (!font) continue;
