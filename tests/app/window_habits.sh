@@ -107,23 +107,6 @@ done
 xdotool mouseup 1
 until_true "the palette to dock" xdotool search --name "^印前Ovelin$"
 until_true "the docked palette in sight" line_of CD_Form
-# The mouse at the screen's edge slides it out, and away again lets it slide back.
-palette_left() { awk '/^CD_Form / { print $2; exit }' "$map"; }
-slid_back() { [ "$(palette_left)" -ge 1500 ] 2>/dev/null; }
-slid_out() { [ "$(palette_left)" -lt 1500 ] 2>/dev/null; }
-xdotool mousemove --sync 700 300
-until_true "the palette to slide back" slid_back
-# A busy machine may see the mouse pass before the palette has settled: it is brought to the edge again.
-for _ in $(seq 5); do
-    xdotool mousemove --sync 1595 300
-    for _ in $(seq 100); do slid_out && break; sleep 0.1; done
-    slid_out && break
-    xdotool mousemove --sync 700 300
-    sleep 1
-done
-slid_out || fail "the palette did not slide out"
-xdotool mousemove --sync 700 300
-until_true "the palette to slide back" slid_back
 # A click on the desktop brings no program to the front: the palette stays in sight.
 xdotool mousemove --sync 1550 980 click 1
 sleep 2

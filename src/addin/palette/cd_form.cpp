@@ -848,6 +848,8 @@ void CD_Form::dock(DockSide side) {
     slideOut_ = true;
     shellFlags().paletteDocked = true;
     tmrCheck_.start();
+    // The watcher shows a docked palette while the host is in front and hides it behind another program.
+    if (hasDocumentWindow()) runCommand("WatcherInterval", {"1500"});
     if (collapsed()) hidW();
 }
 
