@@ -3,6 +3,7 @@
 #include <mupdf/fitz.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/error.h"
 
@@ -14,6 +15,14 @@ struct Budgeted {
     fz_device* target;
     PaintBudget* budget;
 };
+
+/// Takes `pixels` of painting from the budget, which counts pixels.
+void spendPixels(fz_context* context, PaintBudget& budget, double pixels) {
+    if ((budget.pixelsLeft -= pixels) < 0 || !(pixels >= 0)) {
+        budget.spent = true;
+        fz_throw(context, FZ_ERROR_ABORT, "%s", kTooComplex);
+    }
+}
 
 fz_device* targetOf(fz_context* context, fz_device* device) {
     auto* self = reinterpret_cast<Budgeted*>(device);
@@ -31,12 +40,46 @@ fz_device* targetOf(fz_context* context, fz_device* device, fz_rect box) {
     if (budget.x1 > budget.x0) {
         const double w = std::min<double>(box.x1, budget.x1) - std::max<double>(box.x0, budget.x0);
         const double h = std::min<double>(box.y1, budget.y1) - std::max<double>(box.y0, budget.y0);
-        if (w > 0 && h > 0 && (budget.pixelsLeft -= w * h) < 0) {
-            budget.spent = true;
-            fz_throw(context, FZ_ERROR_ABORT, "%s", kTooComplex);
-        }
+        if (w > 0 && h > 0) spendPixels(context, budget, w * h);
     }
     return targetOf(context, device);
+}
+
+/// A shading is painted as the triangles of its mesh, each over its own pixels: one call can hold a
+/// million triangles that each fill the area. Each costs the pixels of its box within the area (at most
+/// its own area) and one pixel more, however small it is.
+void spendOnShade(fz_context* context, PaintBudget& budget, fz_shade* shade, fz_matrix ctm) {
+    const fz_rect area{float(budget.x0), float(budget.y0), float(budget.x1), float(budget.y1)};
+    fz_process_shade(
+        context, shade, ctm, area,
+        // Only where the triangles lie counts, not their colours.
+        [](fz_context*, void*, fz_vertex*, const float*) {},
+        [](fz_context* c, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* d) {
+            auto& budget = *static_cast<PaintBudget*>(arg);
+            const double own = std::abs((b->p.x - a->p.x) * double(d->p.y - a->p.y) -
+                                        (d->p.x - a->p.x) * double(b->p.y - a->p.y)) /
+                               2;
+            const double w = std::min<double>(std::max({a->p.x, b->p.x, d->p.x}), budget.x1) -
+                             std::max<double>(std::min({a->p.x, b->p.x, d->p.x}), budget.x0);
+            const double h = std::min<double>(std::max({a->p.y, b->p.y, d->p.y}), budget.y1) -
+                             std::max<double>(std::min({a->p.y, b->p.y, d->p.y}), budget.y0);
+            spendPixels(c, budget, 1 + (w > 0 && h > 0 ? std::min(own, w * h) : 0));
+        },
+        &budget);
+}
+
+/// A tiling pattern paints its cell once for each step across the area it fills: a cell of a hundredth
+/// of a point repeats billions of times over a page. The area and the steps are in the pattern's space,
+/// which `ctm` maps onto the device.
+void spendOnTiles(fz_context* context, PaintBudget& budget, fz_rect patternArea, float xstep, float ystep,
+                  fz_matrix ctm) {
+    const fz_rect area = fz_transform_rect(patternArea, ctm);
+    const double w = std::min<double>(area.x1, budget.x1) - std::max<double>(area.x0, budget.x0);
+    const double h = std::min<double>(area.y1, budget.y1) - std::max<double>(area.y0, budget.y0);
+    if (!(w > 0 && h > 0)) return;
+    const double cell = std::abs(double(xstep) * ystep * (double(ctm.a) * ctm.d - double(ctm.b) * ctm.c));
+    // A cell of no size is refused too: it would repeat without end.
+    spendPixels(context, budget, cell > 0 ? w * h / cell + w * h : HUGE_VAL);
 }
 
 /// Whether the budget counts pixels, so that a paint's box is worth finding.
@@ -101,8 +144,8 @@ fz_device* newBudgetDevice(fz_context* context, fz_device* target, PaintBudget& 
     };
     d.fill_shade = [](fz_context* c, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
                       fz_color_params params) {
-        fz_fill_shade(c, painting(dev) ? targetOf(c, dev, fz_bound_shade(c, shade, ctm)) : targetOf(c, dev),
-                      shade, ctm, alpha, params);
+        if (painting(dev)) spendOnShade(c, *reinterpret_cast<Budgeted*>(dev)->budget, shade, ctm);
+        fz_fill_shade(c, targetOf(c, dev), shade, ctm, alpha, params);
     };
     d.fill_image = [](fz_context* c, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
                       fz_color_params params) {
@@ -129,6 +172,8 @@ fz_device* newBudgetDevice(fz_context* context, fz_device* target, PaintBudget& 
     d.end_group = [](fz_context* c, fz_device* dev) { fz_end_group(c, closing(dev)); };
     d.begin_tile = [](fz_context* c, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep,
                       fz_matrix ctm, int id) {
+        if (painting(dev))
+            spendOnTiles(c, *reinterpret_cast<Budgeted*>(dev)->budget, area, xstep, ystep, ctm);
         return fz_begin_tile_id(c, targetOf(c, dev), area, view, xstep, ystep, ctm, id);
     };
     d.end_tile = [](fz_context* c, fz_device* dev) { fz_end_tile(c, closing(dev)); };
