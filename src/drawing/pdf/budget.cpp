@@ -1,9 +1,11 @@
 #include "drawing/pdf/budget.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "host/error.h"
 
@@ -91,7 +93,119 @@ bool painting(fz_device* device) {
 /// Closing what was opened is never refused, so that a run stopped inside a form unwinds.
 fz_device* closing(fz_device* device) { return reinterpret_cast<Budgeted*>(device)->target; }
 
+/// The walk through what a page may run, to its Type 3 fonts; each object once.
+struct Type3Walk {
+    fz_context* context;
+    pdf_document* document;
+    fz_device* counter;
+    std::unordered_set<int> seen;
+    int depth = 0;
+
+    /// Whether `object` was walked before; marks it walked. Direct objects are walked where they stand.
+    bool walked(pdf_obj* object) {
+        const int number = pdf_to_num(context, object);
+        return number > 0 && !seen.insert(number).second;
+    }
+    /// The values of `dictionary`'s `key`, each given to `each`.
+    template <typename Each>
+    void values(pdf_obj* dictionary, pdf_obj* key, Each each) {
+        pdf_obj* entries = pdf_dict_get(context, dictionary, key);
+        for (int i = 0, n = pdf_dict_len(context, entries); i < n; ++i)
+            each(pdf_dict_get_val(context, entries, i));
+    }
+    void resources(pdf_obj* resources) {
+        // MuPDF refuses forms nested far less deep than this.
+        if (!pdf_is_dict(context, resources) || walked(resources) || depth > 100) return;
+        ++depth;
+        values(resources, PDF_NAME(XObject), [&](pdf_obj* object) {
+            if (pdf_name_eq(context, pdf_dict_get(context, object, PDF_NAME(Subtype)), PDF_NAME(Form)))
+                holder(object);
+        });
+        values(resources, PDF_NAME(Pattern), [&](pdf_obj* pattern) { holder(pattern); });
+        values(resources, PDF_NAME(ExtGState), [&](pdf_obj* state) {
+            pdf_obj* mask = pdf_dict_get(context, state, PDF_NAME(SMask));
+            if (pdf_is_dict(context, mask)) holder(pdf_dict_get(context, mask, PDF_NAME(G)));
+        });
+        values(resources, PDF_NAME(Font), [&](pdf_obj* font) { type3(font, resources); });
+        --depth;
+    }
+    /// A form, pattern or appearance: what its own resources hold.
+    void holder(pdf_obj* object) {
+        if (pdf_is_dict(context, object) && !walked(object))
+            resources(pdf_dict_get(context, object, PDF_NAME(Resources)));
+    }
+    void type3(pdf_obj* font, pdf_obj* around) {
+        if (walked(font) ||
+            !pdf_name_eq(context, pdf_dict_get(context, font, PDF_NAME(Subtype)), PDF_NAME(Type3)))
+            return;
+        // Its glyphs may show other fonts: those first, so that what loading them runs is known.
+        pdf_obj* own = pdf_dict_get(context, font, PDF_NAME(Resources));
+        resources(own);
+        values(font, PDF_NAME(CharProcs), [&](pdf_obj* procedure) {
+            if (!pdf_is_stream(context, procedure)) return;
+            fz_buffer* contents = nullptr;
+            fz_var(contents);
+            fz_try(context) {
+                contents = pdf_load_stream(context, procedure);
+                pdf_run_glyph(context, document, own ? own : around, contents, counter, fz_identity, nullptr,
+                              nullptr);
+            }
+            fz_always(context) { fz_drop_buffer(context, contents); }
+            fz_catch(context) {
+                if (fz_caught(context) == FZ_ERROR_ABORT) fz_rethrow(context);
+            }
+        });
+    }
+};
+
 }  // namespace
+
+void spendOnType3GlyphsIn(fz_context* context, pdf_document* document, pdf_obj* resources,
+                          PaintBudget& budget) {
+    fz_device* nothing = nullptr;
+    fz_device* counter = nullptr;
+    fz_var(nothing);
+    fz_var(counter);
+    fz_try(context) {
+        nothing = fz_new_device_of_size(context, sizeof(fz_device));
+        counter = newBudgetDevice(context, nothing, budget);
+        Type3Walk walk{context, document, counter};
+        walk.resources(resources);
+        fz_close_device(context, counter);
+    }
+    fz_always(context) {
+        fz_drop_device(context, counter);
+        fz_drop_device(context, nothing);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
+
+void spendOnType3Glyphs(fz_context* context, pdf_document* document, pdf_obj* page, PaintBudget& budget) {
+    fz_device* nothing = nullptr;
+    fz_device* counter = nullptr;
+    fz_var(nothing);
+    fz_var(counter);
+    fz_try(context) {
+        nothing = fz_new_device_of_size(context, sizeof(fz_device));
+        counter = newBudgetDevice(context, nothing, budget);
+        Type3Walk walk{context, document, counter};
+        walk.resources(pdf_dict_get_inheritable(context, page, PDF_NAME(Resources)));
+        pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
+        for (int a = 0, count = pdf_array_len(context, annotations); a < count; ++a)
+            walk.values(pdf_array_get(context, annotations, a), PDF_NAME(AP), [&](pdf_obj* look) {
+                // An appearance, or one for each state.
+                if (pdf_is_stream(context, look)) return walk.holder(look);
+                for (int i = 0, n = pdf_dict_len(context, look); i < n; ++i)
+                    walk.holder(pdf_dict_get_val(context, look, i));
+            });
+        fz_close_device(context, counter);
+    }
+    fz_always(context) {
+        fz_drop_device(context, counter);
+        fz_drop_device(context, nothing);
+    }
+    fz_catch(context) { fz_rethrow(context); }
+}
 
 fz_device* newBudgetDevice(fz_context* context, fz_device* target, PaintBudget& budget) {
     auto* self = reinterpret_cast<Budgeted*>(fz_new_device_of_size(context, sizeof(Budgeted)));

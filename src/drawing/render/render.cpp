@@ -1,6 +1,7 @@
 #include "drawing/render/render.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <array>
@@ -345,6 +346,8 @@ void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, co
                     fz_open_memory(context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
                 listed.document = fz_open_document_with_stream(context, "application/pdf", stream);
                 listed.page = fz_load_page(context, listed.document, 0);
+                if (pdf_page* page = pdf_page_from_fz_page(context, listed.page))
+                    spendOnType3Glyphs(context, page->doc, page->obj, budget);
                 // The page's operators run into the list through the budget, so that a page that asks for
                 // endless work is refused rather than run.
                 listed.list = fz_new_display_list(context, fz_bound_page(context, listed.page));

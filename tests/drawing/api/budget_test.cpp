@@ -45,29 +45,37 @@ const WayIn kWaysIn[] = {
 
 TEST_F(PaintBudgets, APageThatAsksForEndlessWorkIsRefusedEveryWayInAndStaysAsItWas) {
     const test::ScratchFolder folder;
-    // 2^40 paints; 2^12 is a page like any other.
-    writeFile(folder / "endless.pdf", test::formsDrawingTheNextTwice(40));
-    writeFile(folder / "fine.pdf", test::formsDrawingTheNextTwice(12));
-    for (const WayIn& way : kWaysIn) {
-        SCOPED_TRACE(way.what);
-        HostDocument endless = app.OpenDocument((folder / "endless.pdf").string());
-        HostShape page = endless.ActivePage().Shapes().Item(1);
-        try {
-            way.run(endless, page, folder.path());
-            ADD_FAILURE() << "not refused";
-        } catch (const HostError& error) {
-            EXPECT_NE(std::string(error.what()).find(drawing::kTooComplex), std::string::npos)
-                << error.what();
-        }
-        EXPECT_EQ(endless.ActivePage().Shapes().Count(), 1);
-        EXPECT_FALSE(page.PowerClip().IsNull()) << "the page is still the page as it came";
-        endless.Close();
+    // 2^40 paints; 2^12 is a page like any other. A Type 3 glyph's procedure is run when its font is
+    // loaded, before anything the page draws.
+    struct Endless {
+        const char* what;
+        std::string (*pdf)(int depth);
+    };
+    for (const Endless& endlessPage :
+         {Endless{"forms", test::formsDrawingTheNextTwice},
+          Endless{"a Type 3 glyph drawing forms", test::glyphsDrawingFormsTwice}})
+        for (const WayIn& way : kWaysIn) {
+            SCOPED_TRACE(std::string(endlessPage.what) + ", " + way.what);
+            writeFile(folder / "endless.pdf", endlessPage.pdf(40));
+            writeFile(folder / "fine.pdf", endlessPage.pdf(12));
+            HostDocument endless = app.OpenDocument((folder / "endless.pdf").string());
+            HostShape page = endless.ActivePage().Shapes().Item(1);
+            try {
+                way.run(endless, page, folder.path());
+                ADD_FAILURE() << "not refused";
+            } catch (const HostError& error) {
+                EXPECT_NE(std::string(error.what()).find(drawing::kTooComplex), std::string::npos)
+                    << error.what();
+            }
+            EXPECT_EQ(endless.ActivePage().Shapes().Count(), 1);
+            EXPECT_FALSE(page.PowerClip().IsNull()) << "the page is still the page as it came";
+            endless.Close();
 
-        HostDocument fine = app.OpenDocument((folder / "fine.pdf").string());
-        HostShape finePage = fine.ActivePage().Shapes().Item(1);
-        EXPECT_NO_THROW(way.run(fine, finePage, folder.path()));
-        fine.Close();
-    }
+            HostDocument fine = app.OpenDocument((folder / "fine.pdf").string());
+            HostShape finePage = fine.ActivePage().Shapes().Item(1);
+            EXPECT_NO_THROW(way.run(fine, finePage, folder.path()));
+            fine.Close();
+        }
 }
 
 /// A page whose few calls paint endlessly, and the same made small enough to paint.
