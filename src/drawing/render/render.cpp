@@ -63,6 +63,10 @@ struct KeptLists {
     static constexpr size_t kMost = 12;
     std::vector<std::pair<std::uint64_t, ListedPage>> kept;
 
+    // The thread's MuPDF comes first, so that it ends after these lists when the thread ends: a view's
+    // thread asks for its lists before it reads a page, and their documents were dropped in a context
+    // already gone, when its tab was closed.
+    KeptLists() { mupdfContext(); }
     ~KeptLists() {
         try {
             withMupdf(kTask, [&](fz_context* context) {
