@@ -43,7 +43,8 @@ Outcome drive(const std::string& script, const std::filesystem::path& folder, rl
     process.write(script.data(), qint64(script.size()));
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(120000));
-    Outcome run{process.exitCode(), {}};
+    // A crash, even on the way out, is no status of the script's.
+    Outcome run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}};
     for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
         if (!line.trimmed().isEmpty()) run.lines.push_back(json::parse(line.toStdString()));
     return run;
@@ -942,6 +943,31 @@ dump
     const auto dumps = run.with("pages");
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["pages"][0]["shapes"].size(), 1u);
+}
+
+TEST(Drive, ClosingATabWhoseCanvasKeptPagesLeavesTheOtherDocumentsOpen) {
+    const test::ScratchFolder folder;
+    // Text, so that MuPDF keeps glyphs too, which dropping a document lets go of.
+    const std::string font = "<</Font <</H <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>>>>>";
+    writeFile(folder / "one.pdf",
+              test::pdfOf("0 0 1 0 k 10 10 50 50 re f BT /H 24 Tf 20 60 Td (One) Tj ET", font));
+    writeFile(folder / "two.pdf",
+              test::pdfOf("1 0 0 0 k 20 20 50 50 re f BT /H 24 Tf 20 60 Td (Two) Tj ET", font));
+    // Each tab's canvas keeps its imported page on a thread of its own, which ends with the tab or the
+    // program.
+    const Outcome run = drive(R"(paint on
+open one.pdf
+open two.pdf
+answer 否
+menu 文件/关闭
+rect a 10 10 20 10
+dump
+)",
+                              folder.path());
+    ASSERT_EQ(run.status, 0) << run.lines.back();
+    const auto dumps = run.with("pages");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["pages"][0]["shapes"].size(), 2u) << "the first document, with its new shape";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 struct fz_context;
 struct fz_device;
+struct pdf_document;
+struct pdf_obj;
 
 namespace ovelin::drawing {
 
@@ -48,6 +50,17 @@ struct PaintBudget {
 /// MuPDF's abort, which the interpreter passes up through every form. What was opened before is closed
 /// on the way out. Call inside withMupdf; drop it before `target`.
 fz_device* newBudgetDevice(fz_context* context, fz_device* target, PaintBudget& budget);
+
+/// Runs every glyph procedure of the Type 3 fonts that `page` (a page's dictionary) may show, through its
+/// resources, forms, patterns, soft masks and annotations' appearances, against `budget`: MuPDF runs a
+/// Type 3 font's glyphs once when it loads the font, past any device, so that a glyph drawing forms that
+/// draw the next twice never ends. Throws MuPDF's abort when the budget is spent; a glyph that cannot be
+/// read is left to the run of the page. Call inside withMupdf, before the page is run.
+void spendOnType3Glyphs(fz_context* context, pdf_document* document, pdf_obj* page, PaintBudget& budget);
+
+/// The same for what `resources` may show, a content stream's of its own.
+void spendOnType3GlyphsIn(fz_context* context, pdf_document* document, pdf_obj* resources,
+                          PaintBudget& budget);
 
 /// Throws HostError with `kTooComplex` (after `what` when given) when the budget was spent; call after a
 /// run failed, so that MuPDF's abort becomes the reason.

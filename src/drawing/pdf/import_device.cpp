@@ -2051,6 +2051,7 @@ ParsedPage parsePage(const PdfFragment& page) {
     try {
         withPageRun(what, page, [&](fz_context* context, const PageRun& run) {
             fz_try(context) {
+                spendOnType3Glyphs(context, run.document, run.page, budget);
                 device = newImportDevice(context, builder, run.document, run.defaults);
                 budgeted = newBudgetDevice(context, device, budget);
                 tee = static_cast<Tee*>(pdf_new_processor(context, sizeof(Tee)));

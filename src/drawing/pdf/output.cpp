@@ -14,6 +14,7 @@
 #include <span>
 #include <utility>
 
+#include "drawing/pdf/budget.h"
 #include "drawing/pdf/fragment.h"
 #include "drawing/pdf/mupdf.h"
 #include "drawing/pdf/share_out.h"
@@ -1108,6 +1109,13 @@ bool mayPaintRgb(fz_context* context, pdf_obj* stream, pdf_obj* resources) {
 
 /// Writes the content stream again with its device RGB in the space named kPressRgb. May jump.
 void rewriteRgbContent(fz_context* context, pdf_document* document, pdf_obj* stream, pdf_obj* resources) {
+    // Each text's font is loaded, and a Type 3 font's glyphs run, before the stream is written again.
+    PaintBudget budget;
+    fz_try(context) { spendOnType3GlyphsIn(context, document, resources, budget); }
+    fz_catch(context) {
+        if (budget.spent) fz_throw(context, FZ_ERROR_GENERIC, "%s", kTooComplex);
+        fz_rethrow(context);
+    }
     fz_buffer* out = fz_new_buffer(context, 1024);
     pdf_processor* writer = nullptr;
     fz_var(writer);

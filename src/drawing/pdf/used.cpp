@@ -227,6 +227,7 @@ HostEmbeddedContents walk(const PdfFragment& fragment) {
     try {
         withPageRun(what, fragment, [&](fz_context* context, const PageRun& page) {
             fz_try(context) {
+                spendOnType3Glyphs(context, page.document, page.page, budget);
                 device = newNoteDevice(context, notes);
                 budgeted = newBudgetDevice(context, device, budget);
                 run = pdf_new_run_processor(context, budgeted, page.toShape, "Print", nullptr, page.defaults,

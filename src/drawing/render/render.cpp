@@ -1,6 +1,7 @@
 #include "drawing/render/render.h"
 
 #include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,10 @@ struct KeptLists {
     static constexpr size_t kMost = 12;
     std::vector<std::pair<std::uint64_t, ListedPage>> kept;
 
+    // The thread's MuPDF comes first, so that it ends after these lists when the thread ends: a view's
+    // thread asks for its lists before it reads a page, and their documents were dropped in a context
+    // already gone, when its tab was closed.
+    KeptLists() { mupdfContext(); }
     ~KeptLists() {
         try {
             withMupdf(kTask, [&](fz_context* context) {
@@ -345,6 +350,8 @@ void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, co
                     fz_open_memory(context, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
                 listed.document = fz_open_document_with_stream(context, "application/pdf", stream);
                 listed.page = fz_load_page(context, listed.document, 0);
+                if (pdf_page* page = pdf_page_from_fz_page(context, listed.page))
+                    spendOnType3Glyphs(context, page->doc, page->obj, budget);
                 // The page's operators run into the list through the budget, so that a page that asks for
                 // endless work is refused rather than run.
                 listed.list = fz_new_display_list(context, fz_bound_page(context, listed.page));
@@ -532,58 +539,65 @@ void renderPdfBands(const std::vector<LayerSource>& sources, const Box& area, co
             bool shaped = true;
             const fz_irect box{left, first + top + from, left + width, first + top + to};
             PaintBudget pieceBudget = PaintBudget::painting(box.x0, box.y0, box.x1, box.y1);
-            withMupdf(kTask, [&](fz_context* context) {
-                fz_pixmap* pixmap = nullptr;
-                fz_device* device = nullptr;
-                fz_device* painter = nullptr;
-                fz_var(pixmap);
-                fz_var(device);
-                fz_var(painter);
-                fz_try(context) {
-                    // Without alpha MuPDF paints straight into the band's samples, which have its layout.
-                    pixmap = withAlpha
-                                 ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
-                                                           rendering.separations, 1)
-                                 : fz_new_pixmap_with_bbox_and_data(context, fz_device_cmyk(context), box,
-                                                                    rendering.separations, 0, samples);
-                    shaped = pixmap->n == static_cast<int>(n) + withAlpha && pixmap->w == width &&
-                             pixmap->h == to - from &&
-                             pixmap->stride == static_cast<ptrdiff_t>(width) * pixmap->n;
-                    if (shaped) {
-                        if (withAlpha) fz_clear_pixmap(context, pixmap);
-                        device = fz_new_draw_device(context, fz_identity, pixmap);
-                        // Within the budget of the pixels it covers: a list of few paints may still
-                        // cover the piece endlessly often.
-                        painter = newBudgetDevice(context, device, pieceBudget);
-                        for (const Rendering::Layer& layer : rendering.layers)
-                            fz_run_display_list(context, layer.page().list, painter,
-                                                fz_concat(layer.place, ctm), fz_rect_from_irect(box), cookie);
-                        fz_close_device(context, painter);
-                        fz_close_device(context, device);
-                    }
-                    if (shaped && withAlpha) {
-                        // MuPDF premultiplies by alpha, which comes last.
-                        for (int y = 0; y < pixmap->h; ++y) {
-                            const unsigned char* row = pixmap->samples + y * pixmap->stride;
-                            for (int x = 0; x < width; ++x, row += n + 1) {
-                                const size_t at = static_cast<size_t>(y) * width + x;
-                                const unsigned a = row[n];
-                                alpha[at] = static_cast<unsigned char>(a);
-                                for (size_t i = 0; i < n; ++i)
-                                    samples[at * n + i] = a ? static_cast<unsigned char>(
-                                                                  std::min(255u, (row[i] * 255u + a / 2) / a))
-                                                            : 0;
+            // Where the budget stopped the run, that is the reason, not what MuPDF made of its abort.
+            try {
+                withMupdf(kTask, [&](fz_context* context) {
+                    fz_pixmap* pixmap = nullptr;
+                    fz_device* device = nullptr;
+                    fz_device* painter = nullptr;
+                    fz_var(pixmap);
+                    fz_var(device);
+                    fz_var(painter);
+                    fz_try(context) {
+                        // Without alpha MuPDF paints straight into the band's samples, which have its layout.
+                        pixmap = withAlpha
+                                     ? fz_new_pixmap_with_bbox(context, fz_device_cmyk(context), box,
+                                                               rendering.separations, 1)
+                                     : fz_new_pixmap_with_bbox_and_data(context, fz_device_cmyk(context), box,
+                                                                        rendering.separations, 0, samples);
+                        shaped = pixmap->n == static_cast<int>(n) + withAlpha && pixmap->w == width &&
+                                 pixmap->h == to - from &&
+                                 pixmap->stride == static_cast<ptrdiff_t>(width) * pixmap->n;
+                        if (shaped) {
+                            if (withAlpha) fz_clear_pixmap(context, pixmap);
+                            device = fz_new_draw_device(context, fz_identity, pixmap);
+                            // Within the budget of the pixels it covers: a list of few paints may still
+                            // cover the piece endlessly often.
+                            painter = newBudgetDevice(context, device, pieceBudget);
+                            for (const Rendering::Layer& layer : rendering.layers)
+                                fz_run_display_list(context, layer.page().list, painter,
+                                                    fz_concat(layer.place, ctm), fz_rect_from_irect(box),
+                                                    cookie);
+                            fz_close_device(context, painter);
+                            fz_close_device(context, device);
+                        }
+                        if (shaped && withAlpha) {
+                            // MuPDF premultiplies by alpha, which comes last.
+                            for (int y = 0; y < pixmap->h; ++y) {
+                                const unsigned char* row = pixmap->samples + y * pixmap->stride;
+                                for (int x = 0; x < width; ++x, row += n + 1) {
+                                    const size_t at = static_cast<size_t>(y) * width + x;
+                                    const unsigned a = row[n];
+                                    alpha[at] = static_cast<unsigned char>(a);
+                                    for (size_t i = 0; i < n; ++i)
+                                        samples[at * n + i] = a ? static_cast<unsigned char>(std::min(
+                                                                      255u, (row[i] * 255u + a / 2) / a))
+                                                                : 0;
+                                }
                             }
                         }
                     }
-                }
-                fz_always(context) {
-                    fz_drop_device(context, painter);
-                    fz_drop_device(context, device);
-                    fz_drop_pixmap(context, pixmap);
-                }
-                fz_catch(context) { fz_rethrow(context); }
-            });
+                    fz_always(context) {
+                        fz_drop_device(context, painter);
+                        fz_drop_device(context, device);
+                        fz_drop_pixmap(context, pixmap);
+                    }
+                    fz_catch(context) { fz_rethrow(context); }
+                });
+            } catch (const HostError&) {
+                refuseIfSpent(pieceBudget);
+                throw;
+            }
             refuseIfSpent(pieceBudget);
             refuseIfStopped();
             if (!shaped) throw HostError("绘制画面：墨层数目不符");

@@ -115,4 +115,26 @@ inline std::string formsDrawingTheNextTwice(int depth) {
     return pdfOf({{"/F Do", "<</XObject <</F " + std::to_string(next) + " 0 R>>>>"}}, {}, builder);
 }
 
+/// A page of text in a Type 3 font whose one glyph draws `depth` forms, each drawing the next twice.
+inline std::string glyphsDrawingFormsTwice(int depth) {
+    PdfBuilder builder;
+    int next = builder.addStream("/Type /XObject /Subtype /Form /BBox [0 0 1000 1000]", "0 0 1000 1000 re f");
+    for (int level = 1; level < depth; ++level)
+        next = builder.addStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 1000 1000] /Resources <</XObject <</F " +
+                std::to_string(next) + " 0 R>>>>",
+            "q /F Do Q q 1 0 0 1 1 0 cm /F Do Q");
+    const int glyph = builder.addStream("", "1000 0 d0 /F Do");
+    const int font = builder.add(
+        "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+        " /CharProcs <</a " +
+        std::to_string(glyph) +
+        " 0 R>> /Encoding <</Type /Encoding /Differences [97 /a]>> /FirstChar 97 /LastChar 97"
+        " /Widths [1000] /Resources <</XObject <</F " +
+        std::to_string(next) + " 0 R>>>>>>");
+    return pdfOf(
+        {{"0 0 1 rg BT /T 20 Tf 10 40 Td (aa) Tj ET", "<</Font <</T " + std::to_string(font) + " 0 R>>>>"}},
+        {}, builder);
+}
+
 }  // namespace ovelin::test
