@@ -288,6 +288,8 @@ void readLayers(Bytes layerInfo, PsdFile& file) {
         file.mergedHasTransparency = true;
     }
     if (count > kMaxLayers) layerInfo.fail("PSD 图层过多");
+    // Sixteen-bit channels are held at two bytes a sample while they are unpacked.
+    const int bytesPerSample = file.header.depth == 16 ? 2 : 1;
     struct Record {
         int top, left, bottom, right;
         std::vector<std::pair<int, uint32_t>> channels;  // id, length
@@ -335,9 +337,11 @@ void readLayers(Bytes layerInfo, PsdFile& file) {
         r.name = layerName(pascal, unicode);
         const int64_t width = int64_t(r.right) - r.left, height = int64_t(r.bottom) - r.top;
         if (width < 0 || height < 0) layerInfo.fail("PSD 图层范围有误");
-        if (width > 0 && height > 0 && !fitsPixelLimits(width, height, int(r.channels.size())))
+        if (width > 0 && height > 0 &&
+            !fitsPixelLimits(width, height, int(r.channels.size()) * bytesPerSample))
             layerInfo.fail("PSD 图层过大");
-        samples += uint64_t(width) * uint64_t(height) * std::max<uint64_t>(r.channels.size(), 1);
+        samples += uint64_t(width) * uint64_t(height) * std::max<uint64_t>(r.channels.size(), 1) *
+                   uint64_t(bytesPerSample);
         if (samples > kMaxLayeredSamples) layerInfo.fail("PSD 图层合计过大");
         records.push_back(std::move(r));
     }
@@ -380,7 +384,7 @@ PsdFile readPsd(std::string_view bytes, const std::string& name, bool wantLayers
     h.mode = int(in.u16());
     if (h.channels < 1 || h.channels > kMaxChannels) in.fail("PSD 通道数有误");
     if (h.depth != 1 && h.depth != 8 && h.depth != 16) in.fail("不支持这种 PSD 位深");
-    if (!fitsPixelLimits(h.width, h.height, h.channels)) in.fail("图像太大");
+    if (!fitsPixelLimits(h.width, h.height, h.channels * (h.depth == 16 ? 2 : 1))) in.fail("图像太大");
     file.colours = coloursOf(h, in);
     Bytes colourData = in.section();
     if (h.mode == 2) {

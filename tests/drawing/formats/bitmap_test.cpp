@@ -800,6 +800,17 @@ TEST(Bitmaps, DamagedOrUnknownFilesAreRefusedByName) {
     } catch (const HostError& error) {
         EXPECT_NE(std::string(error.what()).find("图像太大"), std::string::npos) << error.what();
     }
+    // Sixteen-bit samples are held at two bytes: 14,000 by 14,000 in RGB is within the limit at eight bits
+    // and past it at sixteen.
+    std::string deep = psdWithLayers({});
+    deep.replace(14, 8, std::string("\x00\x00\x36\xB0\x00\x00\x36\xB0", 8));
+    deep.replace(22, 2, std::string("\x00\x10", 2));
+    try {
+        readBitmap(std::make_shared<const std::string>(deep), "deep.psd");
+        ADD_FAILURE() << "a sixteen-bit picture past the limit was read";
+    } catch (const HostError& error) {
+        EXPECT_NE(std::string(error.what()).find("图像太大"), std::string::npos) << error.what();
+    }
 }
 
 TEST(Bitmaps, HeadersThatClaimMoreThanMemoryHoldsAreRefusedBeforeDecoding) {
