@@ -656,8 +656,15 @@ Box box(const json& value) {
 
 Matrix matrix(const json& value) {
     array(value, 6, 6);
-    return {number(value[0]), number(value[1]), number(value[2]),
-            number(value[3]), number(value[4]), number(value[5])};
+    const Matrix m{number(value[0]), number(value[1]), number(value[2]),
+                   number(value[3]), number(value[4]), number(value[5])};
+    // Nothing a job holds stands farther than twenty of the largest pages from its page, nor is scaled
+    // past a million times: a shape 10^300 mm away is no artwork, and would make a page no PDF holds.
+    constexpr double kFarthestMm = 101'600, kLargestScale = 1e6;
+    for (const double part : {m.a, m.b, m.c, m.d})
+        if (std::abs(part) > kLargestScale) damaged("对象的大小超出范围");
+    if (std::abs(m.e) > kFarthestMm || std::abs(m.f) > kFarthestMm) damaged("对象的位置超出范围");
+    return m;
 }
 
 template <typename T>
