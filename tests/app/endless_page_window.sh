@@ -6,8 +6,8 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
-# shellcheck source=x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=x_display.sh
+source "$(dirname "$0")/x_display.sh"
 picture=${2:-}
 
 # The program's windows in sight, menus among them.

@@ -7,8 +7,8 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
-# shellcheck source=x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=x_display.sh
+source "$(dirname "$0")/x_display.sh"
 
 # A real one-page PDF from the customer, and a folder that starts empty.
 mkdir "$work/job"

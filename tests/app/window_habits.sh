@@ -7,8 +7,8 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
-# shellcheck source=x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=x_display.sh
+source "$(dirname "$0")/x_display.sh"
 
 # A 16-page book and a one-page card, both real PDFs.
 mkdir "$work/job"
