@@ -647,6 +647,12 @@ fz_output* bufferOutput(fz_context* context, BufferOut& state) {
 
 /// The file of `source` with `forms` written in place of theirs: their text outlines, and their resources
 /// without fonts where no text stays. Appended as an update, so that every other object keeps its bytes.
+/// Copies bytes into a string out of line: a string's own code inlined between a MuPDF try and its end
+/// keeps locals in registers that the jump of a failure would clobber.
+[[gnu::noinline]] void copyInto(std::string& into, const unsigned char* data, size_t size) {
+    into.assign(reinterpret_cast<const char*>(data), size);
+}
+
 std::string withForms(fz_context* context, const std::string& bytes, const std::vector<FormText>& forms) {
     fz_stream* stream =
         fz_open_memory(context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -707,7 +713,7 @@ std::string withForms(fz_context* context, const std::string& bytes, const std::
         fz_close_output(context, out);
         unsigned char* data = nullptr;
         const size_t size = fz_buffer_storage(context, written, &data);
-        result.assign(reinterpret_cast<const char*>(data), size);
+        copyInto(result, data, size);
     }
     fz_always(context) {
         fz_drop_output(context, out);
@@ -718,6 +724,12 @@ std::string withForms(fz_context* context, const std::string& bytes, const std::
     }
     fz_catch(context) { fz_rethrow(context); }
     return result;
+}
+
+/// The source with its forms written again, into `file`, out of line for the same reason as copyInto.
+[[gnu::noinline]] void formsWritten(std::string& file, fz_context* context, const std::string& bytes,
+                                    const std::vector<FormText>& forms) {
+    file = withForms(context, bytes, forms);
 }
 
 }  // namespace
@@ -745,7 +757,7 @@ OutlinedText outlineText(const PdfFragment& fragment) {
                 }
                 unsigned char* data = nullptr;
                 const size_t size = fz_buffer_storage(context, own.written, &data);
-                text.assign(reinterpret_cast<const char*>(data), size);
+                copyInto(text, data, size);
                 // The forms that it draws, and theirs, with their text as outlines in a file of their own.
                 walkResources(context, page.document,
                               Held{page.resources, pdf_is_indirect(context, page.page)
@@ -754,7 +766,7 @@ OutlinedText outlineText(const PdfFragment& fragment) {
                               fragment.content.empty() ? nullptr : &fragment.content, walk);
                 formsConverted = walk.converted;
                 if (!walk.forms.empty()) {
-                    file = withForms(context, fragment.source->bytes(), walk.forms);
+                    formsWritten(file, context, fragment.source->bytes(), walk.forms);
                     formsChanged = true;
                 }
             }
