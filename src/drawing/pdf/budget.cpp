@@ -158,10 +158,9 @@ struct Type3Walk {
     }
 };
 
-}  // namespace
-
-void spendOnType3GlyphsIn(fz_context* context, pdf_document* document, pdf_obj* resources,
-                          PaintBudget& budget) {
+/// Walks what `visit` gives it with a device that only counts, against `budget`.
+template <class Visit>
+void countType3Glyphs(fz_context* context, pdf_document* document, PaintBudget& budget, const Visit& visit) {
     fz_device* nothing = nullptr;
     fz_device* counter = nullptr;
     fz_var(nothing);
@@ -170,7 +169,7 @@ void spendOnType3GlyphsIn(fz_context* context, pdf_document* document, pdf_obj* 
         nothing = fz_new_device_of_size(context, sizeof(fz_device));
         counter = newBudgetDevice(context, nothing, budget);
         Type3Walk walk{context, document, counter};
-        walk.resources(resources);
+        visit(walk);
         fz_close_device(context, counter);
     }
     fz_always(context) {
@@ -180,15 +179,15 @@ void spendOnType3GlyphsIn(fz_context* context, pdf_document* document, pdf_obj* 
     fz_catch(context) { fz_rethrow(context); }
 }
 
+}  // namespace
+
+void spendOnType3GlyphsIn(fz_context* context, pdf_document* document, pdf_obj* resources,
+                          PaintBudget& budget) {
+    countType3Glyphs(context, document, budget, [&](Type3Walk& walk) { walk.resources(resources); });
+}
+
 void spendOnType3Glyphs(fz_context* context, pdf_document* document, pdf_obj* page, PaintBudget& budget) {
-    fz_device* nothing = nullptr;
-    fz_device* counter = nullptr;
-    fz_var(nothing);
-    fz_var(counter);
-    fz_try(context) {
-        nothing = fz_new_device_of_size(context, sizeof(fz_device));
-        counter = newBudgetDevice(context, nothing, budget);
-        Type3Walk walk{context, document, counter};
+    countType3Glyphs(context, document, budget, [&](Type3Walk& walk) {
         walk.resources(pdf_dict_get_inheritable(context, page, PDF_NAME(Resources)));
         pdf_obj* annotations = pdf_dict_get(context, page, PDF_NAME(Annots));
         for (int a = 0, count = pdf_array_len(context, annotations); a < count; ++a)
@@ -198,13 +197,7 @@ void spendOnType3Glyphs(fz_context* context, pdf_document* document, pdf_obj* pa
                 for (int i = 0, n = pdf_dict_len(context, look); i < n; ++i)
                     walk.holder(pdf_dict_get_val(context, look, i));
             });
-        fz_close_device(context, counter);
-    }
-    fz_always(context) {
-        fz_drop_device(context, counter);
-        fz_drop_device(context, nothing);
-    }
-    fz_catch(context) { fz_rethrow(context); }
+    });
 }
 
 fz_device* newBudgetDevice(fz_context* context, fz_device* target, PaintBudget& budget) {
